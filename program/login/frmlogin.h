@@ -1,0 +1,27 @@
+#pragma once
+
+#include "shared/skinneddialog.h"
+
+class QComboBox;
+class QLineEdit;
+class ImageButton;
+
+// The start-up window: finds the database, lists the operators, purges old
+// recordings, checks the operator and hands over to the main window.
+class frmLogin : public SkinnedDialog
+{
+    Q_OBJECT
+public:
+    explicit frmLogin(QWidget *parent = nullptr);
+
+public slots:
+    void login();
+
+private:
+    void load();
+
+    QComboBox *m_names;
+    QLineEdit *m_password;
+    ImageButton *m_login;
+    ImageButton *m_close;
+};

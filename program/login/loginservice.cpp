@@ -1,0 +1,81 @@
+#include "loginservice.h"
+
+#include "recordingpurge.h"
+
+#include "shared/appstate.h"
+#include "shared/database.h"
+#include "shared/drivesettings.h"
+#include "shared/passwords.h"
+#include "shared/programfolder.h"
+#include "shared/rights.h"
+
+#include <QDir>
+#include <QSqlQuery>
+
+namespace Login {
+
+Location locateDatabase()
+{
+    Location where{ProgramFolder::localDatabase(), {}};
+    const auto local = DriveInfo::read(Db::local());
+    if (!local)
+        return where;
+    if (local->value(QStringLiteral("workmodel")).toString() == QLatin1String("1"))
+        where.databasePath = QDir(local->value(QStringLiteral("workpath")).toString()).filePath(QStringLiteral("clcrm.db"));
+    where.delRecDay = local->value(QStringLiteral("DelRecDay")).toString();
+    return where;
+}
+
+QStringList operatorNames(QSqlDatabase db)
+{
+    QStringList names;
+    if (!db.isValid())
+        return names;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("select user_name from sys_user order by User_id"))) {
+        while (q.next())
+            names << q.value(0).toString();
+    }
+    return names;
+}
+
+Attempt check(QSqlDatabase db, const QString &name, const QString &password)
+{
+    Attempt attempt;
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return attempt;
+    QSqlQuery q(db);
+    if (!db.isValid()
+        || !Db::exec(q, {QStringLiteral("select * from sys_user where user_name = ? order by User_id"), {trimmed}})
+        || !q.next()) {
+        attempt.outcome = Outcome::UnknownName;
+        return attempt;
+    }
+    attempt.operatorRow = q.record();
+    attempt.outcome = Passwords::matches(attempt.operatorRow.value(QStringLiteral("user_pwd")), password.trimmed())
+                          ? Outcome::LoggedIn
+                          : Outcome::WrongPassword;
+    return attempt;
+}
+
+QString refusal(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::LoggedIn: return {};
+    case Outcome::EmptyName: return QStringLiteral("用户名不能为空");
+    case Outcome::UnknownName: return QStringLiteral("用户名不存在,系统默认帐号选system，密码为空");
+    case Outcome::WrongPassword: return QStringLiteral("用户密码不对,系统默认帐号选system，密码为空");
+    }
+    return {};
+}
+
+void applyLogin(QSqlDatabase db, const QSqlRecord &operatorRow)
+{
+    AppState &state = appState();
+    state.OperatorName = operatorRow.value(QStringLiteral("user_name")).toString();
+    state.UserRights = Rights::buildUserRights(operatorRow);
+    state.RecordFolder = RecordingPurge::recordingFolder(db);
+}
+
+} // namespace Login

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+
+// The logic of the login dialog: where the database is, who may log in, and
+// the login state a successful login sets.
+namespace Login {
+
+// Where the database in use is: the local file, or on a workstation (local
+// WorkModel "1") the server's file WorkPath/clcrm.db. Creates the local file
+// when it is missing; never creates the server's.
+struct Location
+{
+    QString databasePath;
+    QString delRecDay; // from the local settings row
+};
+Location locateDatabase();
+
+// The operator names in table order; empty when the database cannot be opened.
+QStringList operatorNames(QSqlDatabase db);
+
+enum class Outcome { LoggedIn, EmptyName, UnknownName, WrongPassword };
+
+struct Attempt
+{
+    Outcome outcome = Outcome::EmptyName;
+    QSqlRecord operatorRow;
+};
+
+// Checks a name and a typed password (blanks around either are ignored).
+Attempt check(QSqlDatabase db, const QString &name, const QString &password);
+
+// The refusal text of an outcome; empty for LoggedIn.
+QString refusal(Outcome outcome);
+
+// Sets OperatorName, UserRights and RecordFolder from a checked operator row.
+void applyLogin(QSqlDatabase db, const QSqlRecord &operatorRow);
+
+} // namespace Login

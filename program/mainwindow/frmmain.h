@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QMainWindow>
+
+// The main window of the program.
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+};

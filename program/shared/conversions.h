@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// Every conversion between typed or stored text and numbers or dates goes
+// through here, so that all windows read and write values the same way.
+namespace Convert {
+
+// A number typed by the user: trimmed, read under the user's locale, then under
+// the C locale. Empty text and text with anything else in it are not numbers.
+std::optional<double> toNumber(const QString &text);
+bool isNumber(const QString &text);
+
+// Nearest whole number, a half going to the even neighbour (12.5 -> 12,
+// 13.5 -> 14). Empty when the value is not finite or does not fit.
+std::optional<qint64> roundToWhole(double value);
+std::optional<qint16> toInt16(double value);
+std::optional<qint32> toInt32(double value);
+// Both steps at once, for counts typed into boxes.
+std::optional<qint16> textToInt16(const QString &text);
+std::optional<qint32> textToInt32(const QString &text);
+
+// Rounds to `decimals` places, a half going to the even neighbour
+// (0.125 -> 0.12). Values too large to carry decimals come back unchanged.
+double roundHalfEven(double value, int decimals);
+
+// A number as plain text: no grouping, no trailing zeros ("12.5", "3", "0").
+QString plainNumber(double value);
+
+// A date typed by the user: the user's short date format, yyyy-M-d or yyyy/M/d.
+std::optional<QDate> toDate(const QString &text);
+bool isDate(const QString &text);
+
+// A stored date or date and time (ISO text), or a typed one.
+std::optional<QDateTime> toDateTime(const QString &text);
+
+// The user's short date format, for showing and pre-filling dates.
+QString shortDate(const QDate &date);
+// Stored forms.
+QString isoDate(const QDate &date);
+QString isoDateTime(const QDateTime &moment);
+
+} // namespace Convert

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "boundsql.h"
+#include "schema.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+// The values of one row to insert or update, converted for their columns.
+// A typed text that does not convert for its column (letters in a number
+// column, a non-date in a date column) is left out: an insert then leaves the
+// column at its default, an update leaves it unchanged. Nothing ever stores
+// text in a number column.
+class RowValues
+{
+public:
+    explicit RowValues(const TableDef &table);
+
+    // Converts `text` (trimmed) for the column; false when it was left out.
+    bool setText(const QString &column, const QString &text);
+    // A value already of the right kind (a flag, a key, a computed amount).
+    void setValue(const QString &column, const QVariant &value);
+
+    bool isEmpty() const { return m_values.isEmpty(); }
+    bool contains(const QString &column) const;
+    QVariant value(const QString &column) const;
+
+    BoundSql insertSql() const;
+    BoundSql updateSql(const BoundSql &where) const;
+
+    // The stored form of a typed text for a column of `kind`, or null when it
+    // does not convert.
+    static QVariant convert(ColumnKind kind, const QString &text);
+
+private:
+    const TableDef &m_table;
+    QList<QPair<QString, QVariant>> m_values;
+};

@@ -1,0 +1,331 @@
+#include "login/frmlogin.h"
+#include "login/recordingpurge.h"
+
+#include "shared/appstate.h"
+#include "shared/clock.h"
+#include "shared/database.h"
+#include "shared/drivesettings.h"
+#include "shared/passwords.h"
+#include "shared/windowregistry.h"
+
+#include "support/messagerecorder.h"
+#include "support/testenvironment.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+void addOperator(QSqlDatabase db, const QString &name, const QVariant &storedPassword, const QString &uright = "3")
+{
+    QVERIFY(Db::run(db, {QStringLiteral("insert into sys_user (user_name, user_pwd, permission, Uright, e_cust, d_cust) "
+                                        "values (?, ?, '0', ?, '1', '0')"),
+                         {name, storedPassword, uright}}));
+}
+
+void addCall(QSqlDatabase db, const QString &when, const QString &wavFile)
+{
+    QVERIFY(Db::run(db, {QStringLiteral("insert into CL_Cidlist (DateTime, CallerID, UserNO, WavFile) values (?, '13800000000', '', ?)"),
+                         {when, wavFile}}));
+}
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("RIFF");
+}
+
+void closeMainWindow()
+{
+    WindowRegistry::close(QStringLiteral("frmMain"));
+    QApplication::processEvents();
+}
+
+} // namespace
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void systemLogsInWithEmptyPassword()
+    {
+        TestEnvironment env;
+        frmLogin dialog;
+        dialog.show();
+        auto *names = dialog.findChild<QComboBox *>(QStringLiteral("text1"));
+        QCOMPARE(names->currentText(), QStringLiteral("system"));
+        dialog.login();
+        QCOMPARE(env.messages().shown().size(), 0);
+        QCOMPARE(appState().OperatorName, QStringLiteral("system"));
+        QVERIFY(appState().UserRights.startsWith(QLatin1String("per=1;Uright=1;e_cust=1;")));
+        QCOMPARE(appState().ConnectionString, env.path(QStringLiteral("clcrm/clcrm.db")));
+        QCOMPARE(appState().RecordFolder, env.path(QStringLiteral("WavFile")));
+        QVERIFY(WindowRegistry::isShown(QStringLiteral("frmMain")));
+        QVERIFY(!dialog.isVisible());
+        closeMainWindow();
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << "anna" << "secreT" << "用户密码不对,系统默认帐号选system，密码为空";
+        QTest::newRow("empty for a password") << "anna" << "" << "用户密码不对,系统默认帐号选system，密码为空";
+        QTest::newRow("unknown name") << "ghost" << "" << "用户名不存在,系统默认帐号选system，密码为空";
+        QTest::newRow("blank name") << "   " << "" << "用户名不能为空";
+    }
+    void refusals()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TestEnvironment env;
+        addOperator(env.useLocalDatabase(), QStringLiteral("anna"), Passwords::hash(QStringLiteral("secret")));
+        frmLogin dialog;
+        auto *names = dialog.findChild<QComboBox *>(QStringLiteral("text1"));
+        names->addItem(name);
+        names->setCurrentIndex(names->count() - 1);
+        auto *password = dialog.findChild<QLineEdit *>(QStringLiteral("Text2"));
+        password->setText(typed);
+        dialog.login();
+        QCOMPARE(env.messages().shown().size(), 1);
+        const Messages::Box box = env.messages().last();
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.title, QStringLiteral("用户登录"));
+        QCOMPARE(box.icon, Messages::Icon::Critical);
+        QCOMPARE(box.buttons, Messages::Buttons::Ok);
+        QCOMPARE(password->text(), typed);
+        QVERIFY(appState().OperatorName.isEmpty());
+        QVERIFY(!WindowRegistry::isOpen(QStringLiteral("frmMain")));
+    }
+
+    void emptyOperatorTableGivesEmptyListAndRefusal()
+    {
+        TestEnvironment env;
+        QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("delete from sys_user"), {}}));
+        frmLogin dialog;
+        QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("text1"))->count(), 0);
+        dialog.login();
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("用户名不能为空")});
+    }
+
+    void passwordBlanksIgnoredCaseNot_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("exact") << "Se cret" << true;
+        QTest::newRow("blanks around") << "  Se cret  " << true;
+        QTest::newRow("other case") << "se cret" << false;
+        QTest::newRow("blank inside lost") << "Secret" << false;
+    }
+    void passwordBlanksIgnoredCaseNot()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        TestEnvironment env;
+        addOperator(env.useLocalDatabase(), QStringLiteral("O'Brien"), Passwords::hash(QStringLiteral("Se cret")));
+        frmLogin dialog;
+        auto *names = dialog.findChild<QComboBox *>(QStringLiteral("text1"));
+        names->setCurrentText(QStringLiteral("O'Brien"));
+        QCOMPARE(names->currentText(), QStringLiteral("O'Brien"));
+        dialog.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(typed);
+        dialog.login();
+        QCOMPARE(appState().OperatorName, accepted ? QStringLiteral("O'Brien") : QString());
+        QCOMPARE(env.messages().shown().isEmpty(), accepted);
+        closeMainWindow();
+    }
+
+    void rowWithoutPasswordMatchesOnlyEmptyBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("blanks") << "  " << true;
+        QTest::newRow("anything") << "x" << false;
+    }
+    void rowWithoutPasswordMatchesOnlyEmptyBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        TestEnvironment env;
+        addOperator(env.useLocalDatabase(), QStringLiteral("bob"), QVariant());
+        frmLogin dialog;
+        dialog.findChild<QComboBox *>(QStringLiteral("text1"))->setCurrentText(QStringLiteral("bob"));
+        dialog.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(typed);
+        dialog.login();
+        QCOMPARE(appState().OperatorName == QLatin1String("bob"), accepted);
+        closeMainWindow();
+    }
+
+    void enterInPasswordBoxLogsInButNotInNameList()
+    {
+        TestEnvironment env;
+        frmLogin dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::keyClick(dialog.findChild<QComboBox *>(QStringLiteral("text1")), Qt::Key_Return);
+        QVERIFY(appState().OperatorName.isEmpty());
+        QTest::keyClick(dialog.findChild<QLineEdit *>(QStringLiteral("Text2")), Qt::Key_Return);
+        QCOMPARE(appState().OperatorName, QStringLiteral("system"));
+        closeMainWindow();
+    }
+
+    void purge_data()
+    {
+        QTest::addColumn<QString>("delRecDay");
+        QTest::addColumn<QStringList>("purged");
+        // Today is 31 May 2026.
+        QTest::newRow("30 days: up to 00:00 on 1 May") << "30" << QStringList{"april.wav", "midnight.wav"};
+        QTest::newRow("0: everything before today") << "0" << QStringList{"april.wav", "midnight.wav", "may1.wav", "may30.wav"};
+        QTest::newRow("rounded half to even: 30.5 is 30") << "30.5" << QStringList{"april.wav", "midnight.wav"};
+        QTest::newRow("negative") << "-1" << QStringList{};
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("not a number") << "abc" << QStringList{};
+        QTest::newRow("past 16 bits") << "32768" << QStringList{};
+    }
+    void purge()
+    {
+        QFETCH(QString, delRecDay);
+        QFETCH(QStringList, purged);
+        TestEnvironment env;
+        Clock::Pinned today(QDateTime(QDate(2026, 5, 31), QTime(9, 0)));
+        QSqlDatabase db = env.useLocalDatabase();
+        QVERIFY(DriveInfo::write(db, {{QStringLiteral("DelRecDay"), delRecDay}}));
+        const QList<QPair<QString, QString>> calls = {
+            {"2026-04-20 08:00:00", "april.wav"},   {"2026-05-01 00:00:00", "midnight.wav"},
+            {"2026-05-01 10:00:00", "may1.wav"},    {"2026-05-30 23:59:59", "may30.wav"},
+            {"2026-05-31 08:00:00", "today.wav"},
+        };
+        for (const auto &call : calls) {
+            addCall(db, call.first, call.second);
+            touch(env.path(QStringLiteral("WavFile/") + call.second));
+        }
+        Db::closeAll();
+
+        frmLogin dialog;
+
+        db = Db::inUse();
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("select WavFile from CL_Cidlist order by ID")));
+        QStringList stillNamed;
+        while (q.next())
+            stillNamed << q.value(0).toString();
+        QCOMPARE(stillNamed.size(), calls.size()); // rows stay
+        for (const auto &call : calls) {
+            const bool gone = purged.contains(call.second);
+            QCOMPARE(QFile::exists(env.path(QStringLiteral("WavFile/") + call.second)), !gone);
+            QCOMPARE(stillNamed.contains(call.second), !gone);
+        }
+    }
+
+    void purgeDeletesOnlyPlainNamesInTheRecordingFolder()
+    {
+        TestEnvironment env;
+        Clock::Pinned today(QDateTime(QDate(2026, 5, 31), QTime(9, 0)));
+        QSqlDatabase db = env.useLocalDatabase();
+        const QString folder = env.path(QStringLiteral("recordings"));
+        QVERIFY(DriveInfo::write(db, {{QStringLiteral("DelRecDay"), QStringLiteral("1")}, {QStringLiteral("Serno"), folder}}));
+        touch(env.path(QStringLiteral("precious.txt")));
+        touch(folder + QStringLiteral("/old.wav"));
+        touch(env.path(QStringLiteral("WavFile/old.wav")));
+        addCall(db, QStringLiteral("2026-05-01 10:00:00"), QStringLiteral("old.wav"));
+        addCall(db, QStringLiteral("2026-05-01 11:00:00"), QStringLiteral("../precious.txt"));
+        Db::closeAll();
+
+        frmLogin dialog;
+
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/old.wav")));
+        QVERIFY(QFile::exists(env.path(QStringLiteral("WavFile/old.wav")))); // not the folder recordings go to
+        QVERIFY(QFile::exists(env.path(QStringLiteral("precious.txt"))));
+        QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from CL_Cidlist where WavFile = ''"), {}})->toInt(), 2);
+    }
+
+    void workstationWithMissingShareListsNobody()
+    {
+        TestEnvironment env;
+        const QString share = env.path(QStringLiteral("server-share"));
+        QVERIFY(DriveInfo::write(env.useLocalDatabase(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
+                                                          {QStringLiteral("WorkPath"), share}}));
+        Db::closeAll();
+        frmLogin dialog;
+        QCOMPARE(appState().ConnectionString, share + QStringLiteral("/clcrm.db"));
+        QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("text1"))->count(), 0);
+        QVERIFY(!QFile::exists(share + QStringLiteral("/clcrm.db")));
+        dialog.login();
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("用户名不能为空")});
+    }
+
+    void workstationUsesTheServersOperatorsAndFolder()
+    {
+        TestEnvironment env;
+        const QString share = env.path(QStringLiteral("share"));
+        {
+            QSqlDatabase server = Db::open(share + QStringLiteral("/clcrm.db"), Schema::mainTables(), Db::Create::IfMissing);
+            addOperator(server, QStringLiteral("serverop"), Passwords::hash(QString()), QStringLiteral("1"));
+            QVERIFY(DriveInfo::write(server, {{QStringLiteral("Serno"), share + QStringLiteral("/rec")},
+                                              {QStringLiteral("DelRecDay"), QStringLiteral("0")}}));
+            addCall(server, QStringLiteral("2020-01-01 10:00:00"), QStringLiteral("x.wav"));
+        }
+        // The local row says: workstation, and purge nothing.
+        QVERIFY(DriveInfo::write(env.useLocalDatabase(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
+                                                          {QStringLiteral("WorkPath"), share},
+                                                          {QStringLiteral("DelRecDay"), QString()}}));
+        Db::closeAll();
+        frmLogin dialog;
+        auto *names = dialog.findChild<QComboBox *>(QStringLiteral("text1"));
+        QCOMPARE(names->count(), 2);
+        names->setCurrentText(QStringLiteral("serverop"));
+        dialog.login();
+        QCOMPARE(appState().OperatorName, QStringLiteral("serverop"));
+        QCOMPARE(appState().RecordFolder, share + QStringLiteral("/rec"));
+        QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select WavFile from CL_Cidlist"), {}})->toString(), QStringLiteral("x.wav"));
+        closeMainWindow();
+    }
+
+    void otherWorkModesUseTheLocalFile_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("server") << "2";
+        QTest::newRow("stand-alone") << "3";
+        QTest::newRow("empty") << "";
+    }
+    void otherWorkModesUseTheLocalFile()
+    {
+        QFETCH(QString, mode);
+        TestEnvironment env;
+        QVERIFY(DriveInfo::write(env.useLocalDatabase(), {{QStringLiteral("WorkModel"), mode},
+                                                          {QStringLiteral("WorkPath"), env.path(QStringLiteral("elsewhere"))}}));
+        frmLogin dialog;
+        QCOMPARE(appState().ConnectionString, env.path(QStringLiteral("clcrm/clcrm.db")));
+        QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("text1"))->currentText(), QStringLiteral("system"));
+    }
+
+    void dayCountRange_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("days"); // -1: none
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("top") << "32767" << 32767;
+        QTest::newRow("blanks") << " 7 " << 7;
+        QTest::newRow("half to even") << "2.5" << 2;
+        QTest::newRow("over") << "32767.5" << -1;
+        QTest::newRow("negative") << "-1" << -1;
+    }
+    void dayCountRange()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, days);
+        const auto n = RecordingPurge::dayCount(text);
+        QCOMPARE(n.value_or(-1), days);
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

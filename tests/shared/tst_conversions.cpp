@@ -1,0 +1,165 @@
+#include "shared/conversions.h"
+
+#include <QLocale>
+#include <QTest>
+
+class TestConversions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+
+    void roundToWhole_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("half down to even") << 12.5 << true << qint64(12);
+        QTest::newRow("half up to even") << 13.5 << true << qint64(14);
+        QTest::newRow("negative half") << -2.5 << true << qint64(-2);
+        QTest::newRow("below half") << 2.49 << true << qint64(2);
+        QTest::newRow("above half") << 2.51 << true << qint64(3);
+        QTest::newRow("zero") << 0.0 << true << qint64(0);
+        QTest::newRow("too large") << 1e19 << false << qint64(0);
+        QTest::newRow("too small") << -1e19 << false << qint64(0);
+        QTest::newRow("not a number") << std::nan("") << false << qint64(0);
+        QTest::newRow("infinite") << HUGE_VAL << false << qint64(0);
+    }
+    void roundToWhole()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, fits);
+        QFETCH(qint64, expected);
+        const auto r = Convert::roundToWhole(value);
+        QCOMPARE(r.has_value(), fits);
+        if (fits)
+            QCOMPARE(*r, expected);
+    }
+
+    void narrowRanges_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("fits16");
+        QTest::addColumn<bool>("fits32");
+        QTest::newRow("16-bit top") << 32767.0 << true << true;
+        QTest::newRow("rounds past 16-bit top") << 32767.5 << false << true;
+        QTest::newRow("16-bit bottom") << -32768.0 << true << true;
+        QTest::newRow("below 16-bit") << -32769.0 << false << true;
+        QTest::newRow("32-bit top") << 2147483647.0 << false << true;
+        QTest::newRow("past 32-bit") << 2147483648.0 << false << false;
+    }
+    void narrowRanges()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, fits16);
+        QFETCH(bool, fits32);
+        QCOMPARE(Convert::toInt16(value).has_value(), fits16);
+        QCOMPARE(Convert::toInt32(value).has_value(), fits32);
+    }
+
+    void roundHalfEven_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("0.125 to two") << 0.125 << 2 << 0.12;
+        QTest::newRow("0.375 to two") << 0.375 << 2 << 0.38;
+        QTest::newRow("negative") << -0.125 << 2 << -0.12;
+        QTest::newRow("four places") << 1.23456 << 4 << 1.2346;
+        QTest::newRow("no change") << 7.5 << 2 << 7.5;
+        QTest::newRow("huge stays") << 1e300 << 2 << 1e300;
+    }
+    void roundHalfEven()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(double, expected);
+        QCOMPARE(Convert::roundHalfEven(value, decimals), expected);
+    }
+
+    void plainNumber_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("decimal") << 12.5 << "12.5";
+        QTest::newRow("whole") << 3.0 << "3";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("negative") << -1.25 << "-1.25";
+        QTest::newRow("no grouping") << 1234567.0 << "1234567";
+        QTest::newRow("no exponent") << 1e20 << "100000000000000000000";
+        QTest::newRow("small") << 0.1 << "0.1";
+    }
+    void plainNumber()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(Convert::plainNumber(value), text);
+    }
+
+    void toNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<double>("value");
+        QTest::newRow("blanks around") << " 12.5 " << true << 12.5;
+        QTest::newRow("grouped") << "1,234.5" << true << 1234.5;
+        QTest::newRow("negative") << "-3" << true << -3.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("blanks only") << "   " << false << 0.0;
+        QTest::newRow("letters") << "12a" << false << 0.0;
+        QTest::newRow("chinese") << "十二" << false << 0.0;
+    }
+    void toNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isNumber);
+        QFETCH(double, value);
+        const auto n = Convert::toNumber(text);
+        QCOMPARE(n.has_value(), isNumber);
+        if (isNumber)
+            QCOMPARE(*n, value);
+    }
+
+    void numbersUnderAnotherLocale()
+    {
+        // A German user types a decimal comma; the C form still reads.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(Convert::toNumber(QStringLiteral("12,5")).value_or(0), 12.5);
+        QCOMPARE(Convert::toNumber(QStringLiteral("0.5")).value_or(0), 0.5);
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    }
+
+    void toDate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("short form") << "2026/5/31" << QDate(2026, 5, 31);
+        QTest::newRow("dashes") << "2026-5-1" << QDate(2026, 5, 1);
+        QTest::newRow("iso") << "2026-05-01" << QDate(2026, 5, 1);
+        QTest::newRow("blanks") << " 2026/12/1 " << QDate(2026, 12, 1);
+        QTest::newRow("30 February") << "2026/2/30" << QDate();
+        QTest::newRow("leap day") << "2024/2/29" << QDate(2024, 2, 29);
+        QTest::newRow("not leap") << "2026/2/29" << QDate();
+        QTest::newRow("text") << "明天" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+    }
+    void toDate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        const auto d = Convert::toDate(text);
+        QCOMPARE(d.has_value(), date.isValid());
+        if (date.isValid())
+            QCOMPARE(*d, date);
+    }
+
+    void shortDateIsTheUsersForm()
+    {
+        QCOMPARE(Convert::shortDate(QDate(2026, 3, 5)), QStringLiteral("2026/3/5"));
+        QCOMPARE(Convert::toDate(Convert::shortDate(QDate(2026, 3, 5))).value(), QDate(2026, 3, 5));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConversions)
+#include "tst_conversions.moc"

@@ -1,0 +1,107 @@
+#include "shared/database.h"
+#include "shared/rights.h"
+
+#include "support/testenvironment.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+// Three operators' members and sales on a real database file.
+class TestRecordScope : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    QSqlDatabase db;
+
+    void addMember(const QString &name, const QString &owner, const QString &isPublic)
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM, HY_CZZ, HY_GK) values (?, ?, ?)"), {name, owner, isPublic}}));
+        const qint64 id = Db::scalar(db, {QStringLiteral("select max(HY_ID) from company"), {}})->toLongLong();
+        // Each member has one sale, owned by the member's owner and public like the member.
+        QVERIFY(Db::run(db, {QStringLiteral("insert into sales (companyid, Sal_NO, sal_CZZ, sal_gk) values (?, ?, ?, ?)"),
+                             {id, name, owner, isPublic}}));
+    }
+
+    QStringList list(const BoundSql &sql)
+    {
+        QSqlQuery q(db);
+        if (!Db::exec(q, sql))
+            return {QStringLiteral("<failed>")};
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        db = env->useLocalDatabase();
+        addMember(QStringLiteral("anna-own"), QStringLiteral("anna"), QStringLiteral("0"));
+        addMember(QStringLiteral("anna-public"), QStringLiteral("anna"), QStringLiteral("1"));
+        addMember(QStringLiteral("bob-own"), QStringLiteral("bob"), QStringLiteral("0"));
+        addMember(QStringLiteral("bob-public"), QStringLiteral("bob"), QStringLiteral("1"));
+        addMember(QStringLiteral("quote-own"), QStringLiteral("O'Brien"), QStringLiteral("0"));
+    }
+    void cleanup()
+    {
+        db = QSqlDatabase();
+        env.reset();
+    }
+
+    void memberList_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("uright");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("all") << "anna" << "1"
+                             << QStringList{"quote-own", "bob-public", "bob-own", "anna-public", "anna-own"};
+        QTest::newRow("own and public") << "anna" << "2" << QStringList{"bob-public", "anna-public", "anna-own"};
+        QTest::newRow("own") << "anna" << "3" << QStringList{"anna-public", "anna-own"};
+        QTest::newRow("quote in name, own") << "O'Brien" << "3" << QStringList{"quote-own"};
+        QTest::newRow("quote in name, own and public") << "O'Brien" << "2"
+                                                       << QStringList{"quote-own", "bob-public", "anna-public"};
+        QTest::newRow("unknown scope") << "anna" << "x" << QStringList{};
+    }
+    void memberList()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, uright);
+        QFETCH(QStringList, names);
+        const BoundSql scope = MemberScopeClause(RecordKind::Member, TestEnvironment::rights(uright), op);
+        const BoundSql sql = BoundSql{QStringLiteral("select HY_XM from company"), {}} + whereClause(scope)
+                             + QStringLiteral(" order by HY_ID desc");
+        QCOMPARE(list(sql), names);
+    }
+
+    void searchStaysInsideTheScope()
+    {
+        // anna, own and public, searching "own": bob's public member does not
+        // match the search, bob's own member is not public.
+        const BoundSql scope = MemberScopeClause(RecordKind::Member, TestEnvironment::rights("2"), QStringLiteral("anna"));
+        const BoundSql search{QStringLiteral("HY_XM like ?"), {QStringLiteral("%own%")}};
+        const BoundSql sql = BoundSql{QStringLiteral("select HY_XM from company"), {}} + whereClause(andJoin({scope, search}))
+                             + QStringLiteral(" order by HY_ID desc");
+        QCOMPARE(list(sql), QStringList{QStringLiteral("anna-own")});
+
+        const BoundSql search2{QStringLiteral("HY_XM like ?"), {QStringLiteral("%public%")}};
+        const BoundSql sql2 = BoundSql{QStringLiteral("select HY_XM from company"), {}}
+                              + whereClause(andJoin({scope, search2})) + QStringLiteral(" order by HY_ID desc");
+        QCOMPARE(list(sql2), (QStringList{QStringLiteral("bob-public"), QStringLiteral("anna-public")}));
+    }
+
+    void joinedListShowsEachRecordOnceWithItsOwnMember()
+    {
+        const BoundSql scope = MemberScopeClause(RecordKind::Sale, TestEnvironment::rights("2"), QStringLiteral("anna"));
+        const BoundSql join{QStringLiteral("a.HY_ID=b.companyid"), {}};
+        const BoundSql sql = BoundSql{QStringLiteral("select b.Sal_NO || '/' || a.HY_XM from company a, sales b"), {}}
+                             + whereClause(andJoin({scope, join})) + QStringLiteral(" order by b.Sal_ID desc");
+        QCOMPARE(list(sql), (QStringList{QStringLiteral("bob-public/bob-public"), QStringLiteral("anna-public/anna-public"),
+                                         QStringLiteral("anna-own/anna-own")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordScope)
+#include "tst_recordscope.moc"

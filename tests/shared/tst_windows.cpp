@@ -1,0 +1,127 @@
+#include "shared/formbands.h"
+#include "shared/skinneddialog.h"
+#include "shared/twips.h"
+#include "shared/windowregistry.h"
+
+#include "support/testenvironment.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+namespace {
+int constructed = 0;
+
+class Probe : public SkinnedDialog
+{
+    Q_OBJECT
+public:
+    explicit Probe(int widthTwips = 5295, int heightTwips = 3030)
+    {
+        ++constructed;
+        setDesignSize(widthTwips, heightTwips);
+    }
+};
+
+void writePicture(const QString &path, QColor colour, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QVERIFY(image.save(path, "BMP"));
+}
+} // namespace
+
+class TestWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void openingAnOpenWindowRaisesItUnchanged()
+    {
+        TestEnvironment env;
+        constructed = 0;
+        QVERIFY(!WindowRegistry::isOpen(QStringLiteral("Probe")));
+        QCOMPARE(constructed, 0); // asking creates nothing
+        auto *first = WindowRegistry::open<Probe>();
+        first->setWindowTitle(QStringLiteral("kept"));
+        auto *second = WindowRegistry::open<Probe>();
+        QCOMPARE(second, first);
+        QCOMPARE(constructed, 1);
+        QCOMPARE(second->windowTitle(), QStringLiteral("kept"));
+        QVERIFY(WindowRegistry::isShown(QStringLiteral("Probe")));
+
+        first->close();
+        QVERIFY(!WindowRegistry::isOpen(QStringLiteral("Probe")));
+        auto *third = WindowRegistry::open<Probe>();
+        QVERIFY(third);
+        QCOMPARE(constructed, 2);
+        third->close();
+        QApplication::processEvents();
+    }
+
+    void loadedWindowIsOpenButNotShown()
+    {
+        TestEnvironment env;
+        QWidget *w = WindowRegistry::load(QStringLiteral("Hidden"), [] { return new QWidget; });
+        QVERIFY(WindowRegistry::isOpen(QStringLiteral("Hidden")));
+        QVERIFY(!WindowRegistry::isShown(QStringLiteral("Hidden")));
+        w->close();
+    }
+
+    void bandsOfTheLoginDialog()
+    {
+        // 3030 twips high with a 33-pixel footer: the footer starts at
+        // 3030 - 495 - 300 = 2235 twips and runs 660 twips.
+        const QSize inner = Twips::innerSize(5295, 3030);
+        const FormBands::Bands bands = FormBands::layout(inner, QSize(400, 24), QSize(400, 33));
+        QCOMPARE(bands.footer, QRect(0, Twips::px(2235), inner.width(), Twips::px(660)));
+        QCOMPARE(bands.header, QRect(0, 0, inner.width(), 24 + Twips::px(200)));
+    }
+
+    void bandsSpanNarrowAndWideDialogs_data()
+    {
+        QTest::addColumn<int>("widthTwips");
+        QTest::newRow("narrow") << 1500;
+        QTest::newRow("wide") << 15000;
+    }
+    void bandsSpanNarrowAndWideDialogs()
+    {
+        QFETCH(int, widthTwips);
+        TestEnvironment env;
+        writePicture(FormBands::headerPath(), Qt::red, QSize(50, 10));
+        writePicture(FormBands::footerPath(), Qt::blue, QSize(50, 40));
+        Probe dialog(widthTwips, 3000);
+        const QImage shot = dialog.grab().toImage();
+        const int right = shot.width() - 1;
+        QCOMPARE(shot.pixelColor(0, 2), QColor(Qt::red));
+        QCOMPARE(shot.pixelColor(right, 2), QColor(Qt::red));
+        const FormBands::Bands bands = FormBands::layout(dialog.size(), QSize(50, 10), QSize(50, 40));
+        QCOMPARE(shot.pixelColor(right, bands.footer.top() + 2), QColor(Qt::blue));
+        // Between the bands: the dialog colour.
+        QCOMPARE(shot.pixelColor(right / 2, bands.header.bottom() + 3), FormBands::background());
+    }
+
+    void pictureReplacedOnDiskShowsAtNextPaint()
+    {
+        TestEnvironment env;
+        writePicture(FormBands::headerPath(), Qt::red, QSize(40, 10));
+        Probe dialog;
+        QCOMPARE(dialog.grab().toImage().pixelColor(5, 5), QColor(Qt::red));
+        writePicture(FormBands::headerPath(), Qt::green, QSize(40, 10));
+        QCOMPARE(dialog.grab().toImage().pixelColor(5, 5), QColor(Qt::green));
+    }
+
+    void missingPicturesLeaveThePlainBackground()
+    {
+        TestEnvironment env;
+        QFile::remove(FormBands::headerPath());
+        QFile::remove(FormBands::footerPath());
+        Probe dialog;
+        const QImage shot = dialog.grab().toImage();
+        QCOMPARE(shot.pixelColor(5, 5), FormBands::background());
+        QCOMPARE(shot.pixelColor(5, shot.height() - 5), FormBands::background());
+    }
+};
+
+QTEST_MAIN(TestWindows)
+#include "tst_windows.moc"
