@@ -7,3 +7,17 @@ frmMain::frmMain(QWidget *parent)
     setWindowTitle(QStringLiteral("澄岚会员管理系统"));
     setWindowState(Qt::WindowMaximized);
 }
+
+QString frmMain::SelectFun() const
+{
+    return m_selectFun;
+}
+
+void frmMain::setSelectFun(const QString &mode)
+{
+    m_selectFun = mode;
+}
+
+void frmMain::CompanyList()
+{
+}
