@@ -3,9 +3,9 @@
 #include "shared/conversions.h"
 #include "shared/database.h"
 #include "shared/drivesettings.h"
+#include "shared/filenames.h"
 #include "shared/programfolder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 
@@ -28,13 +28,6 @@ QString recordingFolder(QSqlDatabase db)
 {
     const QString serno = DriveInfo::text(db, QStringLiteral("Serno")).trimmed();
     return serno.isEmpty() ? ProgramFolder::file(QStringLiteral("WavFile")) : serno;
-}
-
-bool isPlainFileName(const QString &name)
-{
-    const QString t = name.trimmed();
-    return !t.isEmpty() && t != QLatin1String(".") && t != QLatin1String("..") && !name.contains(QLatin1Char('/'))
-           && !name.contains(QLatin1Char('\\'));
 }
 
 Result purge(QSqlDatabase db, const QString &delRecDay, const QString &folder, const QDate &today)
@@ -65,9 +58,9 @@ Result purge(QSqlDatabase db, const QString &delRecDay, const QString &folder, c
     result.rowsCleared = static_cast<int>(calls.size());
 
     // Files go only once the rows no longer name them.
-    const QDir dir(folder);
     for (const auto &call : calls) {
-        if (isPlainFileName(call.second) && QFile::remove(dir.filePath(call.second)))
+        const QString path = FileNames::inFolder(folder, call.second);
+        if (!path.isEmpty() && QFile::remove(path))
             ++result.filesDeleted;
     }
     return result;

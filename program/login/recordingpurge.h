@@ -23,10 +23,6 @@ QDateTime cutoff(int days, const QDate &today);
 // use, or WavFile beside the program when that is empty.
 QString recordingFolder(QSqlDatabase db);
 
-// Whether a stored file name is a plain name inside its folder (no folders, no
-// ".."), the only kind of name whose file the program will delete.
-bool isPlainFileName(const QString &name);
-
 struct Result
 {
     int rowsCleared = 0;

@@ -64,6 +64,15 @@ QList<TableDef> Tables::members()
             {QStringLiteral("HY_CJSJ"), ColumnKind::Date},
             text("HY_pic", QString()),
             text("HY_Attfile", QString()),
+            // Named by queries of other windows; nothing fills them, so those
+            // queries find empty values rather than fail.
+            {QStringLiteral("id"), ColumnKind::Integer},
+            text("company_name"),
+            text("KH_CZZ"),
+            {QStringLiteral("KH_id"), ColumnKind::Integer},
+            text("KH_MC"),
+            text("KH_GK"),
+            text("Connect_name"),
         },
         {
             {QStringLiteral("company_HY_CZZ"), {QStringLiteral("HY_CZZ")}},

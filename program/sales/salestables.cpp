@@ -41,6 +41,7 @@ QList<TableDef> Tables::sales()
           col("indexflag", K::Text), col("Sal_BZ", K::Text), col("field1", K::Real, 0), col("field2", K::Text),
           col("Sal_CS", K::Real, 0), col("sal_gk", K::Text, QStringLiteral("0")), col("sal_CZZ", K::Text)},
          {index("sales_companyid", {"companyid"}), index("sales_CZZ", {"sal_CZZ"}), index("sales_gk", {"sal_gk"}),
+          index("sales_scope", {"sal_CZZ", "sal_gk", "companyid"}),
           index("sales_date", {"Sal_date"}), index("sales_indexflag", {"indexflag"})}},
         {QStringLiteral("SalesMX"),
          {col("id", K::AutoKey), col("productname", K::Text), col("companyid", K::Integer), col("price", K::Money, 0),

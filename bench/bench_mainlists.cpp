@@ -1,0 +1,152 @@
+// Times the main window's lists on a large generated database: for each list
+// and record scope, how long the grid takes to show its first rows, to count
+// the rows, and to fetch them all.
+//
+// usage: bench_mainlists [members] [sales]   (default 200000 500000)
+// The database is made once in a temporary folder and removed at the end.
+
+#include "mainwindow/listmodel.h"
+#include "mainwindow/listqueries.h"
+
+#include "shared/appstate.h"
+#include "shared/database.h"
+#include "shared/programfolder.h"
+#include "shared/rights.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QStringList operators = {"anna", "bob", "chen", "O'Brien", "wang"};
+const QStringList types = {"金卡", "银卡", "普通", "VIP", "员工"};
+
+bool fill(QSqlDatabase db, int members, int sales)
+{
+    QRandomGenerator rng(42);
+    Db::Transaction t(db);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("insert into company (HY_NO, HY_XM, HY_XB, HY_DH, HY_Mobil, HY_KLX, HY_LB, HY_YE, HY_JF,"
+                             " HY_DQRQ, HY_DZ, HY_CZZ, HY_GK) values (?, ?, '男', '0571-8888', '13800000000', '储值卡', ?, ?,"
+                             " ?, '2027-01-31', 'somewhere road 1', ?, ?)"));
+    for (int i = 1; i <= members; ++i) {
+        q.addBindValue(QString::number(100000 + i));
+        q.addBindValue(QStringLiteral("member %1").arg(i));
+        q.addBindValue(types.at(i % types.size()));
+        q.addBindValue(double(rng.bounded(100000)) / 100);
+        q.addBindValue(rng.bounded(1000));
+        q.addBindValue(operators.at(rng.bounded(operators.size())));
+        q.addBindValue(rng.bounded(3) == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!q.exec())
+            return false;
+    }
+    // One record in a hundred belongs to a member that is gone.
+    auto member = [&] { return rng.bounded(100) == 0 ? members + 1 + rng.bounded(1000) : 1 + rng.bounded(members); };
+    struct Records
+    {
+        const char *insert;
+        int count;
+    };
+    const Records records[] = {
+        {"insert into sales (companyid, Sal_NO, Sal_date, Sal_ZJE, Sal_ZHJE, sal_CZZ, sal_gk) values (?, 'XF', '2026-05-01', 100, 95, ?, ?)", sales},
+        {"insert into KH_ACT (companyid, BeginTime, ActionType, Action_Discription, Action_CZZ, public) values (?, '2026-05-01 10:00:00', '电话', 'called', ?, ?)", sales / 2},
+        {"insert into chance (companyid, createtime, chance_title, Chance_No, chance_CZZ, chance_GK) values (?, '2026-05-01', 'cup', '100', ?, ?)", sales / 5},
+        {"insert into service (companyid, service_Begintime, service_type, description, service_CZZ, service_gk) values (?, '2026-05-01 10:00:00', '建议', 'fine', ?, ?)", sales / 5},
+    };
+    for (const Records &r : records) {
+        QSqlQuery insert(db);
+        insert.prepare(QLatin1String(r.insert));
+        for (int i = 0; i < r.count; ++i) {
+            insert.addBindValue(member());
+            insert.addBindValue(operators.at(rng.bounded(operators.size())));
+            insert.addBindValue(rng.bounded(3) == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+            if (!insert.exec())
+                return false;
+        }
+    }
+    return t.commit();
+}
+
+// Median of `runs` timings of `work`, in milliseconds.
+template<typename F>
+double median(int runs, F work)
+{
+    QList<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        ms << timer.nsecsElapsed() / 1e6;
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms.at(ms.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int members = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200000;
+    const int sales = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 500000;
+    QTemporaryDir dir;
+    qputenv("CLCRM_HOME", dir.path().toUtf8());
+    QSqlDatabase db = Db::local();
+    appState().ConnectionString = db.databaseName();
+
+    QElapsedTimer made;
+    made.start();
+    if (!fill(db, members, sales)) {
+        std::fprintf(stderr, "could not fill the database\n");
+        return 1;
+    }
+    db.exec(QStringLiteral("ANALYZE"));
+    std::printf("%d members, %d sales, %d interactions, %d points exchanges, %d feedback: made in %.1f s\n\n", members,
+                sales, sales / 2, sales / 5, sales / 5, made.elapsed() / 1000.0);
+    std::printf("%-28s %6s %10s %10s %12s %9s\n", "list", "scope", "first ms", "count ms", "all rows ms", "rows");
+
+    struct Case
+    {
+        const char *name;
+        ListMode mode;
+        bool ofType;
+    };
+    const Case cases[] = {
+        {"members (CompanyList)", ListMode::Members, false}, {"members of one type (tree)", ListMode::Members, true},
+        {"interactions (ActionList)", ListMode::Interactions, false},
+        {"points exchanges (ChanceList)", ListMode::PointsExchanges, false},
+        {"sales (SalesList)", ListMode::Sales, false}, {"feedback (ServiceList)", ListMode::Feedback, false},
+    };
+    for (const Case &c : cases) {
+        for (const char *scope : {"1", "2", "3"}) {
+            appState().UserRights = QStringLiteral("per=1;Uright=%1;").arg(QLatin1String(scope));
+            appState().OperatorName = QStringLiteral("O'Brien");
+            const BoundSql sql = c.ofType ? ListQueries::membersOfType(QStringLiteral("金卡")) : ListQueries::list(c.mode);
+            ListModel model;
+            const double first = median(5, [&] { model.show(c.mode, sql); });
+            qint64 rows = 0;
+            const double count = median(5, [&] { rows = Db::scalar(db, countOf(sql))->toLongLong(); });
+            const double all = median(1, [&] {
+                model.show(c.mode, sql);
+                for (int r = 0; r < model.rowCount(); r += PagedSqlModel::pageSize)
+                    model.value(r, 0);
+            });
+            std::printf("%-28s %6s %10.1f %10.1f %12.1f %9lld\n", c.name, scope, first, count, all, (long long)rows);
+            if (qEnvironmentVariableIsSet("BENCH_PLAN")) {
+                QSqlQuery plan(db);
+                Db::exec(plan, {QStringLiteral("explain query plan ") + countOf(sql).sql, sql.values});
+                while (plan.next())
+                    std::printf("    %s\n", qPrintable(plan.value(3).toString()));
+            }
+            model.clear();
+        }
+    }
+    db = QSqlDatabase();
+    Db::closeAll();
+    return 0;
+}

@@ -1,0 +1,33 @@
+#include "listmodel.h"
+
+#include "shared/conversions.h"
+#include "shared/database.h"
+
+bool ListModel::show(ListMode mode, const BoundSql &sql)
+{
+    m_columns.clear();
+    if (!setSql(Db::inUse(), sql))
+        return false;
+    m_columns = ListModes::columns(mode);
+    for (int i = 0; i < m_columns.size() && i < columnCount(); ++i)
+        setHeaderData(i, Qt::Horizontal, m_columns.at(i).caption);
+    return true;
+}
+
+QVariant ListModel::display(int column, const QVariant &stored) const
+{
+    const ListModes::Shown shown = column < m_columns.size() ? m_columns.at(column).shown : ListModes::Shown::AsStored;
+    if (shown != ListModes::Shown::AsStored) {
+        const QString text = stored.toString();
+        const auto moment = Convert::toDateTime(text);
+        if (!moment)
+            return text;
+        QString out = Convert::shortDate(moment->date());
+        if (shown == ListModes::Shown::DateTime && text.size() > 10)
+            out += QLatin1Char(' ') + moment->time().toString(QStringLiteral("HH:mm:ss"));
+        return out;
+    }
+    if (stored.typeId() == QMetaType::Double)
+        return Convert::plainNumber(stored.toDouble());
+    return stored;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "listmodes.h"
+
+#include "shared/boundsql.h"
+
+#include <QString>
+
+// The statements behind the main grid's lists, under an operator's record
+// scope, newest record first. Every value is bound; the operator's name and a
+// member type go in as parameters, so names with quotes work.
+namespace ListQueries {
+
+// The list of a mode for the operator with these rights.
+BoundSql list(ListMode mode, const QString &userRights, const QString &operatorName);
+// The same for the logged-in operator.
+BoundSql list(ListMode mode);
+
+// The members of one member type (HY_LB), under the scope.
+BoundSql membersOfType(const QString &memberType, const QString &userRights, const QString &operatorName);
+BoundSql membersOfType(const QString &memberType);
+
+// What the member export takes after "会员资料管理" and "全部会员": every
+// member, whatever the scope.
+BoundSql allMembersForExport();
+
+} // namespace ListQueries

@@ -1,0 +1,34 @@
+#include "lookuplists.h"
+
+#include "shared/database.h"
+
+#include <QSqlQuery>
+
+namespace LookupLists {
+
+static QString tableOf(List list)
+{
+    switch (list) {
+    case List::MemberTypes: return QStringLiteral("client_type");
+    case List::CardKinds: return QStringLiteral("industry");
+    case List::ConsumptionModes: return QStringLiteral("clientsource");
+    case List::InteractionTypes: return QStringLiteral("regarding");
+    case List::FeedbackTypes: return QStringLiteral("servertype");
+    }
+    return {};
+}
+
+QStringList names(QSqlDatabase db, List list)
+{
+    // Each list keeps its names in the column named like the table.
+    const QString table = tableOf(list);
+    QStringList out;
+    QSqlQuery q(db);
+    if (!db.isValid() || !Db::exec(q, {QStringLiteral("select %1 from %1 order by id").arg(table), {}}))
+        return out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+} // namespace LookupLists

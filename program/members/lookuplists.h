@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+// The small lists the dialogs offer in their drop-down boxes. Records store
+// the chosen text itself, never a key of the list.
+namespace LookupLists {
+
+enum class List {
+    MemberTypes,      // client_type, with the discount rate zkrate
+    CardKinds,        // industry, read only; ships "储值卡" and "计次卡"
+    ConsumptionModes, // clientsource
+    InteractionTypes, // regarding
+    FeedbackTypes,    // servertype
+};
+
+// The names of the list in stored order; empty when it cannot be read.
+QStringList names(QSqlDatabase db, List list);
+
+} // namespace LookupLists

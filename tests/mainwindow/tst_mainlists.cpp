@@ -1,0 +1,223 @@
+#include "fixture.h"
+
+#include "mainwindow/listmodes.h"
+#include "mainwindow/listqueries.h"
+#include "shared/pagedsqlmodel.h"
+#include "mainwindow/mainlayout.h"
+#include "mainwindow/navigationtree.h"
+
+#include "support/testenvironment.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+Q_DECLARE_METATYPE(ListMode)
+
+namespace {
+// Where each list shows the fixture's record label and the member's name.
+int labelColumn(ListMode mode)
+{
+    switch (mode) {
+    case ListMode::Members: return 2;
+    case ListMode::Interactions: return 5;
+    case ListMode::PointsExchanges:
+    case ListMode::Sales: return 3;
+    case ListMode::Feedback: return 7;
+    }
+    return 0;
+}
+} // namespace
+
+// The statements of the five lists, run on a real database file.
+class TestMainLists : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    QSqlDatabase db;
+
+    // "label/member" of every row, in the list's order; "<failed>" when the
+    // statement does not run.
+    QStringList rows(ListMode mode, const BoundSql &sql)
+    {
+        QSqlQuery q(db);
+        if (!Db::exec(q, sql))
+            return {QStringLiteral("<failed>")};
+        QStringList out;
+        while (q.next()) {
+            QString row = q.value(labelColumn(mode)).toString();
+            if (mode != ListMode::Members)
+                row += QLatin1Char('/') + q.value(2).toString();
+            out << row;
+        }
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        db = env->useLocalDatabase();
+        Fixture::fill(db);
+    }
+    void cleanup()
+    {
+        db = QSqlDatabase();
+        env.reset();
+    }
+
+    void scopes_data()
+    {
+        QTest::addColumn<ListMode>("mode");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("uright");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList members1 = {"quote-own", "bob-public", "bob-own", "anna-public", "anna-own"};
+        QTest::newRow("members, all") << ListMode::Members << "anna" << "1" << members1;
+        QTest::newRow("members, own and public") << ListMode::Members << "anna" << "2"
+                                                 << QStringList{"bob-public", "anna-public", "anna-own"};
+        QTest::newRow("members, own") << ListMode::Members << "anna" << "3" << QStringList{"anna-public", "anna-own"};
+        QTest::newRow("members, quote, own") << ListMode::Members << "O'Brien" << "3" << QStringList{"quote-own"};
+        QTest::newRow("members, unknown scope") << ListMode::Members << "anna" << "" << QStringList{};
+
+        const QStringList all = {"r6/anna-own", "r5/quote-own", "r3/anna-public", "r2/anna-own", "r1/bob-own"};
+        const QStringList ownAndPublic = {"r6/anna-own", "r2/anna-own", "r1/bob-own"};
+        const QStringList own = {"r6/anna-own", "r1/bob-own"};
+        for (const auto &[mode, name] : {std::pair{ListMode::Interactions, "interactions"},
+                                         std::pair{ListMode::PointsExchanges, "points exchanges"},
+                                         std::pair{ListMode::Sales, "sales"}, std::pair{ListMode::Feedback, "feedback"}}) {
+            const QByteArray n(name);
+            QTest::newRow(n + ", all") << mode << "anna" << "1" << all;
+            QTest::newRow(n + ", own and public") << mode << "anna" << "2" << ownAndPublic;
+            QTest::newRow(n + ", own") << mode << "anna" << "3" << own;
+            QTest::newRow(n + ", quote, own and public") << mode << "O'Brien" << "2"
+                                                         << QStringList{"r5/quote-own", "r2/anna-own"};
+            QTest::newRow(n + ", unknown scope") << mode << "anna" << "x" << QStringList{};
+        }
+    }
+    void scopes()
+    {
+        QFETCH(ListMode, mode);
+        QFETCH(QString, op);
+        QFETCH(QString, uright);
+        QFETCH(QStringList, expected);
+        const BoundSql sql = ListQueries::list(mode, TestEnvironment::rights(uright), op);
+        QVERIFY2(!sql.sql.contains(op), "the operator is bound, not written in");
+        QCOMPARE(rows(mode, sql), expected);
+        QCOMPARE(Db::scalar(db, countOf(sql))->toInt(), expected.size());
+    }
+
+    void selectListMatchesTheColumns_data()
+    {
+        QTest::addColumn<ListMode>("mode");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("members") << ListMode::Members << "HY_ID";
+        QTest::newRow("interactions") << ListMode::Interactions << "id";
+        QTest::newRow("points exchanges") << ListMode::PointsExchanges << "id";
+        QTest::newRow("sales") << ListMode::Sales << "Sal_ID";
+        QTest::newRow("feedback") << ListMode::Feedback << "id";
+    }
+    void selectListMatchesTheColumns()
+    {
+        QFETCH(ListMode, mode);
+        QFETCH(QString, key);
+        QSqlQuery q(db);
+        QVERIFY(Db::exec(q, ListQueries::list(mode, TestEnvironment::rights("1"), "anna")));
+        QCOMPARE(q.record().count(), ListModes::columns(mode).size());
+        QCOMPARE(q.record().fieldName(0), key);
+        QCOMPARE(ListModes::columns(mode).first().caption, QStringLiteral("id"));
+        QCOMPARE(ListModes::columns(mode).first().widthTwips, 0);
+    }
+
+    void membersOfType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("uright");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("all") << "金卡" << "anna" << "1" << QStringList{"bob-public", "bob-own", "anna-own"};
+        QTest::newRow("own and public") << "金卡" << "anna" << "2" << QStringList{"bob-public", "anna-own"};
+        QTest::newRow("own") << "金卡" << "bob" << "3" << QStringList{"bob-public", "bob-own"};
+        QTest::newRow("quote in the type") << "VIP's" << "O'Brien" << "3" << QStringList{"quote-own"};
+        QTest::newRow("a branch's own text") << "会员类别" << "anna" << "1" << QStringList{};
+    }
+    void membersOfType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, op);
+        QFETCH(QString, uright);
+        QFETCH(QStringList, expected);
+        QCOMPARE(rows(ListMode::Members, ListQueries::membersOfType(type, TestEnvironment::rights(uright), op)), expected);
+    }
+
+    void treeNodes()
+    {
+        using NavigationTree::Node;
+        const auto nodes = NavigationTree::nodes({"金卡", "银卡", "金卡", "全部会员", "会员充值", ""}, false);
+        QStringList types;
+        QStringList sales;
+        for (const Node &n : nodes) {
+            if (n.parent == QStringLiteral("会员类别"))
+                types << n.text;
+            if (n.parent == QStringLiteral("消费管理"))
+                sales << n.text;
+        }
+        // A name given twice makes one node; one taken earlier makes none; one
+        // taken later pushes the fixed node out.
+        QCOMPARE(types, (QStringList{"金卡", "银卡", "会员充值"}));
+        QCOMPARE(sales, (QStringList{"新建消费记录", "消费列表", "充值列表", "兑换积分", "积分兑换记录"}));
+        QCOMPARE(nodes.first().text, QStringLiteral("澄岚会员管理系统"));
+        for (const Node &n : nodes)
+            QVERIFY(n.text != QStringLiteral("销售分析"));
+
+        const auto withReports = NavigationTree::nodes({}, true);
+        QCOMPARE(withReports.size(), 21);
+        QCOMPARE(withReports.last().text, QStringLiteral("销售构成分析"));
+        QCOMPARE(withReports.last().parent, QStringLiteral("销售分析"));
+    }
+
+    void treeActions()
+    {
+        using A = NavigationTree::Action;
+        QCOMPARE(NavigationTree::actionOf("全部会员"), A::AllMembers);
+        QCOMPARE(NavigationTree::actionOf("消费列表"), A::SalesList);
+        QCOMPARE(NavigationTree::actionOf("销售趋势分析"), A::TrendAnalysis);
+        QCOMPARE(NavigationTree::actionOf("金卡"), A::MemberType);
+        QCOMPARE(NavigationTree::actionOf("会员类别"), A::MemberType);
+    }
+
+    void treeWidth_data()
+    {
+        QTest::addColumn<int>("wanted");
+        QTest::addColumn<int>("width");
+        // Outer width 18000.
+        QTest::newRow("dropped at 500") << 500 << 2600;
+        QTest::newRow("just under 1500") << 1499 << 2600;
+        QTest::newRow("1500 stays") << 1500 << 1500;
+        QTest::newRow("in the middle") << 4000 << 4000;
+        QTest::newRow("at the right edge") << 17500 << 16300;
+    }
+    void treeWidth()
+    {
+        QFETCH(int, wanted);
+        QFETCH(int, width);
+        QCOMPARE(MainLayout::treeWidth(wanted, 18000), width);
+    }
+
+    void placesAndDragLimits()
+    {
+        const MainLayout::Places before = MainLayout::place(2600, QSize(18000, 9000), MainLayout::dragBarDesignTop);
+        QCOMPARE(before.tree, QRect(0, 1320, 2600, 9000 - 1600));
+        QCOMPARE(before.grid, QRect(2640, 1320, 18000 - 2740, 9000 - 1600));
+        QCOMPARE(before.splitter.left(), 2600);
+        // After the first drag the bar's top is the splitter's: 120 less height.
+        QCOMPARE(MainLayout::place(2600, QSize(18000, 9000), MainLayout::treeTop).tree.height(), 9000 - 1720);
+        QCOMPARE(MainLayout::dragBarLeft(100, 18000), 500);
+        QCOMPARE(MainLayout::dragBarLeft(17900, 18000), 17500);
+        QCOMPARE(MainLayout::dragBarLeft(6000, 18000), 6000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMainLists)
+#include "tst_mainlists.moc"

@@ -1,0 +1,668 @@
+#include "members/frmcustadd.h"
+
+#include "callerid/kvmain.h"
+#include "mainwindow/frmmain.h"
+#include "shared/appstate.h"
+#include "shared/clock.h"
+#include "shared/database.h"
+#include "shared/filepicker.h"
+#include "shared/imagebutton.h"
+#include "shared/twips.h"
+#include "shared/windowregistry.h"
+
+#include "support/messagerecorder.h"
+#include "support/testenvironment.h"
+
+#include "testfiles.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+// Answers the open-file dialogs from a script and keeps the filters asked for.
+class ScriptedPicker : public FilePicker::Service
+{
+public:
+    QString openFileName(QWidget *, const QString &filter) override
+    {
+        filters << filter;
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+    QStringList answers; // an empty answer is a cancel
+    QStringList filters;
+};
+
+class PickerScript
+{
+public:
+    PickerScript()
+    {
+        auto picker = std::make_unique<ScriptedPicker>();
+        m_picker = picker.get();
+        FilePicker::install(std::move(picker));
+    }
+    ~PickerScript() { FilePicker::install(nullptr); }
+    ScriptedPicker *operator->() { return m_picker; }
+
+private:
+    ScriptedPicker *m_picker;
+};
+
+const QDateTime pinnedMoment(QDate(2026, 5, 31), QTime(9, 7, 2));
+
+frmCustAdd *openDialog()
+{
+    return WindowRegistry::open<frmCustAdd>();
+}
+
+frmCustAdd *openDialogNow()
+{
+    return WindowRegistry::find<frmCustAdd>();
+}
+
+// Types into the dialog's boxes by name; check boxes take a bool.
+void type(QWidget *dialog, const QVariantMap &edits)
+{
+    for (auto it = edits.begin(); it != edits.end(); ++it) {
+        const QString name = it.key();
+        if (auto *line = dialog->findChild<QLineEdit *>(name))
+            line->setText(it.value().toString());
+        else if (auto *lines = dialog->findChild<QPlainTextEdit *>(name))
+            lines->setPlainText(it.value().toString());
+        else if (auto *list = dialog->findChild<QComboBox *>(name))
+            list->setCurrentText(it.value().toString());
+        else if (auto *check = dialog->findChild<QCheckBox *>(name))
+            check->setChecked(it.value().toBool());
+        else
+            QFAIL(qPrintable(QStringLiteral("no box ") + name));
+    }
+}
+
+QString textOf(QWidget *dialog, const char *name)
+{
+    if (auto *line = dialog->findChild<QLineEdit *>(QLatin1String(name)))
+        return line->text();
+    if (auto *lines = dialog->findChild<QPlainTextEdit *>(QLatin1String(name)))
+        return lines->toPlainText();
+    if (auto *list = dialog->findChild<QComboBox *>(QLatin1String(name)))
+        return list->currentText();
+    return QStringLiteral("<no box>");
+}
+
+void click(QWidget *dialog, const char *button)
+{
+    auto *b = dialog->findChild<ImageButton *>(QLatin1String(button));
+    QVERIFY2(b, button);
+    b->click();
+}
+
+int memberCount()
+{
+    return Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from company"), {}})->toInt();
+}
+
+QSqlRecord newestMember()
+{
+    QSqlQuery q(Db::inUse());
+    if (!q.exec(QStringLiteral("select * from company order by HY_ID desc")) || !q.next())
+        return {};
+    return q.record();
+}
+
+void writePicture(const QString &path, QColor colour)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(40, 50, QImage::Format_RGB32);
+    image.fill(colour);
+    QVERIFY(image.save(path, "JPG"));
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files);
+}
+
+void refuseInserts(QSqlDatabase db)
+{
+    QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse before insert on company "
+                                        "begin select raise(abort, 'disk is full'); end"),
+                         {}}));
+}
+
+// A member the checks let through.
+QVariantMap validMember()
+{
+    return {{QStringLiteral("HY_XM"), QStringLiteral("张三")}};
+}
+
+// The environment of a window test: the windows go before the environment
+// (and its database connections) does.
+class WindowTestEnvironment : public TestEnvironment
+{
+public:
+    ~WindowTestEnvironment()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+// Also notes whether the new-member dialog was open at each message.
+class OpenAtMessage : public MessageRecorder
+{
+public:
+    Messages::Answer show(QWidget *parent, const Messages::Box &box) override
+    {
+        dialogOpen << WindowRegistry::isOpen(QStringLiteral("frmCustAdd"));
+        return MessageRecorder::show(parent, box);
+    }
+    QList<bool> dialogOpen;
+};
+
+} // namespace
+
+class TestFrmCustAdd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opensWithItsFramesListsAndDefaults()
+    {
+        WindowTestEnvironment env;
+        Clock::Pinned pinned(QDateTime(QDate(2024, 2, 29), QTime(10, 0)));
+        QSqlDatabase db = env.useLocalDatabase();
+        for (const char *type : {"银卡", "金卡"})
+            QVERIFY(Db::run(db, {QStringLiteral("insert into client_type (client_type) values (?)"), {QString::fromUtf8(type)}}));
+
+        frmCustAdd *dialog = openDialog();
+
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("新增客户资料"));
+        QCOMPARE(dialog->size(), Twips::innerSize(7065, 6885));
+        const QMap<QString, QStringList> frames = {
+            {QStringLiteral("会员基本信息"),
+             {"HY_NO", "HY_XM", "HY_XB", "HY_DH", "HY_Mobil", "HY_LB", "HY_KLX", "HY_YHFS", "HY_BKRQ", "HY_DQRQ", "HY_KZT",
+              "HY_DQTX", "HY_SJ", "HY_BZ", "Image2"}},
+            {QStringLiteral("会员财务信息"), {"HY_YE", "HY_JF", "HY_ZJE", "HY_CS"}},
+            {QStringLiteral("客户其它可选项"),
+             {"HY_SR", "HY_ZY", "HY_Email", "HY_YB", "HY_ZJ", "HY_ZJH", "HY_DZ", "HY_TJR", "HY_GK"}},
+        };
+        QStringList titles;
+        for (const QGroupBox *frame : dialog->findChildren<QGroupBox *>()) {
+            titles << frame->title();
+            for (const QString &name : frames.value(frame->title())) {
+                QWidget *control = frame->findChild<QWidget *>(name);
+                QVERIFY2(control && control->isVisible(), qPrintable(name));
+            }
+        }
+        QCOMPARE(titles, (QStringList{"会员基本信息", "会员财务信息", "客户其它可选项"}));
+
+        auto list = [dialog](const char *name) { return dialog->findChild<QComboBox *>(QLatin1String(name)); };
+        auto items = [](const QComboBox *box) {
+            QStringList out;
+            for (int i = 0; i < box->count(); ++i)
+                out << box->itemText(i);
+            return out;
+        };
+        QCOMPARE(items(list("HY_LB")), (QStringList{"银卡", "金卡"}));
+        QCOMPARE(list("HY_LB")->currentIndex(), -1);
+        QCOMPARE(items(list("HY_KLX")), (QStringList{"储值卡", "计次卡"}));
+        QCOMPARE(list("HY_KLX")->currentText(), QStringLiteral("储值卡"));
+        QCOMPARE(items(list("HY_XB")), (QStringList{"男", "女"}));
+        QCOMPARE(list("HY_XB")->currentText(), QStringLiteral("男"));
+        QCOMPARE(items(list("HY_KZT")), (QStringList{"可用", "不可用"}));
+        QCOMPARE(list("HY_KZT")->currentText(), QStringLiteral("可用"));
+        QCOMPARE(items(list("HY_ZJ")), (QStringList{"身份证", "护照", "港澳通行证", "军官证", "学生证", "驾驶证", "其它"}));
+        QCOMPARE(list("HY_ZJ")->currentText(), QStringLiteral("身份证"));
+        for (const char *typedToo : {"HY_XB", "HY_KZT", "HY_ZJ"})
+            QVERIFY2(list(typedToo)->isEditable(), typedToo);
+        for (const char *listOnly : {"HY_LB", "HY_KLX"})
+            QVERIFY2(!list(listOnly)->isEditable(), listOnly);
+
+        QCOMPARE(textOf(dialog, "HY_BKRQ"), QStringLiteral("2024/2/29"));
+        QCOMPARE(textOf(dialog, "HY_DQRQ"), QStringLiteral("2026/2/28"));
+        for (const char *amount : {"HY_YE", "HY_JF", "HY_ZJE", "HY_CS"}) {
+            auto *box = dialog->findChild<QLineEdit *>(QLatin1String(amount));
+            QCOMPARE(box->text(), QStringLiteral("0"));
+            QVERIFY(box->alignment() & Qt::AlignRight);
+        }
+        for (const char *empty : {"HY_NO", "HY_XM", "HY_DH", "HY_Mobil", "HY_YHFS", "HY_BZ", "HY_SR", "HY_ZY", "HY_Email",
+                                  "HY_YB", "HY_ZJH", "HY_DZ", "HY_TJR"})
+            QVERIFY2(textOf(dialog, empty).isEmpty(), empty);
+        const QMap<QString, QString> checks = {{"HY_DQTX", "到期提醒"}, {"HY_SJ", "按消费自动升级"}, {"HY_GK", "公开"}};
+        for (auto it = checks.begin(); it != checks.end(); ++it) {
+            auto *box = dialog->findChild<QCheckBox *>(it.key());
+            QCOMPARE(box->text(), it.value());
+            QVERIFY(!box->isChecked());
+        }
+        for (const char *lines : {"HY_DH", "HY_BZ"})
+            QVERIFY2(dialog->findChild<QPlainTextEdit *>(QLatin1String(lines)), lines);
+
+        const QMap<QString, QString> buttons = {{"Command4", "选择照片"}, {"command2", "保存并新建"}, {"command1", "保存"},
+                                                {"command3", "关闭"},     {"Image2", "附件"}};
+        for (auto it = buttons.begin(); it != buttons.end(); ++it)
+            QCOMPARE(dialog->findChild<ImageButton *>(it.key())->text(), it.value());
+        for (const char *hidden : {"picpath", "picpath2"}) {
+            auto *box = dialog->findChild<QLineEdit *>(QLatin1String(hidden));
+            QVERIFY(box && !box->isVisible() && box->text().isEmpty());
+        }
+        auto *photo = dialog->findChild<QLabel *>(QStringLiteral("Image1"));
+        QVERIFY(photo && photo->isVisible() && !photo->pixmap().isNull());
+    }
+
+    void tabOrderFollowsReadingOrder()
+    {
+        WindowTestEnvironment env;
+        env.useLocalDatabase();
+        frmCustAdd *dialog = openDialog();
+        const QStringList reading = {"HY_NO",   "HY_XM",  "HY_XB",  "HY_DH",    "HY_Mobil", "HY_LB",   "HY_KLX",
+                                     "HY_YHFS", "HY_BKRQ", "HY_DQRQ", "HY_KZT", "HY_DQTX", "HY_SJ",   "HY_BZ",
+                                     "Image2",  "HY_YE",  "HY_JF",  "HY_ZJE",   "HY_CS",    "HY_SR",   "HY_ZY",
+                                     "HY_Email", "HY_YB", "HY_ZJ",  "HY_ZJH",   "HY_DZ",    "HY_TJR",  "HY_GK",
+                                     "Command4", "command2", "command1", "command3"};
+        QStringList chain;
+        QWidget *w = dialog->findChild<QWidget *>(QStringLiteral("HY_NO"));
+        do {
+            // An editable combo box's own line edit stands for its box.
+            QWidget *named = w->objectName().isEmpty() ? w->parentWidget() : w;
+            if (reading.contains(named->objectName()) && !chain.contains(named->objectName()))
+                chain << named->objectName();
+            w = w->nextInFocusChain();
+        } while (w->objectName() != QLatin1String("HY_NO"));
+        QCOMPARE(chain, reading);
+    }
+
+    void takesTheNumberOfTheLastCall_data()
+    {
+        QTest::addColumn<QString>("phoneId");
+        QTest::addColumn<int>("newNumberWindow"); // 0 none, 1 shown, 2 loaded hidden
+        QTest::addColumn<QString>("address");
+        QTest::newRow("no caller-ID window") << "" << 0 << "";
+        QTest::newRow("a call was handled") << "13800001111" << 0 << "";
+        QTest::newRow("from the new-number window") << "13800001111" << 1 << "13800001111";
+        QTest::newRow("new-number window hidden") << "13800001111" << 2 << "";
+    }
+    void takesTheNumberOfTheLastCall()
+    {
+        QFETCH(QString, phoneId);
+        QFETCH(int, newNumberWindow);
+        QFETCH(QString, address);
+        WindowTestEnvironment env;
+        env.useLocalDatabase();
+        if (!phoneId.isEmpty()) {
+            auto *callerId = static_cast<KvMain *>(WindowRegistry::load(QStringLiteral("KvMain"), [] { return new KvMain; }));
+            callerId->PhoneID = phoneId;
+        }
+        if (newNumberWindow) {
+            QWidget *w = WindowRegistry::load(QStringLiteral("KvNewNo"), [] { return new QWidget; });
+            w->setVisible(newNumberWindow == 1);
+        }
+        frmCustAdd *dialog = openDialog();
+        QCOMPARE(textOf(dialog, "HY_DH"), phoneId);
+        QCOMPARE(textOf(dialog, "HY_XM"), phoneId);
+        QCOMPARE(textOf(dialog, "HY_DZ"), address);
+    }
+
+    void everyColumnIsWritten_data()
+    {
+        QTest::addColumn<bool>("autoUpgrade");
+        QTest::addColumn<bool>("expiryAlert");
+        QTest::addColumn<bool>("isPublic");
+        QTest::newRow("upgrade and public") << true << false << true;
+        QTest::newRow("expiry alert only") << false << true << false;
+    }
+    void everyColumnIsWritten()
+    {
+        QFETCH(bool, autoUpgrade);
+        QFETCH(bool, expiryAlert);
+        QFETCH(bool, isPublic);
+        WindowTestEnvironment env;
+        Clock::Pinned pinned(pinnedMoment);
+        QSqlDatabase db = env.useLocalDatabase();
+        QVERIFY(Db::run(db, {QStringLiteral("insert into client_type (client_type) values ('金卡')"), {}}));
+        env.loginAs(QStringLiteral("O'Neil"), TestEnvironment::rights(QStringLiteral("1")));
+        frmCustAdd *dialog = openDialog();
+        type(dialog, {{"HY_NO", " 1001 "},        {"HY_XM", " 王 五 "},     {"HY_XB", "女"},
+                      {"HY_DH", "0571-1/0571-2\n"}, {"HY_Mobil", "13900002222"}, {"HY_LB", "金卡"},
+                      {"HY_KLX", "计次卡"},        {"HY_YHFS", "九折"},      {"HY_BKRQ", "2026/5/1"},
+                      {"HY_DQRQ", "2028-5-1"},     {"HY_KZT", "不可用"},     {"HY_BZ", "第一行\n第二行"},
+                      {"HY_YE", "12.5"},           {"HY_JF", "100"},         {"HY_ZJE", "1,000.25"},
+                      {"HY_CS", " 3 "},            {"HY_SR", "1990/12/31"},  {"HY_ZY", "教师"},
+                      {"HY_Email", "w@x.cn"},      {"HY_YB", "310000"},      {"HY_ZJ", "护照"},
+                      {"HY_ZJH", "E123"},          {"HY_DZ", "杭州"},        {"HY_TJR", "李四"},
+                      {"HY_SJ", autoUpgrade},      {"HY_DQTX", expiryAlert}, {"HY_GK", isPublic}});
+        click(dialog, "command1");
+
+        QCOMPARE(memberCount(), 1);
+        const QSqlRecord row = newestMember();
+        const QMap<QString, QString> texts = {
+            {"HY_NO", "1001"},         {"HY_XM", "王 五"},        {"HY_XB", "女"},          {"HY_DH", "0571-1/0571-2"},
+            {"HY_Mobil", "13900002222"}, {"HY_LB", "金卡"},       {"HY_KLX", "计次卡"},     {"HY_YHFS", "九折"},
+            {"HY_BKRQ", "2026-05-01"}, {"HY_DQRQ", "2028-05-01"}, {"HY_KZT", "不可用"},     {"HY_BZ", "第一行\n第二行"},
+            {"HY_SR", "1990-12-31"},   {"HY_ZY", "教师"},         {"HY_email", "w@x.cn"},   {"HY_YB", "310000"},
+            {"HY_ZJ", "护照"},         {"HY_ZJH", "E123"},        {"HY_DZ", "杭州"},        {"HY_TJR", "李四"},
+            {"HY_CZZ", "O'Neil"},      {"HY_CJSJ", "2026-05-31"}, {"HY_pic", ""},           {"HY_Attfile", ""},
+            {"HY_SJ", autoUpgrade ? "1" : "0"}, {"HY_DQTX", expiryAlert ? "1" : "0"}, {"HY_GK", isPublic ? "1" : "0"},
+        };
+        for (auto it = texts.begin(); it != texts.end(); ++it)
+            QCOMPARE(row.value(it.key()).toString(), it.value());
+        const QMap<QString, double> amounts = {{"HY_YE", 12.5}, {"HY_JF", 100}, {"HY_ZJE", 1000.25}, {"HY_CS", 3}};
+        for (auto it = amounts.begin(); it != amounts.end(); ++it) {
+            QCOMPARE(row.value(it.key()).typeId() == QMetaType::QString, false);
+            QCOMPARE(row.value(it.key()).toDouble(), it.value());
+        }
+    }
+
+    void savedMemberComesFirstInTheMainList()
+    {
+        WindowTestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        env.loginAs(QStringLiteral("system"), TestEnvironment::rights(QStringLiteral("1"), {}, true));
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('老会员')"), {}}));
+        auto recorder = std::make_unique<OpenAtMessage>();
+        OpenAtMessage *messages = recorder.get();
+        const auto kept = Messages::install(std::move(recorder));
+        auto *main = static_cast<frmMain *>(WindowRegistry::load(QStringLiteral("frmMain"), [] { return new frmMain; }));
+        main->setSelectFun(QStringLiteral("SalesList"));
+
+        // The operator's road: the menu command "新建会员".
+        auto *newMember = main->findChild<QAction *>(QStringLiteral("mnuAddCust"));
+        QVERIFY(newMember);
+        newMember->trigger();
+        frmCustAdd *dialog = openDialogNow();
+        QVERIFY(dialog && dialog->isVisible());
+        type(dialog, {{"HY_XM", "新会员"}});
+        click(dialog, "command1");
+
+        QCOMPARE(messages->texts(), QStringList{QStringLiteral("会员资料输入成功！")});
+        QCOMPARE(messages->last().title, QStringLiteral("澄岚会员管理系统"));
+        QCOMPARE(messages->last().icon, Messages::Icon::None);
+        QCOMPARE(messages->last().buttons, Messages::Buttons::Ok);
+        QCOMPARE(messages->dialogOpen, QList<bool>{false}); // closed before the message
+        QVERIFY(!WindowRegistry::isOpen(QStringLiteral("frmCustAdd")));
+        QCOMPARE(main->SelectFun(), QStringLiteral("CustList"));
+        auto *grid = main->findChild<QTableView *>(QStringLiteral("DataGrid1"));
+        QVERIFY(grid && grid->model());
+        QCOMPARE(grid->model()->rowCount(), 2);
+        QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("新会员"));
+    }
+
+    void inputChecks_data()
+    {
+        QTest::addColumn<QVariantMap>("edits");
+        QTest::addColumn<QString>("message"); // empty: the silent stop; "saved": passes
+        auto row = [](const char *name, const QVariantMap &edits, const char *message) {
+            QTest::newRow(name) << edits << QString::fromUtf8(message);
+        };
+        row("name of blanks", {{"HY_XM", "   "}}, "姓名不能为空");
+        row("expiry 30 February", {{"HY_DQRQ", "2026/2/30"}}, "到期日期非法");
+        row("issue date not a date", {{"HY_BKRQ", "昨天"}}, "办卡日期非法");
+        row("birthday not a date", {{"HY_SR", "1990-13-01"}}, "生日非法");
+        row("balance empty", {{"HY_YE", ""}}, "余额并非数字");
+        row("points not a number", {{"HY_JF", "12a"}}, "积分并非数字");
+        row("total not a number", {{"HY_ZJE", "x"}}, "总金额并非数字");
+        row("uses empty", {{"HY_CS", " "}}, "次数并非数字");
+        row("expiry alert without issue date", {{"HY_DQTX", true}, {"HY_BKRQ", " "}}, "");
+        row("name before everything", {{"HY_XM", ""}, {"HY_DQRQ", "x"}, {"HY_CS", "x"}, {"HY_DQTX", true}, {"HY_BKRQ", ""}},
+            "姓名不能为空");
+        row("expiry before issue date", {{"HY_DQRQ", "x"}, {"HY_BKRQ", "x"}}, "到期日期非法");
+        row("issue date before birthday", {{"HY_BKRQ", "x"}, {"HY_SR", "x"}}, "办卡日期非法");
+        row("dates before numbers", {{"HY_SR", "x"}, {"HY_YE", "x"}}, "生日非法");
+        row("balance before points", {{"HY_YE", "x"}, {"HY_JF", "x"}}, "余额并非数字");
+        row("points before total", {{"HY_JF", "x"}, {"HY_ZJE", "x"}}, "积分并非数字");
+        row("total before uses", {{"HY_ZJE", "x"}, {"HY_CS", "x"}}, "总金额并非数字");
+        row("uses before the alert", {{"HY_CS", "x"}, {"HY_DQTX", true}, {"HY_BKRQ", ""}}, "次数并非数字");
+        row("empty dates pass", {{"HY_DQRQ", ""}, {"HY_BKRQ", ""}, {"HY_SR", ""}}, "saved");
+        row("balance with blanks passes", {{"HY_YE", " 12.5 "}}, "saved");
+        row("alert with issue date passes", {{"HY_DQTX", true}}, "saved");
+    }
+    void inputChecks()
+    {
+        QFETCH(QVariantMap, edits);
+        QFETCH(QString, message);
+        WindowTestEnvironment env;
+        env.useLocalDatabase();
+        frmCustAdd *dialog = openDialog();
+        type(dialog, validMember());
+        type(dialog, edits);
+        click(dialog, "command1");
+
+        if (message == QLatin1String("saved")) {
+            QCOMPARE(memberCount(), 1);
+            QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("会员资料输入成功！")});
+            return;
+        }
+        QCOMPARE(memberCount(), 0);
+        QVERIFY(WindowRegistry::isShown(QStringLiteral("frmCustAdd")));
+        for (auto it = edits.begin(); it != edits.end(); ++it) {
+            if (it.value().typeId() == QMetaType::QString)
+                QCOMPARE(textOf(dialog, qPrintable(it.key())), it.value().toString());
+        }
+        if (message.isEmpty()) {
+            QCOMPARE(env.messages().shown().size(), 0);
+            return;
+        }
+        QCOMPARE(env.messages().shown().size(), 1);
+        const Messages::Box box = env.messages().last();
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.title, QStringLiteral("输入错误"));
+        QCOMPARE(box.icon, Messages::Icon::Critical);
+        QCOMPARE(box.buttons, Messages::Buttons::Ok);
+    }
+
+    void numberThatExistsIsQuestioned_data()
+    {
+        QTest::addColumn<Messages::Answer>("answer");
+        QTest::addColumn<int>("members");
+        QTest::newRow("OK stores a second one") << Messages::Answer::Ok << 2;
+        QTest::newRow("Cancel stores nothing") << Messages::Answer::Cancel << 1;
+    }
+    void numberThatExistsIsQuestioned()
+    {
+        QFETCH(Messages::Answer, answer);
+        QFETCH(int, members);
+        WindowTestEnvironment env;
+        QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("insert into company (HY_NO, HY_XM) values ('A''01', 'x')"), {}}));
+        QPointer<frmCustAdd> dialog = openDialog();
+        type(dialog, {{"HY_NO", " A'01 "}, {"HY_XM", "O'Brien \"Bob\""}});
+        env.messages().answerNext(answer);
+        click(dialog, "command1");
+
+        const Messages::Box box = env.messages().shown().value(0);
+        QCOMPARE(box.text, QStringLiteral("该客户已存在，您要重复输入吗？"));
+        QCOMPARE(box.title, QStringLiteral("输入确认"));
+        QCOMPARE(box.buttons, Messages::Buttons::OkCancel);
+        QCOMPARE(memberCount(), members);
+        if (answer == Messages::Answer::Ok) {
+            QCOMPARE(newestMember().value(QStringLiteral("HY_NO")).toString(), QStringLiteral("A'01"));
+            QCOMPARE(newestMember().value(QStringLiteral("HY_XM")).toString(), QStringLiteral("O'Brien \"Bob\""));
+            QVERIFY(!WindowRegistry::isOpen(QStringLiteral("frmCustAdd")));
+        } else {
+            QCOMPARE(env.messages().shown().size(), 1);
+            QVERIFY(WindowRegistry::isShown(QStringLiteral("frmCustAdd")));
+            QCOMPARE(textOf(dialog, "HY_NO"), QStringLiteral(" A'01 "));
+            QCOMPARE(textOf(dialog, "HY_XM"), QStringLiteral("O'Brien \"Bob\""));
+        }
+    }
+
+    void emptyNumberAsksNothing()
+    {
+        WindowTestEnvironment env;
+        QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("insert into company (HY_NO, HY_XM) values ('', 'x')"), {}}));
+        frmCustAdd *dialog = openDialog();
+        type(dialog, {{"HY_NO", "  "}, {"HY_XM", "y"}});
+        click(dialog, "command1");
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("会员资料输入成功！")});
+        QCOMPARE(memberCount(), 2);
+    }
+
+    void photoAndAttachmentAreCopiedAtTheSave()
+    {
+        WindowTestEnvironment env;
+        Clock::Pinned pinned(pinnedMoment);
+        env.useLocalDatabase();
+        PickerScript picker;
+        const QString first = env.path(QStringLiteral("pics/first.jpg"));
+        const QString photo = env.path(QStringLiteral("pics/anna.jpg"));
+        const QString document = env.path(QStringLiteral("docs/report.doc"));
+        writePicture(first, Qt::blue);
+        writePicture(photo, Qt::red);
+        writeFile(document, "report");
+        picker->answers = {first, photo, QString(), document};
+
+        frmCustAdd *dialog = openDialog();
+        auto *image = dialog->findChild<QLabel *>(QStringLiteral("Image1"));
+        click(dialog, "Command4");
+        click(dialog, "Command4"); // a second choice replaces the first
+        click(dialog, "Command4"); // cancelled: the choice stays
+        QCOMPARE(textOf(dialog, "picpath"), photo);
+        const QColor shown = image->pixmap().toImage().pixelColor(20, 25);
+        QVERIFY2(shown.red() > 200 && shown.blue() < 60, qPrintable(shown.name()));
+        click(dialog, "Image2");
+        QCOMPARE(textOf(dialog, "picpath2"), document);
+        QCOMPARE(picker->filters, (QStringList{"图片文件(*.jpg);;图片文件(*.bmp);;所有文件(*)",
+                                               "图片文件(*.jpg);;图片文件(*.bmp);;所有文件(*)",
+                                               "图片文件(*.jpg);;图片文件(*.bmp);;所有文件(*)",
+                                               "Word文档(*.Doc);;Excel文件(*.xls);;所有文件(*)"}));
+        type(dialog, validMember());
+        click(dialog, "command1");
+
+        const QSqlRecord row = newestMember();
+        const QString picture = row.value(QStringLiteral("HY_pic")).toString();
+        const QString attachment = row.value(QStringLiteral("HY_Attfile")).toString();
+        QVERIFY(picture.startsWith(QLatin1String("2026531972")) && picture.endsWith(QLatin1String(".jpg")));
+        QVERIFY(attachment.startsWith(QLatin1String("2026531972")) && attachment.endsWith(QLatin1String(".doc")));
+        QCOMPARE(filesIn(env.path(QStringLiteral("clcrm/Photo"))), QStringList{picture});
+        QCOMPARE(filesIn(env.path(QStringLiteral("clcrm/AttechFiles"))), QStringList{attachment});
+        QCOMPARE(contentOf(env.path(QStringLiteral("clcrm/AttechFiles/")) + attachment), QByteArray("report"));
+        QVERIFY(QFile::exists(photo));
+    }
+
+    void fileThatCannotBeCopiedIsReportedAndLeftOut()
+    {
+        WindowTestEnvironment env;
+        env.useLocalDatabase();
+        PickerScript picker;
+        const QString photo = env.path(QStringLiteral("pics/gone.jpg"));
+        writePicture(photo, Qt::red);
+        picker->answers = {photo};
+        frmCustAdd *dialog = openDialog();
+        click(dialog, "Command4");
+        QVERIFY(QFile::remove(photo));
+        type(dialog, validMember());
+        click(dialog, "command1");
+
+        QCOMPARE(env.messages().shown().size(), 2);
+        const Messages::Box box = env.messages().shown().first();
+        QVERIFY2(box.text.contains(QLatin1String("gone.jpg")), qPrintable(box.text));
+        QCOMPARE(box.icon, Messages::Icon::Critical);
+        QCOMPARE(env.messages().last().text, QStringLiteral("会员资料输入成功！"));
+        QCOMPARE(memberCount(), 1);
+        QCOMPARE(newestMember().value(QStringLiteral("HY_pic")).toString(), QString());
+        QVERIFY(filesIn(env.path(QStringLiteral("clcrm/Photo"))).isEmpty());
+    }
+
+    void failedWriteKeepsTheDialogAndLeavesNoFile()
+    {
+        WindowTestEnvironment env;
+        refuseInserts(env.useLocalDatabase());
+        PickerScript picker;
+        writePicture(env.path(QStringLiteral("pics/a.jpg")), Qt::red);
+        writeFile(env.path(QStringLiteral("docs/a.xls")), "sheet");
+        picker->answers = {env.path(QStringLiteral("pics/a.jpg")), env.path(QStringLiteral("docs/a.xls"))};
+        frmCustAdd *dialog = openDialog();
+        click(dialog, "Command4");
+        click(dialog, "Image2");
+        type(dialog, validMember());
+        click(dialog, "command1");
+
+        QCOMPARE(env.messages().shown().size(), 1);
+        const Messages::Box box = env.messages().last();
+        QVERIFY2(box.text.startsWith(QStringLiteral("保存失败：")) && box.text.contains(QLatin1String("disk is full")),
+                 qPrintable(box.text));
+        QCOMPARE(box.icon, Messages::Icon::Critical);
+        QVERIFY(WindowRegistry::isShown(QStringLiteral("frmCustAdd")));
+        QCOMPARE(textOf(dialog, "HY_XM"), QStringLiteral("张三"));
+        QCOMPARE(textOf(dialog, "picpath"), env.path(QStringLiteral("pics/a.jpg")));
+        QCOMPARE(memberCount(), 0);
+        QVERIFY(filesIn(env.path(QStringLiteral("clcrm/Photo"))).isEmpty());
+        QVERIFY(filesIn(env.path(QStringLiteral("clcrm/AttechFiles"))).isEmpty());
+    }
+
+    void saveAndNew_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refuseWrite");
+        QTest::addColumn<int>("members");
+        QTest::addColumn<bool>("fresh");
+        QTest::newRow("saved") << "张三" << false << 1 << true;
+        QTest::newRow("stopped by a check") << "" << false << 0 << true;
+        QTest::newRow("write failed") << "张三" << true << 0 << false;
+    }
+    void saveAndNew()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refuseWrite);
+        QFETCH(int, members);
+        QFETCH(bool, fresh);
+        WindowTestEnvironment env;
+        Clock::Pinned pinned(pinnedMoment);
+        QSqlDatabase db = env.useLocalDatabase();
+        if (refuseWrite)
+            refuseInserts(db);
+        QPointer<frmCustAdd> first = openDialog();
+        type(first, {{"HY_XM", name}, {"HY_Mobil", "139"}, {"HY_BKRQ", "2026/1/1"}});
+        click(first, "command2");
+
+        QCOMPARE(memberCount(), members);
+        frmCustAdd *now = openDialogNow();
+        QVERIFY(now && now->isVisible());
+        QCOMPARE(now == first, !fresh);
+        QCOMPARE(textOf(now, "HY_Mobil"), fresh ? QString() : QStringLiteral("139"));
+        QCOMPARE(textOf(now, "HY_BKRQ"), fresh ? QStringLiteral("2026/5/31") : QStringLiteral("2026/1/1"));
+    }
+
+    void openingAgainKeepsTheInputAndCloseWritesNothing()
+    {
+        WindowTestEnvironment env;
+        env.useLocalDatabase();
+        frmCustAdd *dialog = openDialog();
+        type(dialog, validMember());
+        QCOMPARE(openDialog(), dialog);
+        QCOMPARE(textOf(dialog, "HY_XM"), QStringLiteral("张三"));
+        click(dialog, "command3");
+        QVERIFY(!WindowRegistry::isOpen(QStringLiteral("frmCustAdd")));
+        QCOMPARE(memberCount(), 0);
+        QVERIFY(env.messages().shown().isEmpty());
+    }
+
+    void emptyCardKindListStoresAnEmptyKind()
+    {
+        WindowTestEnvironment env;
+        QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("delete from industry"), {}}));
+        frmCustAdd *dialog = openDialog();
+        QCOMPARE(textOf(dialog, "HY_KLX"), QString());
+        type(dialog, validMember());
+        click(dialog, "command1");
+        QCOMPARE(memberCount(), 1);
+        QCOMPARE(newestMember().value(QStringLiteral("HY_KLX")).toString(), QString());
+    }
+};
+
+QTEST_MAIN(TestFrmCustAdd)
+#include "tst_frmcustadd.moc"
