@@ -6,20 +6,14 @@ navigation tree pictures treeNN.png and the search picture search.png.
 
 Icons are simple shapes drawn with 4x4 supersampling. Run again after
 changing a design."""
-import importlib.util
 import math
 import os
 import struct
 import zlib
 
-here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("skin", os.path.join(here, "make-skin-pictures.py"))
-# The skin script draws its own pictures when loaded; we only want write_bmp.
-source = open(spec.origin, encoding="utf-8").read().split("\nhere = ")[0]
-skin = {}
-exec(compile(source, spec.origin, "exec"), skin)
-write_bmp, mix = skin["write_bmp"], skin["mix"]
+from picturelib import mix, write_bmp
 
+here = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(here, "..", "resources", "bmp")
 KEY = (255, 0, 255)  # the see-through colour of the status bitmaps
 
