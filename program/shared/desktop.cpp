@@ -1,5 +1,7 @@
 #include "desktop.h"
 
+#include "replaceableservice.h"
+
 #include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
@@ -20,29 +22,23 @@ public:
     }
 };
 
-std::unique_ptr<Service> &current()
-{
-    static std::unique_ptr<Service> service = std::make_unique<RealDesktop>();
-    return service;
-}
+using Slot = ReplaceableService<Service, RealDesktop>;
 
 } // namespace
 
 std::unique_ptr<Service> install(std::unique_ptr<Service> service)
 {
-    auto previous = std::move(current());
-    current() = service ? std::move(service) : std::make_unique<RealDesktop>();
-    return previous;
+    return Slot::install(std::move(service));
 }
 
 bool startProgram(const QString &program, const QStringList &arguments)
 {
-    return current()->startProgram(program, arguments);
+    return Slot::get().startProgram(program, arguments);
 }
 
 bool openFile(const QString &path)
 {
-    return current()->openFile(path);
+    return Slot::get().openFile(path);
 }
 
 } // namespace Desktop

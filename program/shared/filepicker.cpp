@@ -1,5 +1,7 @@
 #include "filepicker.h"
 
+#include "replaceableservice.h"
+
 #include <QFileDialog>
 
 namespace FilePicker {
@@ -15,24 +17,18 @@ public:
     }
 };
 
-std::unique_ptr<Service> &current()
-{
-    static std::unique_ptr<Service> service = std::make_unique<RealPicker>();
-    return service;
-}
+using Slot = ReplaceableService<Service, RealPicker>;
 
 } // namespace
 
 std::unique_ptr<Service> install(std::unique_ptr<Service> service)
 {
-    auto previous = std::move(current());
-    current() = service ? std::move(service) : std::make_unique<RealPicker>();
-    return previous;
+    return Slot::install(std::move(service));
 }
 
 QString openFileName(QWidget *parent, const QString &filter)
 {
-    return current()->openFileName(parent, filter);
+    return Slot::get().openFileName(parent, filter);
 }
 
 } // namespace FilePicker

@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "replaceableservice.h"
+
 #include <QMessageBox>
 
 namespace Messages {
@@ -33,15 +35,11 @@ public:
     }
 };
 
-std::unique_ptr<Service> &current()
-{
-    static std::unique_ptr<Service> service = std::make_unique<QtService>();
-    return service;
-}
+using Slot = ReplaceableService<Service, QtService>;
 
 Answer show(QWidget *parent, const Box &box)
 {
-    return current()->show(parent, box);
+    return Slot::get().show(parent, box);
 }
 
 } // namespace
@@ -53,9 +51,7 @@ QString programTitle()
 
 std::unique_ptr<Service> install(std::unique_ptr<Service> service)
 {
-    auto previous = std::move(current());
-    current() = service ? std::move(service) : std::make_unique<QtService>();
-    return previous;
+    return Slot::install(std::move(service));
 }
 
 void information(QWidget *parent, const QString &text)
