@@ -1,17 +1,19 @@
 // Times the main window's lists on a large generated database: for each list
-// and record scope, how long the grid takes to show its first rows, to count
-// the rows, and to fetch them all.
+// and record scope, how long the grid takes to take its snapshot of the keys
+// and show its first rows, and how long each page takes when the operator
+// scrolls to the end.
 //
 // usage: bench_mainlists [members] [sales]   (default 200000 500000)
 // The database is made once in a temporary folder and removed at the end.
 
 #include "mainwindow/listmodel.h"
 #include "mainwindow/listqueries.h"
+#include "mainschema.h"
 
-#include "shared/appstate.h"
-#include "shared/database.h"
-#include "shared/programfolder.h"
-#include "shared/rights.h"
+#include "shared/data/appstate.h"
+#include "shared/data/database.h"
+#include "shared/data/folders.h"
+#include "shared/data/rights.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,7 +71,7 @@ bool fill(QSqlDatabase db, int members, int sales)
                 return false;
         }
     }
-    return t.commit();
+    return t.commit().ok();
 }
 
 // Median of `runs` timings of `work`, in milliseconds.
@@ -96,6 +98,7 @@ int main(int argc, char *argv[])
     const int sales = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 500000;
     QTemporaryDir dir;
     qputenv("CLCRM_HOME", dir.path().toUtf8());
+    MainSchema::install();
     QSqlDatabase db = Db::local();
     appState().ConnectionString = db.databaseName();
 
@@ -108,7 +111,8 @@ int main(int argc, char *argv[])
     db.exec(QStringLiteral("ANALYZE"));
     std::printf("%d members, %d sales, %d interactions, %d points exchanges, %d feedback: made in %.1f s\n\n", members,
                 sales, sales / 2, sales / 5, sales / 5, made.elapsed() / 1000.0);
-    std::printf("%-28s %6s %10s %10s %12s %9s\n", "list", "scope", "first ms", "count ms", "all rows ms", "rows");
+    std::printf("%-30s %5s %12s %13s %13s %12s %9s\n", "list", "scope", "first rows ms", "median page ms",
+                "slowest page ms", "to end ms", "rows");
 
     struct Case
     {
@@ -126,22 +130,39 @@ int main(int argc, char *argv[])
         for (const char *scope : {"1", "2", "3"}) {
             appState().UserRights = QStringLiteral("per=1;Uright=%1;").arg(QLatin1String(scope));
             appState().OperatorName = QStringLiteral("O'Brien");
-            const BoundSql sql = c.ofType ? ListQueries::membersOfType(QStringLiteral("金卡")) : ListQueries::list(c.mode);
+            const ListQuery query = c.ofType ? ListQueries::membersOfType(QStringLiteral("金卡")) : ListQueries::list(c.mode);
             ListModel model;
-            const double first = median(5, [&] { model.show(c.mode, sql); });
-            qint64 rows = 0;
-            const double count = median(5, [&] { rows = Db::scalar(db, countOf(sql))->toLongLong(); });
-            const double all = median(1, [&] {
-                model.show(c.mode, sql);
-                for (int r = 0; r < model.rowCount(); r += PagedSqlModel::pageSize)
-                    model.value(r, 0);
+            // What the operator waits for: the snapshot and the first screen.
+            const double first = median(5, [&] {
+                model.show(c.mode, query);
+                model.data(model.index(0, 1));
             });
-            std::printf("%-28s %6s %10.1f %10.1f %12.1f %9lld\n", c.name, scope, first, count, all, (long long)rows);
+            // Then every page on the way to the end, each on its own.
+            QList<double> pages;
+            QElapsedTimer toEnd;
+            toEnd.start();
+            for (int r = 0; r < model.rowCount(); r += SnapshotModel::pageSize) {
+                QElapsedTimer page;
+                page.start();
+                model.data(model.index(r, 1));
+                pages << page.nsecsElapsed() / 1e6;
+            }
+            const double all = toEnd.nsecsElapsed() / 1e6;
+            std::sort(pages.begin(), pages.end());
+            const double mid = pages.isEmpty() ? 0 : pages.at(pages.size() / 2);
+            const double worst = pages.isEmpty() ? 0 : pages.last();
+            std::printf("%-30s %5s %12.1f %13.2f %13.2f %12.1f %9d\n", c.name, scope, first, mid, worst, all,
+                        model.rowCount());
             if (qEnvironmentVariableIsSet("BENCH_PLAN")) {
-                QSqlQuery plan(db);
-                Db::exec(plan, {QStringLiteral("explain query plan ") + countOf(sql).sql, sql.values});
-                while (plan.next())
-                    std::printf("    %s\n", qPrintable(plan.value(3).toString()));
+                for (const BoundSql &sql : {query.keysSql(), query.rowsSql(SnapshotModel::pageSize)}) {
+                    QSqlQuery plan(db);
+                    BoundSql explained{QStringLiteral("explain query plan ") + sql.sql, sql.values};
+                    while (explained.values.size() < sql.sql.count(QLatin1Char('?')))
+                        explained.values << 1;
+                    Db::exec(plan, explained);
+                    while (plan.next())
+                        std::printf("    %s\n", qPrintable(plan.value(3).toString()));
+                }
             }
             model.clear();
         }

@@ -1,6 +1,8 @@
 #include "login/frmlogin.h"
-#include "shared/appsetup.h"
-#include "shared/windowregistry.h"
+#include "mainschema.h"
+#include "openers.h"
+#include "shared/ui/appsetup.h"
+#include "shared/ui/windowregistry.h"
 
 #include <QApplication>
 
@@ -8,6 +10,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     AppSetup::initialise(app);
+    MainSchema::install();
+    ProgramOpeners::install();
     WindowRegistry::open<frmLogin>();
     return app.exec();
 }

@@ -3,13 +3,14 @@
 #include "loginservice.h"
 #include "recordingpurge.h"
 
-#include "mainwindow/frmmain.h"
-#include "shared/appstate.h"
-#include "shared/clock.h"
-#include "shared/database.h"
-#include "shared/imagebutton.h"
-#include "shared/messages.h"
-#include "shared/windowregistry.h"
+#include "shared/data/appstate.h"
+#include "shared/data/clock.h"
+#include "shared/data/database.h"
+#include "shared/data/notifier.h"
+#include "shared/ui/imagebutton.h"
+#include "shared/ui/layouttable.h"
+#include "shared/ui/messages.h"
+#include "shared/ui/windowregistry.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -61,35 +62,34 @@ protected:
     }
 };
 
+const Layout::Table &controls()
+{
+    using namespace Layout;
+    static const Table table = {
+        {Custom, {}, {}, 120, 600, 1545, 1560, {}, [](QWidget *p) -> QWidget * { return new CardPicture(p); }},
+        {Label, {}, "用户名：", 1830, 780, 960, 330},
+        {ListBox, "text1", {}, 2820, 750, 2220, 390},
+        {Label, {}, "密  码：", 1830, 1320, 960, 330},
+        {TextBox, "Text2", {}, 2820, 1290, 2220, 390},
+        {Button, "command1", "登录", 2820, 1830, 1050, 360},
+        {Button, "Command3", "关闭", 3990, 1830, 1050, 360},
+    };
+    return table;
+}
+
 } // namespace
 
 frmLogin::frmLogin(QWidget *parent)
-    : SkinnedDialog(parent)
+    : SkinnedDialog(QStringLiteral("澄岚会员管理系统(来电显示版)"), 5295, 3030, "Image1", "Image2", parent)
 {
-    setObjectName(QStringLiteral("frmLogin"));
-    setWindowTitle(QStringLiteral("澄岚会员管理系统(来电显示版)"));
-    setDesignSize(5295, 3030);
-
-    auto *picture = new CardPicture(this);
-    picture->setGeometry(8, 40, 103, 104);
-
-    auto *nameLabel = new QLabel(QStringLiteral("用户名："), this);
-    nameLabel->setGeometry(122, 52, 64, 22);
-    m_names = new QComboBox(this);
-    m_names->setObjectName(QStringLiteral("text1"));
-    m_names->setEditable(false);
+    Layout::build(this, controls());
+    m_names = findChild<QComboBox *>(QStringLiteral("text1"));
     m_names->setFont(QFont(QStringLiteral("宋体"), 12));
-    m_names->setGeometry(188, 50, 148, 26);
-
-    auto *passwordLabel = new QLabel(QStringLiteral("密  码："), this);
-    passwordLabel->setGeometry(122, 88, 64, 22);
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("Text2"));
+    m_password = findChild<QLineEdit *>(QStringLiteral("Text2"));
     m_password->setEchoMode(QLineEdit::Password);
     auto *style = new HashEchoStyle;
     style->setParent(m_password);
     m_password->setStyle(style);
-    m_password->setGeometry(188, 86, 148, 26);
 
     for (QWidget *box : {static_cast<QWidget *>(m_names), static_cast<QWidget *>(m_password)}) {
         QPalette pal = box->palette();
@@ -97,16 +97,9 @@ frmLogin::frmLogin(QWidget *parent)
         box->setPalette(pal);
     }
 
-    m_login = new ImageButton(QStringLiteral("登录"), this);
-    m_login->setObjectName(QStringLiteral("command1"));
-    m_login->setGeometry(188, 122, 70, 24);
-    m_close = new ImageButton(QStringLiteral("关闭"), this);
-    m_close->setObjectName(QStringLiteral("Command3"));
-    m_close->setGeometry(266, 122, 70, 24);
-
-    connect(m_login, &ImageButton::clicked, this, &frmLogin::login);
+    connect(findChild<ImageButton *>(QStringLiteral("command1")), &ImageButton::clicked, this, &frmLogin::login);
     connect(m_password, &QLineEdit::returnPressed, this, &frmLogin::login);
-    connect(m_close, &ImageButton::clicked, this, &QWidget::close);
+    connect(findChild<ImageButton *>(QStringLiteral("Command3")), &ImageButton::clicked, this, &QWidget::close);
 
     load();
     m_password->setFocus();
@@ -135,6 +128,6 @@ void frmLogin::login()
     // Hidden rather than closed first, so that the program does not end in
     // the moment between this window going and the main window coming.
     hide();
-    WindowRegistry::open<frmMain>();
+    notifier().loggedIn();
     close();
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "shared/skinneddialog.h"
+#include "shared/ui/skinneddialog.h"
 
 class QComboBox;
 class QLineEdit;
-class ImageButton;
 
 // The start-up window: finds the database, lists the operators, purges old
 // recordings, checks the operator and hands over to the main window.
@@ -22,6 +21,4 @@ private:
 
     QComboBox *m_names;
     QLineEdit *m_password;
-    ImageButton *m_login;
-    ImageButton *m_close;
 };

@@ -2,12 +2,12 @@
 
 #include "recordingpurge.h"
 
-#include "shared/appstate.h"
-#include "shared/database.h"
-#include "shared/drivesettings.h"
-#include "shared/passwords.h"
-#include "shared/programfolder.h"
-#include "shared/rights.h"
+#include "shared/data/appstate.h"
+#include "shared/data/database.h"
+#include "shared/data/drivesettings.h"
+#include "shared/data/passwords.h"
+#include "shared/data/folders.h"
+#include "shared/data/rights.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -16,13 +16,19 @@ namespace Login {
 
 Location locateDatabase()
 {
-    Location where{ProgramFolder::localDatabase(), {}};
-    const auto local = DriveInfo::read(Db::local());
+    Location where{DataFolder::localDatabase(), {}};
+    const auto local = DriveInfo::settings(Db::local());
     if (!local)
         return where;
-    if (local->value(QStringLiteral("workmodel")).toString() == QLatin1String("1"))
-        where.databasePath = QDir(local->value(QStringLiteral("workpath")).toString()).filePath(QStringLiteral("clcrm.db"));
-    where.delRecDay = local->value(QStringLiteral("DelRecDay")).toString();
+    if (local->workModel == QLatin1String("1")) {
+        // Never resolved against the working folder: a relative share names
+        // whatever file happens to lie there.
+        const QString share = QDir::fromNativeSeparators(local->workPath);
+        where.databasePath = QDir::isAbsolutePath(share) && !share.isEmpty()
+                                 ? QDir(share).filePath(QStringLiteral("clcrm.db"))
+                                 : QString();
+    }
+    where.delRecDay = local->delRecDay;
     return where;
 }
 

@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The logic of the login dialog: where the database is, who may log in, and
 // the login state a successful login sets.
@@ -11,11 +12,13 @@ namespace Login {
 
 // Where the database in use is: the local file, or on a workstation (local
 // WorkModel "1") the server's file WorkPath/clcrm.db. Creates the local file
-// when it is missing; never creates the server's.
+// when it is missing; never creates the server's. A workstation whose
+// WorkPath is empty or not an absolute folder has no reachable share: its
+// path stays empty, and no operator is listed.
 struct Location
 {
     QString databasePath;
-    QString delRecDay; // from the local settings row
+    std::optional<int> delRecDay; // from the local settings row
 };
 Location locateDatabase();
 

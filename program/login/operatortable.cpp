@@ -1,8 +1,8 @@
-#include "shared/database.h"
-#include "shared/passwords.h"
-#include "shared/rights.h"
-#include "shared/rowvalues.h"
-#include "shared/tables.h"
+#include "shared/data/database.h"
+#include "shared/data/passwords.h"
+#include "shared/data/rights.h"
+#include "shared/data/rowvalues.h"
+#include "tables.h"
 
 // Operators, one row each. The shipped "system" operator is the administrator
 // and has the empty password.
@@ -15,25 +15,25 @@ static bool shipOperators(QSqlDatabase &db)
     row.setValue(QStringLiteral("Uright"), QStringLiteral("1"));
     for (const QString &key : Rights::flagKeys())
         row.setValue(key, QStringLiteral("1"));
-    return Db::run(db, row.insertSql());
+    return Db::run(db, row.insertSql()).ok();
 }
 
 QList<TableDef> Tables::login()
 {
     QList<ColumnDef> columns = {
-        {QStringLiteral("User_id"), ColumnKind::AutoKey},
-        {QStringLiteral("user_name"), ColumnKind::Text},
-        {QStringLiteral("user_pwd"), ColumnKind::Text},
-        {QStringLiteral("permission"), ColumnKind::Text},
-        {QStringLiteral("Uright"), ColumnKind::Text, QStringLiteral("1")},
+        col("User_id", ColumnKind::AutoKey),
+        col("user_name", ColumnKind::Text),
+        col("user_pwd", ColumnKind::Text),
+        col("permission", ColumnKind::Text),
+        col("Uright", ColumnKind::Text, QStringLiteral("1")),
     };
     for (const QString &key : Rights::flagKeys())
         columns.append({key, ColumnKind::Text, QStringLiteral("0")});
     // Contacts: only their owner operator is used, by the operator rename.
     const TableDef contacts{QStringLiteral("KH_LXR"),
-                            {{QStringLiteral("id"), ColumnKind::AutoKey}, {QStringLiteral("LXR_CZZ"), ColumnKind::Text}},
-                            {{QStringLiteral("KH_LXR_CZZ"), {QStringLiteral("LXR_CZZ")}}}};
-    return {TableDef{QStringLiteral("sys_user"), columns, {{QStringLiteral("sys_user_name"), {QStringLiteral("user_name")}}},
+                            {col("id", ColumnKind::AutoKey), col("LXR_CZZ", ColumnKind::Text)},
+                            {index("KH_LXR_CZZ", {"LXR_CZZ"})}};
+    return {TableDef{QStringLiteral("sys_user"), columns, {index("sys_user_name", {"user_name"})},
                      shipOperators},
             contacts};
 }

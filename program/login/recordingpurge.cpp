@@ -1,23 +1,15 @@
 #include "recordingpurge.h"
 
-#include "shared/conversions.h"
-#include "shared/database.h"
-#include "shared/drivesettings.h"
-#include "shared/filenames.h"
-#include "shared/programfolder.h"
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+#include "shared/data/drivesettings.h"
+#include "shared/data/filenames.h"
+#include "shared/data/folders.h"
 
 #include <QFile>
 #include <QSqlQuery>
 
 namespace RecordingPurge {
-
-std::optional<int> dayCount(const QString &delRecDay)
-{
-    const auto n = Convert::textToInt16(delRecDay);
-    if (!n || *n < 0)
-        return std::nullopt;
-    return *n;
-}
 
 QDateTime cutoff(int days, const QDate &today)
 {
@@ -26,14 +18,14 @@ QDateTime cutoff(int days, const QDate &today)
 
 QString recordingFolder(QSqlDatabase db)
 {
-    const QString serno = DriveInfo::text(db, QStringLiteral("Serno")).trimmed();
-    return serno.isEmpty() ? ProgramFolder::file(QStringLiteral("WavFile")) : serno;
+    const auto settings = DriveInfo::settings(db);
+    const QString serno = settings ? settings->recordingFolder : QString();
+    return serno.isEmpty() ? DataFolder::file(QStringLiteral("WavFile")) : serno;
 }
 
-Result purge(QSqlDatabase db, const QString &delRecDay, const QString &folder, const QDate &today)
+Result purge(QSqlDatabase db, std::optional<int> days, const QString &folder, const QDate &today)
 {
     Result result;
-    const auto days = dayCount(delRecDay);
     if (!days || !db.isValid())
         return result;
 

@@ -10,11 +10,6 @@
 // with their file names cleared.
 namespace RecordingPurge {
 
-// The day count of the DelRecDay setting: a number from 0 to 32767, rounded to
-// a whole number. Anything else (empty, not a number, out of range) purges
-// nothing.
-std::optional<int> dayCount(const QString &delRecDay);
-
 // Calls made up to and including this moment lose their recordings: 00:00 of
 // the day `days` before `today`.
 QDateTime cutoff(int days, const QDate &today);
@@ -29,8 +24,8 @@ struct Result
     int filesDeleted = 0;
 };
 
-// Clears the file names of the old calls in one transaction, then deletes their
-// files from `folder`.
-Result purge(QSqlDatabase db, const QString &delRecDay, const QString &folder, const QDate &today);
+// Clears the file names of the calls `days` old or older in one transaction,
+// then deletes their files from `folder`. No day count purges nothing.
+Result purge(QSqlDatabase db, std::optional<int> days, const QString &folder, const QDate &today);
 
 } // namespace RecordingPurge

@@ -10,19 +10,21 @@
 #include "reminderchecks.h"
 #include "singleinstance.h"
 
-#include "callerid/kvmain.h"
-#include "members/frmcustadd.h"
 #include "members/lookuplists.h"
-#include "shared/appstate.h"
-#include "shared/clock.h"
-#include "shared/conversions.h"
-#include "shared/database.h"
-#include "shared/desktop.h"
-#include "shared/messages.h"
-#include "shared/programfolder.h"
-#include "shared/rights.h"
-#include "shared/twips.h"
-#include "shared/windowregistry.h"
+#include "shared/data/appstate.h"
+#include "shared/data/clock.h"
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+#include "shared/data/notifier.h"
+#include "shared/ui/desktop.h"
+#include "shared/ui/layouttable.h"
+#include "shared/ui/messages.h"
+#include "shared/ui/openers.h"
+#include "shared/data/folders.h"
+#include "shared/data/programinfo.h"
+#include "shared/data/rights.h"
+#include "shared/ui/twips.h"
+#include "shared/ui/windowregistry.h"
 
 #include <QBitmap>
 #include <QComboBox>
@@ -45,7 +47,7 @@ namespace {
 // A picture beside the program; bitmaps show magenta as see-through.
 QPixmap picture(const QString &relative)
 {
-    QPixmap pixmap(ProgramFolder::file(relative));
+    QPixmap pixmap(ProgramFiles::file(relative));
     if (!pixmap.isNull() && relative.endsWith(QLatin1String(".bmp")))
         pixmap.setMask(pixmap.createMaskFromColor(QColor(255, 0, 255)));
     return pixmap;
@@ -86,16 +88,6 @@ const ToolCommand toolCommands[] = {
     {"Image13", "Label3", "来电记录", "bmp/tb_calls.png"},
 };
 
-QLabel *banner(QWidget *parent, const char *name, const QColor &colour)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
-    return label;
-}
-
 } // namespace
 
 frmMain::frmMain(QWidget *parent)
@@ -103,17 +95,18 @@ frmMain::frmMain(QWidget *parent)
     , m_dragBarTop(MainLayout::dragBarDesignTop)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("澄岚会员管理系统"));
-    m_instanceLock = SingleInstance::claim();
-    if (!m_instanceLock) {
+    setWindowTitle(ProgramInfo::title());
+    SingleInstance::Claim claim = SingleInstance::claim();
+    m_instanceLock = std::move(claim.lock);
+    if (claim.otherCopyRuns) {
         // Another copy runs: this one ends before anything is shown.
         SingleInstance::endProgram();
         return;
     }
-    setMinimumWidth(Twips::px(3000));
+    // The design's smallest width is the whole window's, border included.
+    setMinimumWidth(Twips::px(3000) - Twips::frameWidth);
     resize(Twips::px(12285), Twips::px(7605));
     buildControls();
-    buildToolbar();
     buildMenus();
     connectCommands();
     load();
@@ -126,27 +119,79 @@ frmMain::~frmMain()
         m_model->clear();
 }
 
+namespace {
+
+QWidget *clickLabel(QWidget *parent)
+{
+    return new ClickLabel(parent);
+}
+
+// The controls of the client area. The tree, splitter and grid are placed by
+// SizeControls, the status row by layoutStatusRow.
+const Layout::Table &controls()
+{
+    using namespace Layout;
+    static const Table table = [] {
+        Table t = {
+            {ListView, "tvTreeView", {}, 0, 1320, 2400, 4000},
+            {Custom, "imgSplitter", {}, 2400, 1320, 90, 4000},
+            {Custom, "picSplitter", {}, 0, 0, 45, 4000},
+            {Grid, "DataGrid1", {}, 2440, 1320, 9000, 4000},
+            {Hidden, "SelectFun", "CustList", 0, 0, 0, 0},
+            {Label, "Image11", {}, 360, 1005, 375, 255},
+            {Label, "Label6", {}, 720, 1005, 1815, 375},
+            // The quick-search row above the grid.
+            {Label, {}, "快速查询：", 2520, 990, 1050, 300},
+            {ListBox, "ComboSearch", {}, 3570, 975, 1700, 330},
+            {ListBox, "Combo2", "|包含|不包含|等于|不等于|从...开始|以...结束", 5330, 975, 1300, 330},
+            {TextBox, "Text1", {}, 6690, 975, 1800, 330},
+            {Custom, "Command2", {}, 8550, 990, 330, 300, {}, clickLabel},
+            {Label, {}, "会员编号", 9100, 990, 900, 300},
+            {TextBox, "Text2", {}, 10000, 975, 1500, 330},
+            // The caller banner, written when a call comes.
+            {Label, "RecTel", {}, 7800, 120, 4100, 600},
+            {Label, "Label15", "来电时间：", 11900, 120, 4000, 330},
+            {Label, "Label14", {}, 11900, 480, 4000, 330},
+        };
+        for (const StatusItem &item : statusItems) {
+            t.append({Label, QLatin1String(item.icon), {}, item.iconLeft, 0, 255, 255});
+            t.append({Label, QLatin1String(item.label), {}, item.labelLeft, 0, 4000, 240});
+        }
+        // The toolbar: pictures with their captions beneath, 1080 twips apart.
+        int left = 90;
+        for (const ToolCommand &c : toolCommands) {
+            t.append({Custom, QLatin1String(c.picture), {}, left, 45, 1080, 495, {}, clickLabel});
+            t.append({Custom, QLatin1String(c.label), QString::fromUtf8(c.caption), left, 540, 1080, 240, {}, clickLabel});
+            left += 1080;
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
 void frmMain::buildControls()
 {
     m_canvas = new MainCanvas(this);
     setCentralWidget(m_canvas);
     m_canvas->installEventFilter(this);
+    Layout::build(m_canvas, controls());
+    auto find = [this](const char *name) { return m_canvas->findChild<QWidget *>(QLatin1String(name)); };
 
-    m_tree = new QTreeWidget(m_canvas);
-    m_tree->setObjectName(QStringLiteral("tvTreeView"));
+    m_tree = qobject_cast<QTreeWidget *>(find("tvTreeView"));
     m_tree->setHeaderHidden(true);
+    m_tree->setRootIsDecorated(true);
     m_tree->setIconSize(QSize(16, 16));
     // Long node texts scroll rather than being cut short.
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
-    m_splitter = new QWidget(m_canvas);
-    m_splitter->setObjectName(QStringLiteral("imgSplitter"));
+    m_splitter = find("imgSplitter");
     m_splitter->setCursor(Qt::SizeHorCursor);
     m_splitter->installEventFilter(this);
 
-    m_dragBar = new QWidget(m_canvas);
-    m_dragBar->setObjectName(QStringLiteral("picSplitter"));
+    m_dragBar = find("picSplitter");
     m_dragBar->setAutoFillBackground(true);
     QPalette grey = m_dragBar->palette();
     grey.setColor(QPalette::Window, QColor(128, 128, 128));
@@ -154,91 +199,45 @@ void frmMain::buildControls()
     m_dragBar->hide();
 
     m_model = new ListModel(this);
-    m_grid = new QTableView(m_canvas);
-    m_grid->setObjectName(QStringLiteral("DataGrid1"));
+    m_grid = qobject_cast<QTableView *>(find("DataGrid1"));
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSortingEnabled(false); // lists are ordered by their statement
     m_grid->verticalHeader()->setDefaultSectionSize(Twips::px(300));
-    m_grid->verticalHeader()->hide();
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    m_selectFun = new QLineEdit(QStringLiteral("CustList"), m_canvas);
-    m_selectFun->setObjectName(QStringLiteral("SelectFun"));
-    m_selectFun->hide();
-
-    m_operatorIcon = new QLabel(m_canvas);
-    m_operatorIcon->setObjectName(QStringLiteral("Image11"));
-    m_operatorIcon->setGeometry(pixels(360, 1005, 375, 255));
-    m_operator = new QLabel(m_canvas);
-    m_operator->setObjectName(QStringLiteral("Label6"));
-    m_operator->setGeometry(pixels(720, 1005, 1815, 255));
-
-    // The quick-search row above the grid.
-    auto *searchCaption = new QLabel(QStringLiteral("快速查询："), m_canvas);
-    searchCaption->setGeometry(pixels(2520, 990, 1050, 300));
-    m_searchFields = new QComboBox(m_canvas);
-    m_searchFields->setObjectName(QStringLiteral("ComboSearch"));
+    m_selectFun = qobject_cast<QLineEdit *>(find("SelectFun"));
+    m_operatorIcon = qobject_cast<QLabel *>(find("Image11"));
+    m_operator = qobject_cast<QLabel *>(find("Label6"));
+    m_searchFields = qobject_cast<QComboBox *>(find("ComboSearch"));
     m_searchFields->addItems(ListModes::designSearchFields());
-    m_searchFields->setGeometry(pixels(3570, 975, 1700, 330));
-    auto *comparison = new QComboBox(m_canvas);
-    comparison->setObjectName(QStringLiteral("Combo2"));
-    comparison->addItems({QString(), "包含", "不包含", "等于", "不等于", "从...开始", "以...结束"});
-    comparison->setCurrentIndex(-1);
-    comparison->setGeometry(pixels(5330, 975, 1300, 330));
-    auto *value = new QLineEdit(m_canvas);
-    value->setObjectName(QStringLiteral("Text1"));
-    value->setGeometry(pixels(6690, 975, 1800, 330));
-    auto *search = new ClickLabel(m_canvas);
-    search->setObjectName(QStringLiteral("Command2"));
-    search->setPixmap(picture(QStringLiteral("bmp/search.png")));
-    search->setGeometry(pixels(8550, 990, 330, 300));
-    auto *numberCaption = new QLabel(QStringLiteral("会员编号"), m_canvas);
-    numberCaption->setGeometry(pixels(9100, 990, 900, 300));
-    auto *number = new QLineEdit(m_canvas);
-    number->setObjectName(QStringLiteral("Text2"));
-    number->setGeometry(pixels(10000, 975, 1500, 330));
+    qobject_cast<QComboBox *>(find("Combo2"))->setCurrentIndex(-1);
+    qobject_cast<ClickLabel *>(find("Command2"))->setPixmap(picture(QStringLiteral("bmp/search.png")));
 
-    // The caller banner, written by the caller-ID window when a call comes.
-    auto *recTel = banner(m_canvas, "RecTel", QColor(0, 192, 0));
+    auto colour = [](QWidget *label, const QColor &c) {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, c);
+        label->setPalette(pal);
+    };
+    QWidget *recTel = find("RecTel");
+    colour(recTel, QColor(0, 192, 0));
     QFont big(QStringLiteral("黑体"));
     big.setPointSizeF(26.25);
     big.setBold(true);
     recTel->setFont(big);
-    banner(m_canvas, "Label15", QColor(0, 128, 0))->setText(QStringLiteral("来电时间："));
-    banner(m_canvas, "Label14", QColor(0, 128, 0));
+    colour(find("Label15"), QColor(0, 128, 0));
+    colour(find("Label14"), QColor(0, 128, 0));
 
-    for (const StatusItem &item : statusItems) {
-        auto *icon = new QLabel(m_canvas);
-        icon->setObjectName(QLatin1String(item.icon));
-        auto *label = new QLabel(m_canvas);
-        label->setObjectName(QLatin1String(item.label));
+    for (const ToolCommand &c : toolCommands) {
+        auto *pic = qobject_cast<ClickLabel *>(find(c.picture));
+        pic->setPixmap(picture(QLatin1String(c.file)));
+        pic->setAlignment(Qt::AlignCenter);
+        qobject_cast<ClickLabel *>(find(c.label))->setAlignment(Qt::AlignCenter);
     }
-    m_count = m_canvas->findChild<QLabel *>(QStringLiteral("Label2"));
+    m_count = qobject_cast<QLabel *>(find("Label2"));
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
-}
-
-void frmMain::buildToolbar()
-{
-    const int pitch = Twips::px(1080);
-    int left = Twips::px(90);
-    for (const ToolCommand &c : toolCommands) {
-        auto *pic = new ClickLabel(m_canvas);
-        pic->setObjectName(QLatin1String(c.picture));
-        pic->setPixmap(picture(QLatin1String(c.file)));
-        pic->setAlignment(Qt::AlignCenter);
-        pic->setGeometry(left, Twips::px(45), pitch, Twips::px(495));
-        auto *label = new ClickLabel(m_canvas);
-        label->setObjectName(QLatin1String(c.label));
-        label->setText(QString::fromUtf8(c.caption));
-        label->setAlignment(Qt::AlignCenter);
-        label->setGeometry(left, Twips::px(540), pitch, Twips::px(240));
-        left += pitch;
-    }
 }
 
 QAction *frmMain::command(const char *name) const
@@ -256,7 +255,7 @@ void frmMain::connectCommands()
 
     on("mnuhyzltpgj", [this] {
         switchList(ListMode::Members);
-        appState().LastMemberQuery = ListQueries::allMembersForExport();
+        appState().LastMemberQuery = ListQueries::allMembers();
     });
     on("mnuCustList", [this] { switchList(ListMode::Members); });
     on("mnuAddAction", [this] { switchList(ListMode::Interactions); });
@@ -267,11 +266,9 @@ void frmMain::connectCommands()
     on("mnuSalesList", [this] { switchList(ListMode::Sales, true); });
     on("mnuAddChance", [this] { switchList(ListMode::Feedback); });
     on("mnuServiceList", [this] { switchList(ListMode::Feedback); });
-    on("mnuAddCust", [] { WindowRegistry::open<frmCustAdd>(); });
-    on("mnuCallList", [] { WindowRegistry::open<KvMain>(); });
     on("analyqs", [this] { openAnalysis(); });
     on("salesGc", [this] { openAnalysis(); });
-    on("mnuHelp", [] { Desktop::openFile(ProgramFolder::file(QStringLiteral("ClCRMSimple.CHM"))); });
+    on("mnuHelp", [] { Desktop::openFile(ProgramFiles::file(QStringLiteral("ClCRMSimple.CHM"))); });
     on("mnuExit", [this] { close(); });
 
     tool("Image5", "Label8", [this] { newRecord(); });
@@ -284,6 +281,26 @@ void frmMain::connectCommands()
         tool(picture, label, [action] { action->trigger(); });
     }
 
+    // Items whose windows belong to other subsystems run those subsystems' openers.
+    for (QAction *action : findChildren<QAction *>()) {
+        const QString name = action->objectName();
+        if (!name.isEmpty() && Openers::has(name))
+            connect(action, &QAction::triggered, this, [name] { Openers::run(name); });
+    }
+
+    connect(&notifier(), &Notifier::listRequested, this, &frmMain::showRequestedList);
+    connect(&notifier(), &Notifier::incomingCall, this, [this](const QString &banner, const QString &time) {
+        m_canvas->findChild<QLabel *>(QStringLiteral("RecTel"))->setText(banner);
+        m_canvas->findChild<QLabel *>(QStringLiteral("Label14"))->setText(time);
+    });
+    connect(&notifier(), &Notifier::reminderTimerChanged, this, [this](int minutes) {
+        if (minutes > 0) {
+            m_timer->setInterval(minutes * 60000);
+            m_timer->start();
+        } else {
+            m_timer->stop();
+        }
+    });
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { nodeClicked(item); });
     connect(m_grid, &QTableView::customContextMenuRequested, this,
             [this](const QPoint &at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
@@ -311,7 +328,7 @@ void frmMain::load()
     }
 
     applyRights();
-    WindowRegistry::load(QStringLiteral("KvMain"), [] { return new KvMain; });
+    Openers::runAll(Opener::When::MainWindowLoads);
 
     m_canvas->findChild<QLabel *>(QStringLiteral("Label4"))
         ->setText(QStringLiteral("当前日期：") + Convert::shortDate(Clock::today()));
@@ -384,12 +401,17 @@ void frmMain::switchList(ListMode mode, bool withCustomField2)
     m_searchFields->setCurrentIndex(-1);
 }
 
-void frmMain::showList(ListMode mode, const BoundSql &sql)
+void frmMain::showList(ListMode mode, const ListQuery &query)
 {
     // The mode always names the list the grid shows, so that the commands
     // that read it (open, delete) act on the right table.
     setSelectFun(ListModes::text(mode));
-    if (!m_model->show(mode, sql))
+    if (!Rights::hasScope(appState().UserRights)) {
+        // Rights that name no record scope list nothing; the count stays.
+        m_model->clear();
+        return;
+    }
+    if (!m_model->show(mode, query))
         return; // no rows; the count keeps its text
     const auto &columns = ListModes::columns(mode);
     for (int i = 0; i < m_model->columnCount(); ++i) {
@@ -401,10 +423,27 @@ void frmMain::showList(ListMode mode, const BoundSql &sql)
     m_count->setText(QStringLiteral("%1 条记录").arg(m_model->rowCount()));
 }
 
-void frmMain::DataGridFresh(const BoundSql &sql)
+void frmMain::showRequestedList(const QString &modeText, const ListQuery &query)
 {
-    appState().LastMemberQuery = sql;
-    showList(ListMode::Members, sql);
+    const auto mode = ListModes::fromText(modeText);
+    if (!mode)
+        return;
+    if (query.isEmpty()) {
+        if (*mode == ListMode::Members)
+            CompanyList();
+        else
+            showList(*mode, ListQueries::list(*mode));
+    } else if (*mode == ListMode::Members) {
+        DataGridFresh(query);
+    } else {
+        showList(*mode, query);
+    }
+}
+
+void frmMain::DataGridFresh(const ListQuery &query)
+{
+    appState().LastMemberQuery = query;
+    showList(ListMode::Members, query);
 }
 
 void frmMain::CompanyList()
@@ -412,24 +451,24 @@ void frmMain::CompanyList()
     DataGridFresh(ListQueries::list(ListMode::Members));
 }
 
-void frmMain::ActionList(const BoundSql &sql)
+void frmMain::ActionList(const ListQuery &query)
 {
-    showList(ListMode::Interactions, sql);
+    showList(ListMode::Interactions, query);
 }
 
-void frmMain::ChanceList(const BoundSql &sql)
+void frmMain::ChanceList(const ListQuery &query)
 {
-    showList(ListMode::PointsExchanges, sql);
+    showList(ListMode::PointsExchanges, query);
 }
 
-void frmMain::SalesList(const BoundSql &sql)
+void frmMain::SalesList(const ListQuery &query)
 {
-    showList(ListMode::Sales, sql);
+    showList(ListMode::Sales, query);
 }
 
-void frmMain::ServiceList(const BoundSql &sql)
+void frmMain::ServiceList(const ListQuery &query)
 {
-    showList(ListMode::Feedback, sql);
+    showList(ListMode::Feedback, query);
 }
 
 void frmMain::showMembersOfType(const QString &memberType)
@@ -448,7 +487,7 @@ void frmMain::nodeClicked(QTreeWidgetItem *item)
     using A = NavigationTree::Action;
     const QString text = item->text(0);
     switch (NavigationTree::actionOf(text)) {
-    case A::NewMember: WindowRegistry::open<frmCustAdd>(); break;
+    case A::NewMember: Openers::run(QStringLiteral("mnuAddCust")); break;
     case A::AllMembers: command("mnuhyzltpgj")->trigger(); break;
     case A::InteractionList: switchList(ListMode::Interactions); break;
     case A::PointsExchangeList: switchList(ListMode::PointsExchanges); break;
@@ -457,20 +496,20 @@ void frmMain::nodeClicked(QTreeWidgetItem *item)
     case A::TrendAnalysis:
     case A::CompositionAnalysis: openAnalysis(); break;
     case A::MemberType: showMembersOfType(text); break;
-    // Their windows come with the sales, member-care and report windows.
-    case A::NewInteraction:
-    case A::NewPointsExchange:
-    case A::NewSale:
-    case A::NewFeedback:
-    case A::Recharge:
-    case A::RechargeList: break;
+    // Windows of other subsystems: their openers, once those are declared.
+    case A::NewInteraction: Openers::run(QStringLiteral("mnujiaowan")); break;
+    case A::NewPointsExchange: Openers::run(QStringLiteral("mnuAddSales")); break;
+    case A::NewSale: Openers::run(QStringLiteral("mnu56577")); break;
+    case A::NewFeedback: Openers::run(QStringLiteral("mnufankui")); break;
+    case A::Recharge: Openers::run(QStringLiteral("mnuhycz")); break;
+    case A::RechargeList: Openers::run(QStringLiteral("mnuContectList")); break;
     }
 }
 
 void frmMain::newRecord()
 {
     if (SelectFun() == ListModes::text(ListMode::Members))
-        WindowRegistry::open<frmCustAdd>();
+        Openers::run(QStringLiteral("mnuAddCust"));
 }
 
 void frmMain::openAnalysis()
@@ -504,10 +543,6 @@ void frmMain::SizeControls(float &treeWidth)
     m_grid->setGeometry(toPixels(places.grid));
     m_splitter->raise();
 
-    auto *recTel = m_canvas->findChild<QLabel *>(QStringLiteral("RecTel"));
-    recTel->setGeometry(pixels(7800, 120, 4100, 600));
-    m_canvas->findChild<QLabel *>(QStringLiteral("Label15"))->setGeometry(pixels(7800 + 4100, 120, 4000, 330));
-    m_canvas->findChild<QLabel *>(QStringLiteral("Label14"))->setGeometry(pixels(7800 + 4100, 480, 4000, 330));
 
     m_operatorIcon->setPixmap(picture(QStringLiteral("bmp/Security_2.ico")));
     m_operator->setText(QStringLiteral("操作员：") + appState().OperatorName);

@@ -2,7 +2,7 @@
 
 #include "listmodes.h"
 
-#include "shared/boundsql.h"
+#include "shared/data/listquery.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -41,15 +41,18 @@ public:
 
     // Shows a member list; `sql` gives the 22 member columns. It becomes the
     // last member query, which the export takes.
-    void DataGridFresh(const BoundSql &sql);
+    void DataGridFresh(const ListQuery &query);
     // Shows the member list under the operator's record scope, newest first.
     void CompanyList();
     // Show the interaction, points-exchange, consumption or feedback list of
     // `sql`, which gives the columns of that list.
-    void ActionList(const BoundSql &sql);
-    void ChanceList(const BoundSql &sql);
-    void SalesList(const BoundSql &sql);
-    void ServiceList(const BoundSql &sql);
+    void ActionList(const ListQuery &query);
+    void ChanceList(const ListQuery &query);
+    void SalesList(const ListQuery &query);
+    void ServiceList(const ListQuery &query);
+
+    // What the other windows ask for through the notifier.
+    void showRequestedList(const QString &mode, const ListQuery &query);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -57,7 +60,6 @@ protected:
 
 private:
     void buildControls();
-    void buildToolbar();
     void buildMenus();
     void connectCommands();
     void load();
@@ -68,7 +70,7 @@ private:
     // Switches the grid to a list as the menus and the tree do: mode, list and
     // the quick-search fields together.
     void switchList(ListMode mode, bool withCustomField2 = false);
-    void showList(ListMode mode, const BoundSql &sql);
+    void showList(ListMode mode, const ListQuery &query);
     void showMembersOfType(const QString &memberType);
     void nodeClicked(QTreeWidgetItem *item);
     void newRecord();

@@ -1,12 +1,12 @@
 #include "listmodel.h"
 
-#include "shared/conversions.h"
-#include "shared/database.h"
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
 
-bool ListModel::show(ListMode mode, const BoundSql &sql)
+bool ListModel::show(ListMode mode, const ListQuery &query)
 {
     m_columns.clear();
-    if (!setSql(Db::inUse(), sql))
+    if (!setQuery(Db::inUse(), query))
         return false;
     m_columns = ListModes::columns(mode);
     for (int i = 0; i < m_columns.size() && i < columnCount(); ++i)

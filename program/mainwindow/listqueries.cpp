@@ -1,13 +1,13 @@
 #include "listqueries.h"
 
-#include "shared/appstate.h"
-#include "shared/rights.h"
+#include "shared/data/appstate.h"
+#include "shared/data/rights.h"
 
 namespace ListQueries {
 namespace {
 
 const QString memberColumns = QStringLiteral(
-    "select HY_ID,HY_NO,HY_XM,HY_XB,HY_DH,HY_mobil,HY_KLX,HY_LB,HY_YE,HY_JF,HY_ZJE,HY_CS,HY_DQRQ,HY_KZT,HY_DZ,"
+    "HY_ID,HY_NO,HY_XM,HY_XB,HY_DH,HY_mobil,HY_KLX,HY_LB,HY_YE,HY_JF,HY_ZJE,HY_CS,HY_DQRQ,HY_KZT,HY_DZ,"
     "HY_ZJ,HY_ZJH,HY_BZ,HY_email,HY_YB,HY_TJR,HY_CZZ");
 
 struct RecordList
@@ -23,21 +23,21 @@ RecordList recordList(ListMode mode)
     switch (mode) {
     case ListMode::Interactions:
         return {RecordKind::Interaction,
-                "select b.id,b.BeginTime,a.HY_XM,b.ActionType,b.Action_Connect,b.Action_Discription,b.action_Class,"
+                "b.id,b.BeginTime,a.HY_XM,b.ActionType,b.Action_Connect,b.Action_Discription,b.action_Class,"
                 "b.field1,b.field2,b.field3,b.field4,b.action_CZZ",
                 "KH_ACT", "b.id"};
     case ListMode::PointsExchanges:
         return {RecordKind::PointsExchange,
-                "select b.id,b.createtime,a.HY_XM,b.chance_title,b.Chance_No,b.description,b.chance_CZZ", "chance",
+                "b.id,b.createtime,a.HY_XM,b.chance_title,b.Chance_No,b.description,b.chance_CZZ", "chance",
                 "b.id"};
     case ListMode::Sales:
         return {RecordKind::Sale,
-                "select b.Sal_ID,b.Sal_Date,a.HY_XM,b.Sal_NO,b.Sal_ZJE,b.Sal_ZHJE,b.Sal_SKJE,b.Sal_CS,b.field1,"
+                "b.Sal_ID,b.Sal_Date,a.HY_XM,b.Sal_NO,b.Sal_ZJE,b.Sal_ZHJE,b.Sal_SKJE,b.Sal_CS,b.field1,"
                 "b.Sal_BZ,b.sal_CZZ",
                 "sales", "b.Sal_ID"};
     case ListMode::Feedback:
         return {RecordKind::Feedback,
-                "select b.id,b.service_Begintime,a.HY_XM,b.service_type,b.service_product,b.service_end,"
+                "b.id,b.service_Begintime,a.HY_XM,b.service_type,b.service_product,b.service_end,"
                 "b.service_endtime,b.description,b.service_CZZ,b.field1,b.field2,b.field3,b.field4",
                 "service", "b.id"};
     case ListMode::Members: break;
@@ -45,15 +45,14 @@ RecordList recordList(ListMode mode)
     return {RecordKind::None, nullptr, nullptr, nullptr};
 }
 
-BoundSql members(const BoundSql &condition)
+ListQuery members(const BoundSql &condition)
 {
-    return BoundSql{memberColumns + QStringLiteral(" from company"), {}} + whereClause(condition)
-           + QStringLiteral(" order by HY_ID desc");
+    return {memberColumns, QStringLiteral("company"), condition, QStringLiteral("HY_ID desc"), QStringLiteral("HY_ID")};
 }
 
 } // namespace
 
-BoundSql list(ListMode mode, const QString &userRights, const QString &operatorName)
+ListQuery list(ListMode mode, const QString &userRights, const QString &operatorName)
 {
     if (mode == ListMode::Members)
         return members(MemberScopeClause(RecordKind::Member, userRights, operatorName));
@@ -64,32 +63,29 @@ BoundSql list(ListMode mode, const QString &userRights, const QString &operatorN
     const BoundSql join{QStringLiteral("a.HY_ID=b.companyid"), {}};
     // The record table leads the join: lists run along its key, and the
     // scope narrows its rows, never the members'.
-    return BoundSql{QStringLiteral("%1 from %2 b cross join company a").arg(QLatin1String(r.select), QLatin1String(r.table)), {}}
-           + whereClause(andJoin({scope, join})) + QStringLiteral(" order by %1 desc").arg(QLatin1String(r.key));
+    return {QLatin1String(r.select), QStringLiteral("%1 b cross join company a").arg(QLatin1String(r.table)),
+            andJoin({scope, join}), QStringLiteral("%1 desc").arg(QLatin1String(r.key)), QLatin1String(r.key)};
 }
 
-BoundSql list(ListMode mode)
+ListQuery list(ListMode mode)
 {
     return list(mode, appState().UserRights, appState().OperatorName);
 }
 
-BoundSql membersOfType(const QString &memberType, const QString &userRights, const QString &operatorName)
+ListQuery membersOfType(const QString &memberType, const QString &userRights, const QString &operatorName)
 {
     return members(andJoin({{QStringLiteral("HY_LB=?"), {memberType}},
                             MemberScopeClause(RecordKind::Member, userRights, operatorName)}));
 }
 
-BoundSql membersOfType(const QString &memberType)
+ListQuery membersOfType(const QString &memberType)
 {
     return membersOfType(memberType, appState().UserRights, appState().OperatorName);
 }
 
-BoundSql allMembersForExport()
+ListQuery allMembers()
 {
-    return {QStringLiteral("select HY_NO as 编号,HY_XM as 会员姓名,HY_XB as 姓别,HY_LB as 会员类别,HY_klx as 卡类型,"
-                           "HY_DQRQ as 到期日期,HY_DH as 电话,HY_Mobil as 手机,HY_ZJ as 证件,HY_ZJH as 证件号,"
-                           "HY_DZ as 地址 from company order by HY_id desc"),
-            {}};
+    return members({});
 }
 
 } // namespace ListQueries

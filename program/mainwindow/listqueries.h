@@ -2,7 +2,7 @@
 
 #include "listmodes.h"
 
-#include "shared/boundsql.h"
+#include "shared/data/listquery.h"
 
 #include <QString>
 
@@ -12,16 +12,16 @@
 namespace ListQueries {
 
 // The list of a mode for the operator with these rights.
-BoundSql list(ListMode mode, const QString &userRights, const QString &operatorName);
+ListQuery list(ListMode mode, const QString &userRights, const QString &operatorName);
 // The same for the logged-in operator.
-BoundSql list(ListMode mode);
+ListQuery list(ListMode mode);
 
 // The members of one member type (HY_LB), under the scope.
-BoundSql membersOfType(const QString &memberType, const QString &userRights, const QString &operatorName);
-BoundSql membersOfType(const QString &memberType);
+ListQuery membersOfType(const QString &memberType, const QString &userRights, const QString &operatorName);
+ListQuery membersOfType(const QString &memberType);
 
 // What the member export takes after "会员资料管理" and "全部会员": every
 // member, whatever the scope.
-BoundSql allMembersForExport();
+ListQuery allMembers();
 
 } // namespace ListQueries

@@ -2,7 +2,7 @@
 
 #include "mainlayout.h"
 
-#include "shared/programfolder.h"
+#include "shared/data/folders.h"
 
 #include <QImage>
 #include <QPainter>
@@ -21,9 +21,9 @@ QColor MainCanvas::background()
 void MainCanvas::paintEvent(QPaintEvent *)
 {
     // A missing or unreadable picture leaves its band out.
-    const QImage top(ProgramFolder::file(QStringLiteral("bmp/top.bmp")));
-    const QImage bottom(ProgramFolder::file(QStringLiteral("bmp/bottom.bmp")));
-    const QImage toolbar(ProgramFolder::file(QStringLiteral("bmp/toolbg.bmp")));
+    const QImage top(ProgramFiles::file(QStringLiteral("bmp/top.bmp")));
+    const QImage bottom(ProgramFiles::file(QStringLiteral("bmp/bottom.bmp")));
+    const QImage toolbar(ProgramFiles::file(QStringLiteral("bmp/toolbg.bmp")));
     const MainLayout::Bands bands =
         MainLayout::bands(size(), height() + m_outerExtra, top.size(), bottom.size(), toolbar.size());
     QPainter p(this);

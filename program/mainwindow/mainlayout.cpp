@@ -1,6 +1,6 @@
 #include "mainlayout.h"
 
-#include "shared/twips.h"
+#include "shared/ui/twips.h"
 
 namespace MainLayout {
 

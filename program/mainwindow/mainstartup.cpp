@@ -1,8 +1,8 @@
 #include "mainstartup.h"
 
-#include "shared/conversions.h"
-#include "shared/drivesettings.h"
-#include "shared/programfolder.h"
+#include "shared/data/conversions.h"
+#include "shared/data/drivesettings.h"
+#include "shared/data/folders.h"
 
 #include <QFileInfo>
 
@@ -10,22 +10,21 @@ namespace MainStartup {
 
 Switches switches(QSqlDatabase db)
 {
-    const auto row = DriveInfo::read(db);
-    if (!row)
+    const auto settings = DriveInfo::settings(db);
+    if (!settings)
         return {};
-    const auto alert = Convert::toNumber(row->value(QStringLiteral("Sys_alert")).toString());
-    return {row->value(QStringLiteral("StarSMS")).toString() == QLatin1String("1"), alert && *alert == 1.0};
+    return {settings->startSmsProgram, settings->reminders};
 }
 
 QString smsProgram()
 {
-    return ProgramFolder::file(QStringLiteral("Clsms"));
+    return ProgramFiles::file(QStringLiteral("Clsms"));
 }
 
 QString workModeText(const QString &connectionString)
 {
     const bool local = QFileInfo(connectionString).absoluteFilePath()
-                       == QFileInfo(ProgramFolder::localDatabase()).absoluteFilePath();
+                       == QFileInfo(DataFolder::localDatabase()).absoluteFilePath();
     return local ? QStringLiteral("工作模式：单机运行") : QStringLiteral("工作模式：联机运行");
 }
 

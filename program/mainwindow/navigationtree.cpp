@@ -1,6 +1,6 @@
 #include "navigationtree.h"
 
-#include "shared/messages.h"
+#include "shared/data/programinfo.h"
 
 #include <QSet>
 
@@ -8,7 +8,7 @@ namespace NavigationTree {
 
 QString rootText()
 {
-    return Messages::programTitle();
+    return ProgramInfo::title();
 }
 
 QList<Node> nodes(const QStringList &memberTypes, bool reportRight)

@@ -1,10 +1,9 @@
 #include "reminderchecks.h"
 
-#include "shared/conversions.h"
-#include "shared/database.h"
-#include "shared/drivesettings.h"
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+#include "shared/data/drivesettings.h"
 
-#include <QSqlRecord>
 
 namespace ReminderChecks {
 namespace {
@@ -12,16 +11,6 @@ namespace {
 bool any(QSqlDatabase db, const BoundSql &sql)
 {
     return Db::scalar(db, sql).has_value();
-}
-
-std::optional<qint32> days(const QSqlRecord &settings, const char *column)
-{
-    return Convert::textToInt32(settings.value(QLatin1String(column)).toString());
-}
-
-bool on(const QSqlRecord &settings, const char *column)
-{
-    return settings.value(QLatin1String(column)).toString() == QLatin1String("1");
 }
 
 // Members whose birthday less `before` days falls on today's month and day;
@@ -42,10 +31,10 @@ bool expiryDue(QSqlDatabase db, int ahead, const QDate &today)
                     {Convert::isoDate(today.addDays(ahead))}});
 }
 
-bool lowBalanceDue(QSqlDatabase db, double threshold)
+bool lowBalanceDue(QSqlDatabase db, const Money &threshold)
 {
     return any(db, {QStringLiteral("select 1 from company where HY_KZT='可用' and HY_KLX='储值卡' and HY_YE <= ? limit 1"),
-                    {threshold}});
+                    {threshold.toDouble()}});
 }
 
 bool followUpDue(QSqlDatabase db, const QDateTime &now, const QString &operatorName)
@@ -59,23 +48,18 @@ bool followUpDue(QSqlDatabase db, const QDateTime &now, const QString &operatorN
 
 std::optional<ReminderKind> firstDue(QSqlDatabase db, const QDateTime &now, const QString &operatorName)
 {
-    const auto settings = DriveInfo::read(db);
-    if (!settings || !on(*settings, "Sys_alert"))
+    const auto settings = DriveInfo::settings(db);
+    if (!settings || !settings->reminders)
         return std::nullopt;
     const QDate today = now.date();
-    if (on(*settings, "SRtx")) {
-        if (const auto before = days(*settings, "SRday"); before && birthdayDue(db, *before, today))
-            return ReminderKind::Birthday;
-    }
-    if (on(*settings, "DQTX")) {
-        if (const auto ahead = days(*settings, "DQday"); ahead && expiryDue(db, *ahead, today))
-            return ReminderKind::Expiry;
-    }
-    if (on(*settings, "HYTX")) {
-        if (const auto threshold = Convert::toNumber(settings->value(QStringLiteral("HYJE")).toString());
-            threshold && lowBalanceDue(db, *threshold))
-            return ReminderKind::LowBalance;
-    }
+    if (settings->birthdayReminder && settings->birthdayDaysBefore
+        && birthdayDue(db, *settings->birthdayDaysBefore, today))
+        return ReminderKind::Birthday;
+    if (settings->expiryReminder && settings->expiryDaysAhead && expiryDue(db, *settings->expiryDaysAhead, today))
+        return ReminderKind::Expiry;
+    if (settings->lowBalanceReminder && settings->lowBalanceThreshold
+        && lowBalanceDue(db, *settings->lowBalanceThreshold))
+        return ReminderKind::LowBalance;
     if (followUpDue(db, now, operatorName))
         return ReminderKind::FollowUp;
     return std::nullopt;

@@ -1,7 +1,9 @@
 #include "singleinstance.h"
 
-#include "shared/database.h"
-#include "shared/programfolder.h"
+#include "shared/data/database.h"
+#include "shared/data/folders.h"
+
+#include <QDir>
 
 #include <cstdlib>
 
@@ -14,14 +16,15 @@ std::function<void()> &endHandler()
 }
 } // namespace
 
-std::unique_ptr<QLockFile> claim()
+Claim claim()
 {
-    auto lock = std::make_unique<QLockFile>(ProgramFolder::file(QStringLiteral("Cl_HY.lock")));
+    QDir().mkpath(DataFolder::path());
+    auto lock = std::make_unique<QLockFile>(DataFolder::file(QStringLiteral("Cl_HY.lock")));
     // Only a dead owner makes a lock stale, however long the first copy runs.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return nullptr;
-    return lock;
+    if (lock->tryLock(0))
+        return {std::move(lock), false};
+    return {nullptr, lock->error() == QLockFile::LockFailedError};
 }
 
 void endProgram()

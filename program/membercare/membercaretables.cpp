@@ -1,18 +1,4 @@
-#include "shared/tables.h"
-
-namespace {
-ColumnDef col(const char *name, ColumnKind kind, const QVariant &defaultValue = {})
-{
-    return {QLatin1String(name), kind, defaultValue};
-}
-IndexDef index(const char *name, std::initializer_list<const char *> columns)
-{
-    QStringList list;
-    for (const char *c : columns)
-        list << QLatin1String(c);
-    return {QLatin1String(name), list};
-}
-} // namespace
+#include "tables.h"
 
 // Interactions, points exchanges and feedback: the member-care records.
 QList<TableDef> Tables::memberCare()

@@ -2,216 +2,141 @@
 
 #include "lookuplists.h"
 #include "memberfiles.h"
-#include "memberform.h"
 #include "memberrecord.h"
 #include "photobox.h"
 
-#include "callerid/kvmain.h"
-#include "mainwindow/frmmain.h"
-#include "shared/appstate.h"
-#include "shared/clock.h"
-#include "shared/conversions.h"
-#include "shared/database.h"
-#include "shared/filepicker.h"
-#include "shared/imagebutton.h"
-#include "shared/messages.h"
-#include "shared/windowregistry.h"
+#include "shared/data/appstate.h"
+#include "shared/data/clock.h"
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+#include "shared/data/notifier.h"
+#include "shared/ui/filepicker.h"
+#include "shared/ui/formrecord.h"
+#include "shared/ui/imagebutton.h"
+#include "shared/ui/layouttable.h"
+#include "shared/ui/messages.h"
+#include "shared/ui/windowregistry.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace {
 
-// Rows of boxes inside a frame, in pixels.
-constexpr int firstRow = 18;
-constexpr int rowPitch = 22;
-constexpr int boxHeight = 20;
-
-QRect cell(int x, int row, int width, int rows = 1)
+const Layout::Table &controls()
 {
-    return {x, firstRow + row * rowPitch, width, boxHeight + (rows - 1) * rowPitch};
-}
-
-template<typename W>
-W *placed(W *widget, const char *name, const QRect &geometry)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-void caption(QWidget *frame, const QString &text, const QRect &geometry)
-{
-    (new QLabel(text, frame))->setGeometry(geometry);
-}
-
-QLineEdit *textBox(QWidget *frame, const char *name, const QRect &geometry)
-{
-    return placed(new QLineEdit(frame), name, geometry);
-}
-
-QPlainTextEdit *linesBox(QWidget *frame, const char *name, const QRect &geometry)
-{
-    auto *box = placed(new QPlainTextEdit(frame), name, geometry);
-    box->setTabChangesFocus(true);
-    return box;
-}
-
-// Amounts sit right-aligned and start at "0".
-QLineEdit *amountBox(QWidget *frame, const char *name, const QRect &geometry)
-{
-    auto *box = textBox(frame, name, geometry);
-    box->setAlignment(Qt::AlignRight);
-    box->setText(QStringLiteral("0"));
-    return box;
-}
-
-QComboBox *listBox(QWidget *frame, const char *name, const QRect &geometry, bool typedTextToo,
-                   const QStringList &items = {})
-{
-    auto *box = placed(new QComboBox(frame), name, geometry);
-    box->setEditable(typedTextToo);
-    box->addItems(items);
-    return box;
-}
-
-QCheckBox *checkBox(QWidget *frame, const char *name, const QString &text, const QRect &geometry)
-{
-    return placed(new QCheckBox(text, frame), name, geometry);
-}
-
-QGroupBox *frame(QWidget *dialog, const QString &title, const QRect &geometry)
-{
-    auto *box = new QGroupBox(title, dialog);
-    box->setGeometry(geometry);
-    return box;
+    using namespace Layout;
+    static const Table table = {
+        {Frame, "basic", "会员基本信息", 90, 570, 5280, 2970},
+        {Label, {}, "会员编号", 90, 270, 930, 300, "basic"},
+        {TextBox, "HY_NO", {}, 1020, 270, 1500, 300, "basic"},
+        {Label, {}, "会员姓名", 2580, 270, 840, 300, "basic"},
+        {TextBox, "HY_XM", {}, 3420, 270, 900, 300, "basic"},
+        {ComboBox, "HY_XB", "男|女", 4350, 270, 780, 300, "basic"},
+        {Label, {}, "电话", 90, 600, 930, 300, "basic"},
+        {LinesBox, "HY_DH", {}, 1020, 600, 1500, 630, "basic"},
+        {Label, {}, "手机", 2580, 600, 840, 300, "basic"},
+        {TextBox, "HY_Mobil", {}, 3420, 600, 1710, 300, "basic"},
+        {Label, {}, "会员类别", 2580, 930, 840, 300, "basic"},
+        {ListBox, "HY_LB", {}, 3420, 930, 1710, 300, "basic"},
+        {Label, {}, "消费模式", 90, 1260, 930, 300, "basic"},
+        {ListBox, "HY_KLX", {}, 1020, 1260, 1500, 300, "basic"},
+        {Label, {}, "优惠方式", 2580, 1260, 840, 300, "basic"},
+        {TextBox, "HY_YHFS", {}, 3420, 1260, 1710, 300, "basic"},
+        {Label, {}, "办卡日期", 90, 1590, 930, 300, "basic"},
+        {TextBox, "HY_BKRQ", {}, 1020, 1590, 1500, 300, "basic"},
+        {Label, {}, "到期日期", 2580, 1590, 840, 300, "basic"},
+        {TextBox, "HY_DQRQ", {}, 3420, 1590, 1710, 300, "basic"},
+        {Label, {}, "会员卡状态", 90, 1920, 930, 300, "basic"},
+        {ComboBox, "HY_KZT", "可用|不可用", 1020, 1920, 1500, 300, "basic"},
+        {CheckBox, "HY_DQTX", "到期提醒", 2550, 1920, 1050, 300, "basic"},
+        {CheckBox, "HY_SJ", "按消费自动升级", 3600, 1920, 1620, 300, "basic"},
+        {Label, {}, "备注", 90, 2250, 930, 300, "basic"},
+        {LinesBox, "HY_BZ", {}, 1020, 2250, 3090, 630, "basic"},
+        {Button, "Image2", "附件", 4230, 2385, 900, 360, "basic"},
+        {Frame, "money", "会员财务信息", 90, 3600, 5280, 990},
+        {Label, {}, "帐户余额", 90, 270, 930, 300, "money"},
+        {TextBox, "HY_YE", "0", 1020, 270, 1500, 300, "money"},
+        {Label, {}, "积分", 2580, 270, 840, 300, "money"},
+        {TextBox, "HY_JF", "0", 3420, 270, 1710, 300, "money"},
+        {Label, {}, "总消费", 90, 600, 930, 300, "money"},
+        {TextBox, "HY_ZJE", "0", 1020, 600, 1500, 300, "money"},
+        {Label, {}, "剩余次数", 2580, 600, 840, 300, "money"},
+        {TextBox, "HY_CS", "0", 3420, 600, 1710, 300, "money"},
+        {Frame, "other", "客户其它可选项", 90, 4650, 5280, 1320},
+        {Label, {}, "生日", 90, 270, 450, 300, "other"},
+        {TextBox, "HY_SR", {}, 540, 270, 1050, 300, "other"},
+        {Label, {}, "职业", 1680, 270, 750, 300, "other"},
+        {TextBox, "HY_ZY", {}, 2430, 270, 1080, 300, "other"},
+        {Label, {}, "Email", 3600, 270, 600, 300, "other"},
+        {TextBox, "HY_Email", {}, 4200, 270, 930, 300, "other"},
+        {Label, {}, "邮编", 90, 600, 450, 300, "other"},
+        {TextBox, "HY_YB", {}, 540, 600, 1050, 300, "other"},
+        {Label, {}, "证件类型", 1680, 600, 750, 300, "other"},
+        {ComboBox, "HY_ZJ", "身份证|护照|港澳通行证|军官证|学生证|驾驶证|其它", 2430, 600, 1080, 300, "other"},
+        {Label, {}, "证件号", 3600, 600, 600, 300, "other"},
+        {TextBox, "HY_ZJH", {}, 4200, 600, 930, 300, "other"},
+        {Label, {}, "地址", 90, 930, 450, 300, "other"},
+        {TextBox, "HY_DZ", {}, 540, 930, 2220, 300, "other"},
+        {Label, {}, "推荐人", 2850, 930, 600, 300, "other"},
+        {TextBox, "HY_TJR", {}, 3450, 930, 870, 300, "other"},
+        {CheckBox, "HY_GK", "公开", 4410, 930, 780, 300, "other"},
+        // Right of the frames: the photo, then the commands.
+        {Custom, "Image1", {}, 5430, 660, 1440, 1770, {}, [](QWidget *p) -> QWidget * { return new PhotoBox(p); }},
+        {Button, "Command4", "选择照片", 5430, 2520, 1440, 360},
+        {Button, "command2", "保存并新建", 5430, 4350, 1440, 360},
+        {Button, "command1", "保存", 5430, 4830, 1440, 360},
+        {Button, "command3", "关闭", 5430, 5310, 1440, 360},
+        {Hidden, "picpath", {}, 0, 0, 0, 0},
+        {Hidden, "picpath2", {}, 0, 0, 0, 0},
+    };
+    return table;
 }
 
 } // namespace
 
 frmCustAdd::frmCustAdd(QWidget *parent)
-    : SkinnedDialog(parent)
+    : SkinnedDialog(QStringLiteral("新增客户资料"), 7065, 6885, "Image3", "Image4", parent)
 {
-    setObjectName(QStringLiteral("frmCustAdd"));
-    setWindowTitle(QStringLiteral("新增客户资料"));
-    setDesignSize(7065, 6885);
-    build();
+    Layout::build(this, controls());
+    for (const char *amount : {"HY_YE", "HY_JF", "HY_ZJE", "HY_CS"})
+        findChild<QLineEdit *>(QLatin1String(amount))->setAlignment(Qt::AlignRight);
+    m_photo = findChild<PhotoBox *>(QStringLiteral("Image1"));
+    m_photoPath = findChild<QLineEdit *>(QStringLiteral("picpath"));
+    m_attachmentPath = findChild<QLineEdit *>(QStringLiteral("picpath2"));
+
+    auto button = [this](const char *name) { return findChild<ImageButton *>(QLatin1String(name)); };
+    connect(button("Image2"), &ImageButton::clicked, this, &frmCustAdd::chooseAttachment);
+    connect(button("Command4"), &ImageButton::clicked, this, &frmCustAdd::choosePhoto);
+    connect(button("command2"), &ImageButton::clicked, this, &frmCustAdd::saveAndNew);
+    connect(button("command1"), &ImageButton::clicked, this, &frmCustAdd::save);
+    connect(button("command3"), &ImageButton::clicked, this, &QWidget::close);
+
     load();
-    m_name->setFocus();
-}
-
-void frmCustAdd::build()
-{
-    // The basic and the money frames hold two columns of caption and box:
-    // captions at A and B, boxes at boxA and boxB, up to `right`.
-    constexpr int A = 6, capA = 62, boxA = 68, wide = 100;
-    constexpr int B = 172, capB = 56, boxB = 228, right = 342, wideB = right - boxB;
-
-    QGroupBox *basic = frame(this, QStringLiteral("会员基本信息"), {6, 38, 352, 198});
-    caption(basic, QStringLiteral("会员编号"), cell(A, 0, capA));
-    textBox(basic, "HY_NO", cell(boxA, 0, wide));
-    caption(basic, QStringLiteral("会员姓名"), cell(B, 0, capB));
-    m_name = textBox(basic, "HY_XM", cell(boxB, 0, 60));
-    listBox(basic, "HY_XB", cell(boxB + 62, 0, wideB - 62), true, {QStringLiteral("男"), QStringLiteral("女")});
-    caption(basic, QStringLiteral("电话"), cell(A, 1, capA));
-    m_phone = linesBox(basic, "HY_DH", cell(boxA, 1, wide, 2));
-    caption(basic, QStringLiteral("手机"), cell(B, 1, capB));
-    textBox(basic, "HY_Mobil", cell(boxB, 1, wideB));
-    caption(basic, QStringLiteral("会员类别"), cell(B, 2, capB));
-    m_memberType = listBox(basic, "HY_LB", cell(boxB, 2, wideB), false);
-    caption(basic, QStringLiteral("消费模式"), cell(A, 3, capA));
-    m_cardKind = listBox(basic, "HY_KLX", cell(boxA, 3, wide), false);
-    caption(basic, QStringLiteral("优惠方式"), cell(B, 3, capB));
-    textBox(basic, "HY_YHFS", cell(boxB, 3, wideB));
-    caption(basic, QStringLiteral("办卡日期"), cell(A, 4, capA));
-    m_issued = textBox(basic, "HY_BKRQ", cell(boxA, 4, wide));
-    caption(basic, QStringLiteral("到期日期"), cell(B, 4, capB));
-    m_expires = textBox(basic, "HY_DQRQ", cell(boxB, 4, wideB));
-    caption(basic, QStringLiteral("会员卡状态"), cell(A, 5, capA));
-    listBox(basic, "HY_KZT", cell(boxA, 5, wide), true, {QStringLiteral("可用"), QStringLiteral("不可用")});
-    checkBox(basic, "HY_DQTX", QStringLiteral("到期提醒"), cell(B - 2, 5, 70));
-    checkBox(basic, "HY_SJ", QStringLiteral("按消费自动升级"), cell(B + 68, 5, right + 6 - B - 68));
-    caption(basic, QStringLiteral("备注"), cell(A, 6, capA));
-    linesBox(basic, "HY_BZ", cell(boxA, 6, 206, 2));
-    const QRect besideRemark = cell(282, 6, right - 282, 2);
-    auto *attachment = placed(new ImageButton(QStringLiteral("附件"), basic), "Image2",
-                              {besideRemark.x(), besideRemark.center().y() - 12, besideRemark.width(), 24});
-
-    QGroupBox *money = frame(this, QStringLiteral("会员财务信息"), {6, 240, 352, 66});
-    caption(money, QStringLiteral("帐户余额"), cell(A, 0, capA));
-    amountBox(money, "HY_YE", cell(boxA, 0, wide));
-    caption(money, QStringLiteral("积分"), cell(B, 0, capB));
-    amountBox(money, "HY_JF", cell(boxB, 0, wideB));
-    caption(money, QStringLiteral("总消费"), cell(A, 1, capA));
-    amountBox(money, "HY_ZJE", cell(boxA, 1, wide));
-    caption(money, QStringLiteral("剩余次数"), cell(B, 1, capB));
-    amountBox(money, "HY_CS", cell(boxB, 1, wideB));
-
-    // Three columns here, the address box twice as wide.
-    constexpr int C1 = 112, boxC1 = 162, C2 = 240, boxC2 = 280;
-    QGroupBox *other = frame(this, QStringLiteral("客户其它可选项"), {6, 310, 352, 88});
-    caption(other, QStringLiteral("生日"), cell(A, 0, 30));
-    textBox(other, "HY_SR", cell(36, 0, 70));
-    caption(other, QStringLiteral("职业"), cell(C1, 0, 50));
-    textBox(other, "HY_ZY", cell(boxC1, 0, 72));
-    caption(other, QStringLiteral("Email"), cell(C2, 0, 40));
-    textBox(other, "HY_Email", cell(boxC2, 0, right - boxC2));
-    caption(other, QStringLiteral("邮编"), cell(A, 1, 30));
-    textBox(other, "HY_YB", cell(36, 1, 70));
-    caption(other, QStringLiteral("证件类型"), cell(C1, 1, 50));
-    listBox(other, "HY_ZJ", cell(boxC1, 1, 72), true,
-            {QStringLiteral("身份证"), QStringLiteral("护照"), QStringLiteral("港澳通行证"), QStringLiteral("军官证"),
-             QStringLiteral("学生证"), QStringLiteral("驾驶证"), QStringLiteral("其它")});
-    caption(other, QStringLiteral("证件号"), cell(C2, 1, 40));
-    textBox(other, "HY_ZJH", cell(boxC2, 1, right - boxC2));
-    caption(other, QStringLiteral("地址"), cell(A, 2, 30));
-    m_address = textBox(other, "HY_DZ", cell(36, 2, 148));
-    caption(other, QStringLiteral("推荐人"), cell(190, 2, 40));
-    textBox(other, "HY_TJR", cell(230, 2, 58));
-    checkBox(other, "HY_GK", QStringLiteral("公开"), cell(294, 2, right + 4 - 294));
-
-    // Right of the frames: the photo, then the commands.
-    m_photo = placed(new PhotoBox(this), "Image1", {362, 44, 96, 118});
-    auto *choosePhoto = placed(new ImageButton(QStringLiteral("选择照片"), this), "Command4", {362, 168, 96, 24});
-    auto *saveAndNew = placed(new ImageButton(QStringLiteral("保存并新建"), this), "command2", {362, 290, 96, 24});
-    auto *save = placed(new ImageButton(QStringLiteral("保存"), this), "command1", {362, 322, 96, 24});
-    auto *close = placed(new ImageButton(QStringLiteral("关闭"), this), "command3", {362, 354, 96, 24});
-
-    m_photoPath = placed(new QLineEdit(this), "picpath", {});
-    m_photoPath->hide();
-    m_attachmentPath = placed(new QLineEdit(this), "picpath2", {});
-    m_attachmentPath->hide();
-
-    connect(attachment, &ImageButton::clicked, this, &frmCustAdd::chooseAttachment);
-    connect(choosePhoto, &ImageButton::clicked, this, &frmCustAdd::choosePhoto);
-    connect(saveAndNew, &ImageButton::clicked, this, &frmCustAdd::saveAndNew);
-    connect(save, &ImageButton::clicked, this, &frmCustAdd::save);
-    connect(close, &ImageButton::clicked, this, &QWidget::close);
+    findChild<QLineEdit *>(QStringLiteral("HY_XM"))->setFocus();
 }
 
 void frmCustAdd::load()
 {
     QSqlDatabase db = Db::inUse();
-    m_memberType->addItems(LookupLists::names(db, LookupLists::List::MemberTypes));
-    m_memberType->setCurrentIndex(-1);
-    m_cardKind->addItems(LookupLists::names(db, LookupLists::List::CardKinds));
+    auto *memberType = findChild<QComboBox *>(QStringLiteral("HY_LB"));
+    memberType->addItems(LookupLists::names(db, LookupLists::List::MemberTypes));
+    memberType->setCurrentIndex(-1);
+    findChild<QComboBox *>(QStringLiteral("HY_KLX"))->addItems(LookupLists::names(db, LookupLists::List::CardKinds));
 
     const QDate today = Clock::today();
-    m_issued->setText(Convert::shortDate(today));
-    m_expires->setText(Convert::shortDate(today.addYears(2)));
+    findChild<QLineEdit *>(QStringLiteral("HY_BKRQ"))->setText(Convert::shortDate(today));
+    findChild<QLineEdit *>(QStringLiteral("HY_DQRQ"))->setText(Convert::shortDate(today.addYears(2)));
 
     // The number of the last incoming call, whatever opened the dialog.
-    const KvMain *callerId = WindowRegistry::find<KvMain>();
-    const QString phoneId = callerId ? callerId->PhoneID : QString();
-    m_phone->setPlainText(phoneId);
-    m_name->setText(phoneId);
-    m_name->home(false);
-    if (WindowRegistry::isShown(QStringLiteral("KvNewNo")))
-        m_address->setText(phoneId);
+    const QString phoneId = appState().PhoneID;
+    findChild<QPlainTextEdit *>(QStringLiteral("HY_DH"))->setPlainText(phoneId);
+    auto *name = findChild<QLineEdit *>(QStringLiteral("HY_XM"));
+    name->setText(phoneId);
+    name->home(false);
+    const auto *newNumber = qobject_cast<const QWidget *>(appState().NewNumberWindow.data());
+    if (newNumber && newNumber->isVisible())
+        findChild<QLineEdit *>(QStringLiteral("HY_DZ"))->setText(phoneId);
 }
 
 void frmCustAdd::choosePhoto()
@@ -233,8 +158,8 @@ void frmCustAdd::chooseAttachment()
 
 frmCustAdd::SaveOutcome frmCustAdd::save()
 {
-    const MemberRecord::Boxes boxes = MemberForm::read(this);
-    const MemberRecord::CheckOutcome checked = MemberRecord::check(boxes);
+    const FormValues values = FormRecord::read(this, MemberRecord::table());
+    const MemberRecord::CheckOutcome checked = MemberRecord::check(values);
     if (!checked.passed) {
         if (!checked.message.isEmpty())
             Messages::critical(this, checked.message, MemberRecord::checkTitle());
@@ -244,33 +169,37 @@ frmCustAdd::SaveOutcome frmCustAdd::save()
     QString error;
     QSqlDatabase db = Db::inUse(&error);
     if (!db.isValid()) {
-        Messages::saveFailed(this, error);
+        Messages::saveFailed(this, Result::failed(Reason::noDatabase(), error).error);
         return SaveOutcome::Failed;
     }
-    const QString number = boxes.text(QStringLiteral("HY_NO")).trimmed();
-    if (!number.isEmpty() && MemberRecord::numberExists(db, number)
-        && !Messages::askOkCancel(this, QStringLiteral("该客户已存在，您要重复输入吗？"), QStringLiteral("输入确认")))
-        return SaveOutcome::Stopped;
+    const QString number = values.value(QStringLiteral("HY_NO")).trimmed();
+    if (!number.isEmpty()) {
+        const auto exists = MemberRecord::numberExists(db, number);
+        if (!exists) {
+            Messages::saveFailed(this, Reason::readFailed());
+            return SaveOutcome::Failed;
+        }
+        if (*exists && !Messages::askOkCancel(this, QStringLiteral("该客户已存在，您要重复输入吗？"), QStringLiteral("输入确认")))
+            return SaveOutcome::Stopped;
+    }
 
-    RowValues row = MemberRecord::columnWrite(boxes, appState().OperatorName, Clock::today());
+    RowValues row = MemberRecord::columnWrite(values, appState().OperatorName, Clock::today());
 
     // The files are copied before the row is written.
     const QList<MemberFiles::Copy> copies = copyChosenFiles(row);
-    if (!MemberRecord::insert(db, row, &error)) {
+    const Result written = MemberRecord::insert(db, row);
+    if (!written) {
         // No file may stay behind that no row names.
         for (const MemberFiles::Copy &copy : copies)
             MemberFiles::removeCopy(copy.storedName, copy.kind);
-        Messages::saveFailed(this, error);
+        Messages::saveFailed(this, written.error);
         return SaveOutcome::Failed;
     }
 
     close();
-    frmMain *main = WindowRegistry::find<frmMain>();
-    Messages::information(main, QStringLiteral("会员资料输入成功！"));
-    if (main) {
-        main->setSelectFun(QStringLiteral("CustList"));
-        main->CompanyList();
-    }
+    Messages::information(nullptr, QStringLiteral("会员资料输入成功！"));
+    notifier().memberChanged(written.newId);
+    notifier().listRequested(QStringLiteral("CustList"), {});
     return SaveOutcome::Saved;
 }
 

@@ -2,11 +2,9 @@
 
 #include "memberfiles.h"
 
-#include "shared/skinneddialog.h"
+#include "shared/ui/skinneddialog.h"
 
-class QComboBox;
 class QLineEdit;
-class QPlainTextEdit;
 class PhotoBox;
 class RowValues;
 
@@ -34,19 +32,11 @@ public slots:
     void chooseAttachment();
 
 private:
-    void build();
     void load();
     // Copies the chosen photo and attachment and names them in `row`. A copy
     // that fails is reported and left out; the member is saved without it.
     QList<MemberFiles::Copy> copyChosenFiles(RowValues &row);
 
-    QLineEdit *m_name = nullptr;
-    QPlainTextEdit *m_phone = nullptr;
-    QComboBox *m_memberType = nullptr;
-    QComboBox *m_cardKind = nullptr;
-    QLineEdit *m_issued = nullptr;
-    QLineEdit *m_expires = nullptr;
-    QLineEdit *m_address = nullptr;
     PhotoBox *m_photo = nullptr;
     QLineEdit *m_photoPath = nullptr;
     QLineEdit *m_attachmentPath = nullptr;

@@ -1,6 +1,6 @@
 #include "lookuplists.h"
 
-#include "shared/database.h"
+#include "shared/data/database.h"
 
 #include <QSqlQuery>
 

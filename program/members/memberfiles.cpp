@@ -1,9 +1,8 @@
 #include "memberfiles.h"
 
-#include "shared/database.h"
-#include "shared/desktop.h"
-#include "shared/filenames.h"
-#include "shared/timestampkey.h"
+#include "shared/data/database.h"
+#include "shared/data/filenames.h"
+#include "shared/data/timestampkey.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,12 +60,6 @@ void removeCopy(const QString &storedName, Kind kind)
     const QString path = storedPath(storedName, kind);
     if (!path.isEmpty())
         QFile::remove(path);
-}
-
-bool openAttachment(const QString &storedName)
-{
-    const QString path = storedPath(storedName, Kind::Attachment);
-    return !path.isEmpty() && Desktop::openFile(path);
 }
 
 } // namespace MemberFiles

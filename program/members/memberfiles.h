@@ -36,8 +36,4 @@ QString storedPath(const QString &storedName, Kind kind);
 // Removes a copy made for a row that was not written.
 void removeCopy(const QString &storedName, Kind kind);
 
-// Opens the member's attachment with the desktop's default application;
-// false when there is none to open.
-bool openAttachment(const QString &storedName);
-
 } // namespace MemberFiles

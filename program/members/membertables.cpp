@@ -1,17 +1,11 @@
-#include "shared/database.h"
-#include "shared/tables.h"
+#include "shared/data/database.h"
+#include "tables.h"
 
 namespace {
 
-ColumnDef text(const char *name, const QVariant &defaultValue = {})
-{
-    return {QLatin1String(name), ColumnKind::Text, defaultValue};
-}
-
 TableDef lookupList(const char *table)
 {
-    const QString name = QLatin1String(table);
-    return {name, {{QStringLiteral("id"), ColumnKind::AutoKey}, {name, ColumnKind::Text}}};
+    return {QString::fromUtf8(table), {col("id", ColumnKind::AutoKey), col(table)}};
 }
 
 bool shipCardKinds(QSqlDatabase &db)
@@ -32,68 +26,68 @@ QList<TableDef> Tables::members()
     const TableDef company{
         QStringLiteral("company"),
         {
-            {QStringLiteral("HY_ID"), ColumnKind::AutoKey},
-            text("HY_NO"),
-            text("HY_XM"),
-            text("HY_XB"),
-            text("HY_DH"),
-            text("HY_Mobil"),
-            text("HY_LB"),
-            text("HY_KLX"),
-            text("HY_YHFS"),
-            {QStringLiteral("HY_BKRQ"), ColumnKind::Date},
-            {QStringLiteral("HY_DQRQ"), ColumnKind::Date},
-            text("HY_KZT", QStringLiteral("可用")),
-            text("HY_DQTX", QStringLiteral("0")),
-            text("HY_SJ", QStringLiteral("0")),
-            text("HY_BZ"),
-            {QStringLiteral("HY_YE"), ColumnKind::Money, 0},
-            {QStringLiteral("HY_JF"), ColumnKind::Real, 0},
-            {QStringLiteral("HY_ZJE"), ColumnKind::Money, 0},
-            {QStringLiteral("HY_CS"), ColumnKind::Real, 0},
-            {QStringLiteral("HY_SR"), ColumnKind::Date},
-            text("HY_ZY"),
-            text("HY_email"),
-            text("HY_YB"),
-            text("HY_ZJ"),
-            text("HY_ZJH"),
-            text("HY_DZ"),
-            text("HY_TJR"),
-            text("HY_GK", QStringLiteral("0")),
-            text("HY_CZZ"),
-            {QStringLiteral("HY_CJSJ"), ColumnKind::Date},
-            text("HY_pic", QString()),
-            text("HY_Attfile", QString()),
+            col("HY_ID", ColumnKind::AutoKey),
+            col("HY_NO"),
+            col("HY_XM"),
+            col("HY_XB"),
+            col("HY_DH"),
+            col("HY_Mobil"),
+            col("HY_LB"),
+            col("HY_KLX"),
+            col("HY_YHFS"),
+            col("HY_BKRQ", ColumnKind::Date),
+            col("HY_DQRQ", ColumnKind::Date),
+            col("HY_KZT", ColumnKind::Text, QStringLiteral("可用")),
+            col("HY_DQTX", ColumnKind::Text, QStringLiteral("0")),
+            col("HY_SJ", ColumnKind::Text, QStringLiteral("0")),
+            col("HY_BZ"),
+            col("HY_YE", ColumnKind::Money, 0),
+            col("HY_JF", ColumnKind::Real, 0),
+            col("HY_ZJE", ColumnKind::Money, 0),
+            col("HY_CS", ColumnKind::Real, 0),
+            col("HY_SR", ColumnKind::Date),
+            col("HY_ZY"),
+            col("HY_email"),
+            col("HY_YB"),
+            col("HY_ZJ"),
+            col("HY_ZJH"),
+            col("HY_DZ"),
+            col("HY_TJR"),
+            col("HY_GK", ColumnKind::Text, QStringLiteral("0")),
+            col("HY_CZZ"),
+            col("HY_CJSJ", ColumnKind::Date),
+            col("HY_pic", ColumnKind::Text, QString()),
+            col("HY_Attfile", ColumnKind::Text, QString()),
             // Named by queries of other windows; nothing fills them, so those
             // queries find empty values rather than fail.
-            {QStringLiteral("id"), ColumnKind::Integer},
-            text("company_name"),
-            text("KH_CZZ"),
-            {QStringLiteral("KH_id"), ColumnKind::Integer},
-            text("KH_MC"),
-            text("KH_GK"),
-            text("Connect_name"),
+            col("id", ColumnKind::Integer),
+            col("company_name"),
+            col("KH_CZZ"),
+            col("KH_id", ColumnKind::Integer),
+            col("KH_MC"),
+            col("KH_GK"),
+            col("Connect_name"),
         },
         {
-            {QStringLiteral("company_HY_CZZ"), {QStringLiteral("HY_CZZ")}},
-            {QStringLiteral("company_HY_GK"), {QStringLiteral("HY_GK")}},
-            {QStringLiteral("company_HY_LB"), {QStringLiteral("HY_LB")}},
-            {QStringLiteral("company_HY_NO"), {QStringLiteral("HY_NO")}},
-            {QStringLiteral("company_balance"), {QStringLiteral("HY_KZT"), QStringLiteral("HY_KLX"), QStringLiteral("HY_YE")}},
-            {QStringLiteral("company_expiry"), {QStringLiteral("HY_KZT"), QStringLiteral("HY_DQRQ")}},
+            index("company_HY_CZZ", {"HY_CZZ"}),
+            index("company_HY_GK", {"HY_GK"}),
+            index("company_HY_LB", {"HY_LB"}),
+            index("company_HY_NO", {"HY_NO"}),
+            index("company_balance", {"HY_KZT", "HY_KLX", "HY_YE"}),
+            index("company_expiry", {"HY_KZT", "HY_DQRQ"}),
         },
     };
 
     TableDef clientType{QStringLiteral("client_type"),
                         {
-                            {QStringLiteral("id"), ColumnKind::AutoKey},
-                            text("client_type"),
-                            {QStringLiteral("zkrate"), ColumnKind::Real, 100},
-                            {QStringLiteral("jfxx"), ColumnKind::Real, 0},
-                            {QStringLiteral("jfsx"), ColumnKind::Real, 0},
-                            text("py_code"),
+                            col("id", ColumnKind::AutoKey),
+                            col("client_type"),
+                            col("zkrate", ColumnKind::Real, 100),
+                            col("jfxx", ColumnKind::Real, 0),
+                            col("jfsx", ColumnKind::Real, 0),
+                            col("py_code"),
                         },
-                        {{QStringLiteral("client_type_name"), {QStringLiteral("client_type")}}}};
+                        {index("client_type_name", {"client_type"})}};
 
     TableDef industry = lookupList("industry");
     industry.shipRows = shipCardKinds;

@@ -1,30 +1,17 @@
-#include "shared/database.h"
-#include "shared/tables.h"
+#include "shared/data/database.h"
+#include "tables.h"
 
 namespace {
-
-ColumnDef col(const char *name, ColumnKind kind, const QVariant &defaultValue = {})
-{
-    return {QLatin1String(name), kind, defaultValue};
-}
-
-IndexDef index(const char *name, std::initializer_list<const char *> columns)
-{
-    QStringList list;
-    for (const char *c : columns)
-        list << QLatin1String(c);
-    return {QLatin1String(name), list};
-}
 
 bool shipPointsRules(QSqlDatabase &db)
 {
     return Db::run(db, {QStringLiteral("insert into setJiFen (isJiFen, JFDW, CCK) values ('1', '10', ?)"),
-                        {QStringLiteral("充值时积分")}});
+                        {QStringLiteral("充值时积分")}}).ok();
 }
 
 bool shipCounter(QSqlDatabase &db)
 {
-    return Db::run(db, {QStringLiteral("insert into JSQ (Today, LSH, NoTitle) values ('', 0, 'XF')"), {}});
+    return Db::run(db, {QStringLiteral("insert into JSQ (Today, LSH, NoTitle) values ('', 0, 'XF')"), {}}).ok();
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 #include "login/frmlogin.h"
 #include "login/recordingpurge.h"
+#include "mainwindow/frmmain.h"
 
-#include "shared/appstate.h"
-#include "shared/clock.h"
-#include "shared/database.h"
-#include "shared/drivesettings.h"
-#include "shared/passwords.h"
-#include "shared/windowregistry.h"
+#include "shared/data/appstate.h"
+#include "shared/data/clock.h"
+#include "shared/data/database.h"
+#include "shared/data/drivesettings.h"
+#include "shared/data/passwords.h"
+#include "shared/ui/windowregistry.h"
 
 #include "support/messagerecorder.h"
 #include "support/testenvironment.h"
@@ -43,7 +44,7 @@ void touch(const QString &path)
 
 void closeMainWindow()
 {
-    WindowRegistry::close(QStringLiteral("frmMain"));
+    WindowRegistry::close<frmMain>();
     QApplication::processEvents();
 }
 
@@ -66,7 +67,7 @@ private slots:
         QVERIFY(appState().UserRights.startsWith(QLatin1String("per=1;Uright=1;e_cust=1;")));
         QCOMPARE(appState().ConnectionString, env.path(QStringLiteral("clcrm/clcrm.db")));
         QCOMPARE(appState().RecordFolder, env.path(QStringLiteral("WavFile")));
-        QVERIFY(WindowRegistry::isShown(QStringLiteral("frmMain")));
+        QVERIFY(WindowRegistry::isShown<frmMain>());
         QVERIFY(!dialog.isVisible());
         closeMainWindow();
     }
@@ -103,7 +104,7 @@ private slots:
         QCOMPARE(box.buttons, Messages::Buttons::Ok);
         QCOMPARE(password->text(), typed);
         QVERIFY(appState().OperatorName.isEmpty());
-        QVERIFY(!WindowRegistry::isOpen(QStringLiteral("frmMain")));
+        QVERIFY(!WindowRegistry::isOpen<frmMain>());
     }
 
     void emptyOperatorTableGivesEmptyListAndRefusal()
@@ -262,6 +263,36 @@ private slots:
         QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("用户名不能为空")});
     }
 
+    void workstationWithoutAnAbsoluteShareListsNobody_data()
+    {
+        QTest::addColumn<QString>("share");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+        QTest::newRow("relative") << "share";
+        QTest::newRow("dot") << ".";
+    }
+    void workstationWithoutAnAbsoluteShareListsNobody()
+    {
+        QFETCH(QString, share);
+        TestEnvironment env;
+        // Databases with operators in the working folder and beneath it,
+        // where a path resolved against the working folder would land.
+        const QString work = env.path(QStringLiteral("work"));
+        for (const QString &file : {work + QStringLiteral("/clcrm.db"), work + QStringLiteral("/share/clcrm.db")}) {
+            QSqlDatabase other = Db::open(file, Schema::mainTables(), Db::Create::IfMissing);
+            addOperator(other, QStringLiteral("stranger"), Passwords::hash(QString()));
+        }
+        QVERIFY(DriveInfo::write(env.useLocalDatabase(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
+                                                          {QStringLiteral("WorkPath"), share}}));
+        Db::closeAll();
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(work);
+        frmLogin dialog;
+        QDir::setCurrent(before);
+        QCOMPARE(appState().ConnectionString, QString());
+        QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("text1"))->count(), 0);
+    }
+
     void workstationUsesTheServersOperatorsAndFolder()
     {
         TestEnvironment env;
@@ -322,7 +353,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, days);
-        const auto n = RecordingPurge::dayCount(text);
+        const auto n = DriveInfo::dayCount(text);
         QCOMPARE(n.value_or(-1), days);
     }
 };

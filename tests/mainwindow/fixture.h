@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/database.h"
+#include "shared/data/database.h"
 
 #include <QSqlDatabase>
 #include <QString>

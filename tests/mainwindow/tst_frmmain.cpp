@@ -1,17 +1,21 @@
 #include "fixture.h"
 
+#include "callerid/kvmain.h"
 #include "mainwindow/frmmain.h"
+#include "members/frmcustadd.h"
 #include "mainwindow/listqueries.h"
 #include "mainwindow/singleinstance.h"
 
-#include "shared/appstate.h"
-#include "shared/clock.h"
-#include "shared/drivesettings.h"
-#include "shared/programfolder.h"
-#include "shared/twips.h"
-#include "shared/windowregistry.h"
+#include "shared/data/appstate.h"
+#include "shared/data/notifier.h"
+#include "shared/data/clock.h"
+#include "shared/data/drivesettings.h"
+#include "shared/data/folders.h"
+#include "shared/ui/twips.h"
+#include "shared/ui/windowregistry.h"
 
 #include "support/desktoprecorder.h"
+#include "support/formdriver.h"
 #include "support/messagerecorder.h"
 #include "support/testenvironment.h"
 
@@ -27,6 +31,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QSqlQuery>
+#include <QSet>
 
 namespace {
 
@@ -66,9 +72,7 @@ QStringList childTexts(QTreeWidgetItem *item)
 // Qt delete them before the environment closes the database.
 void closeOtherWindows()
 {
-    for (const char *name : {"KvMain", "frmCustAdd"})
-        delete WindowRegistry::find(QLatin1String(name));
-    QApplication::processEvents();
+    Kit::closeAllWindows();
 }
 
 } // namespace
@@ -132,8 +136,8 @@ private slots:
         QCOMPARE(label(w, "Label4"), QStringLiteral("当前日期：2026/5/31"));
         QCOMPARE(label(w, "Label16"), QStringLiteral("工作模式：单机运行"));
         QCOMPARE(label(w, "Label15"), QStringLiteral("来电时间："));
-        QVERIFY(WindowRegistry::isOpen(QStringLiteral("KvMain")));
-        QVERIFY(!WindowRegistry::isShown(QStringLiteral("KvMain")));
+        QVERIFY(WindowRegistry::isOpen<KvMain>());
+        QVERIFY(!WindowRegistry::isShown<KvMain>());
         QVERIFY(!w.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
         QCOMPARE(appState().LastMemberQuery, ListQueries::list(ListMode::Members));
         QCOMPARE(programEnds, 0);
@@ -323,7 +327,7 @@ private slots:
 
     void copyOfAnotherProcessHoldsTheLock()
     {
-        QLockFile other(ProgramFolder::file(QStringLiteral("Cl_HY.lock")));
+        QLockFile other(DataFolder::file(QStringLiteral("Cl_HY.lock")));
         QVERIFY(other.tryLock(0));
         frmMain w;
         QCOMPARE(programEnds, 1);
@@ -354,7 +358,7 @@ private slots:
         const auto &started = env->desktop().started;
         QCOMPARE(started.size(), smsStarted ? 1 : 0);
         if (smsStarted) {
-            QCOMPARE(started.first().program, env->path(QStringLiteral("Clsms")));
+            QCOMPARE(started.first().program, ProgramFiles::file(QStringLiteral("Clsms")));
             QVERIFY(started.first().arguments.isEmpty());
         }
         auto *timer = w.findChild<QTimer *>(QStringLiteral("Timer1"));
@@ -416,7 +420,7 @@ private slots:
         if (mode == QLatin1String("SalesList"))
             QVERIFY(!items(chooser).contains(QStringLiteral("自定义字段2")));
         if (mode == QLatin1String("CustList"))
-            QCOMPARE(appState().LastMemberQuery, ListQueries::allMembersForExport());
+            QCOMPARE(appState().LastMemberQuery, ListQueries::allMembers());
     }
 
     void refreshAfterASaveElsewhere()
@@ -443,10 +447,77 @@ private slots:
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
         frmMain w;
         QCOMPARE(label(w, "Label2"), QStringLiteral("5 条记录"));
-        w.ActionList({QStringLiteral("select nothing from nowhere"), {}});
+        w.ActionList({QStringLiteral("nothing"), QStringLiteral("nowhere"), {}, {}, QStringLiteral("nothing")});
         QCOMPARE(grid(w)->model()->rowCount(), 0);
         QCOMPARE(label(w, "Label2"), QStringLiteral("5 条记录"));
         QCOMPARE(w.SelectFun(), QStringLiteral("ActionList"));
+    }
+
+    void listIsASnapshot()
+    {
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        {
+            Db::Transaction t(db);
+            for (int i = 1; i <= 300; ++i)
+                QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_NO, HY_XM) values (?, ?)"),
+                                     {QString::number(i), QStringLiteral("m%1").arg(i)}}));
+            QVERIFY(t.commit());
+        }
+        frmMain w;
+        QCOMPARE(label(w, "Label2"), QStringLiteral("300 条记录"));
+        QCOMPARE(grid(w)->model()->index(0, 1).data().toString(), QStringLiteral("300"));
+
+        // Another workstation adds ten members while the list is shown.
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(db.databaseName());
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            for (int i = 301; i <= 310; ++i)
+                QVERIFY(q.exec(QStringLiteral("insert into company (HY_NO, HY_XM) values ('%1', 'new')").arg(i)));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+
+        // Scrolled to the end: each of the 300 exactly once, nothing new.
+        QStringList numbers = column(w, 1);
+        QCOMPARE(numbers.size(), 300);
+        QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 300);
+        QVERIFY(!numbers.contains(QStringLiteral("301")));
+        QCOMPARE(numbers.last(), QStringLiteral("1"));
+        QCOMPARE(label(w, "Label2"), QStringLiteral("300 条记录"));
+
+        // The list asked for again (Ctrl+C) shows the new ones first.
+        Kit::click(&w, QStringLiteral("mnuCustList"));
+        QCOMPARE(label(w, "Label2"), QStringLiteral("310 条记录"));
+        numbers = column(w, 1);
+        QCOMPARE(numbers.mid(0, 2), (QStringList{"310", "309"}));
+    }
+
+    void rightsWithoutAScopeListNothing()
+    {
+        Fixture::fill(db);
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        frmMain w;
+        QCOMPARE(label(w, "Label2"), QStringLiteral("5 条记录"));
+        appState().UserRights = QStringLiteral("per=0;Uright=0;");
+        Kit::click(&w, QStringLiteral("mnuSalesList"));
+        QCOMPARE(grid(w)->model()->rowCount(), 0);
+        QCOMPARE(label(w, "Label2"), QStringLiteral("5 条记录"));
+        QCOMPARE(w.SelectFun(), QStringLiteral("SalesList"));
+    }
+
+    void otherWindowsAskForListsThroughTheNotifier()
+    {
+        Fixture::fill(db);
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        frmMain w;
+        notifier().listRequested(QStringLiteral("ServiceList"), {});
+        QCOMPARE(w.SelectFun(), QStringLiteral("ServiceList"));
+        QCOMPARE(grid(w)->model()->rowCount(), 5);
+        notifier().incomingCall(QStringLiteral("13800001111 张三"), QStringLiteral("2026-05-31 09:00:00"));
+        QCOMPARE(label(w, "RecTel"), QStringLiteral("13800001111 张三"));
+        QCOMPARE(label(w, "Label14"), QStringLiteral("2026-05-31 09:00:00"));
     }
 
     void newMemberOpensTheNewMemberDialog()
@@ -454,11 +525,11 @@ private slots:
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
         frmMain w;
         click(w, QStringLiteral("新建会员"));
-        QVERIFY(WindowRegistry::isShown(QStringLiteral("frmCustAdd")));
+        QVERIFY(WindowRegistry::isShown<frmCustAdd>());
         closeOtherWindows();
 
         w.findChild<QAction *>(QStringLiteral("mnuAddCust"))->trigger();
-        QVERIFY(WindowRegistry::isShown(QStringLiteral("frmCustAdd")));
+        QVERIFY(WindowRegistry::isShown<frmCustAdd>());
         QCOMPARE(w.findChild<QAction *>(QStringLiteral("mnuAddCust"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
         closeOtherWindows();
 
@@ -466,10 +537,10 @@ private slots:
         auto *newRecord = w.findChild<QLabel *>(QStringLiteral("Label8"));
         w.findChild<QAction *>(QStringLiteral("mnuActionList"))->trigger();
         QTest::mouseClick(newRecord, Qt::LeftButton);
-        QVERIFY(!WindowRegistry::isOpen(QStringLiteral("frmCustAdd")));
+        QVERIFY(!WindowRegistry::isOpen<frmCustAdd>());
         w.findChild<QAction *>(QStringLiteral("mnuCustList"))->trigger();
         QTest::mouseClick(newRecord, Qt::LeftButton);
-        QVERIFY(WindowRegistry::isShown(QStringLiteral("frmCustAdd")));
+        QVERIFY(WindowRegistry::isShown<frmCustAdd>());
     }
 
     void callListShowsTheCallerIdWindow()
@@ -477,7 +548,7 @@ private slots:
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
         frmMain w;
         QTest::mouseClick(w.findChild<QLabel *>(QStringLiteral("Image13")), Qt::LeftButton);
-        QVERIFY(WindowRegistry::isShown(QStringLiteral("KvMain")));
+        QVERIFY(WindowRegistry::isShown<KvMain>());
     }
 
     void splitterDragClamps_data()

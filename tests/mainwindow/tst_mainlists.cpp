@@ -2,7 +2,7 @@
 
 #include "mainwindow/listmodes.h"
 #include "mainwindow/listqueries.h"
-#include "shared/pagedsqlmodel.h"
+#include "shared/data/snapshotmodel.h"
 #include "mainwindow/mainlayout.h"
 #include "mainwindow/navigationtree.h"
 
@@ -39,10 +39,10 @@ class TestMainLists : public QObject
 
     // "label/member" of every row, in the list's order; "<failed>" when the
     // statement does not run.
-    QStringList rows(ListMode mode, const BoundSql &sql)
+    QStringList rows(ListMode mode, const ListQuery &query)
     {
         QSqlQuery q(db);
-        if (!Db::exec(q, sql))
+        if (!Db::exec(q, query.sql()))
             return {QStringLiteral("<failed>")};
         QStringList out;
         while (q.next()) {
@@ -102,10 +102,17 @@ private slots:
         QFETCH(QString, op);
         QFETCH(QString, uright);
         QFETCH(QStringList, expected);
-        const BoundSql sql = ListQueries::list(mode, TestEnvironment::rights(uright), op);
-        QVERIFY2(!sql.sql.contains(op), "the operator is bound, not written in");
-        QCOMPARE(rows(mode, sql), expected);
-        QCOMPARE(Db::scalar(db, countOf(sql))->toInt(), expected.size());
+        const ListQuery query = ListQueries::list(mode, TestEnvironment::rights(uright), op);
+        QVERIFY2(!query.sql().sql.contains(op), "the operator is bound, not written in");
+        QCOMPARE(rows(mode, query), expected);
+        // The snapshot holds the same rows, read back by key.
+        SnapshotModel model;
+        QVERIFY(model.setQuery(db, query));
+        QCOMPARE(model.rowCount(), expected.size());
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QCOMPARE(model.value(r, 0).toLongLong(), model.keyAt(r));
+            QCOMPARE(model.value(r, labelColumn(mode)).toString(), expected.at(r).section(QLatin1Char('/'), 0, 0));
+        }
     }
 
     void selectListMatchesTheColumns_data()
@@ -123,7 +130,7 @@ private slots:
         QFETCH(ListMode, mode);
         QFETCH(QString, key);
         QSqlQuery q(db);
-        QVERIFY(Db::exec(q, ListQueries::list(mode, TestEnvironment::rights("1"), "anna")));
+        QVERIFY(Db::exec(q, ListQueries::list(mode, TestEnvironment::rights("1"), "anna").sql()));
         QCOMPARE(q.record().count(), ListModes::columns(mode).size());
         QCOMPARE(q.record().fieldName(0), key);
         QCOMPARE(ListModes::columns(mode).first().caption, QStringLiteral("id"));

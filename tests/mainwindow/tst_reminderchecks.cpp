@@ -1,7 +1,7 @@
 #include "mainwindow/reminderchecks.h"
 
-#include "shared/database.h"
-#include "shared/drivesettings.h"
+#include "shared/data/database.h"
+#include "shared/data/drivesettings.h"
 
 #include "support/testenvironment.h"
 

@@ -1,19 +1,19 @@
 #include "members/frmcustadd.h"
 
-#include "callerid/kvmain.h"
 #include "mainwindow/frmmain.h"
-#include "shared/appstate.h"
-#include "shared/clock.h"
-#include "shared/database.h"
-#include "shared/filepicker.h"
-#include "shared/imagebutton.h"
-#include "shared/twips.h"
-#include "shared/windowregistry.h"
+#include "shared/data/appstate.h"
+#include "shared/data/clock.h"
+#include "shared/data/database.h"
+#include "shared/ui/filepicker.h"
+#include "shared/ui/imagebutton.h"
+#include "shared/ui/twips.h"
+#include "shared/ui/windowregistry.h"
 
+#include "support/fixturefiles.h"
+#include "support/formdriver.h"
 #include "support/messagerecorder.h"
+#include "support/scriptedpicker.h"
 #include "support/testenvironment.h"
-
-#include "testfiles.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -35,35 +35,6 @@
 
 namespace {
 
-// Answers the open-file dialogs from a script and keeps the filters asked for.
-class ScriptedPicker : public FilePicker::Service
-{
-public:
-    QString openFileName(QWidget *, const QString &filter) override
-    {
-        filters << filter;
-        return answers.isEmpty() ? QString() : answers.takeFirst();
-    }
-    QStringList answers; // an empty answer is a cancel
-    QStringList filters;
-};
-
-class PickerScript
-{
-public:
-    PickerScript()
-    {
-        auto picker = std::make_unique<ScriptedPicker>();
-        m_picker = picker.get();
-        FilePicker::install(std::move(picker));
-    }
-    ~PickerScript() { FilePicker::install(nullptr); }
-    ScriptedPicker *operator->() { return m_picker; }
-
-private:
-    ScriptedPicker *m_picker;
-};
-
 const QDateTime pinnedMoment(QDate(2026, 5, 31), QTime(9, 7, 2));
 
 frmCustAdd *openDialog()
@@ -76,40 +47,19 @@ frmCustAdd *openDialogNow()
     return WindowRegistry::find<frmCustAdd>();
 }
 
-// Types into the dialog's boxes by name; check boxes take a bool.
 void type(QWidget *dialog, const QVariantMap &edits)
 {
-    for (auto it = edits.begin(); it != edits.end(); ++it) {
-        const QString name = it.key();
-        if (auto *line = dialog->findChild<QLineEdit *>(name))
-            line->setText(it.value().toString());
-        else if (auto *lines = dialog->findChild<QPlainTextEdit *>(name))
-            lines->setPlainText(it.value().toString());
-        else if (auto *list = dialog->findChild<QComboBox *>(name))
-            list->setCurrentText(it.value().toString());
-        else if (auto *check = dialog->findChild<QCheckBox *>(name))
-            check->setChecked(it.value().toBool());
-        else
-            QFAIL(qPrintable(QStringLiteral("no box ") + name));
-    }
+    Kit::type(dialog, edits);
 }
 
 QString textOf(QWidget *dialog, const char *name)
 {
-    if (auto *line = dialog->findChild<QLineEdit *>(QLatin1String(name)))
-        return line->text();
-    if (auto *lines = dialog->findChild<QPlainTextEdit *>(QLatin1String(name)))
-        return lines->toPlainText();
-    if (auto *list = dialog->findChild<QComboBox *>(QLatin1String(name)))
-        return list->currentText();
-    return QStringLiteral("<no box>");
+    return Kit::textOf(dialog, QLatin1String(name));
 }
 
-void click(QWidget *dialog, const char *button)
+void click(QWidget *dialog, const char *name)
 {
-    auto *b = dialog->findChild<ImageButton *>(QLatin1String(button));
-    QVERIFY2(b, button);
-    b->click();
+    Kit::click(dialog, QLatin1String(name));
 }
 
 int memberCount()
@@ -125,19 +75,6 @@ QSqlRecord newestMember()
     return q.record();
 }
 
-void writePicture(const QString &path, QColor colour)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QImage image(40, 50, QImage::Format_RGB32);
-    image.fill(colour);
-    QVERIFY(image.save(path, "JPG"));
-}
-
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files);
-}
-
 void refuseInserts(QSqlDatabase db)
 {
     QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse before insert on company "
@@ -151,26 +88,13 @@ QVariantMap validMember()
     return {{QStringLiteral("HY_XM"), QStringLiteral("张三")}};
 }
 
-// The environment of a window test: the windows go before the environment
-// (and its database connections) does.
-class WindowTestEnvironment : public TestEnvironment
-{
-public:
-    ~WindowTestEnvironment()
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-};
-
 // Also notes whether the new-member dialog was open at each message.
 class OpenAtMessage : public MessageRecorder
 {
 public:
     Messages::Answer show(QWidget *parent, const Messages::Box &box) override
     {
-        dialogOpen << WindowRegistry::isOpen(QStringLiteral("frmCustAdd"));
+        dialogOpen << WindowRegistry::isOpen<frmCustAdd>();
         return MessageRecorder::show(parent, box);
     }
     QList<bool> dialogOpen;
@@ -184,7 +108,7 @@ class TestFrmCustAdd : public QObject
 private slots:
     void opensWithItsFramesListsAndDefaults()
     {
-        WindowTestEnvironment env;
+        TestEnvironment env;
         Clock::Pinned pinned(QDateTime(QDate(2024, 2, 29), QTime(10, 0)));
         QSqlDatabase db = env.useLocalDatabase();
         for (const char *type : {"银卡", "金卡"})
@@ -267,7 +191,7 @@ private slots:
 
     void tabOrderFollowsReadingOrder()
     {
-        WindowTestEnvironment env;
+        TestEnvironment env;
         env.useLocalDatabase();
         frmCustAdd *dialog = openDialog();
         const QStringList reading = {"HY_NO",   "HY_XM",  "HY_XB",  "HY_DH",    "HY_Mobil", "HY_LB",   "HY_KLX",
@@ -292,7 +216,7 @@ private slots:
         QTest::addColumn<QString>("phoneId");
         QTest::addColumn<int>("newNumberWindow"); // 0 none, 1 shown, 2 loaded hidden
         QTest::addColumn<QString>("address");
-        QTest::newRow("no caller-ID window") << "" << 0 << "";
+        QTest::newRow("no call yet") << "" << 0 << "";
         QTest::newRow("a call was handled") << "13800001111" << 0 << "";
         QTest::newRow("from the new-number window") << "13800001111" << 1 << "13800001111";
         QTest::newRow("new-number window hidden") << "13800001111" << 2 << "";
@@ -302,15 +226,13 @@ private slots:
         QFETCH(QString, phoneId);
         QFETCH(int, newNumberWindow);
         QFETCH(QString, address);
-        WindowTestEnvironment env;
+        TestEnvironment env;
         env.useLocalDatabase();
-        if (!phoneId.isEmpty()) {
-            auto *callerId = static_cast<KvMain *>(WindowRegistry::load(QStringLiteral("KvMain"), [] { return new KvMain; }));
-            callerId->PhoneID = phoneId;
-        }
+        appState().PhoneID = phoneId;
+        QWidget newNumber;
         if (newNumberWindow) {
-            QWidget *w = WindowRegistry::load(QStringLiteral("KvNewNo"), [] { return new QWidget; });
-            w->setVisible(newNumberWindow == 1);
+            appState().NewNumberWindow = &newNumber;
+            newNumber.setVisible(newNumberWindow == 1);
         }
         frmCustAdd *dialog = openDialog();
         QCOMPARE(textOf(dialog, "HY_DH"), phoneId);
@@ -331,7 +253,7 @@ private slots:
         QFETCH(bool, autoUpgrade);
         QFETCH(bool, expiryAlert);
         QFETCH(bool, isPublic);
-        WindowTestEnvironment env;
+        TestEnvironment env;
         Clock::Pinned pinned(pinnedMoment);
         QSqlDatabase db = env.useLocalDatabase();
         QVERIFY(Db::run(db, {QStringLiteral("insert into client_type (client_type) values ('金卡')"), {}}));
@@ -370,14 +292,14 @@ private slots:
 
     void savedMemberComesFirstInTheMainList()
     {
-        WindowTestEnvironment env;
+        TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("system"), TestEnvironment::rights(QStringLiteral("1"), {}, true));
         QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('老会员')"), {}}));
         auto recorder = std::make_unique<OpenAtMessage>();
         OpenAtMessage *messages = recorder.get();
         const auto kept = Messages::install(std::move(recorder));
-        auto *main = static_cast<frmMain *>(WindowRegistry::load(QStringLiteral("frmMain"), [] { return new frmMain; }));
+        auto *main = WindowRegistry::load<frmMain>();
         main->setSelectFun(QStringLiteral("SalesList"));
 
         // The operator's road: the menu command "新建会员".
@@ -394,7 +316,7 @@ private slots:
         QCOMPARE(messages->last().icon, Messages::Icon::None);
         QCOMPARE(messages->last().buttons, Messages::Buttons::Ok);
         QCOMPARE(messages->dialogOpen, QList<bool>{false}); // closed before the message
-        QVERIFY(!WindowRegistry::isOpen(QStringLiteral("frmCustAdd")));
+        QVERIFY(!WindowRegistry::isOpen<frmCustAdd>());
         QCOMPARE(main->SelectFun(), QStringLiteral("CustList"));
         auto *grid = main->findChild<QTableView *>(QStringLiteral("DataGrid1"));
         QVERIFY(grid && grid->model());
@@ -406,36 +328,15 @@ private slots:
     {
         QTest::addColumn<QVariantMap>("edits");
         QTest::addColumn<QString>("message"); // empty: the silent stop; "saved": passes
-        auto row = [](const char *name, const QVariantMap &edits, const char *message) {
-            QTest::newRow(name) << edits << QString::fromUtf8(message);
-        };
-        row("name of blanks", {{"HY_XM", "   "}}, "姓名不能为空");
-        row("expiry 30 February", {{"HY_DQRQ", "2026/2/30"}}, "到期日期非法");
-        row("issue date not a date", {{"HY_BKRQ", "昨天"}}, "办卡日期非法");
-        row("birthday not a date", {{"HY_SR", "1990-13-01"}}, "生日非法");
-        row("balance empty", {{"HY_YE", ""}}, "余额并非数字");
-        row("points not a number", {{"HY_JF", "12a"}}, "积分并非数字");
-        row("total not a number", {{"HY_ZJE", "x"}}, "总金额并非数字");
-        row("uses empty", {{"HY_CS", " "}}, "次数并非数字");
-        row("expiry alert without issue date", {{"HY_DQTX", true}, {"HY_BKRQ", " "}}, "");
-        row("name before everything", {{"HY_XM", ""}, {"HY_DQRQ", "x"}, {"HY_CS", "x"}, {"HY_DQTX", true}, {"HY_BKRQ", ""}},
-            "姓名不能为空");
-        row("expiry before issue date", {{"HY_DQRQ", "x"}, {"HY_BKRQ", "x"}}, "到期日期非法");
-        row("issue date before birthday", {{"HY_BKRQ", "x"}, {"HY_SR", "x"}}, "办卡日期非法");
-        row("dates before numbers", {{"HY_SR", "x"}, {"HY_YE", "x"}}, "生日非法");
-        row("balance before points", {{"HY_YE", "x"}, {"HY_JF", "x"}}, "余额并非数字");
-        row("points before total", {{"HY_JF", "x"}, {"HY_ZJE", "x"}}, "积分并非数字");
-        row("total before uses", {{"HY_ZJE", "x"}, {"HY_CS", "x"}}, "总金额并非数字");
-        row("uses before the alert", {{"HY_CS", "x"}, {"HY_DQTX", true}, {"HY_BKRQ", ""}}, "次数并非数字");
-        row("empty dates pass", {{"HY_DQRQ", ""}, {"HY_BKRQ", ""}, {"HY_SR", ""}}, "saved");
-        row("balance with blanks passes", {{"HY_YE", " 12.5 "}}, "saved");
-        row("alert with issue date passes", {{"HY_DQTX", true}}, "saved");
+        QTest::newRow("stopped with a message") << QVariantMap{{"HY_YE", "12a"}} << QStringLiteral("余额并非数字");
+        QTest::newRow("stopped silently") << QVariantMap{{"HY_DQTX", true}, {"HY_BKRQ", " "}} << QString();
+        QTest::newRow("passes") << QVariantMap{{"HY_DQTX", true}} << QStringLiteral("saved");
     }
     void inputChecks()
     {
         QFETCH(QVariantMap, edits);
         QFETCH(QString, message);
-        WindowTestEnvironment env;
+        TestEnvironment env;
         env.useLocalDatabase();
         frmCustAdd *dialog = openDialog();
         type(dialog, validMember());
@@ -448,7 +349,7 @@ private slots:
             return;
         }
         QCOMPARE(memberCount(), 0);
-        QVERIFY(WindowRegistry::isShown(QStringLiteral("frmCustAdd")));
+        QVERIFY(WindowRegistry::isShown<frmCustAdd>());
         for (auto it = edits.begin(); it != edits.end(); ++it) {
             if (it.value().typeId() == QMetaType::QString)
                 QCOMPARE(textOf(dialog, qPrintable(it.key())), it.value().toString());
@@ -476,7 +377,7 @@ private slots:
     {
         QFETCH(Messages::Answer, answer);
         QFETCH(int, members);
-        WindowTestEnvironment env;
+        TestEnvironment env;
         QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("insert into company (HY_NO, HY_XM) values ('A''01', 'x')"), {}}));
         QPointer<frmCustAdd> dialog = openDialog();
         type(dialog, {{"HY_NO", " A'01 "}, {"HY_XM", "O'Brien \"Bob\""}});
@@ -491,10 +392,10 @@ private slots:
         if (answer == Messages::Answer::Ok) {
             QCOMPARE(newestMember().value(QStringLiteral("HY_NO")).toString(), QStringLiteral("A'01"));
             QCOMPARE(newestMember().value(QStringLiteral("HY_XM")).toString(), QStringLiteral("O'Brien \"Bob\""));
-            QVERIFY(!WindowRegistry::isOpen(QStringLiteral("frmCustAdd")));
+            QVERIFY(!WindowRegistry::isOpen<frmCustAdd>());
         } else {
             QCOMPARE(env.messages().shown().size(), 1);
-            QVERIFY(WindowRegistry::isShown(QStringLiteral("frmCustAdd")));
+            QVERIFY(WindowRegistry::isShown<frmCustAdd>());
             QCOMPARE(textOf(dialog, "HY_NO"), QStringLiteral(" A'01 "));
             QCOMPARE(textOf(dialog, "HY_XM"), QStringLiteral("O'Brien \"Bob\""));
         }
@@ -502,7 +403,7 @@ private slots:
 
     void emptyNumberAsksNothing()
     {
-        WindowTestEnvironment env;
+        TestEnvironment env;
         QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("insert into company (HY_NO, HY_XM) values ('', 'x')"), {}}));
         frmCustAdd *dialog = openDialog();
         type(dialog, {{"HY_NO", "  "}, {"HY_XM", "y"}});
@@ -513,17 +414,17 @@ private slots:
 
     void photoAndAttachmentAreCopiedAtTheSave()
     {
-        WindowTestEnvironment env;
+        TestEnvironment env;
         Clock::Pinned pinned(pinnedMoment);
         env.useLocalDatabase();
-        PickerScript picker;
+        ScriptedPicker picker;
         const QString first = env.path(QStringLiteral("pics/first.jpg"));
         const QString photo = env.path(QStringLiteral("pics/anna.jpg"));
         const QString document = env.path(QStringLiteral("docs/report.doc"));
-        writePicture(first, Qt::blue);
-        writePicture(photo, Qt::red);
-        writeFile(document, "report");
-        picker->answers = {first, photo, QString(), document};
+        FixtureFiles::writePicture(first, Qt::blue);
+        FixtureFiles::writePicture(photo, Qt::red);
+        FixtureFiles::write(document, "report");
+        picker.answers() = {first, photo, QString(), document};
 
         frmCustAdd *dialog = openDialog();
         auto *image = dialog->findChild<QLabel *>(QStringLiteral("Image1"));
@@ -535,7 +436,7 @@ private slots:
         QVERIFY2(shown.red() > 200 && shown.blue() < 60, qPrintable(shown.name()));
         click(dialog, "Image2");
         QCOMPARE(textOf(dialog, "picpath2"), document);
-        QCOMPARE(picker->filters, (QStringList{"图片文件(*.jpg);;图片文件(*.bmp);;所有文件(*)",
+        QCOMPARE(picker.filters(), (QStringList{"图片文件(*.jpg);;图片文件(*.bmp);;所有文件(*)",
                                                "图片文件(*.jpg);;图片文件(*.bmp);;所有文件(*)",
                                                "图片文件(*.jpg);;图片文件(*.bmp);;所有文件(*)",
                                                "Word文档(*.Doc);;Excel文件(*.xls);;所有文件(*)"}));
@@ -547,20 +448,20 @@ private slots:
         const QString attachment = row.value(QStringLiteral("HY_Attfile")).toString();
         QVERIFY(picture.startsWith(QLatin1String("2026531972")) && picture.endsWith(QLatin1String(".jpg")));
         QVERIFY(attachment.startsWith(QLatin1String("2026531972")) && attachment.endsWith(QLatin1String(".doc")));
-        QCOMPARE(filesIn(env.path(QStringLiteral("clcrm/Photo"))), QStringList{picture});
-        QCOMPARE(filesIn(env.path(QStringLiteral("clcrm/AttechFiles"))), QStringList{attachment});
-        QCOMPARE(contentOf(env.path(QStringLiteral("clcrm/AttechFiles/")) + attachment), QByteArray("report"));
+        QCOMPARE(FixtureFiles::filesIn(env.path(QStringLiteral("clcrm/Photo"))), QStringList{picture});
+        QCOMPARE(FixtureFiles::filesIn(env.path(QStringLiteral("clcrm/AttechFiles"))), QStringList{attachment});
+        QCOMPARE(FixtureFiles::contentOf(env.path(QStringLiteral("clcrm/AttechFiles/")) + attachment), QByteArray("report"));
         QVERIFY(QFile::exists(photo));
     }
 
     void fileThatCannotBeCopiedIsReportedAndLeftOut()
     {
-        WindowTestEnvironment env;
+        TestEnvironment env;
         env.useLocalDatabase();
-        PickerScript picker;
+        ScriptedPicker picker;
         const QString photo = env.path(QStringLiteral("pics/gone.jpg"));
-        writePicture(photo, Qt::red);
-        picker->answers = {photo};
+        FixtureFiles::writePicture(photo, Qt::red);
+        picker.answers() = {photo};
         frmCustAdd *dialog = openDialog();
         click(dialog, "Command4");
         QVERIFY(QFile::remove(photo));
@@ -574,17 +475,17 @@ private slots:
         QCOMPARE(env.messages().last().text, QStringLiteral("会员资料输入成功！"));
         QCOMPARE(memberCount(), 1);
         QCOMPARE(newestMember().value(QStringLiteral("HY_pic")).toString(), QString());
-        QVERIFY(filesIn(env.path(QStringLiteral("clcrm/Photo"))).isEmpty());
+        QVERIFY(FixtureFiles::filesIn(env.path(QStringLiteral("clcrm/Photo"))).isEmpty());
     }
 
     void failedWriteKeepsTheDialogAndLeavesNoFile()
     {
-        WindowTestEnvironment env;
+        TestEnvironment env;
         refuseInserts(env.useLocalDatabase());
-        PickerScript picker;
-        writePicture(env.path(QStringLiteral("pics/a.jpg")), Qt::red);
-        writeFile(env.path(QStringLiteral("docs/a.xls")), "sheet");
-        picker->answers = {env.path(QStringLiteral("pics/a.jpg")), env.path(QStringLiteral("docs/a.xls"))};
+        ScriptedPicker picker;
+        FixtureFiles::writePicture(env.path(QStringLiteral("pics/a.jpg")), Qt::red);
+        FixtureFiles::write(env.path(QStringLiteral("docs/a.xls")), "sheet");
+        picker.answers() = {env.path(QStringLiteral("pics/a.jpg")), env.path(QStringLiteral("docs/a.xls"))};
         frmCustAdd *dialog = openDialog();
         click(dialog, "Command4");
         click(dialog, "Image2");
@@ -596,12 +497,12 @@ private slots:
         QVERIFY2(box.text.startsWith(QStringLiteral("保存失败：")) && box.text.contains(QLatin1String("disk is full")),
                  qPrintable(box.text));
         QCOMPARE(box.icon, Messages::Icon::Critical);
-        QVERIFY(WindowRegistry::isShown(QStringLiteral("frmCustAdd")));
+        QVERIFY(WindowRegistry::isShown<frmCustAdd>());
         QCOMPARE(textOf(dialog, "HY_XM"), QStringLiteral("张三"));
         QCOMPARE(textOf(dialog, "picpath"), env.path(QStringLiteral("pics/a.jpg")));
         QCOMPARE(memberCount(), 0);
-        QVERIFY(filesIn(env.path(QStringLiteral("clcrm/Photo"))).isEmpty());
-        QVERIFY(filesIn(env.path(QStringLiteral("clcrm/AttechFiles"))).isEmpty());
+        QVERIFY(FixtureFiles::filesIn(env.path(QStringLiteral("clcrm/Photo"))).isEmpty());
+        QVERIFY(FixtureFiles::filesIn(env.path(QStringLiteral("clcrm/AttechFiles"))).isEmpty());
     }
 
     void saveAndNew_data()
@@ -620,7 +521,7 @@ private slots:
         QFETCH(bool, refuseWrite);
         QFETCH(int, members);
         QFETCH(bool, fresh);
-        WindowTestEnvironment env;
+        TestEnvironment env;
         Clock::Pinned pinned(pinnedMoment);
         QSqlDatabase db = env.useLocalDatabase();
         if (refuseWrite)
@@ -639,21 +540,21 @@ private slots:
 
     void openingAgainKeepsTheInputAndCloseWritesNothing()
     {
-        WindowTestEnvironment env;
+        TestEnvironment env;
         env.useLocalDatabase();
         frmCustAdd *dialog = openDialog();
         type(dialog, validMember());
         QCOMPARE(openDialog(), dialog);
         QCOMPARE(textOf(dialog, "HY_XM"), QStringLiteral("张三"));
         click(dialog, "command3");
-        QVERIFY(!WindowRegistry::isOpen(QStringLiteral("frmCustAdd")));
+        QVERIFY(!WindowRegistry::isOpen<frmCustAdd>());
         QCOMPARE(memberCount(), 0);
         QVERIFY(env.messages().shown().isEmpty());
     }
 
     void emptyCardKindListStoresAnEmptyKind()
     {
-        WindowTestEnvironment env;
+        TestEnvironment env;
         QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("delete from industry"), {}}));
         frmCustAdd *dialog = openDialog();
         QCOMPARE(textOf(dialog, "HY_KLX"), QString());

@@ -1,12 +1,10 @@
 #include "members/memberfiles.h"
 
-#include "shared/appstate.h"
-#include "shared/clock.h"
+#include "shared/data/appstate.h"
+#include "shared/data/clock.h"
 
-#include "support/desktoprecorder.h"
+#include "support/fixturefiles.h"
 #include "support/testenvironment.h"
-
-#include "testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +26,8 @@ private slots:
                                                      << "pics/b.jpeg" << ".peg";
         QTest::newRow("attachment") << "clcrm/clcrm.db" << MemberFiles::Kind::Attachment << "clcrm/AttechFiles"
                                     << "docs/report.docx" << ".ocx";
+        QTest::newRow("name shorter than its ending") << "clcrm/clcrm.db" << MemberFiles::Kind::Photo << "clcrm/Photo"
+                                                      << "x/ab" << ".ab";
     }
     void copyLandsBesideTheDatabaseUnderAFreshName()
     {
@@ -39,7 +39,7 @@ private slots:
         TestEnvironment env;
         Clock::Pinned pinned(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 2)));
         appState().ConnectionString = env.path(database);
-        writeFile(env.path(source), "picture bytes");
+        FixtureFiles::write(env.path(source), "picture bytes");
         QVERIFY(!QFileInfo::exists(env.path(folder)));
 
         const MemberFiles::Copy copy = MemberFiles::copyIn(env.path(source), kind);
@@ -48,7 +48,8 @@ private slots:
         QVERIFY(copy.storedName.startsWith(QLatin1String("202635972")));
         QVERIFY(copy.storedName.endsWith(ending));
         QCOMPARE(copy.storedName.size(), 14 + ending.size());
-        QCOMPARE(contentOf(env.path(folder + QLatin1Char('/') + copy.storedName)), QByteArray("picture bytes"));
+        QVERIFY(!copy.storedName.contains(QLatin1Char('/')));
+        QCOMPARE(FixtureFiles::contentOf(env.path(folder + QLatin1Char('/') + copy.storedName)), QByteArray("picture bytes"));
         QVERIFY(QFile::exists(env.path(source)));
         QCOMPARE(MemberFiles::storedPath(copy.storedName, kind), env.path(folder + QLatin1Char('/') + copy.storedName));
     }
@@ -59,8 +60,8 @@ private slots:
         Clock::Pinned pinned(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 2)));
         appState().ConnectionString = env.path(QStringLiteral("clcrm/clcrm.db"));
         const QString photos = env.path(QStringLiteral("clcrm/Photo"));
-        writeFile(photos + QStringLiteral("/older.jpg"), "older");
-        writeFile(env.path(QStringLiteral("pics/a.jpg")), "new");
+        FixtureFiles::write(photos + QStringLiteral("/older.jpg"), "older");
+        FixtureFiles::write(env.path(QStringLiteral("pics/a.jpg")), "new");
 
         // The same file twice in one second: two copies, nothing replaced.
         QSet<QString> names;
@@ -70,7 +71,7 @@ private slots:
             names.insert(copy.storedName);
         }
         QCOMPARE(names.size(), 2);
-        QCOMPARE(contentOf(photos + QStringLiteral("/older.jpg")), QByteArray("older"));
+        QCOMPARE(FixtureFiles::contentOf(photos + QStringLiteral("/older.jpg")), QByteArray("older"));
         QCOMPARE(QDir(photos).entryList(QDir::Files).size(), 3);
     }
 
@@ -90,9 +91,9 @@ private slots:
         QFETCH(QString, said);
         TestEnvironment env;
         appState().ConnectionString = env.path(QStringLiteral("clcrm/clcrm.db"));
-        writeFile(env.path(QStringLiteral("pics/a.jpg")), "a");
+        FixtureFiles::write(env.path(QStringLiteral("pics/a.jpg")), "a");
         if (photoFolderIsAFile)
-            writeFile(env.path(QStringLiteral("clcrm/Photo")), "in the way");
+            FixtureFiles::write(env.path(QStringLiteral("clcrm/Photo")), "in the way");
 
         const MemberFiles::Copy copy = MemberFiles::copyIn(env.path(source), MemberFiles::Kind::Photo);
 
@@ -102,7 +103,7 @@ private slots:
                 || QDir(env.path(QStringLiteral("clcrm/Photo"))).isEmpty());
     }
 
-    void onlyPlainNamesInsideTheFolderAreOpenedOrRemoved_data()
+    void onlyPlainNamesInsideTheFolderAreFoundOrRemoved_data()
     {
         QTest::addColumn<QString>("storedName");
         QTest::addColumn<bool>("inFolder");
@@ -112,17 +113,17 @@ private slots:
         QTest::newRow("sub-folder") << "x/y.doc" << false;
         QTest::newRow("backslash") << "..\\clcrm.db" << false;
     }
-    void onlyPlainNamesInsideTheFolderAreOpenedOrRemoved()
+    void onlyPlainNamesInsideTheFolderAreFoundOrRemoved()
     {
         QFETCH(QString, storedName);
         QFETCH(bool, inFolder);
         TestEnvironment env;
         env.useLocalDatabase();
         const QString attachments = env.path(QStringLiteral("clcrm/AttechFiles"));
-        writeFile(attachments + QStringLiteral("/2026359721234.doc"), "doc");
+        FixtureFiles::write(attachments + QStringLiteral("/2026359721234.doc"), "doc");
 
-        QCOMPARE(MemberFiles::openAttachment(storedName), inFolder);
-        QCOMPARE(env.desktop().opened, inFolder ? QStringList{attachments + QLatin1Char('/') + storedName} : QStringList{});
+        QCOMPARE(MemberFiles::storedPath(storedName, MemberFiles::Kind::Attachment),
+                 inFolder ? attachments + QLatin1Char('/') + storedName : QString());
 
         MemberFiles::removeCopy(storedName, MemberFiles::Kind::Attachment);
         QVERIFY(QFile::exists(env.path(QStringLiteral("clcrm/clcrm.db"))));

@@ -1,7 +1,7 @@
 #include "members/lookuplists.h"
 #include "members/memberrecord.h"
 
-#include "shared/database.h"
+#include "shared/data/database.h"
 
 #include "support/testenvironment.h"
 
@@ -11,14 +11,21 @@
 
 namespace {
 
-// A member that passes every check.
-MemberRecord::Boxes validBoxes()
+// A member that passes every check, as the new-member dialog starts it.
+FormValues validValues()
 {
-    MemberRecord::Boxes boxes;
-    boxes.texts = {{QStringLiteral("HY_XM"), QStringLiteral("张三")}, {QStringLiteral("HY_YE"), QStringLiteral("0")},
-                   {QStringLiteral("HY_JF"), QStringLiteral("0")},    {QStringLiteral("HY_ZJE"), QStringLiteral("0")},
-                   {QStringLiteral("HY_CS"), QStringLiteral("0")}};
-    return boxes;
+    return {{QStringLiteral("HY_XM"), QStringLiteral("张三")},       {QStringLiteral("HY_YE"), QStringLiteral("0")},
+            {QStringLiteral("HY_JF"), QStringLiteral("0")},          {QStringLiteral("HY_ZJE"), QStringLiteral("0")},
+            {QStringLiteral("HY_CS"), QStringLiteral("0")},          {QStringLiteral("HY_BKRQ"), QStringLiteral("2026/5/31")},
+            {QStringLiteral("HY_DQRQ"), QStringLiteral("2028/5/31")}, {QStringLiteral("HY_DQTX"), QStringLiteral("0")}};
+}
+
+qint64 insertMember(QSqlDatabase db, const FormValues &values, const QString &owner = QStringLiteral("anna"))
+{
+    const Result r = MemberRecord::insert(db, MemberRecord::columnWrite(values, owner, QDate(2026, 5, 31)));
+    if (!r)
+        qWarning("insert: %s", qPrintable(r.error));
+    return r.newId;
 }
 
 QSqlRecord memberRow(QSqlDatabase db, qint64 id)
@@ -37,7 +44,7 @@ class TestMemberRecord : public QObject
 private slots:
     void typedValuesAreConvertedForTheirColumns_data()
     {
-        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("stored");
@@ -50,22 +57,24 @@ private slots:
         QTest::newRow("short date") << "HY_DQRQ" << "2026/3/5" << "HY_DQRQ" << QVariant("2026-03-05");
         QTest::newRow("dashed date") << "HY_SR" << "1990-5-1" << "HY_SR" << QVariant("1990-05-01");
         QTest::newRow("empty date") << "HY_BKRQ" << "" << "HY_BKRQ" << QVariant("");
-        QTest::newRow("e-mail box into its column") << "HY_Email" << " a@b.cn " << "HY_email" << QVariant("a@b.cn");
+        QTest::newRow("e-mail") << "HY_email" << " a@b.cn " << "HY_email" << QVariant("a@b.cn");
+        QTest::newRow("switch ticked") << "HY_GK" << "1" << "HY_GK" << QVariant("1");
+        QTest::newRow("switch of anything else") << "HY_SJ" << "yes" << "HY_SJ" << QVariant("0");
         QTest::newRow("remark trimmed, lines kept") << "HY_BZ" << " a\nb " << "HY_BZ" << QVariant("a\nb");
     }
     void typedValuesAreConvertedForTheirColumns()
     {
-        QFETCH(QString, box);
+        QFETCH(QString, key);
         QFETCH(QString, typed);
         QFETCH(QString, column);
         QFETCH(QVariant, stored);
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
-        MemberRecord::Boxes boxes = validBoxes();
-        boxes.texts.insert(box, typed);
-        const auto id = MemberRecord::insert(db, MemberRecord::columnWrite(boxes, QStringLiteral("anna"), QDate(2026, 5, 31)));
-        QVERIFY(id.has_value());
-        const QVariant value = memberRow(db, *id).value(column);
+        FormValues values = validValues();
+        values.insert(key, typed);
+        const qint64 id = insertMember(db, values);
+        QVERIFY(id > 0);
+        const QVariant value = memberRow(db, id).value(column);
         if (stored.typeId() == QMetaType::QString)
             QCOMPARE(value.toString(), stored.toString());
         else
@@ -76,19 +85,19 @@ private slots:
     {
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
-        MemberRecord::Boxes boxes = validBoxes();
-        boxes.texts.insert(QStringLiteral("HY_YE"), QStringLiteral("50"));
-        boxes.texts.insert(QStringLiteral("HY_BKRQ"), QStringLiteral("2026/1/2"));
-        const auto id = MemberRecord::insert(db, MemberRecord::columnWrite(boxes, QStringLiteral("anna"), QDate(2026, 1, 2)));
-        QVERIFY(id.has_value());
+        FormValues values = validValues();
+        values.insert(QStringLiteral("HY_YE"), QStringLiteral("50"));
+        values.insert(QStringLiteral("HY_BKRQ"), QStringLiteral("2026/1/2"));
+        const qint64 id = insertMember(db, values);
+        QVERIFY(id > 0);
 
-        boxes.texts.insert(QStringLiteral("HY_YE"), QStringLiteral("0"));
-        boxes.texts.insert(QStringLiteral("HY_BKRQ"), QString());
-        boxes.texts.insert(QStringLiteral("HY_XM"), QStringLiteral("李四"));
-        const RowValues row = MemberRecord::columnWrite(boxes, QStringLiteral("bob"), QDate(2026, 2, 3),
+        values.insert(QStringLiteral("HY_YE"), QStringLiteral("0"));
+        values.insert(QStringLiteral("HY_BKRQ"), QString());
+        values.insert(QStringLiteral("HY_XM"), QStringLiteral("李四"));
+        const RowValues row = MemberRecord::columnWrite(values, QStringLiteral("bob"), QDate(2026, 2, 3),
                                                         MemberRecord::CardColumns::Keep);
-        QVERIFY(Db::run(db, row.updateSql({QStringLiteral("HY_ID = ?"), {*id}})));
-        const QSqlRecord stored = memberRow(db, *id);
+        QVERIFY(Db::run(db, row.updateSql({QStringLiteral("HY_ID = ?"), {id}})));
+        const QSqlRecord stored = memberRow(db, id);
         QCOMPARE(stored.value(QStringLiteral("HY_YE")).toDouble(), 50.0);
         QCOMPARE(stored.value(QStringLiteral("HY_BKRQ")).toString(), QStringLiteral("2026-01-02"));
         QCOMPARE(stored.value(QStringLiteral("HY_XM")).toString(), QStringLiteral("李四"));
@@ -104,6 +113,7 @@ private slots:
         QTest::newRow("blanks around") << "  O'1\"x " << true;
         QTest::newRow("other") << "O'2" << false;
         QTest::newRow("quote that would end the text") << "' or '1'='1" << false;
+        QTest::newRow("other letter case") << "o'1\"X" << true;
     }
     void numbersWithQuotesAreFound()
     {
@@ -111,10 +121,18 @@ private slots:
         QFETCH(bool, exists);
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
-        MemberRecord::Boxes boxes = validBoxes();
-        boxes.texts.insert(QStringLiteral("HY_NO"), QStringLiteral("O'1\"x"));
-        QVERIFY(MemberRecord::insert(db, MemberRecord::columnWrite(boxes, QStringLiteral("anna"), QDate(2026, 5, 31))));
-        QCOMPARE(MemberRecord::numberExists(db, asked), exists);
+        FormValues values = validValues();
+        values.insert(QStringLiteral("HY_NO"), QStringLiteral("O'1\"x"));
+        QVERIFY(insertMember(db, values) > 0);
+        QCOMPARE(MemberRecord::numberExists(db, asked), std::optional<bool>(exists));
+    }
+
+    void numberTestThatCannotReadIsNoAnswer()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        QVERIFY(Db::run(db, {QStringLiteral("alter table company rename to gone"), {}}));
+        QCOMPARE(MemberRecord::numberExists(db, QStringLiteral("1001")), std::nullopt);
     }
 
     void failedInsertSaysWhy()
@@ -124,10 +142,54 @@ private slots:
         QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse before insert on company "
                                             "begin select raise(abort, 'disk is full'); end"),
                              {}}));
-        QString error;
-        QVERIFY(!MemberRecord::insert(db, MemberRecord::columnWrite(validBoxes(), QStringLiteral("anna"), QDate(2026, 5, 31)),
-                                      &error));
-        QVERIFY2(error.contains(QLatin1String("disk is full")), qPrintable(error));
+        const Result r = MemberRecord::insert(db, MemberRecord::columnWrite(validValues(), QStringLiteral("anna"), QDate(2026, 5, 31)));
+        QVERIFY(!r);
+        QVERIFY2(r.error.startsWith(Reason::writeFailed()), qPrintable(r.error));
+        QVERIFY2(r.error.contains(QLatin1String("disk is full")), qPrintable(r.error));
+    }
+
+    void inputChecks_data()
+    {
+        QTest::addColumn<QVariantMap>("edits");
+        QTest::addColumn<QString>("message"); // empty: the silent stop; "passes": no stop
+        auto row = [](const char *name, const QVariantMap &edits, const char *message) {
+            QTest::newRow(name) << edits << QString::fromUtf8(message);
+        };
+        row("name of blanks", {{"HY_XM", "   "}}, "姓名不能为空");
+        row("expiry 30 February", {{"HY_DQRQ", "2026/2/30"}}, "到期日期非法");
+        row("issue date not a date", {{"HY_BKRQ", "昨天"}}, "办卡日期非法");
+        row("birthday not a date", {{"HY_SR", "1990-13-01"}}, "生日非法");
+        row("balance empty", {{"HY_YE", ""}}, "余额并非数字");
+        row("points not a number", {{"HY_JF", "12a"}}, "积分并非数字");
+        row("total not a number", {{"HY_ZJE", "x"}}, "总金额并非数字");
+        row("uses empty", {{"HY_CS", " "}}, "次数并非数字");
+        row("expiry alert without issue date", {{"HY_DQTX", "1"}, {"HY_BKRQ", " "}}, "");
+        row("name before everything", {{"HY_XM", ""}, {"HY_DQRQ", "x"}, {"HY_CS", "x"}, {"HY_DQTX", "1"}, {"HY_BKRQ", ""}},
+            "姓名不能为空");
+        row("expiry before issue date", {{"HY_DQRQ", "x"}, {"HY_BKRQ", "x"}}, "到期日期非法");
+        row("issue date before birthday", {{"HY_BKRQ", "x"}, {"HY_SR", "x"}}, "办卡日期非法");
+        row("dates before numbers", {{"HY_SR", "x"}, {"HY_YE", "x"}}, "生日非法");
+        row("balance before points", {{"HY_YE", "x"}, {"HY_JF", "x"}}, "余额并非数字");
+        row("points before total", {{"HY_JF", "x"}, {"HY_ZJE", "x"}}, "积分并非数字");
+        row("total before uses", {{"HY_ZJE", "x"}, {"HY_CS", "x"}}, "总金额并非数字");
+        row("uses before the alert", {{"HY_CS", "x"}, {"HY_DQTX", "1"}, {"HY_BKRQ", ""}}, "次数并非数字");
+        row("empty dates pass", {{"HY_DQRQ", ""}, {"HY_BKRQ", ""}, {"HY_SR", ""}}, "passes");
+        row("balance with blanks passes", {{"HY_YE", " 12.5 "}}, "passes");
+        row("alert with issue date passes", {{"HY_DQTX", "1"}}, "passes");
+        row("long date form passes", {{"HY_SR", "1990年5月1日"}}, "passes");
+        row("date with a time passes", {{"HY_DQRQ", "2028-5-1 10:00"}}, "passes");
+    }
+    void inputChecks()
+    {
+        QFETCH(QVariantMap, edits);
+        QFETCH(QString, message);
+        FormValues values = validValues();
+        for (auto it = edits.begin(); it != edits.end(); ++it)
+            values.insert(it.key(), it.value().toString());
+        const MemberRecord::CheckOutcome outcome = MemberRecord::check(values);
+        QCOMPARE(outcome.passed, message == QLatin1String("passes"));
+        if (!outcome.passed)
+            QCOMPARE(outcome.message, message);
     }
 
     void listsComeInStoredOrder()

@@ -1,4 +1,4 @@
-#include "shared/conversions.h"
+#include "shared/data/conversions.h"
 
 #include <QLocale>
 #include <QTest>

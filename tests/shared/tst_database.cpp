@@ -1,7 +1,7 @@
-#include "shared/database.h"
-#include "shared/drivesettings.h"
-#include "shared/passwords.h"
-#include "shared/rowvalues.h"
+#include "shared/data/database.h"
+#include "shared/data/drivesettings.h"
+#include "shared/data/passwords.h"
+#include "shared/data/rowvalues.h"
 
 #include "support/testenvironment.h"
 
@@ -12,12 +12,12 @@
 
 static const TableDef sample{QStringLiteral("sample"),
                              {
-                                 {QStringLiteral("id"), ColumnKind::AutoKey},
-                                 {QStringLiteral("name"), ColumnKind::Text},
-                                 {QStringLiteral("amount"), ColumnKind::Money, 0},
-                                 {QStringLiteral("ratio"), ColumnKind::Real, 100},
-                                 {QStringLiteral("count"), ColumnKind::Integer, 7},
-                                 {QStringLiteral("day"), ColumnKind::Date},
+                                 col("id", ColumnKind::AutoKey),
+                                 col("name"),
+                                 col("amount", ColumnKind::Money, 0),
+                                 col("ratio", ColumnKind::Real, 100),
+                                 col("count", ColumnKind::Integer, 7),
+                                 col("day", ColumnKind::Date),
                              }};
 
 class TestDatabase : public QObject
@@ -185,9 +185,61 @@ private slots:
         QVERIFY(Db::run(db, {QStringLiteral("delete from DriveInfo"), {}}));
         QVERIFY(!DriveInfo::read(db).has_value());
         QCOMPARE(DriveInfo::text(db, QStringLiteral("Serno")), QString());
-        QString error;
-        QVERIFY(!DriveInfo::write(db, {{QStringLiteral("Serno"), QStringLiteral("/x")}}, &error));
-        QVERIFY(!error.isEmpty());
+        const Result written = DriveInfo::write(db, {{QStringLiteral("Serno"), QStringLiteral("/x")}});
+        QVERIFY(!written);
+        QCOMPARE(written.error, QStringLiteral("设置记录不存在"));
+    }
+
+    void textComparesWithoutLetterCase()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = Db::open(env.path(QStringLiteral("t.db")), {sample}, Db::Create::IfMissing);
+        for (const char *name : {"A001", "b002", "a003"})
+            QVERIFY(Db::run(db, {QStringLiteral("insert into sample (name) values (?)"), {QLatin1String(name)}}));
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sample where name = ?"), {QStringLiteral("a001")}})->toInt(), 1);
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sample where name like ?"), {QStringLiteral("A%")}})->toInt(), 2);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("select name from sample order by name")));
+        QStringList order;
+        while (q.next())
+            order << q.value(0).toString();
+        QCOMPARE(order, (QStringList{"A001", "a003", "b002"}));
+        // Where the program compares exactly, the SQL says so.
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sample where name = ? collate binary"), {QStringLiteral("a001")}})->toInt(), 0);
+    }
+
+    void settingsAreParsedOnce_data()
+    {
+        QTest::addColumn<QString>("sysAlert");
+        QTest::addColumn<QString>("delRecDay");
+        QTest::addColumn<QString>("threshold");
+        QTest::addColumn<bool>("reminders");
+        QTest::addColumn<int>("days");     // -1: none
+        QTest::addColumn<QString>("money"); // empty: none
+        QTest::newRow("switched on") << "1" << "30" << "10" << true << 30 << "10";
+        QTest::newRow("written as a number") << "1.0" << " 7 " << "9.5" << true << 7 << "9.5";
+        QTest::newRow("off") << "0" << "" << "" << false << -1 << "";
+        QTest::newRow("other number") << "2" << "-1" << "abc" << false << -1 << "";
+        QTest::newRow("text") << "on" << "40000" << "1,000" << false << -1 << "1000";
+    }
+    void settingsAreParsedOnce()
+    {
+        QFETCH(QString, sysAlert);
+        QFETCH(QString, delRecDay);
+        QFETCH(QString, threshold);
+        QFETCH(bool, reminders);
+        QFETCH(int, days);
+        QFETCH(QString, money);
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        QVERIFY(DriveInfo::write(db, {{QStringLiteral("Sys_alert"), sysAlert}, {QStringLiteral("DelRecDay"), delRecDay},
+                                      {QStringLiteral("HYJE"), threshold}}));
+        const auto s = DriveInfo::settings(db);
+        QVERIFY(s);
+        QCOMPARE(s->reminders, reminders);
+        QCOMPARE(s->reminderIntervalMs(), reminders ? 60000 : 0);
+        QCOMPARE(s->delRecDay.value_or(-1), days);
+        QCOMPARE(s->lowBalanceThreshold ? s->lowBalanceThreshold->toString() : QString(), money);
     }
 
     void storedDateTest_data()

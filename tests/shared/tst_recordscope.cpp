@@ -1,5 +1,5 @@
-#include "shared/database.h"
-#include "shared/rights.h"
+#include "shared/data/database.h"
+#include "shared/data/rights.h"
 
 #include "support/testenvironment.h"
 

@@ -1,4 +1,4 @@
-#include "shared/rights.h"
+#include "shared/data/rights.h"
 
 #include "support/testenvironment.h"
 

@@ -1,5 +1,5 @@
-#include "shared/clock.h"
-#include "shared/timestampkey.h"
+#include "shared/data/clock.h"
+#include "shared/data/timestampkey.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,14 @@
-#include "shared/formbands.h"
-#include "shared/skinneddialog.h"
-#include "shared/twips.h"
-#include "shared/windowregistry.h"
+#include "shared/ui/formbands.h"
+#include "shared/ui/skinneddialog.h"
+#include "shared/ui/twips.h"
+#include "shared/ui/windowregistry.h"
 
 #include "support/testenvironment.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -18,10 +19,15 @@ class Probe : public SkinnedDialog
     Q_OBJECT
 public:
     explicit Probe(int widthTwips = 5295, int heightTwips = 3030)
+        : SkinnedDialog(QStringLiteral("Probe"), widthTwips, heightTwips)
     {
         ++constructed;
-        setDesignSize(widthTwips, heightTwips);
     }
+};
+
+class HiddenWindow : public QWidget
+{
+    Q_OBJECT
 };
 
 void writePicture(const QString &path, QColor colour, QSize size)
@@ -40,7 +46,7 @@ private slots:
     {
         TestEnvironment env;
         constructed = 0;
-        QVERIFY(!WindowRegistry::isOpen(QStringLiteral("Probe")));
+        QVERIFY(!WindowRegistry::isOpen<Probe>());
         QCOMPARE(constructed, 0); // asking creates nothing
         auto *first = WindowRegistry::open<Probe>();
         first->setWindowTitle(QStringLiteral("kept"));
@@ -48,10 +54,10 @@ private slots:
         QCOMPARE(second, first);
         QCOMPARE(constructed, 1);
         QCOMPARE(second->windowTitle(), QStringLiteral("kept"));
-        QVERIFY(WindowRegistry::isShown(QStringLiteral("Probe")));
+        QVERIFY(WindowRegistry::isShown<Probe>());
 
         first->close();
-        QVERIFY(!WindowRegistry::isOpen(QStringLiteral("Probe")));
+        QVERIFY(!WindowRegistry::isOpen<Probe>());
         auto *third = WindowRegistry::open<Probe>();
         QVERIFY(third);
         QCOMPARE(constructed, 2);
@@ -62,9 +68,10 @@ private slots:
     void loadedWindowIsOpenButNotShown()
     {
         TestEnvironment env;
-        QWidget *w = WindowRegistry::load(QStringLiteral("Hidden"), [] { return new QWidget; });
-        QVERIFY(WindowRegistry::isOpen(QStringLiteral("Hidden")));
-        QVERIFY(!WindowRegistry::isShown(QStringLiteral("Hidden")));
+        HiddenWindow *w = WindowRegistry::load<HiddenWindow>();
+        QVERIFY(WindowRegistry::isOpen<HiddenWindow>());
+        QVERIFY(!WindowRegistry::isShown<HiddenWindow>());
+        QCOMPARE(w->objectName(), QStringLiteral("HiddenWindow"));
         w->close();
     }
 
@@ -109,6 +116,21 @@ private slots:
         QCOMPARE(dialog.grab().toImage().pixelColor(5, 5), QColor(Qt::red));
         writePicture(FormBands::headerPath(), Qt::green, QSize(40, 10));
         QCOMPARE(dialog.grab().toImage().pixelColor(5, 5), QColor(Qt::green));
+    }
+
+    void holdersTakeThePicturesSizes()
+    {
+        TestEnvironment env;
+        writePicture(FormBands::headerPath(), Qt::red, QSize(40, 12));
+        writePicture(FormBands::footerPath(), Qt::blue, QSize(40, 33));
+        Probe dialog;
+        dialog.grab();
+        auto *header = dialog.findChild<QLabel *>(QStringLiteral("Image1"));
+        auto *footer = dialog.findChild<QLabel *>(QStringLiteral("Image2"));
+        QVERIFY(header && footer);
+        QVERIFY(!header->isVisible() && !footer->isVisible());
+        QCOMPARE(header->size(), QSize(40, 12));
+        QCOMPARE(footer->size(), QSize(40, 33));
     }
 
     void missingPicturesLeaveThePlainBackground()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/desktop.h"
+#include "shared/ui/desktop.h"
 
 #include <QList>
 #include <QStringList>

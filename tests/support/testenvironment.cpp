@@ -1,18 +1,44 @@
 #include "testenvironment.h"
 
 #include "desktoprecorder.h"
+#include "formdriver.h"
 #include "messagerecorder.h"
 
-#include "shared/appstate.h"
-#include "shared/database.h"
-#include "shared/desktop.h"
-#include "shared/messages.h"
-#include "shared/rights.h"
+#include "mainschema.h"
+#include "openers.h"
+#include "shared/data/appstate.h"
+#include "shared/data/database.h"
+#include "shared/data/folders.h"
+#include "shared/data/rights.h"
+#include "shared/ui/desktop.h"
+#include "shared/ui/messages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTest>
+
+namespace {
+
+// The shipped database, built once for the whole test program.
+QString shippedDatabase()
+{
+    static QTemporaryDir folder;
+    static const QString file = [] {
+        const QString path = folder.filePath(QStringLiteral("clcrm.db"));
+        QString error;
+        {
+            QSqlDatabase db = Db::open(path, Schema::mainTables(), Db::Create::IfMissing, &error);
+            if (!db.isValid())
+                qWarning("shipped database: %s", qPrintable(error));
+        }
+        Db::closeAll();
+        return path;
+    }();
+    return file;
+}
+
+} // namespace
 
 TestEnvironment::TestEnvironment()
 {
@@ -21,12 +47,16 @@ TestEnvironment::TestEnvironment()
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     Db::closeAll();
     resetAppState();
-
-    // The skin pictures, as the build copies them beside the program.
+    MainSchema::install();
+    ProgramOpeners::install();
+    // The program's own files in a folder of the test's, the pictures copied
+    // there as the build copies them beside the program.
+    const QString program = path(QStringLiteral("program"));
     const QString source = qEnvironmentVariable("CLHY_SOURCE_DIR") + QStringLiteral("/resources/bmp");
-    QDir().mkpath(path(QStringLiteral("bmp")));
+    QDir().mkpath(program + QStringLiteral("/bmp"));
     for (const QString &name : QDir(source).entryList(QDir::Files))
-        QFile::copy(source + QLatin1Char('/') + name, path(QStringLiteral("bmp/") + name));
+        QFile::copy(source + QLatin1Char('/') + name, program + QStringLiteral("/bmp/") + name);
+    ProgramFiles::setPath(program);
 
     auto messages = std::make_unique<MessageRecorder>();
     m_messages = messages.get();
@@ -38,10 +68,12 @@ TestEnvironment::TestEnvironment()
 
 TestEnvironment::~TestEnvironment()
 {
+    Kit::closeAllWindows();
     Db::closeAll();
     resetAppState();
     Messages::install(nullptr);
     Desktop::install(nullptr);
+    ProgramFiles::setPath(QString());
     qunsetenv("CLCRM_HOME");
 }
 
@@ -57,6 +89,12 @@ QString TestEnvironment::path(const QString &relative) const
 
 QSqlDatabase TestEnvironment::useLocalDatabase()
 {
+    const QString target = DataFolder::localDatabase();
+    if (!QFile::exists(target)) {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(shippedDatabase(), target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
     QString error;
     QSqlDatabase db = Db::local(&error);
     if (!db.isValid())

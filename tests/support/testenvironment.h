@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
-#include <memory>
 
 class MessageRecorder;
 class DesktopRecorder;
 
-// A fresh program folder for one test: $CLCRM_HOME points at a temporary
-// folder holding the skin pictures, the locale is zh_CN, the login state is
-// empty, message boxes and the desktop are recorded, and every database
-// connection is closed when the environment goes.
+// A fresh data folder for one test: $CLCRM_HOME points at a temporary folder,
+// the program's own files (the pictures) are in its folder "program", the locale is zh_CN, the login
+// state is empty, the program's tables and openers are installed, message
+// boxes and the desktop are recorded. When the environment goes, every
+// window is closed before every database connection.
 class TestEnvironment
 {
 public:
@@ -24,7 +24,8 @@ public:
     QString home() const;
     QString path(const QString &relative) const;
 
-    // The local database, created with its shipped rows, made the database in use.
+    // The local database as a new installation ships it, made the database
+    // in use. It is built once per test program and copied for each test.
     QSqlDatabase useLocalDatabase();
 
     // Logs in without the dialog: sets the login state directly.

@@ -1,0 +1,162 @@
+#include "conversions.h"
+
+#include <QLocale>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+namespace Convert {
+
+std::optional<double> toNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    double v = QLocale().toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+bool isNumber(const QString &text)
+{
+    return toNumber(text).has_value();
+}
+
+std::optional<qint64> roundToWhole(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    // The rounding mode is the process default, ties to even.
+    const double r = std::nearbyint(value);
+    // 2^63 itself does not fit; compare against it as a double, which is exact.
+    constexpr double limit = 9223372036854775808.0;
+    if (r >= limit || r < -limit)
+        return std::nullopt;
+    return static_cast<qint64>(r);
+}
+
+template<typename Int>
+static std::optional<Int> narrow(double value)
+{
+    const auto whole = roundToWhole(value);
+    if (!whole || *whole < std::numeric_limits<Int>::min() || *whole > std::numeric_limits<Int>::max())
+        return std::nullopt;
+    return static_cast<Int>(*whole);
+}
+
+std::optional<qint16> toInt16(double value) { return narrow<qint16>(value); }
+std::optional<qint32> toInt32(double value) { return narrow<qint32>(value); }
+
+std::optional<qint16> textToInt16(const QString &text)
+{
+    const auto n = toNumber(text);
+    return n ? toInt16(*n) : std::nullopt;
+}
+
+std::optional<qint32> textToInt32(const QString &text)
+{
+    const auto n = toNumber(text);
+    return n ? toInt32(*n) : std::nullopt;
+}
+
+double roundHalfEven(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    // Beyond 2^52 a double has no fractional part left to round.
+    if (std::fabs(scaled) >= 4503599627370496.0)
+        return value;
+    const double r = std::nearbyint(scaled) / scale;
+    return r == 0.0 ? 0.0 : r; // no "-0"
+}
+
+QString plainNumber(double value)
+{
+    if (value == 0.0)
+        return QStringLiteral("0");
+    return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+static std::optional<QDate> fromFormat(const QString &text, const QString &format)
+{
+    QDate d = QDate::fromString(text, format);
+    if (!d.isValid())
+        return std::nullopt;
+    // Two-digit years: 00-29 belong to this century, as users expect.
+    if (!format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy")) && d.year() < 1930)
+        d = d.addYears(100);
+    return d;
+}
+
+static std::optional<QDate> dateOnly(const QString &t)
+{
+    const QLocale locale;
+    for (const QString &format : {locale.dateFormat(QLocale::ShortFormat), QStringLiteral("yyyy-M-d"),
+                                  QStringLiteral("yyyy/M/d"), locale.dateFormat(QLocale::LongFormat),
+                                  QStringLiteral("yyyy年M月d日")}) {
+        if (auto d = fromFormat(t, format))
+            return d;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDate> toDate(const QString &text)
+{
+    const QString t = text.simplified();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (auto d = dateOnly(t))
+        return d;
+    // A date with a time of day ("2026-5-1 10:00"): the date counts.
+    const qsizetype space = t.indexOf(QLatin1Char(' '));
+    if (space > 0) {
+        const QString time = t.mid(space + 1);
+        const bool isTime = QTime::fromString(time, QStringLiteral("H:mm")).isValid()
+                            || QTime::fromString(time, QStringLiteral("H:mm:ss")).isValid();
+        if (isTime)
+            return dateOnly(t.left(space));
+    }
+    return std::nullopt;
+}
+
+bool isDate(const QString &text)
+{
+    return toDate(text).has_value();
+}
+
+std::optional<QDateTime> toDateTime(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss", "yyyy/M/d H:mm:ss",
+                               "yyyy/M/d H:mm", "yyyy-M-d H:mm:ss", "yyyy-M-d H:mm"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
+        if (dt.isValid())
+            return dt;
+    }
+    if (const auto d = toDate(t))
+        return QDateTime(*d, QTime(0, 0));
+    return std::nullopt;
+}
+
+QString shortDate(const QDate &date)
+{
+    return QLocale().toString(date, QLocale::ShortFormat);
+}
+
+QString isoDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString isoDateTime(const QDateTime &moment)
+{
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+} // namespace Convert

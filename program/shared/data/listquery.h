@@ -1,0 +1,31 @@
+#pragma once
+
+#include "boundsql.h"
+
+#include <QString>
+
+// A list's statement in its parts, so that a list can be read as a snapshot:
+// first the ordered keys of its rows, then the rows of the keys in view.
+//   select <columns> from <from> where <where> order by <orderBy>
+// The first of the columns is `key`, the record's whole-number key.
+struct ListQuery
+{
+    QString columns; // "HY_ID,HY_NO,HY_XM" or "b.Sal_ID,b.Sal_Date,a.HY_XM"
+    QString from;    // "company" or "sales b cross join company a"
+    BoundSql where;  // the condition, empty for every row
+    QString orderBy; // "HY_ID desc"
+    QString key;     // "HY_ID" or "b.Sal_ID"
+
+    bool isEmpty() const { return columns.isEmpty(); }
+    bool operator==(const ListQuery &) const = default;
+
+    // The same list narrowed by one more condition.
+    ListQuery narrowed(const BoundSql &condition) const;
+
+    // The whole statement.
+    BoundSql sql() const;
+    // The keys of the rows, in the list's order.
+    BoundSql keysSql() const;
+    // The rows of `count` keys, bound in order after the condition's values.
+    BoundSql rowsSql(int count) const;
+};

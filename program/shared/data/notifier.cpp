@@ -1,0 +1,7 @@
+#include "notifier.h"
+
+Notifier &Notifier::instance()
+{
+    static Notifier the;
+    return the;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// The outcome of a write: done (with the key the database gave a new row), or
+// failed with a reason in Chinese that the window shows after "保存失败：".
+struct Result
+{
+    QString error;
+    qint64 newId = 0;
+
+    bool ok() const { return error.isEmpty(); }
+    explicit operator bool() const { return ok(); }
+
+    static Result done(qint64 newId = 0) { return {QString(), newId}; }
+    // A fixed reason for the kind of failure, then what the driver or the
+    // system said, when anything.
+    static Result failed(const QString &reason, const QString &detail = QString())
+    {
+        const QString d = detail.trimmed();
+        return {d.isEmpty() ? reason : reason + QStringLiteral("（") + d + QStringLiteral("）"), 0};
+    }
+};
+
+// The fixed reasons, one per kind of failure.
+namespace Reason {
+inline QString noDatabase() { return QStringLiteral("数据库无法打开"); }
+inline QString readFailed() { return QStringLiteral("读取数据失败"); }
+inline QString writeFailed() { return QStringLiteral("数据库拒绝写入"); }
+inline QString noTransaction() { return QStringLiteral("无法开始事务"); }
+inline QString commitFailed() { return QStringLiteral("提交数据失败"); }
+inline QString recordGone() { return QStringLiteral("记录已不存在，可能已被删除"); }
+inline QString noFolder() { return QStringLiteral("无法创建文件夹"); }
+inline QString copyFailed() { return QStringLiteral("文件复制失败"); }
+} // namespace Reason

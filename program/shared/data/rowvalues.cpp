@@ -1,0 +1,134 @@
+#include "rowvalues.h"
+
+#include "conversions.h"
+#include "money.h"
+
+#include <QStringList>
+
+RowValues::RowValues(const TableDef &table)
+    : m_table(table)
+{
+}
+
+QVariant RowValues::convert(ColumnKind kind, const QString &raw)
+{
+    const QString text = raw.trimmed();
+    switch (kind) {
+    case ColumnKind::Text: return text;
+    case ColumnKind::AutoKey:
+    case ColumnKind::Integer: {
+        const auto n = Convert::textToInt32(text);
+        return n ? QVariant(*n) : QVariant();
+    }
+    case ColumnKind::Real: {
+        const auto n = Convert::toNumber(text);
+        return n ? QVariant(*n) : QVariant();
+    }
+    case ColumnKind::Money: {
+        const auto m = Money::fromText(text);
+        return m ? QVariant(m->toDouble()) : QVariant();
+    }
+    case ColumnKind::Date: {
+        if (text.isEmpty())
+            return QString();
+        const auto d = Convert::toDate(text);
+        return d ? QVariant(Convert::isoDate(*d)) : QVariant();
+    }
+    case ColumnKind::DateTime: {
+        if (text.isEmpty())
+            return QString();
+        const auto dt = Convert::toDateTime(text);
+        return dt ? QVariant(Convert::isoDateTime(*dt)) : QVariant();
+    }
+    }
+    return {};
+}
+
+bool RowValues::setText(const QString &column, const QString &text)
+{
+    const ColumnDef *c = m_table.column(column);
+    Q_ASSERT_X(c, "RowValues::setText", qPrintable(column));
+    if (!c)
+        return false;
+    const QVariant v = convert(c->kind, text);
+    if (v.isNull())
+        return false;
+    setValue(c->name, v);
+    return true;
+}
+
+void RowValues::setValue(const QString &column, const QVariant &value)
+{
+    const ColumnDef *c = m_table.column(column);
+    Q_ASSERT_X(c, "RowValues::setValue", qPrintable(column));
+    const QString name = c ? c->name : column;
+    QVariant v = value;
+    if (c && !v.isNull()) {
+        const bool numeric = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
+                             || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Bool;
+        if (c->kind == ColumnKind::Money && v.canConvert<double>()) {
+            const auto m = Money::fromDouble(v.toDouble());
+            v = m ? QVariant(m->toDouble()) : QVariant();
+        }
+        else if (c->kind == ColumnKind::Text && numeric)
+            v = Convert::plainNumber(v.toDouble()); // switches written as 1/0 read back as "1"/"0"
+    }
+    for (auto &entry : m_values) {
+        if (entry.first == name) {
+            entry.second = v;
+            return;
+        }
+    }
+    m_values.append({name, v});
+}
+
+bool RowValues::contains(const QString &column) const
+{
+    for (const auto &entry : m_values) {
+        if (entry.first.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QVariant RowValues::value(const QString &column) const
+{
+    for (const auto &entry : m_values) {
+        if (entry.first.compare(column, Qt::CaseInsensitive) == 0)
+            return entry.second;
+    }
+    return {};
+}
+
+static QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+BoundSql RowValues::insertSql() const
+{
+    QStringList names, marks;
+    QVariantList values;
+    for (const auto &entry : m_values) {
+        names << quoted(entry.first);
+        marks << QStringLiteral("?");
+        values << entry.second;
+    }
+    if (names.isEmpty())
+        return {QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table.name)), {}};
+    return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(quoted(m_table.name), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            values};
+}
+
+BoundSql RowValues::updateSql(const BoundSql &where) const
+{
+    QStringList sets;
+    QVariantList values;
+    for (const auto &entry : m_values) {
+        sets << quoted(entry.first) + QStringLiteral(" = ?");
+        values << entry.second;
+    }
+    BoundSql out{QStringLiteral("UPDATE %1 SET %2").arg(quoted(m_table.name), sets.join(QStringLiteral(", "))), values};
+    return out + whereClause(where);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+// Tables are declared once, as data, by the subsystem that owns them. The DDL,
+// the conversion of typed values and the rows a new database ships with all
+// follow from these declarations.
+
+enum class ColumnKind {
+    AutoKey,  // whole number assigned by the database on insert
+    Integer,  // whole number
+    Real,     // number
+    Money,    // number, rounded to 4 decimals on write
+    Text,     // text, also flags ("1"/"0") and codes
+    Date,     // stored as yyyy-MM-dd text; empty text allowed
+    DateTime, // stored as yyyy-MM-dd HH:mm:ss text
+};
+
+struct ColumnDef
+{
+    QString name;
+    ColumnKind kind = ColumnKind::Text;
+    QVariant defaultValue = {}; // null: no default
+};
+
+struct IndexDef
+{
+    QString name;
+    QStringList columns;
+};
+
+struct TableDef
+{
+    QString name;
+    QList<ColumnDef> columns;
+    QList<IndexDef> indexes = {};
+    // Rows that every new database holds; run once, when the table is created.
+    std::function<bool(QSqlDatabase &)> shipRows = {};
+
+    const ColumnDef *column(const QString &name) const; // case-insensitive
+};
+
+// The one way a table declaration names a column or an index, a line each:
+//   col("HY_YE", ColumnKind::Money, 0), index("company_HY_NO", {"HY_NO"})
+ColumnDef col(const char *name, ColumnKind kind = ColumnKind::Text, const QVariant &defaultValue = {});
+IndexDef index(const char *name, std::initializer_list<const char *> columns);
+
+namespace Schema {
+
+// The tables of the main database. The program assembles them from its
+// subsystems and installs them once at start, before any database is opened.
+void installMainTables(const QList<TableDef> &tables);
+const QList<TableDef> &mainTables();
+
+// The declaration of a main-database table, or null. Case-insensitive.
+const TableDef *mainTable(const QString &name);
+
+// Creates the tables, columns and indexes that the file lacks and fills each
+// newly created table with its shipped rows, all in one transaction. Columns and
+// rows that exist are never touched.
+bool ensure(QSqlDatabase &db, const QList<TableDef> &tables, QString *error = nullptr);
+
+// The CREATE TABLE statement for the driver of `db`.
+QString createTableSql(const QSqlDatabase &db, const TableDef &table);
+
+} // namespace Schema

@@ -1,0 +1,84 @@
+#include "messages.h"
+
+#include "shared/data/programinfo.h"
+
+#include "shared/data/replaceableservice.h"
+
+#include <QMessageBox>
+
+namespace Messages {
+namespace {
+
+class QtService : public Service
+{
+public:
+    Answer show(QWidget *parent, const Box &box) override
+    {
+        QMessageBox mb(parent);
+        mb.setWindowTitle(box.title);
+        mb.setText(box.text);
+        switch (box.icon) {
+        case Icon::None: mb.setIcon(QMessageBox::NoIcon); break;
+        case Icon::Information: mb.setIcon(QMessageBox::Information); break;
+        case Icon::Critical: mb.setIcon(QMessageBox::Critical); break;
+        case Icon::Question: mb.setIcon(QMessageBox::Question); break;
+        }
+        switch (box.buttons) {
+        case Buttons::Ok: mb.setStandardButtons(QMessageBox::Ok); break;
+        case Buttons::YesNo: mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case Buttons::OkCancel: mb.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        }
+        switch (mb.exec()) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        case QMessageBox::Ok: return Answer::Ok;
+        default: return box.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+        }
+    }
+};
+
+using Slot = ReplaceableService<Service, QtService>;
+
+Answer show(QWidget *parent, const Box &box)
+{
+    return Slot::get().show(parent, box);
+}
+
+} // namespace
+
+QString programTitle()
+{
+    return ProgramInfo::title();
+}
+
+std::unique_ptr<Service> install(std::unique_ptr<Service> service)
+{
+    return Slot::install(std::move(service));
+}
+
+void information(QWidget *parent, const QString &text)
+{
+    show(parent, {text, programTitle(), Icon::None, Buttons::Ok});
+}
+
+void critical(QWidget *parent, const QString &text, const QString &title)
+{
+    show(parent, {text, title, Icon::Critical, Buttons::Ok});
+}
+
+bool askYesNo(QWidget *parent, const QString &text, const QString &title)
+{
+    return show(parent, {text, title, Icon::None, Buttons::YesNo}) == Answer::Yes;
+}
+
+bool askOkCancel(QWidget *parent, const QString &text, const QString &title)
+{
+    return show(parent, {text, title, Icon::None, Buttons::OkCancel}) == Answer::Ok;
+}
+
+void saveFailed(QWidget *parent, const QString &reason, const QString &title)
+{
+    critical(parent, QStringLiteral("保存失败：") + reason, title);
+}
+
+} // namespace Messages

@@ -1,0 +1,58 @@
+#include "openers.h"
+
+#include "shared/data/notifier.h"
+
+namespace Openers {
+namespace {
+QList<Opener> &all()
+{
+    static QList<Opener> openers;
+    return openers;
+}
+
+const Opener *find(const QString &command)
+{
+    for (const Opener &o : all()) {
+        if (o.when == Opener::When::Command && o.command == command)
+            return &o;
+    }
+    return nullptr;
+}
+} // namespace
+
+void install(const QList<Opener> &openers)
+{
+    all() = openers;
+    static const bool connected = [] {
+        QObject::connect(&notifier(), &Notifier::loggedIn, [] { runAll(Opener::When::AfterLogin); });
+        return true;
+    }();
+    Q_UNUSED(connected);
+}
+
+bool run(const QString &command)
+{
+    const Opener *o = find(command);
+    if (!o)
+        return false;
+    // A copy: the opener may install others while it runs.
+    const auto open = o->open;
+    open();
+    return true;
+}
+
+bool has(const QString &command)
+{
+    return find(command) != nullptr;
+}
+
+void runAll(Opener::When when)
+{
+    const QList<Opener> openers = all();
+    for (const Opener &o : openers) {
+        if (o.when == when)
+            o.open();
+    }
+}
+
+} // namespace Openers

@@ -1,0 +1,61 @@
+#include "windowregistry.h"
+
+#include <QApplication>
+
+namespace WindowRegistry {
+
+static const char managedProperty[] = "clhyRegisteredWindow";
+
+namespace Detail {
+
+QWidget *find(const char *className)
+{
+    const QString name = QLatin1String(className);
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget *w : widgets) {
+        // Qt clears WA_DeleteOnClose once a window has been closed and waits
+        // for deletion: such a window counts as closed.
+        if (w->objectName() == name && w->property(managedProperty).toBool()
+            && w->testAttribute(Qt::WA_DeleteOnClose))
+            return w;
+    }
+    return nullptr;
+}
+
+QWidget *load(const char *className, const std::function<QWidget *()> &create)
+{
+    if (QWidget *w = find(className))
+        return w;
+    QWidget *w = create();
+    if (!w)
+        return nullptr;
+    w->setObjectName(QLatin1String(className));
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setProperty(managedProperty, true);
+    return w;
+}
+
+void show(QWidget *w)
+{
+    if (!w)
+        return;
+    if (w->isMinimized())
+        w->showNormal();
+    else
+        w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+} // namespace Detail
+
+void closeAll()
+{
+    const auto widgets = QApplication::topLevelWidgets();
+    for (QWidget *w : widgets) {
+        if (w->property(managedProperty).toBool() && w->testAttribute(Qt::WA_DeleteOnClose))
+            w->close();
+    }
+}
+
+} // namespace WindowRegistry

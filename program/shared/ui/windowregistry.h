@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+// Every window exists at most once. Opening a window that is open brings it to
+// the front as it is; asking whether a window is open never creates it.
+// Windows are known by their class: open<frmCustAdd>(), find<frmCustAdd>().
+// A window's object name is its class name; it is deleted when closed.
+namespace WindowRegistry {
+
+namespace Detail {
+QWidget *find(const char *className);
+QWidget *load(const char *className, const std::function<QWidget *()> &create);
+void show(QWidget *window);
+} // namespace Detail
+
+// The open (loaded, perhaps hidden) window of that class, or null.
+template<typename W>
+W *find()
+{
+    return static_cast<W *>(Detail::find(W::staticMetaObject.className()));
+}
+
+template<typename W>
+bool isOpen()
+{
+    return find<W>() != nullptr;
+}
+
+// Open and shown on screen, not hidden.
+template<typename W>
+bool isShown()
+{
+    W *w = find<W>();
+    return w && w->isVisible();
+}
+
+// The window, created when it is not open, but not shown: windows that are
+// loaded hidden.
+template<typename W>
+W *load()
+{
+    return static_cast<W *>(Detail::load(W::staticMetaObject.className(), [] { return new W(); }));
+}
+
+// Shows the open window, raised and activated, or creates it (its
+// constructor loads it) and shows it.
+template<typename W>
+W *open()
+{
+    W *w = load<W>();
+    Detail::show(w);
+    return w;
+}
+
+// Closes the window when it is open.
+template<typename W>
+void close()
+{
+    if (W *w = find<W>())
+        w->close();
+}
+
+// Closes every window the registry knows (at the end of a test, or when the
+// main window ends the program).
+void closeAll();
+
+} // namespace WindowRegistry

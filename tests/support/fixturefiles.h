@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+// Files that tests choose and find, made and read in one line.
+namespace FixtureFiles {
+
+// Writes `content` to `path`, making its folder.
+void write(const QString &path, const QByteArray &content);
+QByteArray contentOf(const QString &path);
+// A small JPEG picture of one colour.
+void writePicture(const QString &path, const QColor &colour);
+// The plain files of a folder, sorted by name.
+QStringList filesIn(const QString &folder);
+// A file of the repository (relative to its top folder), for test data kept
+// there.
+QString source(const QString &relative);
+
+} // namespace FixtureFiles
