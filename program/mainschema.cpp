@@ -16,6 +16,7 @@ QList<TableDef> tables()
     all += Tables::sales();
     all += Tables::memberCare();
     all += Tables::callerId();
+    all += Tables::stock();
     return all;
 }
 

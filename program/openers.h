@@ -5,9 +5,15 @@
 // What opens the windows of each subsystem; each list is defined in that
 // subsystem's folder and collected by ProgramOpeners.
 namespace SubsystemOpeners {
-QList<Opener> mainWindow();
+QList<Opener> login();
 QList<Opener> members();
+QList<Opener> mainWindow();
+QList<Opener> sales();
+QList<Opener> memberCare();
 QList<Opener> callerId();
+QList<Opener> smsQueue();
+QList<Opener> stock();
+QList<Opener> reports();
 } // namespace SubsystemOpeners
 
 namespace ProgramOpeners {

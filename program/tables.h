@@ -11,4 +11,5 @@ QList<TableDef> sales();      // sales, SalesMX, charge, product, setJiFen, JSQ
 QList<TableDef> mainWindow(); // chanceMX
 QList<TableDef> memberCare(); // KH_ACT, service, chance
 QList<TableDef> callerId();   // CL_Cidlist
+QList<TableDef> stock();      // GYS, Jhd, JhMX
 } // namespace Tables

@@ -136,6 +136,8 @@ private slots:
         QCOMPARE(label(w, "Label4"), QStringLiteral("当前日期：2026/5/31"));
         QCOMPARE(label(w, "Label16"), QStringLiteral("工作模式：单机运行"));
         QCOMPARE(label(w, "Label15"), QStringLiteral("来电时间："));
+        QCOMPARE(label(w, "Label8"), QStringLiteral("新增操作"));
+        QCOMPARE(label(w, "Label3"), QStringLiteral("来电记录"));
         QVERIFY(WindowRegistry::isOpen<KvMain>());
         QVERIFY(!WindowRegistry::isShown<KvMain>());
         QVERIFY(!w.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());

@@ -76,8 +76,12 @@ QWidget *make(const Control &c, QWidget *parent)
         holder->hide();
         return holder;
     }
-    case Custom:
-        return c.make ? c.make(parent) : new QWidget(parent);
+    case Custom: {
+        QWidget *w = c.make ? c.make(parent) : new QWidget(parent);
+        if (auto *label = qobject_cast<QLabel *>(w); label && !c.caption.isEmpty())
+            label->setText(c.caption);
+        return w;
+    }
     }
     return new QWidget(parent);
 }

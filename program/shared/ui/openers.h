@@ -8,7 +8,10 @@
 // and collected at start, so that no window needs another subsystem's window:
 //   {"mnuAddCust", [] { WindowRegistry::open<frmCustAdd>(); }}
 // A command is named after the menu item, pop-up item or tree command that
-// runs it; the main window runs the opener of each of its items.
+// runs it; the main window runs the opener of each of its items. A window
+// that other windows open (not from a menu) has an opener named after its
+// class: Openers::run("frmSelectKH") opens the member picker, "frmCustDetail"
+// the member named by CurrentRecordId, "SalesDetail" the sale named by it.
 struct Opener
 {
     enum class When {
