@@ -4,6 +4,7 @@
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
+#include "shared/data/notifier.h"
 #include "shared/ui/filepicker.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/twips.h"
@@ -31,6 +32,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -399,6 +401,49 @@ private slots:
             QCOMPARE(textOf(dialog, "HY_NO"), QStringLiteral(" A'01 "));
             QCOMPARE(textOf(dialog, "HY_XM"), QStringLiteral("O'Brien \"Bob\""));
         }
+    }
+
+    void numberInOtherLetterCaseIsQuestioned()
+    {
+        TestEnvironment env;
+        QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("insert into company (HY_NO, HY_XM) values ('A001', 'x')"), {}}));
+        frmCustAdd *dialog = openDialog();
+        type(dialog, {{"HY_NO", "a001"}, {"HY_XM", "y"}});
+        env.messages().answerNext(Messages::Answer::Cancel);
+        click(dialog, "command1");
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("该客户已存在，您要重复输入吗？")});
+        QCOMPARE(memberCount(), 1);
+    }
+
+    void numberThatCannotBeCheckedFailsTheSave()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        frmCustAdd *dialog = openDialog();
+        // The member table goes away between the load and the save.
+        QVERIFY(Db::run(db, {QStringLiteral("alter table company rename to gone"), {}}));
+        type(dialog, {{"HY_NO", "1001"}, {"HY_XM", "y"}});
+        click(dialog, "command1");
+        QCOMPARE(env.messages().shown().size(), 1);
+        QCOMPARE(env.messages().last().text, QStringLiteral("保存失败：") + Reason::readFailed());
+        QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);
+        QVERIFY(WindowRegistry::isShown<frmCustAdd>());
+    }
+
+    void savedMemberIsAnnouncedToTheOtherWindows()
+    {
+        TestEnvironment env;
+        env.useLocalDatabase();
+        QSignalSpy lists(&notifier(), &Notifier::listRequested);
+        QSignalSpy members(&notifier(), &Notifier::memberChanged);
+        frmCustAdd *dialog = openDialog();
+        type(dialog, validMember());
+        click(dialog, "command1");
+        QCOMPARE(lists.size(), 1);
+        QCOMPARE(lists.first().first().toString(), QStringLiteral("CustList"));
+        QVERIFY(lists.first().at(1).value<ListQuery>().isEmpty());
+        QCOMPARE(members.size(), 1);
+        QCOMPARE(members.first().first().toLongLong(), newestMember().value(QStringLiteral("HY_ID")).toLongLong());
     }
 
     void emptyNumberAsksNothing()

@@ -143,6 +143,12 @@ private slots:
         QTest::newRow("not leap") << "2026/2/29" << QDate();
         QTest::newRow("text") << "明天" << QDate();
         QTest::newRow("empty") << "" << QDate();
+        QTest::newRow("long form") << "2026年5月1日" << QDate(2026, 5, 1);
+        QTest::newRow("long form with weekday") << QLocale().toString(QDate(2026, 5, 1), QLocale::LongFormat) << QDate(2026, 5, 1);
+        QTest::newRow("with a time") << "2026-5-1 10:00" << QDate(2026, 5, 1);
+        QTest::newRow("with seconds") << "2026/5/1 9:05:30" << QDate(2026, 5, 1);
+        QTest::newRow("with something else") << "2026-5-1 noon" << QDate();
+        QTest::newRow("time beyond the day") << "2026-5-1 25:00" << QDate();
     }
     void toDate()
     {

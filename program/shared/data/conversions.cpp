@@ -98,11 +98,14 @@ static std::optional<QDate> dateOnly(const QString &t)
 {
     const QLocale locale;
     for (const QString &format : {locale.dateFormat(QLocale::ShortFormat), QStringLiteral("yyyy-M-d"),
-                                  QStringLiteral("yyyy/M/d"), locale.dateFormat(QLocale::LongFormat),
-                                  QStringLiteral("yyyy年M月d日")}) {
+                                  QStringLiteral("yyyy/M/d"), QStringLiteral("yyyy年M月d日")}) {
         if (auto d = fromFormat(t, format))
             return d;
     }
+    // The long form names the weekday in the user's language.
+    const QDate d = locale.toDate(t, QLocale::LongFormat);
+    if (d.isValid())
+        return d;
     return std::nullopt;
 }
 

@@ -135,7 +135,7 @@ bool ensure(QSqlDatabase &db, const QList<TableDef> &tables, QString *error)
             ok = run(db, createTableSql(db, table), error);
             if (ok && table.shipRows && !table.shipRows(db)) {
                 if (error)
-                    *error = QStringLiteral("could not add the rows of %1").arg(table.name);
+                    *error = QStringLiteral("无法写入 %1 的初始数据").arg(table.name);
                 ok = false;
             }
         } else {
