@@ -12,7 +12,7 @@ packages=(
   gsoap libgsoap-dev
   mdbtools-dev libglib2.0-dev
   libxlsxwriter-dev
-  libsodium-dev
+  libsodium-dev libsqlite3-dev
   fonts-wqy-microhei
   xvfb xauth poppler-utils
 )

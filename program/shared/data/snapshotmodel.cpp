@@ -1,6 +1,7 @@
 #include "snapshotmodel.h"
 
 #include "database.h"
+#include "keyreader.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -29,19 +30,16 @@ bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query)
         if (Db::exec(probe, query.sql() + QStringLiteral(" limit 0"))) {
             const QSqlRecord columns = probe.record();
             probe.finish();
-            QSqlQuery keys(db);
-            keys.setForwardOnly(true);
-            if (Db::exec(keys, query.keysSql())) {
-                while (keys.next() && m_keys.size() < size_t(std::numeric_limits<int>::max()))
-                    m_keys.push_back(keys.value(0).toLongLong());
-                keys.finish();
+            if (auto keys = KeyReader::read(db, query.keysSql())) {
+                m_keys = std::move(*keys);
+                // A view counts rows in an int.
+                if (m_keys.size() > size_t(std::numeric_limits<int>::max()))
+                    m_keys.resize(size_t(std::numeric_limits<int>::max()));
                 for (int i = 0; i < columns.count(); ++i)
                     m_headers << columns.fieldName(i);
                 m_connection = db.connectionName();
                 m_query = query;
                 ok = true;
-            } else {
-                m_keys.clear();
             }
         }
     }
