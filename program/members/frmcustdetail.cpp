@@ -34,65 +34,65 @@ const Layout::Table &controls()
 {
     using namespace Layout;
     static const Table table = {
-        {Frame, "basic", "会员基本信息", 90, 570, 6840, 2400},
+        {Frame, "basic", "会员基本信息", 90, 570, 7800, 2400},
         {Label, {}, "会员编号", 90, 270, 870, 300, "basic"},
-        {TextBox, "HY_NO", {}, 960, 270, 1230, 300, "basic"},
-        {Label, {}, "会员姓名", 2280, 270, 870, 300, "basic"},
-        {TextBox, "HY_XM", {}, 3150, 270, 930, 300, "basic"},
-        {ComboBox, "HY_XB", "男|女", 4110, 270, 630, 300, "basic"},
-        {Label, {}, "手机", 4830, 270, 960, 300, "basic"},
-        {TextBox, "HY_Mobil", {}, 5790, 270, 960, 300, "basic"},
+        {TextBox, "HY_NO", {}, 960, 270, 1560, 300, "basic"},
+        {Label, {}, "会员姓名", 2610, 270, 870, 300, "basic"},
+        {TextBox, "HY_XM", {}, 3480, 270, 1140, 300, "basic"},
+        {ComboBox, "HY_XB", "男|女", 4650, 270, 630, 300, "basic"},
+        {Label, {}, "手机", 5370, 270, 960, 300, "basic"},
+        {TextBox, "HY_Mobil", {}, 6330, 270, 1380, 300, "basic"},
         {Label, {}, "电话", 90, 600, 870, 300, "basic"},
-        {LinesBox, "HY_DH", {}, 960, 600, 1230, 630, "basic"},
-        {Label, {}, "会员类别", 2280, 600, 870, 300, "basic"},
-        {ListBox, "HY_LB", {}, 3150, 600, 1590, 300, "basic"},
-        {Label, {}, "消费模式", 4830, 600, 960, 300, "basic"},
-        {ListBox, "HY_KLX", {}, 5790, 600, 960, 300, "basic"},
-        {Label, {}, "优惠方式", 2280, 930, 870, 300, "basic"},
-        {TextBox, "HY_YHFS", {}, 3150, 930, 1590, 300, "basic"},
-        {Label, {}, "会员卡状态", 4830, 930, 960, 300, "basic"},
-        {ComboBox, "HY_KZT", "可用|不可用", 5790, 930, 960, 300, "basic"},
+        {LinesBox, "HY_DH", {}, 960, 600, 1560, 630, "basic"},
+        {Label, {}, "会员类别", 2610, 600, 870, 300, "basic"},
+        {ListBox, "HY_LB", {}, 3480, 600, 1800, 300, "basic"},
+        {Label, {}, "消费模式", 5370, 600, 960, 300, "basic"},
+        {ListBox, "HY_KLX", {}, 6330, 600, 1380, 300, "basic"},
+        {Label, {}, "优惠方式", 2610, 930, 870, 300, "basic"},
+        {TextBox, "HY_YHFS", {}, 3480, 930, 1800, 300, "basic"},
+        {Label, {}, "会员卡状态", 5370, 930, 960, 300, "basic"},
+        {ComboBox, "HY_KZT", "可用|不可用", 6330, 930, 1380, 300, "basic"},
         {Label, {}, "办卡日期", 90, 1260, 870, 300, "basic"},
-        {TextBox, "HY_BKRQ", {}, 960, 1260, 1230, 300, "basic"},
-        {Label, {}, "到期日期", 2280, 1260, 870, 300, "basic"},
-        {TextBox, "HY_DQRQ", {}, 3150, 1260, 1590, 300, "basic"},
-        {CheckBox, "HY_DQTX", "到期提醒", 4830, 1260, 1920, 300, "basic"},
+        {TextBox, "HY_BKRQ", {}, 960, 1260, 1560, 300, "basic"},
+        {Label, {}, "到期日期", 2610, 1260, 870, 300, "basic"},
+        {TextBox, "HY_DQRQ", {}, 3480, 1260, 1800, 300, "basic"},
+        {CheckBox, "HY_DQTX", "到期提醒", 5370, 1260, 2340, 300, "basic"},
         {Label, {}, "备注", 90, 1590, 870, 300, "basic"},
-        {LinesBox, "HY_BZ", {}, 960, 1590, 3780, 630, "basic"},
-        {CheckBox, "HY_SJ", "按消费自动升级", 4830, 1590, 1920, 300, "basic"},
-        {Button, "command2", "附件", 4830, 1935, 900, 330, "basic"},
-        {Frame, "other", "客户其它可选项", 90, 3030, 4500, 1980},
+        {LinesBox, "HY_BZ", {}, 960, 1590, 4320, 630, "basic"},
+        {CheckBox, "HY_SJ", "按消费自动升级", 5370, 1590, 2340, 300, "basic"},
+        {Button, "command2", "附件", 5370, 1920, 900, 330, "basic"},
+        {Frame, "other", "客户其它可选项", 90, 3030, 5220, 1980},
         {Label, {}, "生日", 90, 270, 750, 300, "other"},
-        {TextBox, "HY_SR", {}, 840, 270, 1380, 300, "other"},
-        {Label, {}, "职业", 2310, 270, 750, 300, "other"},
-        {TextBox, "HY_ZY", {}, 3060, 270, 1350, 300, "other"},
+        {TextBox, "HY_SR", {}, 840, 270, 1710, 300, "other"},
+        {Label, {}, "职业", 2640, 270, 750, 300, "other"},
+        {TextBox, "HY_ZY", {}, 3390, 270, 1710, 300, "other"},
         {Label, {}, "Email", 90, 600, 750, 300, "other"},
-        {TextBox, "HY_Email", {}, 840, 600, 1380, 300, "other"},
-        {Label, {}, "邮编", 2310, 600, 750, 300, "other"},
-        {TextBox, "HY_YB", {}, 3060, 600, 1350, 300, "other"},
+        {TextBox, "HY_Email", {}, 840, 600, 1710, 300, "other"},
+        {Label, {}, "邮编", 2640, 600, 750, 300, "other"},
+        {TextBox, "HY_YB", {}, 3390, 600, 1710, 300, "other"},
         {Label, {}, "证件类型", 90, 930, 750, 300, "other"},
-        {ListBox, "HY_ZJ", "身份证|护照|港澳通行证|军官证|学生证|驾驶证|其它", 840, 930, 1380, 300, "other"},
-        {Label, {}, "证件号", 2310, 930, 750, 300, "other"},
-        {TextBox, "HY_ZJH", {}, 3060, 930, 1350, 300, "other"},
+        {ListBox, "HY_ZJ", "身份证|护照|港澳通行证|军官证|学生证|驾驶证|其它", 840, 930, 1710, 300, "other"},
+        {Label, {}, "证件号", 2640, 930, 750, 300, "other"},
+        {TextBox, "HY_ZJH", {}, 3390, 930, 1710, 300, "other"},
         {Label, {}, "地址", 90, 1260, 750, 300, "other"},
-        {TextBox, "HY_DZ", {}, 840, 1260, 3570, 300, "other"},
+        {TextBox, "HY_DZ", {}, 840, 1260, 4260, 300, "other"},
         {Label, {}, "推荐人", 90, 1590, 750, 300, "other"},
-        {TextBox, "HY_TJR", {}, 840, 1590, 1380, 300, "other"},
-        {CheckBox, "HY_GK", "公开", 2310, 1590, 1000, 300, "other"},
-        {Frame, "money", "会员财务信息", 4680, 3030, 2250, 1980},
+        {TextBox, "HY_TJR", {}, 840, 1590, 1710, 300, "other"},
+        {CheckBox, "HY_GK", "公开", 2640, 1590, 1000, 300, "other"},
+        {Frame, "money", "会员财务信息", 5400, 3030, 2490, 1980},
         {Label, {}, "帐户余额", 90, 300, 840, 300, "money"},
-        {TextBox, "HY_YE", "0", 960, 300, 1170, 300, "money"},
+        {TextBox, "HY_YE", "0", 960, 300, 1410, 300, "money"},
         {Label, {}, "积    分", 90, 690, 840, 300, "money"},
-        {TextBox, "HY_JF", "0", 960, 690, 1170, 300, "money"},
+        {TextBox, "HY_JF", "0", 960, 690, 1410, 300, "money"},
         {Label, {}, "总 消 费", 90, 1080, 840, 300, "money"},
-        {TextBox, "HY_ZJE", "0", 960, 1080, 1170, 300, "money"},
+        {TextBox, "HY_ZJE", "0", 960, 1080, 1410, 300, "money"},
         {Label, {}, "剩余次数", 90, 1470, 840, 300, "money"},
-        {TextBox, "HY_CS", "0", 960, 1470, 1170, 300, "money"},
+        {TextBox, "HY_CS", "0", 960, 1470, 1410, 300, "money"},
         // Upper right: the photo with its commands below it.
-        {Custom, "Image1", {}, 7080, 660, 1440, 1770, {}, [](QWidget *p) -> QWidget * { return new PhotoBox(p); }},
-        {Button, "Command4", "选择照片", 7080, 2550, 1440, 360},
-        {Button, "command1", "保存", 7080, 3030, 1440, 360},
-        {Custom, "SSTab1", {}, 90, 5130, 8730, 3090, {}, [](QWidget *p) -> QWidget * { return new MemberHistoryTabs(p); }},
+        {Custom, "Image1", {}, 8250, 660, 1440, 1770, {}, [](QWidget *p) -> QWidget * { return new PhotoBox(p); }},
+        {Button, "Command4", "选择照片", 8250, 2550, 1440, 360},
+        {Button, "command1", "保存", 8250, 3030, 1440, 360},
+        {Custom, "SSTab1", {}, 90, 5130, 9930, 3090, {}, [](QWidget *p) -> QWidget * { return new MemberHistoryTabs(p); }},
         {Hidden, "text1", {}, 0, 0, 0, 0},
         {Hidden, "picpath", {}, 0, 0, 0, 0},
         {Hidden, "picpath2", {}, 0, 0, 0, 0},
@@ -149,7 +149,7 @@ QSqlRecord shownPart(QSqlRecord row, const QWidget *dialog)
 } // namespace
 
 frmCustDetail::frmCustDetail(QWidget *parent)
-    : SkinnedDialog(QStringLiteral("客户资料"), 9000, 9100, "Image2", "Image3", parent)
+    : SkinnedDialog(QStringLiteral("客户资料"), 10200, 9100, "Image2", "Image3", parent)
 {
     Layout::build(this, controls());
     for (const char *amount : {"HY_YE", "HY_JF", "HY_ZJE", "HY_CS"})
@@ -242,8 +242,9 @@ void frmCustDetail::load(qint64 memberId)
     if (!row)
         return;
     FormRecord::fill(this, shownPart(*row, this), MemberRecord::table());
-    for (const char *name : {"HY_XM", "HY_NO", "HY_DZ", "HY_YHFS"})
-        findChild<QLineEdit *>(QLatin1String(name))->home(false);
+    // Long texts show from their start.
+    for (QLineEdit *box : findChildren<QLineEdit *>())
+        box->home(false);
 
     const QString photo = row->value(QStringLiteral("HY_pic")).toString();
     if (!photo.isEmpty())

@@ -64,11 +64,13 @@ const Layout::Table &controls()
 } // namespace
 
 frmSelectKH::frmSelectKH(QWidget *parent)
-    : SkinnedDialog(QStringLiteral("选取客户"), 8295, 8025, "Image1", "Image2", parent)
+    // Taller than designed, so that the buttons below the grid are inside the
+    // window and clear of the footer band.
+    : SkinnedDialog(QStringLiteral("选取客户"), 8295, 8760, "Image1", "Image2", parent)
 {
     Layout::build(this, controls());
     // An ordinary window that may be resized; the controls keep their places.
-    setMinimumSize(0, 0);
+    setMinimumSize(Twips::px(4500), Twips::px(3000));
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 
     QFont searchFont(QStringLiteral("宋体"));

@@ -164,7 +164,9 @@ private slots:
         frmSelectKH *picker = openPicker();
         QVERIFY(picker && picker->isVisible());
         QCOMPARE(picker->windowTitle(), QStringLiteral("选取客户"));
-        QCOMPARE(picker->size(), Twips::innerSize(8295, 8025));
+        QCOMPARE(picker->size(), Twips::innerSize(8295, 8760));
+        for (const char *button : {"command1", "command2"})
+            QVERIFY(picker->rect().contains(picker->findChild<QWidget *>(QLatin1String(button))->geometry()));
         QCOMPARE(gridNames(picker), (QStringList{"5折_会员", "O'Brien 张", "张伟", "李四", "张三"}));
 
         auto *grid = picker->findChild<QTableView *>(QStringLiteral("DataGrid1"));
