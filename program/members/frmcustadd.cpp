@@ -1,5 +1,6 @@
 #include "frmcustadd.h"
 
+#include "chosenfile.h"
 #include "lookuplists.h"
 #include "memberfiles.h"
 #include "memberrecord.h"
@@ -211,14 +212,11 @@ QList<MemberFiles::Copy> frmCustAdd::copyChosenFiles(RowValues &row)
     for (const auto &[source, kind] : chosen) {
         if (source.isEmpty())
             continue;
-        const MemberFiles::Copy copy = MemberFiles::copyIn(source, kind);
-        if (copy.storedName.isEmpty()) {
-            Messages::critical(this, copy.error + QStringLiteral("\n会员资料将不带此文件保存。"),
-                               kind == MemberFiles::Kind::Photo ? QStringLiteral("保存照片") : QStringLiteral("保存附件"));
+        const QString stored = copyChosenFile(this, source, kind);
+        if (stored.isEmpty())
             continue;
-        }
-        row.setValue(MemberFiles::column(kind), copy.storedName);
-        copies.append(copy);
+        row.setValue(MemberFiles::column(kind), stored);
+        copies.append({kind, stored, {}});
     }
     return copies;
 }

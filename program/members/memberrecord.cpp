@@ -3,6 +3,8 @@
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace MemberRecord {
 
@@ -90,6 +92,62 @@ RowValues columnWrite(const FormValues &values, const QString &operatorName, con
     row.setValue(QStringLiteral("HY_CZZ"), operatorName);
     row.setValue(QStringLiteral("HY_CJSJ"), Convert::isoDate(today));
     return row;
+}
+
+RowValues detailWrite(const FormValues &values, const FormValues &loaded, const QString &operatorName,
+                      const QDate &today, bool mayWriteCard)
+{
+    RowValues row = columnWrite(values, operatorName, today, CardColumns::Keep);
+    if (!mayWriteCard)
+        return row;
+    for (const QString &column : cardColumns()) {
+        const QString now = values.value(column).trimmed();
+        if (now != loaded.value(column).trimmed())
+            row.setText(column, now);
+    }
+    return row;
+}
+
+std::optional<QSqlRecord> read(QSqlDatabase db, qint64 memberId, QString *error)
+{
+    QSqlQuery q(db);
+    if (!db.isValid() || !Db::exec(q, {QStringLiteral("select * from company where HY_ID = ?"), {memberId}})) {
+        if (error)
+            *error = Result::failed(Reason::readFailed(), q.lastError().text()).error;
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        if (error)
+            *error = Reason::recordGone();
+        return std::nullopt;
+    }
+    return q.record();
+}
+
+Result update(QSqlDatabase db, qint64 memberId, const RowValues &row, QString *previousPhoto)
+{
+    if (!db.isValid())
+        return Result::failed(Reason::noDatabase());
+    Db::Transaction transaction(db);
+    if (!transaction.isActive())
+        return Result::failed(Reason::noTransaction(), db.lastError().text());
+    QSqlQuery q(db);
+    if (!Db::exec(q, {QStringLiteral("select HY_pic from company where HY_ID = ?"), {memberId}}))
+        return Result::failed(Reason::readFailed(), q.lastError().text());
+    if (!q.next())
+        return Result::failed(Reason::recordGone());
+    const QString photo = q.value(0).toString();
+    q.finish();
+    if (!row.isEmpty()) {
+        if (!Db::exec(q, row.updateSql({QStringLiteral("HY_ID = ?"), {memberId}})))
+            return Result::failed(Reason::writeFailed(), q.lastError().text());
+        if (q.numRowsAffected() != 1)
+            return Result::failed(Reason::recordGone());
+    }
+    const Result committed = transaction.commit();
+    if (committed && previousPhoto)
+        *previousPhoto = photo;
+    return committed;
 }
 
 std::optional<bool> numberExists(QSqlDatabase db, const QString &number)

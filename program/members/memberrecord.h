@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <optional>
 
@@ -38,6 +39,23 @@ enum class CardColumns { Write, Keep };
 // owner and today's date. Photo and attachment names are the caller's.
 RowValues columnWrite(const FormValues &values, const QString &operatorName, const QDate &today,
                       CardColumns cardColumns = CardColumns::Write);
+
+// The columns the detail dialog writes: those of columnWrite without the card
+// columns; with `mayWriteCard` (the right b_work) also each card column whose
+// box differs from what the dialog showed when it loaded (`loaded`). A card
+// box the operator left alone is not written, so an amount that a sale on
+// another workstation changed meanwhile stays as that sale left it.
+RowValues detailWrite(const FormValues &values, const FormValues &loaded, const QString &operatorName,
+                      const QDate &today, bool mayWriteCard);
+
+// The member's row; nothing when no member has that key or the database
+// could not be read (`error` then tells which).
+std::optional<QSqlRecord> read(QSqlDatabase db, qint64 memberId, QString *error = nullptr);
+
+// Rewrites the columns of `row` in the member's row, in one transaction. Fails
+// with Reason::recordGone() when no member has that key (deleted meanwhile).
+// `previousPhoto` receives the photo name the row held before the write.
+Result update(QSqlDatabase db, qint64 memberId, const RowValues &row, QString *previousPhoto = nullptr);
 
 // Whether a member with this number (compared as trimmed, without regard to
 // letter case) exists; nothing when the database could not be read.

@@ -105,6 +105,84 @@ private slots:
         QCOMPARE(stored.value(QStringLiteral("HY_CJSJ")).toString(), QStringLiteral("2026-02-03"));
     }
 
+    void detailWriteTakesChangedCardBoxesOnly_data()
+    {
+        QTest::addColumn<bool>("mayWriteCard");
+        QTest::addColumn<QVariantMap>("edits");
+        QTest::addColumn<QVariantMap>("written"); // card columns written, with their stored values
+        QTest::newRow("no right, every box changed")
+            << false
+            << QVariantMap{{"HY_YE", "1"}, {"HY_JF", "2"}, {"HY_ZJE", "3"}, {"HY_CS", "4"}, {"HY_BKRQ", "2020/1/1"}, {"HY_DQRQ", "2030/1/1"}}
+            << QVariantMap{};
+        QTest::newRow("right, nothing changed") << true << QVariantMap{} << QVariantMap{};
+        QTest::newRow("right, blanks around the shown value") << true << QVariantMap{{"HY_YE", " 100 "}} << QVariantMap{};
+        QTest::newRow("right, balance changed") << true << QVariantMap{{"HY_YE", "80.5"}} << QVariantMap{{"HY_YE", 80.5}};
+        QTest::newRow("right, balance emptied of its zero") << true << QVariantMap{{"HY_CS", "0.0"}} << QVariantMap{{"HY_CS", 0.0}};
+        QTest::newRow("right, expiry changed")
+            << true << QVariantMap{{"HY_DQRQ", "2029/2/28"}} << QVariantMap{{"HY_DQRQ", "2029-02-28"}};
+        QTest::newRow("right, issue date cleared") << true << QVariantMap{{"HY_BKRQ", ""}} << QVariantMap{{"HY_BKRQ", ""}};
+        QTest::newRow("right, every box changed")
+            << true
+            << QVariantMap{{"HY_YE", "1"}, {"HY_JF", "2"}, {"HY_ZJE", "3"}, {"HY_CS", "4"}, {"HY_BKRQ", "2020/1/1"}, {"HY_DQRQ", "2030/1/1"}}
+            << QVariantMap{{"HY_YE", 1.0}, {"HY_JF", 2.0}, {"HY_ZJE", 3.0}, {"HY_CS", 4.0}, {"HY_BKRQ", "2020-01-01"}, {"HY_DQRQ", "2030-01-01"}};
+    }
+    void detailWriteTakesChangedCardBoxesOnly()
+    {
+        QFETCH(bool, mayWriteCard);
+        QFETCH(QVariantMap, edits);
+        QFETCH(QVariantMap, written);
+        FormValues loaded = validValues();
+        loaded.insert(QStringLiteral("HY_YE"), QStringLiteral("100"));
+        loaded.insert(QStringLiteral("HY_CS"), QStringLiteral("0"));
+        FormValues values = loaded;
+        values.insert(QStringLiteral("HY_XM"), QStringLiteral("李四"));
+        for (auto it = edits.begin(); it != edits.end(); ++it)
+            values.insert(it.key(), it.value().toString());
+
+        const RowValues row = MemberRecord::detailWrite(values, loaded, QStringLiteral("bob"), QDate(2026, 2, 3), mayWriteCard);
+
+        QCOMPARE(row.value(QStringLiteral("HY_XM")).toString(), QStringLiteral("李四"));
+        QCOMPARE(row.value(QStringLiteral("HY_CZZ")).toString(), QStringLiteral("bob"));
+        for (const char *column : {"HY_YE", "HY_JF", "HY_ZJE", "HY_CS", "HY_BKRQ", "HY_DQRQ"}) {
+            const QString name = QLatin1String(column);
+            QCOMPARE(row.contains(name), written.contains(name));
+            if (written.contains(name))
+                QCOMPARE(row.value(name).toString(), written.value(name).toString());
+        }
+        QVERIFY(!row.contains(QStringLiteral("HY_Attfile")));
+        QVERIFY(!row.contains(QStringLiteral("HY_pic")));
+    }
+
+    void updateKeepsWhatOthersWroteAndFindsADeletedMember()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        FormValues loaded = validValues();
+        loaded.insert(QStringLiteral("HY_YE"), QStringLiteral("100"));
+        const qint64 id = insertMember(db, loaded);
+        QVERIFY(Db::run(db, {QStringLiteral("update company set HY_pic = 'old.jpg' where HY_ID = ?"), {id}}));
+        // A sale on another workstation, after the dialog loaded the member.
+        QVERIFY(Db::run(db, {QStringLiteral("update company set HY_YE = HY_YE - 30 where HY_ID = ?"), {id}}));
+
+        FormValues values = loaded;
+        values.insert(QStringLiteral("HY_XM"), QStringLiteral("李四"));
+        QString previousPhoto;
+        const Result r = MemberRecord::update(
+            db, id, MemberRecord::detailWrite(values, loaded, QStringLiteral("bob"), QDate(2026, 2, 3), true), &previousPhoto);
+        QVERIFY2(r, qPrintable(r.error));
+        QCOMPARE(previousPhoto, QStringLiteral("old.jpg"));
+        const QSqlRecord stored = memberRow(db, id);
+        QCOMPARE(stored.value(QStringLiteral("HY_YE")).toDouble(), 70.0);
+        QCOMPARE(stored.value(QStringLiteral("HY_XM")).toString(), QStringLiteral("李四"));
+
+        QVERIFY(Db::run(db, {QStringLiteral("delete from company where HY_ID = ?"), {id}}));
+        const Result gone = MemberRecord::update(
+            db, id, MemberRecord::detailWrite(values, loaded, QStringLiteral("bob"), QDate(2026, 2, 3), true));
+        QVERIFY(!gone);
+        QCOMPARE(gone.error, Reason::recordGone());
+        QCOMPARE(MemberRecord::read(db, id), std::nullopt);
+    }
+
     void numbersWithQuotesAreFound_data()
     {
         QTest::addColumn<QString>("asked");

@@ -19,7 +19,9 @@ const ColumnDef *columnOf(const QWidget *control, const TableDef &table)
     return name.isEmpty() ? nullptr : table.column(name);
 }
 
-QString shown(const ColumnDef &column, const QVariant &stored)
+} // namespace
+
+QString shownText(const ColumnDef &column, const QVariant &stored)
 {
     if (stored.isNull())
         return {};
@@ -44,8 +46,6 @@ QString shown(const ColumnDef &column, const QVariant &stored)
     }
     return stored.toString();
 }
-
-} // namespace
 
 FormValues read(const QWidget *form, const TableDef &table)
 {
@@ -77,7 +77,7 @@ void fill(QWidget *form, const QSqlRecord &row, const TableDef &table)
         if (!column || row.indexOf(column->name) < 0)
             continue;
         const QVariant stored = row.value(column->name);
-        const QString text = shown(*column, stored);
+        const QString text = shownText(*column, stored);
         if (auto *check = qobject_cast<QCheckBox *>(control))
             check->setChecked(stored.toString().trimmed() == QLatin1String("1"));
         else if (auto *date = qobject_cast<QDateEdit *>(control)) {

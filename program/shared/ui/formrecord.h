@@ -20,4 +20,7 @@ FormValues read(const QWidget *form, const TableDef &table);
 // numbers, check boxes ticked for a switch that is on.
 void fill(QWidget *form, const QSqlRecord &row, const TableDef &table);
 
+// A stored value of `column` as fill() shows it; empty for no value.
+QString shownText(const ColumnDef &column, const QVariant &stored);
+
 } // namespace FormRecord

@@ -5,6 +5,7 @@
 namespace WindowRegistry {
 
 static const char managedProperty[] = "clhyRegisteredWindow";
+static const char extraProperty[] = "clhyExtraWindow";
 
 namespace Detail {
 
@@ -35,6 +36,14 @@ QWidget *load(const char *className, const std::function<QWidget *()> &create)
     return w;
 }
 
+QWidget *loadExtra(const char *className, QWidget *w)
+{
+    w->setObjectName(QLatin1String(className));
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setProperty(extraProperty, true);
+    return w;
+}
+
 void show(QWidget *w)
 {
     if (!w)
@@ -53,7 +62,8 @@ void closeAll()
 {
     const auto widgets = QApplication::topLevelWidgets();
     for (QWidget *w : widgets) {
-        if (w->property(managedProperty).toBool() && w->testAttribute(Qt::WA_DeleteOnClose))
+        const bool known = w->property(managedProperty).toBool() || w->property(extraProperty).toBool();
+        if (known && w->testAttribute(Qt::WA_DeleteOnClose))
             w->close();
     }
 }

@@ -13,6 +13,7 @@ namespace WindowRegistry {
 namespace Detail {
 QWidget *find(const char *className);
 QWidget *load(const char *className, const std::function<QWidget *()> &create);
+QWidget *loadExtra(const char *className, QWidget *window);
 void show(QWidget *window);
 } // namespace Detail
 
@@ -53,6 +54,15 @@ W *open()
     W *w = load<W>();
     Detail::show(w);
     return w;
+}
+
+// A further window of a class that otherwise exists once (the member window
+// of each incoming call): always made anew, not shown. find<W>() never
+// returns it; closeAll() closes it with the others.
+template<typename W>
+W *loadExtra()
+{
+    return static_cast<W *>(Detail::loadExtra(W::staticMetaObject.className(), new W()));
 }
 
 // Closes the window when it is open.

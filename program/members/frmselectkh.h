@@ -1,0 +1,33 @@
+#pragma once
+
+#include "shared/data/listquery.h"
+#include "shared/ui/skinneddialog.h"
+
+class QComboBox;
+class QLineEdit;
+class QTableView;
+class MemberPickerModel;
+
+// The member picker, one for the whole program: lists the members in the
+// operator's record scope, searches one field, and hands the chosen member
+// to every open, shown dialog that takes one (Notifier::memberPicked).
+class frmSelectKH : public SkinnedDialog
+{
+    Q_OBJECT
+public:
+    explicit frmSelectKH(QWidget *parent = nullptr);
+
+public slots:
+    void search();
+    // Hands on the member of the current row and closes; with an empty list
+    // nothing is handed on.
+    void choose();
+
+private:
+    void showMembers(const ListQuery &query);
+
+    QComboBox *m_field = nullptr;
+    QLineEdit *m_key = nullptr;
+    QTableView *m_grid = nullptr;
+    MemberPickerModel *m_model = nullptr;
+};

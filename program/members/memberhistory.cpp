@@ -1,0 +1,162 @@
+#include "memberhistory.h"
+
+#include "shared/data/database.h"
+
+#include <QSqlQuery>
+
+namespace MemberHistory {
+
+namespace {
+
+Column number()
+{
+    return {QStringLiteral("序号"), 500, {}};
+}
+
+Column key(const char *field, int widthTwips = 10)
+{
+    return {QStringLiteral("id"), widthTwips, QLatin1String(field)};
+}
+
+// The statement of a tab's rows: its fields in column order, from its table,
+// for one member. The call log has no member key; its rows are matched by
+// number (see rows()).
+BoundSql rowsSql(const TabDef &def, const QVariant &match)
+{
+    QStringList fields;
+    for (const Column &c : def.columns) {
+        if (!c.field.isEmpty())
+            fields << c.field;
+    }
+    const QString keyField = def.columns.last().field;
+    const QString condition = def.tab == Tab::Calls ? QStringLiteral("CallerID <> '' and instr(?, CallerID) > 0")
+                                                    : QStringLiteral("companyid = ?");
+    return {QStringLiteral("select %1 from %2 where %3 order by %4 desc")
+                .arg(fields.join(QStringLiteral(", ")), def.table, condition, keyField),
+            {match}};
+}
+
+} // namespace
+
+const QList<TabDef> &tabs()
+{
+    static const QList<TabDef> all = {
+        {Tab::Lines,
+         QStringLiteral("消费明细"),
+         QStringLiteral("SalesMX"),
+         {number(),
+          {QStringLiteral("销售日期"), 1200, QStringLiteral("salesdate")},
+          {QStringLiteral("产品"), 1500, QStringLiteral("productname")},
+          {QStringLiteral("单价"), 700, QStringLiteral("price")},
+          {QStringLiteral("数量"), 700, QStringLiteral("num")},
+          {QStringLiteral("使用积分"), 1000, QStringLiteral("jifen")},
+          key("id")}},
+        {Tab::Sales,
+         QStringLiteral("消费记录"),
+         QStringLiteral("sales"),
+         {number(),
+          {QStringLiteral("销售日期"), 1200, QStringLiteral("Sal_date")},
+          {QStringLiteral("消费单号"), 1500, QStringLiteral("Sal_NO")},
+          {QStringLiteral("市场价"), 800, QStringLiteral("Sal_ZJE")},
+          {QStringLiteral("优惠价"), 800, QStringLiteral("Sal_SKJE")},
+          {QStringLiteral("折后价"), 800, QStringLiteral("Sal_ZHJE")},
+          {QStringLiteral("使用积分"), 1000, QStringLiteral("field1")},
+          {QStringLiteral("次数"), 600, QStringLiteral("Sal_CS")},
+          {QStringLiteral("备注"), 1500, QStringLiteral("Sal_BZ")},
+          {QStringLiteral("操作者"), 900, QStringLiteral("sal_CZZ")},
+          {QStringLiteral("自定义2"), 800, QStringLiteral("field2")},
+          key("Sal_ID")}},
+        {Tab::Interactions,
+         QStringLiteral("交往记录"),
+         QStringLiteral("KH_ACT"),
+         {number(),
+          {QStringLiteral("交往时间"), 2200, QStringLiteral("BeginTime")},
+          {QStringLiteral("交往类型"), 1200, QStringLiteral("ActionType")},
+          {QStringLiteral("联系人"), 1000, QStringLiteral("Action_Connect")},
+          {QStringLiteral("细节"), 2000, QStringLiteral("Action_Discription")},
+          {QStringLiteral("操作者"), 900, QStringLiteral("action_CZZ")},
+          {QStringLiteral("自定义字段1"), 1200, QStringLiteral("field1")},
+          {QStringLiteral("自定义字段2"), 1200, QStringLiteral("field2")},
+          key("id", 1100)}},
+        {Tab::Recharges,
+         QStringLiteral("充值记录"),
+         QStringLiteral("charge"),
+         {number(),
+          {QStringLiteral("充值日期"), 1300, QStringLiteral("chr_time")},
+          {QStringLiteral("卡类型"), 1000, QStringLiteral("HY_KLX")},
+          {QStringLiteral("充值"), 800, QStringLiteral("chr_JE")},
+          {QStringLiteral("送值"), 800, QStringLiteral("chr_SJE")},
+          {QStringLiteral("充次数"), 800, QStringLiteral("Chr_times")},
+          {QStringLiteral("送次数"), 800, QStringLiteral("Chr_Stimes")},
+          {QStringLiteral("备注"), 2000, QStringLiteral("description")},
+          {QStringLiteral("到期时间"), 1300, QStringLiteral("DQtime")},
+          {QStringLiteral("操作者"), 1000, QStringLiteral("Chr_CZZ")},
+          key("ID")}},
+        {Tab::Feedback,
+         QStringLiteral("服务记录"),
+         QStringLiteral("service"),
+         {number(),
+          {QStringLiteral("反馈时间"), 2200, QStringLiteral("service_Begintime")},
+          {QStringLiteral("反馈类型"), 1000, QStringLiteral("service_type")},
+          {QStringLiteral("是否结束"), 1000, QStringLiteral("service_end")},
+          {QStringLiteral("结束时间"), 1500, QStringLiteral("service_endtime")},
+          {QStringLiteral("细节"), 3000, QStringLiteral("description")},
+          key("id")}},
+        {Tab::Calls,
+         QStringLiteral("来电记录"),
+         QStringLiteral("CL_Cidlist"),
+         {number(),
+          {QStringLiteral("来电时间"), 2200, QStringLiteral("DateTime")},
+          {QStringLiteral("来电号码"), 1500, QStringLiteral("CallerID")},
+          {QStringLiteral("对方姓名"), 800, QStringLiteral("UserNO")},
+          {QStringLiteral("来电内容"), 3000, QStringLiteral("Contant")},
+          {QStringLiteral("录音文件"), 1500, QStringLiteral("WavFile")},
+          key("ID", 0)}},
+    };
+    return all;
+}
+
+const TabDef &tab(Tab which)
+{
+    return tabs().at(int(which));
+}
+
+QString phoneText(const QString &phone, const QString &mobile)
+{
+    QString text;
+    for (const QString &number : {phone, mobile}) {
+        if (!number.isEmpty())
+            text += number + QLatin1Char('*');
+    }
+    return text;
+}
+
+std::optional<QList<QVariantList>> rows(QSqlDatabase db, Tab which, qint64 memberId)
+{
+    if (!db.isValid())
+        return std::nullopt;
+    const TabDef &def = tab(which);
+    QVariant match = memberId;
+    if (which == Tab::Calls) {
+        QSqlQuery member(db);
+        if (!Db::exec(member, {QStringLiteral("select HY_DH, HY_Mobil from company where HY_ID = ?"), {memberId}}))
+            return std::nullopt;
+        match = member.next() ? phoneText(member.value(0).toString(), member.value(1).toString()) : QString();
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Db::exec(q, rowsSql(def, match)))
+        return std::nullopt;
+    QList<QVariantList> out;
+    const int fields = int(def.columns.size()) - 1;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(fields);
+        for (int i = 0; i < fields; ++i)
+            row << q.value(i);
+        out << row;
+    }
+    return out;
+}
+
+} // namespace MemberHistory

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+// A member's history as the member detail dialog lists it, one list a tab:
+// consumption lines, consumption records, interactions, recharges, feedback
+// and calls. Every row of the member shows, whoever owns it.
+namespace MemberHistory {
+
+enum class Tab { Lines, Sales, Interactions, Recharges, Feedback, Calls };
+
+struct Column
+{
+    QString caption;
+    int widthTwips;
+    QString field; // empty for the running number "序号"
+};
+
+struct TabDef
+{
+    Tab tab;
+    QString caption;
+    QString table;
+    QList<Column> columns; // "序号" first, the key ("id") last
+};
+
+// The six tabs in the order they stand.
+const QList<TabDef> &tabs();
+const TabDef &tab(Tab tab);
+
+// The stored values of the tab's columns after "序号" (the key last), a row
+// each, highest key first; nothing when the rows cannot be read.
+std::optional<QList<QVariantList>> rows(QSqlDatabase db, Tab tab, qint64 memberId);
+
+// The text the member's calls are looked for in: the telephone and the mobile
+// number, each that is not empty followed by "*", so that a call number
+// spanning the end of one and the start of the other matches neither.
+QString phoneText(const QString &phone, const QString &mobile);
+
+} // namespace MemberHistory
