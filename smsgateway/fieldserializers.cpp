@@ -5,6 +5,7 @@
 
 #include <cwchar>
 
+#include "receivedtext.h"
 #include "xmltext.h"
 
 namespace {
@@ -62,6 +63,54 @@ Char **lookUpTextReference(struct soap *soap, const char *tag, Char **a, int typ
     return a;
 }
 
+// The answer's bytes as the runtime holds them.
+class RuntimeBytes final : public velsms::AnswerBytes
+{
+public:
+    explicit RuntimeBytes(struct soap *soap) : soap_(soap) {}
+    int next() override { return soap_get1(soap_); }
+    void putBack() override { soap_revget1(soap_); }
+
+private:
+    struct soap *soap_;
+};
+
+// The runtime's token for "</", which its own text readers leave for the
+// reader of the end tag.
+constexpr soap_wchar endTagToken = -3;
+
+// The content of a text child with its references decoded in full, each
+// character converted by `convert`; the stream is left at the end tag.
+template <class Char, class Convert>
+Char *readContent(struct soap *soap, Convert convert)
+{
+    RuntimeBytes bytes(soap);
+    const velsms::ElementContent content = velsms::readElementContent(bytes, (soap->mode & SOAP_ENC_LATIN) != 0);
+    soap_unget(soap, content.complete ? endTagToken : EOF);
+    auto *text = static_cast<Char *>(soap_malloc(soap, (content.characters.size() + 1) * sizeof(Char)));
+    if (!text)
+        return nullptr;
+    Char *out = text;
+    for (char32_t c : content.characters)
+        *out++ = convert(c);
+    *out = 0;
+    return text;
+}
+
+wchar_t wideCharacter(char32_t c)
+{
+    return static_cast<wchar_t>(c);
+}
+
+// 8-bit text keeps the low 8 bits of each character; a character whose low
+// 8 bits are zero would end the text there.
+char narrowCharacter(char32_t c)
+{
+    if (c > 0xFF && (c & 0xFF) == 0)
+        return '?';
+    return static_cast<char>(c & 0xFF);
+}
+
 bool acceptsIntegerType(struct soap *soap)
 {
     if (!*soap->type)
@@ -105,8 +154,10 @@ char **soap_in_xsd__string(struct soap *soap, const char *tag, char **a, const c
         *a = nullptr;
     else if (!soap->body)
         *a = soap_strdup(soap, "");
+    else if (soap->ahead)  // the runtime has looked ahead already: its own reader goes on
+        *a = soap_string_in(soap, 1, -1, -1, nullptr);
     else
-        *a = soap_string_in(soap, 1, -1, -1, nullptr);  // keeps the low 8 bits of each character
+        *a = readContent<char>(soap, narrowCharacter);
     return endTextElement(soap, tag, a, SOAP_TYPE_xsd__string);
 }
 
@@ -137,8 +188,10 @@ wchar_t **soap_in_xsd__string_(struct soap *soap, const char *tag, wchar_t **a, 
         *a = nullptr;
     else if (!soap->body)
         *a = soap_wstrdup(soap, L"");
-    else
+    else if (soap->ahead)  // the runtime has looked ahead already: its own reader goes on
         *a = soap_wstring_in(soap, 1, -1, -1, nullptr);
+    else
+        *a = readContent<wchar_t>(soap, wideCharacter);
     return endTextElement(soap, tag, a, SOAP_TYPE_xsd__string_);
 }
 
