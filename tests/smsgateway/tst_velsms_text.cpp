@@ -73,6 +73,27 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(velsms::escapeWideText(text.toStdWString())), written);
     }
 
+    // No reference to a surrogate goes out: it would not be XML.
+    void wideTextWithoutSurrogates_data()
+    {
+        QTest::addColumn<QList<uint>>("characters");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("surrogate pair joins") << QList<uint>{0xD83D, 0xDE00, 'a'} << QByteArray("&#128512;a");
+        QTest::newRow("lone high surrogate") << QList<uint>{'a', 0xD83D, 'b'} << QByteArray("a&#65533;b");
+        QTest::newRow("lone low surrogate at the end") << QList<uint>{'a', 0xDE00} << QByteArray("a&#65533;");
+        QTest::newRow("beyond U+10FFFF") << QList<uint>{0x110000} << QByteArray("&#65533;");
+    }
+
+    void wideTextWithoutSurrogates()
+    {
+        QFETCH(QList<uint>, characters);
+        QFETCH(QByteArray, written);
+        std::wstring text;
+        for (uint c : characters)
+            text += wchar_t(c);
+        QCOMPARE(QByteArray::fromStdString(velsms::escapeWideText(text)), written);
+    }
+
     // The content of a text element up to its own end tag.
     void receivedText_data()
     {
