@@ -5,6 +5,7 @@
 
 #include <cwchar>
 
+#include "idguard.h"
 #include "receivedtext.h"
 #include "xmltext.h"
 
@@ -47,7 +48,7 @@ Char **endTextElement(struct soap *soap, const char *tag, Char **a, int type)
 {
     if (!*a && !soap->null)
         return nullptr;  // out of memory while reading the content
-    if (*soap->id && *a && !soap_id_enter(soap, soap->id, *a, type, sizeof(Char *), nullptr, nullptr, nullptr, nullptr))
+    if (*soap->id && *a && !velsms_id_enter(soap, soap->id, *a, type, sizeof(Char *), nullptr, nullptr, nullptr, nullptr))
         return nullptr;
     if (soap->body && soap_element_end_in(soap, tag))
         return nullptr;
@@ -218,7 +219,7 @@ int *soap_in_xsd__int(struct soap *soap, const char *tag, int *a, const char *)
         soap_revert(soap);
         return nullptr;
     }
-    a = static_cast<int *>(soap_id_enter(soap, soap->id, a, SOAP_TYPE_xsd__int, sizeof(int), nullptr, nullptr, nullptr, nullptr));
+    a = static_cast<int *>(velsms_id_enter(soap, soap->id, a, SOAP_TYPE_xsd__int, sizeof(int), nullptr, nullptr, nullptr, nullptr));
     if (!a)
         return nullptr;
     if (*soap->href == '#') {

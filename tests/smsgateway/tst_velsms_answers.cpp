@@ -328,6 +328,35 @@ private slots:
             << open + "<value id=\"v\" " + xsiDeclaration + " " + xsdDeclaration
                 + " xsi:type=\"xsd:string\">5</value><ns:validateUserReturn href=\"#v\"/>" + close
             << -119;
+        QTest::newRow("references through two levels")
+            << "<ns:validateUserResponse xmlns:ns=\"" + ns + "\" href=\"#r\"/><ns:validateUserResponse xmlns:ns=\"" + ns
+                + "\" id=\"r\"><ns:validateUserReturn href=\"#v\"/></ns:validateUserResponse><value id=\"v\">7</value>"
+            << 7;
+        // An id names one element; a second element with it is refused.
+        QTest::newRow("one id on two later elements")
+            << open + "<ns:validateUserReturn href=\"#v\"/>" + close + "<value id=\"v\">5</value><value id=\"v\">6</value>"
+            << -117;
+        // ... except by an unexpected child, which is skipped like any other
+        // that cannot be read.
+        QTest::newRow("skipped child repeating the response element's id")
+            << "<ns:validateUserResponse xmlns:ns=\"" + ns + "\" href=\"#r\"/><ns:validateUserResponse xmlns:ns=\"" + ns
+                + "\" id=\"r\"><ns:validateUserReturn>6</ns:validateUserReturn><ns:other id=\"r\">7</ns:other>"
+                  "</ns:validateUserResponse>"
+            << 6;
+        QTest::newRow("return child's id repeated after the response")
+            << open + "<ns:validateUserReturn id=\"a\">1</ns:validateUserReturn>" + close + "<n id=\"a\" "
+                + xsiDeclaration + " " + xsdDeclaration + " xsi:type=\"xsd:int\">2</n>"
+            << -117;
+        QTest::newRow("one id on two bytes")
+            << open + "<ns:validateUserReturn>1</ns:validateUserReturn>" + close + "<b id=\"x\" " + xsiDeclaration + " "
+                + xsdDeclaration + " xsi:type=\"xsd:byte\">1</b><b id=\"x\" " + xsiDeclaration + " " + xsdDeclaration
+                + " xsi:type=\"xsd:byte\">2</b>"
+            << -117;
+        QTest::newRow("one id on two texts")
+            << open + "<ns:validateUserReturn>1</ns:validateUserReturn>" + close + "<s id=\"x\" " + xsiDeclaration + " "
+                + xsdDeclaration + " xsi:type=\"xsd:string\">a</s><s id=\"x\" " + xsiDeclaration + " " + xsdDeclaration
+                + " xsi:type=\"xsd:string\">b</s>"
+            << -117;
     }
 
     void references()
@@ -346,6 +375,16 @@ private slots:
         gateway.mock->answer(http(200, envelope11(body)));
         QCOMPARE(getUserInfo("acct", "secret", buffer.address()), 0);
         QCOMPARE(QByteArray::fromStdString(buffer.text()), QByteArray("a\xF0\x9F\x98\x80" "b"));
+    }
+
+    // A fault whose children repeat an id is refused like any other answer.
+    void faultRepeatingAnId()
+    {
+        TextBuffer buffer;
+        gateway.mock->answer(http(500, envelope11("<soapenv:Fault><faultstring id=\"a\">x</faultstring>"
+                                                  "<faultcode id=\"a\">soapenv:Server</faultcode></soapenv:Fault>")));
+        QCOMPARE(getUserInfo("acct", "secret", buffer.address()), -117);
+        QVERIFY(buffer.isUntouched());
     }
 };
 

@@ -418,6 +418,7 @@ private slots:
         QTest::newRow("must understand") << int(SOAP_MUSTUNDERSTAND) << 8;
         QTest::newRow("other fault") << int(SOAP_FAULT) << 12;
         QTest::newRow("out of memory") << int(SOAP_EOM) << 15;
+        QTest::newRow("duplicate id") << int(SOAP_DUPLICATE_ID) << 17;
         QTest::newRow("missing id") << int(SOAP_MISSING_ID) << 18;
         QTest::newRow("incompatible reference") << int(SOAP_HREF) << 19;
         QTest::newRow("network") << int(SOAP_TCP_ERROR) << 21;
