@@ -5,6 +5,8 @@
 
 #include <cwchar>
 
+#include "idguard.h"
+#include "receivedtext.h"
 #include "xmltext.h"
 
 namespace {
@@ -46,7 +48,7 @@ Char **endTextElement(struct soap *soap, const char *tag, Char **a, int type)
 {
     if (!*a && !soap->null)
         return nullptr;  // out of memory while reading the content
-    if (*soap->id && *a && !soap_id_enter(soap, soap->id, *a, type, sizeof(Char *), nullptr, nullptr, nullptr, nullptr))
+    if (*soap->id && *a && !velsms_id_enter(soap, soap->id, *a, type, sizeof(Char *), nullptr, nullptr, nullptr, nullptr))
         return nullptr;
     if (soap->body && soap_element_end_in(soap, tag))
         return nullptr;
@@ -60,6 +62,54 @@ Char **lookUpTextReference(struct soap *soap, const char *tag, Char **a, int typ
     if (soap->body && soap_element_end_in(soap, tag))
         return nullptr;
     return a;
+}
+
+// The answer's bytes as the runtime holds them.
+class RuntimeBytes final : public velsms::AnswerBytes
+{
+public:
+    explicit RuntimeBytes(struct soap *soap) : soap_(soap) {}
+    int next() override { return soap_get1(soap_); }
+    void putBack() override { soap_revget1(soap_); }
+
+private:
+    struct soap *soap_;
+};
+
+// The runtime's token for "</", which its own text readers leave for the
+// reader of the end tag.
+constexpr soap_wchar endTagToken = -3;
+
+// The content of a text child with its references decoded in full, each
+// character converted by `convert`; the stream is left at the end tag.
+template <class Char, class Convert>
+Char *readContent(struct soap *soap, Convert convert)
+{
+    RuntimeBytes bytes(soap);
+    const velsms::ElementContent content = velsms::readElementContent(bytes, (soap->mode & SOAP_ENC_LATIN) != 0);
+    soap_unget(soap, content.complete ? endTagToken : EOF);
+    auto *text = static_cast<Char *>(soap_malloc(soap, (content.characters.size() + 1) * sizeof(Char)));
+    if (!text)
+        return nullptr;
+    Char *out = text;
+    for (char32_t c : content.characters)
+        *out++ = convert(c);
+    *out = 0;
+    return text;
+}
+
+wchar_t wideCharacter(char32_t c)
+{
+    return static_cast<wchar_t>(c);
+}
+
+// 8-bit text keeps the low 8 bits of each character; a character whose low
+// 8 bits are zero would end the text there.
+char narrowCharacter(char32_t c)
+{
+    if (c > 0xFF && (c & 0xFF) == 0)
+        return '?';
+    return static_cast<char>(c & 0xFF);
 }
 
 bool acceptsIntegerType(struct soap *soap)
@@ -105,8 +155,10 @@ char **soap_in_xsd__string(struct soap *soap, const char *tag, char **a, const c
         *a = nullptr;
     else if (!soap->body)
         *a = soap_strdup(soap, "");
+    else if (soap->ahead)  // the runtime has looked ahead already: its own reader goes on
+        *a = soap_string_in(soap, 1, -1, -1, nullptr);
     else
-        *a = soap_string_in(soap, 1, -1, -1, nullptr);  // keeps the low 8 bits of each character
+        *a = readContent<char>(soap, narrowCharacter);
     return endTextElement(soap, tag, a, SOAP_TYPE_xsd__string);
 }
 
@@ -137,8 +189,10 @@ wchar_t **soap_in_xsd__string_(struct soap *soap, const char *tag, wchar_t **a, 
         *a = nullptr;
     else if (!soap->body)
         *a = soap_wstrdup(soap, L"");
-    else
+    else if (soap->ahead)  // the runtime has looked ahead already: its own reader goes on
         *a = soap_wstring_in(soap, 1, -1, -1, nullptr);
+    else
+        *a = readContent<wchar_t>(soap, wideCharacter);
     return endTextElement(soap, tag, a, SOAP_TYPE_xsd__string_);
 }
 
@@ -165,7 +219,7 @@ int *soap_in_xsd__int(struct soap *soap, const char *tag, int *a, const char *)
         soap_revert(soap);
         return nullptr;
     }
-    a = static_cast<int *>(soap_id_enter(soap, soap->id, a, SOAP_TYPE_xsd__int, sizeof(int), nullptr, nullptr, nullptr, nullptr));
+    a = static_cast<int *>(velsms_id_enter(soap, soap->id, a, SOAP_TYPE_xsd__int, sizeof(int), nullptr, nullptr, nullptr, nullptr));
     if (!a)
         return nullptr;
     if (*soap->href == '#') {

@@ -26,7 +26,8 @@ IntegerOutcome callSendBatchMessage(const char *account, const char *password, c
 IntegerOutcome callSendTimelyMessage(const char *account, const char *password, const char *sendDateTime,
                                      const char *destmobile, const char *msgText);
 
-// One byte per received character: the low 8 bits of its code.
+// One byte per received character: the low 8 bits of its code ('?' where
+// those are all zero, which would end the text).
 TextOutcome callGetReceivedMsg(const char *account, const char *password, int param);
 // Texts in UTF-8.
 TextOutcome callGetReceipt(const char *account, const char *password, int taskID);

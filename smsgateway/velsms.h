@@ -17,7 +17,8 @@
  *
  * Texts are the program's UTF-8 strings.  msgText is sent as Unicode; the
  * other request texts go out byte for byte.  Text results arrive in UTF-8,
- * except getReceivedMsg, which hands back one byte per received character.
+ * except getReceivedMsg, which hands back one byte per received character:
+ * the low 8 bits of its code, or '?' where those are all zero.
  *
  * outText is the address of the caller's pointer to its buffer.  At most
  * VELSMS_TEXT_BUFFER bytes are written, the terminating zero included; a

@@ -45,8 +45,17 @@ std::string escapeWideText(std::wstring_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (wchar_t c : text)
-        appendEscaped(out, static_cast<unsigned long>(c));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned long>(text[i]);
+        const unsigned long next = i + 1 < text.size() ? static_cast<unsigned long>(text[i + 1]) : 0;
+        if (c >= 0xD800 && c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+            ++i;
+        } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+            c = 0xFFFD;  // a reference to it would not be XML
+        }
+        appendEscaped(out, c);
+    }
     return out;
 }
 

@@ -14,7 +14,9 @@ namespace velsms {
 std::string escapeNarrowText(std::string_view bytes);
 
 // Wide text, character by character, by the same rules: every character of
-// 128 or more becomes a decimal reference of its code point.
+// 128 or more becomes a decimal reference of its code point, so a character
+// beyond U+FFFF is one reference.  A surrogate pair is joined into its
+// character; a lone surrogate, or a value beyond U+10FFFF, goes out as U+FFFD.
 std::string escapeWideText(std::wstring_view text);
 
 // An integer element's text: blanks and control characters trimmed at both

@@ -1,6 +1,6 @@
 // libFuzzer target over the answer reader: the input is the raw answer
-// (HTTP head and body) of a gateway call, read as an integer and as a text
-// response, through the same hooks a real call uses.
+// (HTTP head and body) of a gateway call, read as an integer, a wide text and
+// an 8-bit text response, through the same hooks a real call uses.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -66,5 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         velsms::copyTerminated(text, buffer, sizeof buffer);
         (void)velsms::balanceFromAccountText(text);
     });
+    readAnswer<ns1__getReceivedMsgResponse>(data, size, "ns1:getReceivedMsgResponse",
+                                            [](const ns1__getReceivedMsgResponse &r) {
+                                                const char *text = r.getReceivedMsgReturn;
+                                                (void)(text ? std::strlen(text) : 0);
+                                            });
     return 0;
 }

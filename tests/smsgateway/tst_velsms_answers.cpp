@@ -109,6 +109,19 @@ private slots:
         QTest::newRow("beyond U+FFFF") << returned("getUserInfo", "\xF0\x9F\x98\x80") << QByteArray("\xF0\x9F\x98\x80");
         QTest::newRow("surrogate pair as two references") << returned("getUserInfo", "&#55357;&#56832;")
                                                           << QByteArray("\xF0\x9F\x98\x80");
+        QTest::newRow("decimal reference of six digits") << returned("getUserInfo", "a&#128512;b")
+                                                         << QByteArray("a\xF0\x9F\x98\x80" "b");
+        QTest::newRow("hexadecimal reference of five digits") << returned("getUserInfo", "a&#x1F600;b")
+                                                              << QByteArray("a\xF0\x9F\x98\x80" "b");
+        QTest::newRow("decimal reference of seven digits") << returned("getUserInfo", "&#1114111;")
+                                                           << QByteArray("\xF4\x8F\xBF\xBF");
+        QTest::newRow("adjacent references at the end") << returned("getUserInfo", "a&#128512;&#20013;")
+                                                        << QByteArray("a\xF0\x9F\x98\x80\xE4\xB8\xAD");
+        QTest::newRow("reference beyond U+10FFFF") << returned("getUserInfo", "a&#1114112;b")
+                                                   << QByteArray("a\xEF\xBF\xBD" "b");
+        QTest::newRow("reference to zero") << returned("getUserInfo", "a&#0;b") << QByteArray("a\xEF\xBF\xBD" "b");
+        QTest::newRow("malformed references stay") << returned("getUserInfo", "a&#;b&#12x;c&#65 d")
+                                                   << QByteArray("a&#;b&#12x;c&#65 d");
         QTest::newRow("empty") << returned("getUserInfo", "") << QByteArray();
         QTest::newRow("nil") << "<ns:getUserInfoReturn " + xsiDeclaration + " xsi:nil=\"true\"/>" << QByteArray();
         QTest::newRow("missing") << std::string() << QByteArray();
@@ -124,13 +137,47 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(buffer.text()), text);
     }
 
-    // getReceivedMsg hands back one byte per character: its low 8 bits.
+    // getReceivedMsg hands back one byte per character: its low 8 bits, and
+    // '?' where those are zero, which would end the text.
+    void receivedMessageBytes_data()
+    {
+        QTest::addColumn<std::string>("value");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("Latin-1 and Chinese") << std::string("a&#233;&#20013;") << QByteArray("a\xE9\x2D");
+        QTest::newRow("UTF-8 character") << std::string("a\xC3\xA9") << QByteArray("a\xE9");
+        QTest::newRow("six-digit reference") << std::string("a&#128513;b") << QByteArray("a\x01" "b");
+        QTest::newRow("low 8 bits zero") << std::string("a&#128512;b&#x100;c") << QByteArray("a?b?c");
+        QTest::newRow("malformed reference") << std::string("a&#;b") << QByteArray("a&#;b");
+    }
+
     void receivedMessageBytes()
     {
+        QFETCH(std::string, value);
+        QFETCH(QByteArray, bytes);
         TextBuffer buffer;
-        gateway.mock->answer(http(200, envelope11(response("getReceivedMsg", returned("getReceivedMsg", "a&#233;&#20013;")))));
+        gateway.mock->answer(http(200, envelope11(response("getReceivedMsg", returned("getReceivedMsg", value)))));
         QCOMPARE(getReceivedMsg("acct", "secret", 1, buffer.address()), 0);
-        QCOMPARE(QByteArray::fromStdString(buffer.text()), QByteArray("a\xE9\x2D"));
+        QCOMPARE(QByteArray::fromStdString(buffer.text()), bytes);
+    }
+
+    // A reference cut by the chunks of the transfer (the runtime refills its
+    // buffer in between) is read whole.
+    void referenceAcrossChunks()
+    {
+        const std::string body = envelope11(response("getUserInfo", returned("getUserInfo", "a&#128512;b")));
+        const std::size_t cut = body.find("&#128") + 5;
+        std::string chunked;
+        for (const std::string &piece : {body.substr(0, cut), body.substr(cut)}) {
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            chunked += size + piece + "\r\n";
+        }
+        chunked += "0\r\n\r\n";
+        TextBuffer buffer;
+        gateway.mock->answer("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n"
+                             "Connection: close\r\n\r\n" + chunked);
+        QCOMPARE(getUserInfo("acct", "secret", buffer.address()), 0);
+        QCOMPARE(QByteArray::fromStdString(buffer.text()), QByteArray("a\xF0\x9F\x98\x80" "b"));
     }
 
     void balance_data()
@@ -281,6 +328,35 @@ private slots:
             << open + "<value id=\"v\" " + xsiDeclaration + " " + xsdDeclaration
                 + " xsi:type=\"xsd:string\">5</value><ns:validateUserReturn href=\"#v\"/>" + close
             << -119;
+        QTest::newRow("references through two levels")
+            << "<ns:validateUserResponse xmlns:ns=\"" + ns + "\" href=\"#r\"/><ns:validateUserResponse xmlns:ns=\"" + ns
+                + "\" id=\"r\"><ns:validateUserReturn href=\"#v\"/></ns:validateUserResponse><value id=\"v\">7</value>"
+            << 7;
+        // An id names one element; a second element with it is refused.
+        QTest::newRow("one id on two later elements")
+            << open + "<ns:validateUserReturn href=\"#v\"/>" + close + "<value id=\"v\">5</value><value id=\"v\">6</value>"
+            << -117;
+        // ... except by an unexpected child, which is skipped like any other
+        // that cannot be read.
+        QTest::newRow("skipped child repeating the response element's id")
+            << "<ns:validateUserResponse xmlns:ns=\"" + ns + "\" href=\"#r\"/><ns:validateUserResponse xmlns:ns=\"" + ns
+                + "\" id=\"r\"><ns:validateUserReturn>6</ns:validateUserReturn><ns:other id=\"r\">7</ns:other>"
+                  "</ns:validateUserResponse>"
+            << 6;
+        QTest::newRow("return child's id repeated after the response")
+            << open + "<ns:validateUserReturn id=\"a\">1</ns:validateUserReturn>" + close + "<n id=\"a\" "
+                + xsiDeclaration + " " + xsdDeclaration + " xsi:type=\"xsd:int\">2</n>"
+            << -117;
+        QTest::newRow("one id on two bytes")
+            << open + "<ns:validateUserReturn>1</ns:validateUserReturn>" + close + "<b id=\"x\" " + xsiDeclaration + " "
+                + xsdDeclaration + " xsi:type=\"xsd:byte\">1</b><b id=\"x\" " + xsiDeclaration + " " + xsdDeclaration
+                + " xsi:type=\"xsd:byte\">2</b>"
+            << -117;
+        QTest::newRow("one id on two texts")
+            << open + "<ns:validateUserReturn>1</ns:validateUserReturn>" + close + "<s id=\"x\" " + xsiDeclaration + " "
+                + xsdDeclaration + " xsi:type=\"xsd:string\">a</s><s id=\"x\" " + xsiDeclaration + " " + xsdDeclaration
+                + " xsi:type=\"xsd:string\">b</s>"
+            << -117;
     }
 
     void references()
@@ -288,6 +364,27 @@ private slots:
         QFETCH(std::string, body);
         QFETCH(int, result);
         QCOMPARE(validate(http(200, envelope11(body))), result);
+    }
+
+    // A text result given by reference, with references to characters in it.
+    void textByReference()
+    {
+        TextBuffer buffer;
+        const std::string body = response("getUserInfo", "<ns:getUserInfoReturn href=\"#t\"/>") + "<t id=\"t\" "
+            + xsiDeclaration + " " + xsdDeclaration + " xsi:type=\"xsd:string\">a&#128512;b</t>";
+        gateway.mock->answer(http(200, envelope11(body)));
+        QCOMPARE(getUserInfo("acct", "secret", buffer.address()), 0);
+        QCOMPARE(QByteArray::fromStdString(buffer.text()), QByteArray("a\xF0\x9F\x98\x80" "b"));
+    }
+
+    // A fault whose children repeat an id is refused like any other answer.
+    void faultRepeatingAnId()
+    {
+        TextBuffer buffer;
+        gateway.mock->answer(http(500, envelope11("<soapenv:Fault><faultstring id=\"a\">x</faultstring>"
+                                                  "<faultcode id=\"a\">soapenv:Server</faultcode></soapenv:Fault>")));
+        QCOMPARE(getUserInfo("acct", "secret", buffer.address()), -117);
+        QVERIFY(buffer.isUntouched());
     }
 };
 

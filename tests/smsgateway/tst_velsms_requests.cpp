@@ -188,6 +188,7 @@ private slots:
         QTest::newRow("message beyond U+FFFF") << 12 << "ns1:msgText" << "&#128512;";
         QTest::newRow("message invalid UTF-8") << 13 << "ns1:msgText" << "a&#65533;b";
         QTest::newRow("empty message") << 14 << "ns1:msgText" << "";
+        QTest::newRow("message with encoded surrogates") << 15 << "ns1:msgText" << "&#65533;&#65533;&#65533;a";
     }
 
     void argumentForms()
@@ -211,6 +212,7 @@ private slots:
             [](char **) { return sendMessage("a", "p", "1", "\xF0\x9F\x98\x80"); },
             [](char **) { return sendMessage("a", "p", "1", "a\xFF" "b"); },
             [](char **) { return sendMessage("a", "p", "1", ""); },
+            [](char **) { return sendMessage("a", "p", "1", "\xED\xA0\xBD" "a"); },
         };
         int result = 0;
         const ReceivedRequest request = exchangeOnce(answers::http(500, ""), calls[call], &result);

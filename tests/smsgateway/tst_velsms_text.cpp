@@ -1,7 +1,7 @@
 // The library's internals, tested directly: how request texts are written, how
-// integer results, balances and task numbers are read, the UTF-8
-// conversions, the bounded copy into the caller's buffer, the watch over end
-// tags and the numbering of the runtime's errors.
+// received texts, integer results, balances and task numbers are read, the
+// UTF-8 conversions, the bounded copy into the caller's buffer, the watch over
+// end tags and the numbering of the runtime's errors.
 #include <QtTest>
 
 #include <stdsoap2.h>
@@ -9,8 +9,27 @@
 #include "balance.h"
 #include "answerwatch.h"
 #include "errorcodes.h"
+#include "receivedtext.h"
 #include "textconv.h"
 #include "xmltext.h"
+
+namespace {
+
+// An answer's bytes from a string.
+class StringBytes final : public velsms::AnswerBytes
+{
+public:
+    explicit StringBytes(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    int next() override { return at_ < bytes_.size() ? static_cast<unsigned char>(bytes_[at_++]) : -1; }
+    void putBack() override { --at_; }
+    QByteArray rest() const { return bytes_.mid(at_); }
+
+private:
+    QByteArray bytes_;
+    qsizetype at_ = 0;
+};
+
+}  // namespace
 
 class TestText : public QObject
 {
@@ -52,6 +71,118 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, written);
         QCOMPARE(QByteArray::fromStdString(velsms::escapeWideText(text.toStdWString())), written);
+    }
+
+    // No reference to a surrogate goes out: it would not be XML.
+    void wideTextWithoutSurrogates_data()
+    {
+        QTest::addColumn<QList<uint>>("characters");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("surrogate pair joins") << QList<uint>{0xD83D, 0xDE00, 'a'} << QByteArray("&#128512;a");
+        QTest::newRow("lone high surrogate") << QList<uint>{'a', 0xD83D, 'b'} << QByteArray("a&#65533;b");
+        QTest::newRow("lone low surrogate at the end") << QList<uint>{'a', 0xDE00} << QByteArray("a&#65533;");
+        QTest::newRow("beyond U+10FFFF") << QList<uint>{0x110000} << QByteArray("&#65533;");
+    }
+
+    void wideTextWithoutSurrogates()
+    {
+        QFETCH(QList<uint>, characters);
+        QFETCH(QByteArray, written);
+        std::wstring text;
+        for (uint c : characters)
+            text += wchar_t(c);
+        QCOMPARE(QByteArray::fromStdString(velsms::escapeWideText(text)), written);
+    }
+
+    // The content of a text element up to its own end tag.
+    void receivedText_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("text");
+        const QString grinning = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString replacement(QChar(0xFFFD));
+        QTest::newRow("decimal, 1 digit") << QByteArray("a&#9;b") << QString("a\tb");
+        QTest::newRow("decimal, 2 digits") << QByteArray("a&#65;b") << QString("aAb");
+        QTest::newRow("decimal, 3 digits") << QByteArray("a&#233;b") << QString::fromUtf8("a\xC3\xA9" "b");
+        QTest::newRow("decimal, 4 digits") << QByteArray("a&#8364;b") << QString::fromUtf8("a\xE2\x82\xAC" "b");
+        QTest::newRow("decimal, 5 digits") << QByteArray("a&#20013;b") << QString::fromUtf8("a\xE4\xB8\xAD" "b");
+        QTest::newRow("decimal, 6 digits") << QByteArray("a&#128512;b") << "a" + grinning + "b";
+        QTest::newRow("decimal, 7 digits") << QByteArray("a&#1114111;b") << "a" + QString::fromUcs4(U"\U0010FFFF") + "b";
+        QTest::newRow("decimal, leading zeros") << QByteArray("a&#0000065;b") << QString("aAb");
+        QTest::newRow("hexadecimal, 1 digit") << QByteArray("a&#x9;b") << QString("a\tb");
+        QTest::newRow("hexadecimal, 2 digits") << QByteArray("a&#x41;b") << QString("aAb");
+        QTest::newRow("hexadecimal, 3 digits") << QByteArray("a&#xE9;b") << QString::fromUtf8("a\xC3\xA9" "b");
+        QTest::newRow("hexadecimal, 4 digits") << QByteArray("a&#x4E2D;b") << QString::fromUtf8("a\xE4\xB8\xAD" "b");
+        QTest::newRow("hexadecimal, 5 digits") << QByteArray("a&#x1F600;b") << "a" + grinning + "b";
+        QTest::newRow("hexadecimal, 6 digits") << QByteArray("a&#x10FFFF;b") << "a" + QString::fromUcs4(U"\U0010FFFF") + "b";
+        QTest::newRow("hexadecimal, 7 digits") << QByteArray("a&#x01F600;b") << "a" + grinning + "b";
+        QTest::newRow("hexadecimal, capital X and digits") << QByteArray("a&#X1f600;b") << "a" + grinning + "b";
+        QTest::newRow("adjacent references") << QByteArray("&#128512;&#x1F600;&#20013;")
+                                             << grinning + grinning + QString::fromUtf8("\xE4\xB8\xAD");
+        QTest::newRow("reference at the end") << QByteArray("ab&#128512;") << "ab" + grinning;
+        QTest::newRow("predefined entities") << QByteArray("&lt;&gt;&amp;&quot;&apos;") << QString("<>&\"'");
+        QTest::newRow("beyond U+10FFFF") << QByteArray("a&#1114112;b") << "a" + replacement + "b";
+        QTest::newRow("beyond U+10FFFF, hexadecimal") << QByteArray("a&#x110000;b") << "a" + replacement + "b";
+        QTest::newRow("far beyond, many digits") << QByteArray("a&#99999999999999999999999;b") << "a" + replacement + "b";
+        QTest::newRow("reference to zero") << QByteArray("a&#0;b") << "a" + replacement + "b";
+        QTest::newRow("no digits") << QByteArray("a&#;b") << QString("a&#;b");
+        QTest::newRow("no hexadecimal digits") << QByteArray("a&#x;b") << QString("a&#x;b");
+        QTest::newRow("letter among the digits") << QByteArray("a&#12a;b") << QString("a&#12a;b");
+        QTest::newRow("no semicolon") << QByteArray("a&#65 b") << QString("a&#65 b");
+        QTest::newRow("no semicolon before markup") << QByteArray("a&#128512<i/>b") << QString("a&#128512<i/>b");
+        QTest::newRow("cut off by the end tag") << QByteArray("a&#x1F60") << QString("a&#x1F60");
+        QTest::newRow("unknown entity") << QByteArray("a&nbsp;b") << QString("a&nbsp;b");
+        QTest::newRow("entity without semicolon") << QByteArray("a&amp b") << QString("a&amp b");
+        QTest::newRow("lone ampersand") << QByteArray("a & b") << QString("a & b");
+        QTest::newRow("UTF-8 characters") << QByteArray("\xE4\xB8\xAD\xF0\x9F\x98\x80") << QString::fromUtf8("\xE4\xB8\xAD") + grinning;
+        QTest::newRow("bytes of no UTF-8 sequence") << QByteArray("\xE9x\xF0\x9Fy") << QString::fromLatin1("\xE9x\xF0\x9Fy");
+        QTest::newRow("nested elements stay markup") << QByteArray("a<b x=\"&#66;\" y='>'/>c<d>e</d>f")
+                                                     << QString("a<b x=\"B\" y='>'/>c<d>e</d>f");
+        QTest::newRow("CDATA as it stands") << QByteArray("a<![CDATA[&#65;<b>]]]>c") << QString("a&#65;<b>]c");
+        QTest::newRow("comments and instructions dropped") << QByteArray("a<!-- <x> -->b<?p?>c") << QString("abc");
+        QTest::newRow("lone angle bracket") << QByteArray("a < b") << QString("a < b");
+    }
+
+    void receivedText()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        StringBytes bytes(content + "</x>rest");
+        const velsms::ElementContent read = velsms::readElementContent(bytes, false);
+        QCOMPARE(QString::fromUcs4(read.characters.data(), read.characters.size()), text);
+        QVERIFY(read.complete);
+        QCOMPARE(bytes.rest(), QByteArray("x>rest"));  // the end tag's name is left for the runtime
+    }
+
+    // An answer that ends inside the element gives what came before.
+    void receivedTextCutShort_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("in the text") << QByteArray("abc") << QString("abc");
+        QTest::newRow("in a reference") << QByteArray("a&#1285") << QString("a&#1285");
+        QTest::newRow("in a nested element") << QByteArray("a<b>c") << QString("a<b>c");
+        QTest::newRow("in a UTF-8 sequence") << QByteArray("a\xF0\x9F") << QString::fromLatin1("a\xF0\x9F");
+        QTest::newRow("in a comment") << QByteArray("a<!-- b") << QString("a");
+    }
+
+    void receivedTextCutShort()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        StringBytes bytes(content);
+        const velsms::ElementContent read = velsms::readElementContent(bytes, false);
+        QCOMPARE(QString::fromUcs4(read.characters.data(), read.characters.size()), text);
+        QVERIFY(!read.complete);
+    }
+
+    // An answer declared ISO 8859-1 has one character per byte.
+    void receivedLatin1Text()
+    {
+        StringBytes bytes("\xE4\xB8\xAD&#128512;</x>");
+        const velsms::ElementContent read = velsms::readElementContent(bytes, true);
+        QCOMPARE(QString::fromUcs4(read.characters.data(), read.characters.size()),
+                 QString::fromLatin1("\xE4\xB8\xAD") + QString::fromUtf8("\xF0\x9F\x98\x80"));
     }
 
     void integerText_data()
@@ -287,6 +418,7 @@ private slots:
         QTest::newRow("must understand") << int(SOAP_MUSTUNDERSTAND) << 8;
         QTest::newRow("other fault") << int(SOAP_FAULT) << 12;
         QTest::newRow("out of memory") << int(SOAP_EOM) << 15;
+        QTest::newRow("duplicate id") << int(SOAP_DUPLICATE_ID) << 17;
         QTest::newRow("missing id") << int(SOAP_MISSING_ID) << 18;
         QTest::newRow("incompatible reference") << int(SOAP_HREF) << 19;
         QTest::newRow("network") << int(SOAP_TCP_ERROR) << 21;
