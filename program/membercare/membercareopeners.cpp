@@ -1,7 +1,34 @@
+#include "actionadd.h"
+#include "actiondetal.h"
+#include "addchance.h"
+#include "serviceadd.h"
+#include "servicedetal.h"
+#include "sysalert.h"
+#include "systx.h"
+
 #include "openers.h"
+#include "shared/ui/windowregistry.h"
 
 // The windows of this subsystem that other windows and the menus open.
 QList<Opener> SubsystemOpeners::memberCare()
 {
-    return {};
+    const auto newInteraction = [] { WindowRegistry::open<ActionAdd>(); };
+    const auto newFeedback = [] { WindowRegistry::open<ServiceAdd>(); };
+    return {
+        // Menu items, pop-up items and the tree nodes that run them.
+        {QStringLiteral("mnujiaowan"), newInteraction},
+        {QStringLiteral("mnuaction"), newInteraction},
+        {QStringLiteral("mnufankui"), newFeedback},
+        {QStringLiteral("mnuhyfk"), newFeedback},
+        {QStringLiteral("mnuAddSales"), [] { WindowRegistry::open<AddChance>(); }},
+        {QStringLiteral("mnuTX"), [] { WindowRegistry::open<systx>(); }},
+        // Windows other windows open; the detail dialogs read CurrentRecordId.
+        {QStringLiteral("ActionAdd"), newInteraction},
+        {QStringLiteral("ActionDetal"), [] { WindowRegistry::open<ActionDetal>(); }},
+        {QStringLiteral("AddChance"), [] { WindowRegistry::open<AddChance>(); }},
+        {QStringLiteral("ServiceAdd"), newFeedback},
+        {QStringLiteral("ServiceDetal"), [] { WindowRegistry::open<ServiceDetal>(); }},
+        {QStringLiteral("systx"), [] { WindowRegistry::open<systx>(); }},
+        {QStringLiteral("sysalert"), [] { WindowRegistry::open<sysalert>(); }},
+    };
 }
