@@ -216,6 +216,31 @@ private slots:
                  (QStringList{"A001", "张三", QString::number(s.member)}));
     }
 
+    // A pop-up item opens the add dialog on the detail dialog's member, then
+    // asks for the detail dialog to go.
+    void popUpItemsTakeTheMemberThenCloseTheDetail()
+    {
+        Session s;
+        MemberDetailStandIn detail(QString::number(s.member), "A001", "张三");
+        int closes = 0;
+        connect(&notifier(), &Notifier::memberDetailCloseRequested, &detail, [&] {
+            ++closes;
+            detail.hide();
+        });
+        const QString id = QString::number(s.member);
+        detail.show();
+        QVERIFY(Openers::run("mnuaction"));
+        QCOMPARE(closes, 1);
+        QCOMPARE(text(WindowRegistry::find<ActionAdd>(), "KH_ID"), id);
+        detail.show();
+        QVERIFY(Openers::run("mnuhyfk"));
+        QCOMPARE(closes, 2);
+        QCOMPARE(text(WindowRegistry::find<ServiceAdd>(), "KH_ID"), id);
+        Kit::closeAllWindows();
+        QVERIFY(Openers::run("mnujiaowan")); // the menu item closes nothing
+        QCOMPARE(closes, 2);
+    }
+
     void onePickFillsEveryShownDialog()
     {
         Session s;
@@ -308,12 +333,12 @@ private slots:
     void actionDetalShowsAndSavesTheRecordItLoaded()
     {
         Session s;
+        const qint64 other = CareFixture::insert(s.db, "KH_ACT", {{"companyid", s.member}, {"field1", "other"}});
         const qint64 id = CareFixture::insert(
             s.db, "KH_ACT",
             {{"companyid", s.member}, {"Action_Connect", "联系人"}, {"ActionType", "电话"}, {"BeginTime", "2026-05-01 10:00:00"},
              {"EndTime", "2026-05-01"}, {"action_Class", "低"}, {"alert", "1"}, {"alerttime", "2026-05-02 08:00:00"},
              {"field1", "f1"}, {"field4", "kept"}, {"Action_Discription", "细节"}, {"public", "1"}, {"Action_CZZ", "bob"}});
-        const qint64 other = CareFixture::insert(s.db, "KH_ACT", {{"companyid", s.member}, {"field1", "other"}});
         appState().CurrentRecordId = {RecordKind::Interaction, qint32(id)};
         auto *dialog = openShown<ActionDetal>();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("显示交往"));
