@@ -1,7 +1,44 @@
+#include "actionadd.h"
+#include "actiondetal.h"
+#include "addchance.h"
+#include "serviceadd.h"
+#include "servicedetal.h"
+#include "sysalert.h"
+#include "systx.h"
+
 #include "openers.h"
+#include "shared/data/notifier.h"
+#include "shared/ui/windowregistry.h"
 
 // The windows of this subsystem that other windows and the menus open.
 QList<Opener> SubsystemOpeners::memberCare()
 {
-    return {};
+    const auto newInteraction = [] { WindowRegistry::open<ActionAdd>(); };
+    const auto newFeedback = [] { WindowRegistry::open<ServiceAdd>(); };
+    // The pop-up items work on the member of the member detail dialog: the
+    // add dialog takes that member, then the detail dialog goes.
+    const auto forDetailMember = [](const std::function<void()> &open) {
+        return [open] {
+            open();
+            notifier().memberDetailCloseRequested();
+        };
+    };
+    return {
+        // Menu items and the tree nodes that run them.
+        {QStringLiteral("mnujiaowan"), newInteraction},
+        {QStringLiteral("mnufankui"), newFeedback},
+        // Items of the pop-up menu.
+        {QStringLiteral("mnuaction"), forDetailMember(newInteraction)},
+        {QStringLiteral("mnuhyfk"), forDetailMember(newFeedback)},
+        {QStringLiteral("mnuAddSales"), [] { WindowRegistry::open<AddChance>(); }},
+        {QStringLiteral("mnuTX"), [] { WindowRegistry::open<systx>(); }},
+        // Windows other windows open; the detail dialogs read CurrentRecordId.
+        {QStringLiteral("ActionAdd"), newInteraction},
+        {QStringLiteral("ActionDetal"), [] { WindowRegistry::open<ActionDetal>(); }},
+        {QStringLiteral("AddChance"), [] { WindowRegistry::open<AddChance>(); }},
+        {QStringLiteral("ServiceAdd"), newFeedback},
+        {QStringLiteral("ServiceDetal"), [] { WindowRegistry::open<ServiceDetal>(); }},
+        {QStringLiteral("systx"), [] { WindowRegistry::open<systx>(); }},
+        {QStringLiteral("sysalert"), [] { WindowRegistry::open<sysalert>(); }},
+    };
 }

@@ -1,0 +1,60 @@
+#include "caredialog.h"
+
+#include "shared/data/database.h"
+#include "shared/ui/messages.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QLabel>
+
+CareDialog::CareDialog(const QString &caption, int widthTwips, int heightTwips, const Layout::Table &controls,
+                       QWidget *parent)
+    : SkinnedDialog(caption, widthTwips, heightTwips, "Image1", "Image2", parent)
+{
+    QFont songti(QStringLiteral("宋体"));
+    songti.setPointSizeF(10.5);
+    setFont(songti);
+    Layout::build(this, controls);
+}
+
+Layout::Control CareDialog::labelBefore(const char *text, int boxLeft, int boxTop, int width)
+{
+    auto rightAligned = [](QWidget *parent) -> QWidget * {
+        auto *label = new QLabel(parent);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return label;
+    };
+    return {Layout::Custom, {}, QString::fromUtf8(text), boxLeft - width - 60, boxTop, width, 285, {}, rightAligned};
+}
+
+bool CareDialog::passes(const CareCheck &check)
+{
+    if (check.passed())
+        return true;
+    if (check.criticalTitle.isEmpty())
+        Messages::information(this, check.message);
+    else
+        Messages::critical(this, check.message, check.criticalTitle);
+    return false;
+}
+
+void CareDialog::writeFailed(const QString &reason)
+{
+    Messages::saveFailed(this, reason);
+}
+
+QSqlDatabase CareDialog::databaseForSave()
+{
+    QString error;
+    QSqlDatabase db = Db::inUse(&error);
+    if (!db.isValid())
+        writeFailed(Result::failed(Reason::noDatabase(), error).error);
+    return db;
+}
+
+void CareDialog::fillList(QComboBox *list, const QStringList &entries, const QString &current)
+{
+    list->clear();
+    list->addItems(entries);
+    list->setCurrentIndex(current.isEmpty() ? -1 : list->findText(current));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "carecheck.h"
+
+#include <QSqlDatabase>
+
+#include "shared/ui/layouttable.h"
+#include "shared/ui/skinneddialog.h"
+
+class QComboBox;
+
+// A dialog of member care: the skinned dialog with its controls built from
+// a layout table, boxes and captions in 宋体 10.5 points.
+class CareDialog : public SkinnedDialog
+{
+    Q_OBJECT
+public:
+    CareDialog(const QString &caption, int widthTwips, int heightTwips, const Layout::Table &controls,
+               QWidget *parent = nullptr);
+
+    // The caption of a box, right-aligned just left of it.
+    static Layout::Control labelBefore(const char *text, int boxLeft, int boxTop, int width = 1200);
+
+protected:
+    template<typename T>
+    T *control(const char *name) const
+    {
+        T *c = findChild<T *>(QLatin1String(name));
+        Q_ASSERT_X(c, "CareDialog::control", name);
+        return c;
+    }
+
+    // Shows the message of a check that stopped; true when it passed.
+    bool passes(const CareCheck &check);
+    // The save could not be written: "保存失败：" and why; the dialog stays.
+    void writeFailed(const QString &reason);
+    // The database in use, for a save; when it cannot be opened the save
+    // has failed (and said so) and the connection is invalid.
+    QSqlDatabase databaseForSave();
+
+    // Fills a drop-down list with `entries` and selects `current` when it is
+    // one of them, else nothing.
+    static void fillList(QComboBox *list, const QStringList &entries, const QString &current = {});
+};

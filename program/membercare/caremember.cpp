@@ -1,0 +1,25 @@
+#include "caremember.h"
+
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+
+#include <QSqlQuery>
+
+namespace CareMember {
+
+std::optional<Member> find(QSqlDatabase db, const QVariant &memberId)
+{
+    if (memberId.isNull())
+        return std::nullopt;
+    QSqlQuery q(db);
+    if (!Db::exec(q, {QStringLiteral("select HY_ID, HY_NO, HY_XM from company where HY_ID = ?"), {memberId}}) || !q.next())
+        return std::nullopt;
+    return Member{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+}
+
+std::optional<qint32> keyOf(const QString &box)
+{
+    return Convert::textToInt32(box);
+}
+
+} // namespace CareMember

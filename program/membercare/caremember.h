@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// The member a member-care record belongs to, as its detail dialog shows it.
+namespace CareMember {
+
+struct Member
+{
+    QString id; // HY_ID as text, for the hidden box KH_ID
+    QString number;
+    QString name;
+};
+
+// The member with this HY_ID, or nothing.
+std::optional<Member> find(QSqlDatabase db, const QVariant &memberId);
+
+// The key in a hidden member box, or nothing when it holds no whole number.
+std::optional<qint32> keyOf(const QString &box);
+
+} // namespace CareMember

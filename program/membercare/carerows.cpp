@@ -1,0 +1,33 @@
+#include "carerows.h"
+
+#include "shared/data/database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace CareRows {
+
+std::optional<QSqlRecord> byId(QSqlDatabase db, const QString &table, qint64 id)
+{
+    if (!db.isValid())
+        return std::nullopt;
+    QSqlQuery q(db);
+    // The table name is one of ours, never typed.
+    if (!Db::exec(q, {QStringLiteral("select * from %1 where id = ?").arg(table), {id}}) || !q.next())
+        return std::nullopt;
+    return q.record();
+}
+
+Result update(QSqlDatabase db, const RowValues &row, qint64 id)
+{
+    if (!db.isValid())
+        return Result::failed(Reason::noDatabase());
+    QSqlQuery q(db);
+    if (!Db::exec(q, row.updateSql({QStringLiteral("id = ?"), {id}})))
+        return Result::failed(Reason::writeFailed(), q.lastError().text());
+    if (q.numRowsAffected() < 1)
+        return Result::failed(Reason::recordGone());
+    return Result::done(id);
+}
+
+} // namespace CareRows

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "shared/data/result.h"
+#include "shared/data/rowvalues.h"
+
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <optional>
+
+// Reading and rewriting one member-care record by its key, column id.
+namespace CareRows {
+
+// The row of `table` whose id is `id`, or nothing when it is gone.
+std::optional<QSqlRecord> byId(QSqlDatabase db, const QString &table, qint64 id);
+
+// Rewrites the row whose id is `id`; a row deleted meanwhile is a failure.
+Result update(QSqlDatabase db, const RowValues &row, qint64 id);
+
+} // namespace CareRows

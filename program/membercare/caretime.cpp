@@ -1,0 +1,78 @@
+#include "caretime.h"
+
+#include "shared/data/conversions.h"
+#include "shared/data/rowvalues.h"
+
+namespace CareTime {
+namespace {
+
+std::optional<QTime> timeOfDay(const QString &text)
+{
+    for (const char *format : {"H:mm:ss", "H:mm"}) {
+        const QTime t = QTime::fromString(text, QLatin1String(format));
+        if (t.isValid())
+            return t;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QDateTime> moment(const QString &text, const QDate &today)
+{
+    const QString t = text.simplified();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (const auto time = timeOfDay(t))
+        return QDateTime(today, *time);
+    // A date in the user's own format followed by a time: both count.
+    const qsizetype space = t.lastIndexOf(QLatin1Char(' '));
+    if (space > 0) {
+        const auto date = Convert::toDate(t.left(space));
+        const auto time = timeOfDay(t.mid(space + 1));
+        if (date && time)
+            return QDateTime(*date, *time);
+    }
+    return Convert::toDateTime(t);
+}
+
+bool isBlankOrMoment(const QString &text, const QDate &today)
+{
+    return text.trimmed().isEmpty() || moment(text, today).has_value();
+}
+
+QString proposed(const QDateTime &moment)
+{
+    return Convert::shortDate(moment.date()) + moment.time().toString(QStringLiteral(" HH:mm:ss"));
+}
+
+QString shown(const QVariant &stored)
+{
+    if (stored.isNull())
+        return {};
+    const QString text = stored.toString();
+    const auto m = Convert::toDateTime(text);
+    if (!m)
+        return text;
+    if (m->time() == QTime(0, 0))
+        return Convert::shortDate(m->date());
+    return proposed(*m);
+}
+
+QString stored(const QDateTime &moment)
+{
+    return Convert::isoDateTime(moment);
+}
+
+void write(RowValues &row, const QString &column, const QString &text, const QDate &today, Blank blank)
+{
+    if (text.trimmed().isEmpty()) {
+        if (blank == Blank::StoresNothing)
+            row.setValue(column, QVariant());
+        return;
+    }
+    if (const auto m = moment(text, today))
+        row.setValue(column, stored(*m));
+}
+
+} // namespace CareTime

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class RowValues;
+
+// The dates and times typed into the member-care dialogs (interaction times,
+// the follow-up time, feedback dates): what they mean, how they are proposed
+// and how stored ones are shown again.
+namespace CareTime {
+
+// A typed date, time of day or both. A time alone falls on `today`; a date
+// alone starts at midnight. Nothing for blank text or text that is neither.
+std::optional<QDateTime> moment(const QString &text, const QDate &today);
+
+// Blank (empty after trimming), or a date, a time or both.
+bool isBlankOrMoment(const QString &text, const QDate &today);
+
+// A moment as the dialogs propose it: short date, then the time with seconds.
+QString proposed(const QDateTime &moment);
+
+// A stored date or date and time, shown in the short date format, with the
+// time of day only when one is stored. Text that is no date is shown as it is.
+QString shown(const QVariant &stored);
+
+// The stored form of a typed moment.
+QString stored(const QDateTime &moment);
+
+// What a blank box writes into its column.
+enum class Blank { StoresNothing, LeavesColumn };
+
+// Writes a typed moment into a date-and-time column: its stored form when it
+// reads as one; blank text stores no value or leaves the column as `blank`
+// says; other text leaves the column (its default on insert, unchanged on
+// update).
+void write(RowValues &row, const QString &column, const QString &text, const QDate &today, Blank blank);
+
+} // namespace CareTime

@@ -1,0 +1,125 @@
+#include "feedbackrecord.h"
+
+#include "carerows.h"
+#include "caretime.h"
+
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+#include "shared/data/rights.h"
+#include "shared/data/rowvalues.h"
+
+#include <QSqlQuery>
+
+namespace FeedbackRecord {
+namespace {
+
+bool ticked(const FormValues &values, const char *box)
+{
+    return values.value(QLatin1String(box)) == QLatin1String("1");
+}
+
+CareCheck checkDates(const FormValues &values, const QDate &today, const QString &badEnd)
+{
+    if (!CareTime::isBlankOrMoment(values.value(QStringLiteral("service_Begintime")), today))
+        return CareCheck::stop(QStringLiteral("反馈时间非法"));
+    if (!CareTime::isBlankOrMoment(values.value(QStringLiteral("service_endtime")), today))
+        return CareCheck::stop(badEnd);
+    return CareCheck::pass();
+}
+
+enum class Write { Insert, Update };
+
+// The columns both dialogs write. A blank date is left out: nothing on an
+// insert, the stored date on an update.
+RowValues columns(const FormValues &values, const QDate &today, Write write)
+{
+    RowValues row(table());
+    row.setText(QStringLiteral("companyid"), values.value(QStringLiteral("KH_ID")));
+    for (const char *text : {"service_product", "service_type", "service_connect", "description", "field1", "field2",
+                             "field3"})
+        row.setValue(QLatin1String(text), values.value(QLatin1String(text)));
+    if (write == Write::Insert)
+        row.setValue(QStringLiteral("field4"), values.value(QStringLiteral("field4")));
+    for (const char *date : {"service_Begintime", "service_endtime"})
+        CareTime::write(row, QLatin1String(date), values.value(QLatin1String(date)), today, CareTime::Blank::LeavesColumn);
+    row.setValue(QStringLiteral("service_end"), ticked(values, "service_end") ? finished() : open());
+    row.setValue(QStringLiteral("service_gk"), ticked(values, "GK") ? QStringLiteral("1") : QStringLiteral("0"));
+    return row;
+}
+
+} // namespace
+
+const TableDef &table()
+{
+    return *Schema::mainTable(QStringLiteral("service"));
+}
+
+QString finished()
+{
+    return QStringLiteral("已完成");
+}
+
+QString open()
+{
+    return QStringLiteral("未完成");
+}
+
+CareCheck checkAdd(const FormValues &values, const QDate &today)
+{
+    if (values.value(QStringLiteral("service_type")).trimmed().isEmpty())
+        return CareCheck::stop(QStringLiteral("反馈类型不能为空"));
+    if (values.value(QStringLiteral("KH_ID")).isEmpty())
+        return CareCheck::stop(QStringLiteral("会员没选定"));
+    return checkDates(values, today, QStringLiteral("反馈结束时间非法"));
+}
+
+CareCheck checkEdit(const FormValues &values, const QString &userRights, const QDate &today)
+{
+    if (!Rights::has(userRights, QStringLiteral("e_serv")))
+        return CareCheck::noRight(QStringLiteral("您无权修改服务资料"));
+    if (values.value(QStringLiteral("CustName")).trimmed().isEmpty())
+        return CareCheck::stop(QStringLiteral("会员编号不能为空"));
+    if (values.value(QStringLiteral("service_connect")).trimmed().isEmpty())
+        return CareCheck::stop(QStringLiteral("会员姓名不能为空"));
+    return checkDates(values, today, QStringLiteral("服务结束时间非法"));
+}
+
+Result insert(QSqlDatabase db, const FormValues &values, const QString &operatorName, const QDate &today)
+{
+    RowValues row = columns(values, today, Write::Insert);
+    row.setValue(QStringLiteral("service_CZZ"), operatorName);
+    return Db::insert(db, row.insertSql());
+}
+
+Result update(QSqlDatabase db, qint64 id, const FormValues &values, const QDate &today)
+{
+    return CareRows::update(db, columns(values, today, Write::Update), id);
+}
+
+std::optional<QSqlRecord> load(QSqlDatabase db, qint64 id)
+{
+    return CareRows::byId(db, table().name, id);
+}
+
+QStringList productNames(QSqlDatabase db)
+{
+    QStringList names;
+    QSqlQuery q(db);
+    if (!db.isValid() || !Db::exec(q, {QStringLiteral("select product from product order by id"), {}}))
+        return names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+} // namespace FeedbackRecord
+
+std::optional<qint32> GetCompanyId(QSqlDatabase db, const QString &name)
+{
+    QSqlQuery q(db);
+    if (!db.isValid()
+        || !Db::exec(q, {QStringLiteral("select id from company where company_name = ? order by HY_ID"), {name}})
+        || !q.next())
+        return std::nullopt;
+    return Convert::textToInt32(q.value(0).toString());
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "carecheck.h"
+
+#include "shared/data/formvalues.h"
+#include "shared/data/result.h"
+#include "shared/data/schema.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QStringList>
+#include <optional>
+
+// A member's feedback (table service) as its two dialogs check and write it.
+// The values are keyed by the dialogs' control names: service_Begintime,
+// CustName (the member number as shown), KH_ID (the member's HY_ID),
+// service_connect, service_type, service_end ("1" when finished),
+// service_endtime, service_product, GK ("1" public), field1 to field4 and
+// description.
+namespace FeedbackRecord {
+
+const TableDef &table();
+
+// The add dialog's checks, in order: a type, a member, then the two dates,
+// each blank or a date, a time or both.
+CareCheck checkAdd(const FormValues &values, const QDate &today);
+// The detail dialog's: the right e_serv, a member number, a member name,
+// then the two dates.
+CareCheck checkEdit(const FormValues &values, const QString &userRights, const QDate &today);
+
+// Appends the feedback, owned by `operatorName`; blank dates store none.
+Result insert(QSqlDatabase db, const FormValues &values, const QString &operatorName, const QDate &today);
+// Rewrites feedback `id`; blank dates, field4 and the owner keep their
+// stored values.
+Result update(QSqlDatabase db, qint64 id, const FormValues &values, const QDate &today);
+
+// The stored feedback, or nothing when it is gone.
+std::optional<QSqlRecord> load(QSqlDatabase db, qint64 id);
+
+// The names of the products, for the related-product list, in stored order.
+QStringList productNames(QSqlDatabase db);
+
+// The stored state of a finished feedback, and of an open one.
+QString finished();
+QString open();
+
+} // namespace FeedbackRecord
+
+// The id of the first member whose company_name is `name`; nothing when no
+// member has that name or the members cannot be read.
+std::optional<qint32> GetCompanyId(QSqlDatabase db, const QString &name);

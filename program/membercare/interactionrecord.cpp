@@ -1,0 +1,93 @@
+#include "interactionrecord.h"
+
+#include "carerows.h"
+#include "caretime.h"
+
+#include "shared/data/database.h"
+#include "shared/data/rights.h"
+#include "shared/data/rowvalues.h"
+
+namespace InteractionRecord {
+namespace {
+
+bool ticked(const FormValues &values, const char *box)
+{
+    return values.value(QLatin1String(box)) == QLatin1String("1");
+}
+
+// A follow-up that is wanted needs a time that reads as one.
+CareCheck checkFollowUp(const FormValues &values, const QDate &today)
+{
+    if (ticked(values, "Tixin") && !CareTime::moment(values.value(QStringLiteral("alerttime")), today))
+        return CareCheck::stop(QStringLiteral("提醒时间非法"));
+    return CareCheck::pass();
+}
+
+enum class Write { Insert, Update };
+
+// The columns both dialogs write, from their boxes.
+RowValues columns(const FormValues &values, const QDate &today, Write write)
+{
+    RowValues row(table());
+    row.setText(QStringLiteral("companyid"), values.value(QStringLiteral("KH_ID")));
+    for (const char *text : {"Action_Connect", "ActionType", "action_Class", "field1", "field2", "field3",
+                             "Action_Discription"})
+        row.setValue(QLatin1String(text), values.value(QLatin1String(text)));
+    if (write == Write::Insert)
+        row.setValue(QStringLiteral("field4"), values.value(QStringLiteral("field4")));
+    for (const char *time : {"BeginTime", "EndTime"})
+        CareTime::write(row, QLatin1String(time), values.value(QLatin1String(time)), today, CareTime::Blank::StoresNothing);
+    if (ticked(values, "Tixin")) {
+        CareTime::write(row, QStringLiteral("alerttime"), values.value(QStringLiteral("alerttime")), today,
+                        CareTime::Blank::LeavesColumn);
+        row.setValue(QStringLiteral("alert"), QStringLiteral("1"));
+    } else {
+        row.setValue(QStringLiteral("alert"), QStringLiteral("0"));
+        if (write == Write::Update)
+            row.setValue(QStringLiteral("alerttime"), QVariant());
+    }
+    row.setValue(QStringLiteral("public"), ticked(values, "GK") ? QStringLiteral("1") : QStringLiteral("0"));
+    return row;
+}
+
+} // namespace
+
+const TableDef &table()
+{
+    return *Schema::mainTable(QStringLiteral("KH_ACT"));
+}
+
+CareCheck checkAdd(const FormValues &values, const QDate &today)
+{
+    if (values.value(QStringLiteral("KH_ID")).isEmpty())
+        return CareCheck::stop(QStringLiteral("会员还没选定"));
+    return checkFollowUp(values, today);
+}
+
+CareCheck checkEdit(const FormValues &values, const QString &userRights, const QDate &today)
+{
+    if (!Rights::has(userRights, QStringLiteral("e_acti")))
+        return CareCheck::noRight(QStringLiteral("您无权修改活动资料"));
+    if (values.value(QStringLiteral("KH_ID")).trimmed().isEmpty())
+        return CareCheck::stop(QStringLiteral("客户没选定"));
+    return checkFollowUp(values, today);
+}
+
+Result insert(QSqlDatabase db, const FormValues &values, const QString &operatorName, const QDate &today)
+{
+    RowValues row = columns(values, today, Write::Insert);
+    row.setValue(QStringLiteral("Action_CZZ"), operatorName);
+    return Db::insert(db, row.insertSql());
+}
+
+Result update(QSqlDatabase db, qint64 id, const FormValues &values, const QDate &today)
+{
+    return CareRows::update(db, columns(values, today, Write::Update), id);
+}
+
+std::optional<QSqlRecord> load(QSqlDatabase db, qint64 id)
+{
+    return CareRows::byId(db, table().name, id);
+}
+
+} // namespace InteractionRecord

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "carecheck.h"
+
+#include "shared/data/formvalues.h"
+#include "shared/data/result.h"
+#include "shared/data/schema.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <optional>
+
+// An interaction with a member (table KH_ACT) as its two dialogs check and
+// write it. The values are keyed by the dialogs' control names: KH_ID (the
+// member's HY_ID), Action_Connect, ActionType, BeginTime, EndTime,
+// action_Class, Tixin ("1" when a follow-up is wanted), alerttime, field1 to
+// field4, Action_Discription and GK ("1" public).
+namespace InteractionRecord {
+
+const TableDef &table();
+
+// The add dialog's checks: a member, and a follow-up time that reads as a
+// date, a time or both when a follow-up is wanted.
+CareCheck checkAdd(const FormValues &values, const QDate &today);
+// The detail dialog's: the right e_acti first, then the same.
+CareCheck checkEdit(const FormValues &values, const QString &userRights, const QDate &today);
+
+// Appends the interaction, owned by `operatorName`; the result carries its id.
+Result insert(QSqlDatabase db, const FormValues &values, const QString &operatorName, const QDate &today);
+// Rewrites interaction `id`; field4 and the owner keep their stored values.
+// A follow-up switched off empties its time.
+Result update(QSqlDatabase db, qint64 id, const FormValues &values, const QDate &today);
+
+// The stored interaction, or nothing when it is gone.
+std::optional<QSqlRecord> load(QSqlDatabase db, qint64 id);
+
+} // namespace InteractionRecord

@@ -1,0 +1,113 @@
+#include "reminderlist.h"
+
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+#include "shared/data/drivesettings.h"
+
+#include <QSqlQuery>
+
+namespace ReminderList {
+namespace {
+
+// The columns of a row, the last one of the reminder's own table.
+const QString memberColumns = QStringLiteral("HY_ID, HY_NO, HY_XM, HY_DH, HY_Mobil, HY_SR, HY_YE, HY_CS, HY_DQRQ, HY_CZZ");
+const QString inUse = QStringLiteral("HY_KZT='可用'");
+
+QString shownDate(const QVariant &stored)
+{
+    const auto d = Convert::toDateTime(stored.toString());
+    return d ? Convert::shortDate(d->date()) : stored.toString();
+}
+
+QString shownNumber(const QVariant &stored)
+{
+    bool ok = false;
+    const double n = stored.toDouble(&ok);
+    return stored.isNull() || !ok ? stored.toString() : Convert::plainNumber(n);
+}
+
+void append(QList<Row> &rows, QSqlDatabase db, ReminderKind kind, const BoundSql &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Db::exec(q, sql))
+        return;
+    while (q.next()) {
+        Row row;
+        row.kind = kind;
+        row.key = q.value(0).toLongLong();
+        row.number = q.value(1).toString();
+        row.name = q.value(2).toString();
+        row.phone = q.value(3).toString();
+        row.mobile = q.value(4).toString();
+        row.birthday = shownDate(q.value(5));
+        row.balance = shownNumber(q.value(6));
+        row.count = shownNumber(q.value(7));
+        row.expiry = kind == ReminderKind::FollowUp ? q.value(8).toString() : shownDate(q.value(8));
+        row.owner = q.value(9).toString();
+        rows.append(row);
+    }
+}
+
+BoundSql birthdays(int daysBefore, const QDate &today)
+{
+    return {QStringLiteral("select %1 from company where %2 and %3 and strftime('%m-%d', date(HY_SR, ?)) = ?"
+                           " order by HY_ID")
+                .arg(memberColumns, inUse, Db::isDateSql(QStringLiteral("HY_SR"))),
+            {QStringLiteral("%1 days").arg(-daysBefore), today.toString(QStringLiteral("MM-dd"))}};
+}
+
+BoundSql lowBalances(const Money &threshold)
+{
+    return {QStringLiteral("select %1 from company where %2 and HY_KLX='储值卡' and HY_YE <= ? order by HY_ID")
+                .arg(memberColumns, inUse),
+            {threshold.toDouble()}};
+}
+
+BoundSql expiries(int daysAhead, const QDate &today)
+{
+    return {QStringLiteral("select %1 from company where %2 and HY_DQRQ = ? order by HY_ID").arg(memberColumns, inUse),
+            {Convert::isoDate(today.addDays(daysAhead))}};
+}
+
+BoundSql followUps(const QDateTime &now, const QString &operatorName)
+{
+    return {QStringLiteral("select b.id, a.HY_NO, a.HY_XM, a.HY_DH, a.HY_Mobil, a.HY_SR, a.HY_YE, a.HY_CS,"
+                           " b.Action_Discription, a.HY_CZZ from KH_ACT b, company a"
+                           " where a.HY_ID=b.companyid and b.Action_CZZ=? and b.alert='1'"
+                           " and datetime(b.alerttime) <= ? order by b.id"),
+            {operatorName, Convert::isoDateTime(now)}};
+}
+
+} // namespace
+
+QString kindText(ReminderKind kind)
+{
+    switch (kind) {
+    case ReminderKind::Birthday: return QStringLiteral("生日提醒");
+    case ReminderKind::LowBalance: return QStringLiteral("余额提醒");
+    case ReminderKind::Expiry: return QStringLiteral("到期提醒");
+    case ReminderKind::FollowUp: return QStringLiteral("交往提醒");
+    }
+    return {};
+}
+
+QList<Row> due(QSqlDatabase db, const QDateTime &now, const QString &operatorName)
+{
+    QList<Row> rows;
+    if (!db.isValid())
+        return rows;
+    const QDate today = now.date();
+    if (const auto settings = DriveInfo::settings(db)) {
+        if (settings->birthdayReminder && settings->birthdayDaysBefore)
+            append(rows, db, ReminderKind::Birthday, birthdays(*settings->birthdayDaysBefore, today));
+        if (settings->lowBalanceReminder && settings->lowBalanceThreshold)
+            append(rows, db, ReminderKind::LowBalance, lowBalances(*settings->lowBalanceThreshold));
+        if (settings->expiryReminder && settings->expiryDaysAhead)
+            append(rows, db, ReminderKind::Expiry, expiries(*settings->expiryDaysAhead, today));
+    }
+    append(rows, db, ReminderKind::FollowUp, followUps(now, operatorName));
+    return rows;
+}
+
+} // namespace ReminderList

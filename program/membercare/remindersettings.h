@@ -1,0 +1,29 @@
+#pragma once
+
+#include "carecheck.h"
+
+#include "shared/data/formvalues.h"
+#include "shared/data/result.h"
+
+#include <QSqlDatabase>
+
+// The reminder columns of the settings row as the reminder settings dialog
+// shows and writes them. The values are keyed by the dialog's control names:
+// the switches Sys_alert, srtx, HYTX and DQTX ("1"/"0"), and the boxes Text1
+// (days before a birthday), Text2 (the balance threshold) and Text3 (days
+// before a card expires).
+namespace ReminderSettings {
+
+// The stored switches and texts; nothing when the settings row cannot be read.
+std::optional<FormValues> load(QSqlDatabase db);
+
+// Each of the three boxes must hold a number.
+CareCheck check(const FormValues &values);
+
+// Writes the switches and the three texts as typed.
+Result save(QSqlDatabase db, const FormValues &values);
+
+// Whether the values switch the reminders on.
+bool remindersOn(const FormValues &values);
+
+} // namespace ReminderSettings

@@ -1,0 +1,50 @@
+#include "serviceadd.h"
+
+#include "feedbackrecord.h"
+#include "memberboxes.h"
+
+#include "shared/data/appstate.h"
+#include "shared/data/clock.h"
+#include "shared/data/conversions.h"
+#include "shared/data/notifier.h"
+#include "shared/ui/messages.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+namespace {
+
+const FeedbackDialog::Grid grid = {1320, 3120, 4380, 1620, 5910, 570, 375, 1200, 2040};
+
+} // namespace
+
+ServiceAdd::ServiceAdd(QWidget *parent)
+    : FeedbackDialog(QStringLiteral("增加投诉建议"), 6405, 5145, grid, Kind::Add, parent)
+{
+    control<QLineEdit>("CustName")->setToolTip(QStringLiteral("双击调出客户资料"));
+    fillLists();
+    control<QLineEdit>("service_Begintime")->setText(Convert::shortDate(Clock::today()));
+    connect(control<QCheckBox>("service_end"), &QCheckBox::toggled, this, [this](bool finished) {
+        control<QLineEdit>("service_endtime")->setText(finished ? Convert::shortDate(Clock::today()) : QString());
+    });
+    m_member->takeOverFromDetailDialog();
+}
+
+void ServiceAdd::save()
+{
+    const FormValues v = values();
+    const QDate today = Clock::today();
+    if (!passes(FeedbackRecord::checkAdd(v, today)))
+        return;
+    QSqlDatabase db = databaseForSave();
+    if (!db.isValid())
+        return;
+    const Result written = FeedbackRecord::insert(db, v, appState().OperatorName, today);
+    if (!written) {
+        writeFailed(written.error);
+        return;
+    }
+    close();
+    Messages::information(nullptr, QStringLiteral("反馈反馈已成功加入"));
+    notifier().listRequested(QStringLiteral("ServiceList"), {});
+}

@@ -1,0 +1,81 @@
+#include "servicedetal.h"
+
+#include "caremember.h"
+#include "caretime.h"
+#include "feedbackrecord.h"
+
+#include "shared/data/appstate.h"
+#include "shared/data/clock.h"
+#include "shared/data/database.h"
+#include "shared/ui/messages.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+const FeedbackDialog::Grid grid = {1320, 3360, 4620, 1740, 6420, 570, 360, 1050, 2400};
+
+} // namespace
+
+ServiceDetal::ServiceDetal(QWidget *parent)
+    : FeedbackDialog(QStringLiteral("修改服务反馈"), 6930, 4845, grid, Kind::Detail, parent)
+    , m_id(appState().CurrentRecordId.idOf(RecordKind::Feedback))
+{
+    control<QLineEdit>("CustName")->setToolTip(QStringLiteral("双击弹出客户资料"));
+    // The owner is shown, never edited.
+    control<QLineEdit>("field4")->setEnabled(false);
+    load();
+}
+
+void ServiceDetal::load()
+{
+    QSqlDatabase db = Db::inUse();
+    const auto row = m_id > 0 ? FeedbackRecord::load(db, m_id) : std::nullopt;
+    if (!row) {
+        fillLists();
+        return;
+    }
+    auto stored = [&row](const char *column) { return row->value(QLatin1String(column)).toString(); };
+    if (const auto member = CareMember::find(db, row->value(QStringLiteral("companyid")))) {
+        control<QLineEdit>("CustName")->setText(member->number);
+        control<QLineEdit>("service_connect")->setText(member->name);
+        control<QLineEdit>("KH_ID")->setText(member->id);
+    }
+    fillLists(stored("service_type"), stored("service_product"));
+    control<QLineEdit>("service_Begintime")->setText(CareTime::shown(row->value(QStringLiteral("service_Begintime"))));
+    // The name entered with the feedback, when it has one.
+    if (!stored("service_connect").isEmpty())
+        control<QLineEdit>("service_connect")->setText(stored("service_connect"));
+    control<QPlainTextEdit>("description")->setPlainText(stored("description"));
+    for (const char *text : {"field1", "field2", "field3"})
+        control<QLineEdit>(text)->setText(stored(text));
+    if (stored("service_end") == FeedbackRecord::finished()) {
+        control<QCheckBox>("service_end")->setChecked(true);
+        control<QLineEdit>("service_endtime")->setText(CareTime::shown(row->value(QStringLiteral("service_endtime"))));
+    }
+    control<QCheckBox>("GK")->setChecked(stored("service_gk") == QLatin1String("1"));
+    control<QLineEdit>("field4")->setText(stored("service_CZZ"));
+}
+
+void ServiceDetal::save()
+{
+    const FormValues v = values();
+    const QDate today = Clock::today();
+    if (!passes(FeedbackRecord::checkEdit(v, appState().UserRights, today)))
+        return;
+    QSqlDatabase db = databaseForSave();
+    if (!db.isValid())
+        return;
+    const Result written = FeedbackRecord::update(db, m_id, v, today);
+    if (!written) {
+        writeFailed(written.error);
+        return;
+    }
+    // The member of the feedback, for whatever opens a member next.
+    const auto member = GetCompanyId(db, control<QLineEdit>("CustName")->text());
+    appState().CurrentRecordId = {RecordKind::Member, member.value_or(0)};
+    close();
+    Messages::information(nullptr, QStringLiteral("反馈已成功修改"));
+}

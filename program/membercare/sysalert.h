@@ -1,0 +1,35 @@
+#pragma once
+
+#include "shared/ui/skinneddialog.h"
+
+#include <QString>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The reminder window: every reminder due when it opens, of the four kinds.
+// A double-click opens the member or the interaction of the row last
+// clicked; one command stops the reminders until the next start.
+class sysalert : public SkinnedDialog
+{
+    Q_OBJECT
+public:
+    explicit sysalert(QWidget *parent = nullptr);
+
+public slots:
+    // Opens the record of the row last clicked; nothing before a click.
+    void openClicked();
+    // Stops the main window's reminder timer and closes.
+    void stopReminders();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void load();
+    void keep(QTreeWidgetItem *row);
+
+    QTreeWidget *m_list;
+    QString m_key;
+    QString m_kind;
+};
