@@ -356,9 +356,14 @@ private slots:
         // The recharge dialog of its own subsystem, standing in: it takes the
         // member while it loads.
         std::optional<MemberHandover> taken;
-        Openers::install(ProgramOpeners::all() + QList<Opener>{{QStringLiteral("mnuNewCZ"), [&taken] {
-                                                                    taken = MemberHandover::fromDetailDialog();
-                                                                }}});
+        // The pop-up's own items stand in for the add dialogs; "mnuhyfk" has none.
+        QList<Opener> openers;
+        for (const Opener &o : ProgramOpeners::all()) {
+            if (!QStringList{"frmsal", "mnuaction", "mnuNewCZ", "mnuhyfk"}.contains(o.command))
+                openers << o;
+        }
+        openers << Opener{QStringLiteral("mnuNewCZ"), [&taken] { taken = MemberHandover::fromDetailDialog(); }};
+        Openers::install(openers);
         frmCustDetail *dialog = openOn(id);
         Kit::type(dialog, {{"HY_BZ", "不保存"}});
 

@@ -288,12 +288,13 @@ private slots:
             QString openitem;
         };
         QList<Opened> opened;
-        QList<Opener> openers = ProgramOpeners::all();
+        // Stand-ins ahead of the real detail dialogs: the first opener of a name serves.
+        QList<Opener> openers;
         for (const char *name : {"SalesDetail", "ActionDetal", "ServiceDetal", "frmComeing", "productmgr"}) {
             const QString n = QLatin1String(name);
             openers << Opener{n, [&opened, n] { opened << Opened{n, appState().CurrentRecordId, appState().Openitem}; }};
         }
-        Openers::install(openers);
+        Openers::install(openers + ProgramOpeners::all());
         frmCustDetail *dialog = openOn(h.member);
         appState().Openitem = QStringLiteral("2026-05-01 09:00:00");
 
