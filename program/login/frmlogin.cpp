@@ -1,6 +1,7 @@
 #include "frmlogin.h"
 
 #include "loginservice.h"
+#include "passwordbox.h"
 #include "recordingpurge.h"
 
 #include "shared/data/appstate.h"
@@ -16,22 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProxyStyle>
 
 namespace {
-
-// The password box shows "#" for every character.
-class HashEchoStyle : public QProxyStyle
-{
-public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '#';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 // The picture at the left of the dialog: a member card.
 class CardPicture : public QWidget
@@ -86,10 +73,7 @@ frmLogin::frmLogin(QWidget *parent)
     m_names = findChild<QComboBox *>(QStringLiteral("text1"));
     m_names->setFont(QFont(QStringLiteral("宋体"), 12));
     m_password = findChild<QLineEdit *>(QStringLiteral("Text2"));
-    m_password->setEchoMode(QLineEdit::Password);
-    auto *style = new HashEchoStyle;
-    style->setParent(m_password);
-    m_password->setStyle(style);
+    PasswordBox::mask(m_password, QLatin1Char('#'));
 
     for (QWidget *box : {static_cast<QWidget *>(m_names), static_cast<QWidget *>(m_password)}) {
         QPalette pal = box->palette();

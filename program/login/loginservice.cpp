@@ -20,16 +20,18 @@ Location locateDatabase()
     const auto local = DriveInfo::settings(Db::local());
     if (!local)
         return where;
-    if (local->workModel == QLatin1String("1")) {
-        // Never resolved against the working folder: a relative share names
-        // whatever file happens to lie there.
-        const QString share = QDir::fromNativeSeparators(local->workPath);
-        where.databasePath = QDir::isAbsolutePath(share) && !share.isEmpty()
-                                 ? QDir(share).filePath(QStringLiteral("clcrm.db"))
-                                 : QString();
-    }
+    if (local->workModel == QLatin1String("1"))
+        where.databasePath = shareDatabase(local->workPath);
     where.delRecDay = local->delRecDay;
     return where;
+}
+
+QString shareDatabase(const QString &workPath)
+{
+    // Never resolved against the working folder: a relative share names
+    // whatever file happens to lie there.
+    const QString share = QDir::fromNativeSeparators(workPath.trimmed());
+    return QDir::isAbsolutePath(share) && !share.isEmpty() ? QDir(share).filePath(QStringLiteral("clcrm.db")) : QString();
 }
 
 QStringList operatorNames(QSqlDatabase db)

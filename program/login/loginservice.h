@@ -22,6 +22,10 @@ struct Location
 };
 Location locateDatabase();
 
+// The server's database in a shared folder given as WorkPath; empty when the
+// folder names no reachable place (empty, or not an absolute folder).
+QString shareDatabase(const QString &workPath);
+
 // The operator names in table order; empty when the database cannot be opened.
 QStringList operatorNames(QSqlDatabase db);
 

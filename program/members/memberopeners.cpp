@@ -1,6 +1,7 @@
 #include "frmcustadd.h"
 #include "frmcustdetail.h"
 #include "frmselectkh.h"
+#include "lookupeditors.h"
 
 #include "openers.h"
 #include "shared/ui/windowregistry.h"
@@ -14,5 +15,10 @@ QList<Opener> SubsystemOpeners::members()
         // The member of an incoming call: a window of its own for each call.
         {QStringLiteral("frmCustDetail:call"), [] { frmCustDetail::openForCall(); }},
         {QStringLiteral("frmSelectKH"), [] { WindowRegistry::open<frmSelectKH>(); }},
+        // The lookup list editors of the settings menu.
+        {QStringLiteral("mnuFileOpen"), [] { WindowRegistry::open<setclient_type>(); }},
+        {QStringLiteral("mnuKalx"), [] { WindowRegistry::open<setclientsource>(); }},
+        {QStringLiteral("mnuactiontyp"), [] { WindowRegistry::open<setregarding>(); }},
+        {QStringLiteral("mnuservicetype"), [] { WindowRegistry::open<SetServiceType>(); }},
     };
 }

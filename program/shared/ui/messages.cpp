@@ -61,6 +61,11 @@ void information(QWidget *parent, const QString &text)
     show(parent, {text, programTitle(), Icon::None, Buttons::Ok});
 }
 
+void informationWithIcon(QWidget *parent, const QString &text, const QString &title)
+{
+    show(parent, {text, title, Icon::Information, Buttons::Ok});
+}
+
 void critical(QWidget *parent, const QString &text, const QString &title)
 {
     show(parent, {text, title, Icon::Critical, Buttons::Ok});

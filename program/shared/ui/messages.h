@@ -35,6 +35,8 @@ std::unique_ptr<Service> install(std::unique_ptr<Service> service);
 
 // A plain box with the program's title.
 void information(QWidget *parent, const QString &text);
+// Information icon, OK button, the given title.
+void informationWithIcon(QWidget *parent, const QString &text, const QString &title);
 // Critical icon, OK button, the given title.
 void critical(QWidget *parent, const QString &text, const QString &title);
 // A Yes/No question; true for Yes.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "shared/ui/skinneddialog.h"
+
+class QLineEdit;
+class QTableView;
+class SnapshotModel;
+namespace Operators {
+struct Input;
+}
+
+// The operators dialog: an administrator adds, changes and deletes operators
+// with their passwords, record scope and right flags. A stored password is
+// never shown; a change takes effect at that operator's next login.
+class frmUserManage : public SkinnedDialog
+{
+    Q_OBJECT
+public:
+    explicit frmUserManage(QWidget *parent = nullptr);
+
+    // Fills the operators list anew.
+    void DataGridFresh();
+
+public slots:
+    void addOperator();
+    void modifyOperator();
+    void deleteOperator();
+
+private:
+    void showCurrentOperator();
+    qint64 currentId() const;
+    Operators::Input input() const;
+
+    QTableView *m_grid;
+    SnapshotModel *m_model;
+    QLineEdit *m_name;
+    QLineEdit *m_password;
+};

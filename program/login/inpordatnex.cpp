@@ -1,0 +1,235 @@
+#include "inpordatnex.h"
+
+#include "accessfile.h"
+#include "inpordat.h"
+#include "memberimport.h"
+
+#include "shared/data/appstate.h"
+#include "shared/data/database.h"
+#include "shared/ui/imagebutton.h"
+#include "shared/ui/layouttable.h"
+#include "shared/ui/messages.h"
+#include "shared/ui/twips.h"
+#include "shared/ui/windowregistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+
+#include <limits>
+
+namespace {
+
+struct MappingRow
+{
+    const char *box;
+    const char *caption;
+    int top;
+};
+
+// The mapping boxes from top to bottom; all lie at the same left and have
+// one size, and no two share a top, which tells the field list which box
+// it serves.
+const QList<MappingRow> &mappingRows()
+{
+    static const QList<MappingRow> rows = {
+        {"Text1", "会员姓名：", 960},  {"Text3", "会员编号：", 1320}, {"Text2", "会员地址：", 1680},
+        {"Text4", "性别：", 2040},     {"Text5", "电话：", 2400},     {"Text7", "手机：", 2760},
+        {"IDCARD", "身份证：", 3120},  {"SR", "生日：", 3480},        {"KRX", "会员分别：", 3840},
+        {"bkrq", "办卡日期：", 4200},  {"text6", "到期日期：", 4560}, {"ljxh", "累计消费：", 4920},
+        {"ljjf", "累计积分：", 5280},  {"kye", "卡余额：", 5640},     {"Text8", "邮编：", 6000},
+        {"Text9", "Email：", 6360},    {"Text10", "备注：", 6720},
+    };
+    return rows;
+}
+
+constexpr int boxLeft = 1560;
+constexpr int boxWidth = 1815;
+constexpr int boxHeight = 315;
+
+// The order in which a pick looks for the box beneath the field list.
+const char *const pickOrder[] = {"bkrq", "Text1", "Text2", "Text3", "Text4", "Text5", "text6", "Text7", "Text8",
+                                 "Text9", "Text10", "IDCARD", "SR", "KRX", "ljxh", "ljjf", "kye"};
+
+const Layout::Table &controls()
+{
+    using namespace Layout;
+    static const Table table = [] {
+        Table t = {
+            {Label, "Label18", "数据表：", 240, 630, 1260, 300},
+            {ComboBox, "Combo2", {}, boxLeft, 600, 2700, boxHeight},
+        };
+        for (const MappingRow &row : mappingRows()) {
+            t.append({Label, {}, QString::fromUtf8(row.caption), 240, row.top + 30, 1260, 300});
+            t.append({TextBox, QLatin1String(row.box), {}, boxLeft, row.top, boxWidth, boxHeight});
+        }
+        t.append({CheckBox, "Check2", "数据库对导", 3480, 5640, 1500, boxHeight});
+        t.append({Button, "command1", "开始导入", 420, 7110, 1200, 360});
+        t.append({Button, "command2", "上一步", 2280, 7110, 1200, 360});
+        t.append({Button, "command3", "关闭", 4140, 7110, 1200, 360});
+        // Last, so that it lies above the box it serves.
+        t.append({ListBox, "Combo1", {}, boxLeft, mappingRows().first().top, boxWidth, boxHeight});
+        return t;
+    }();
+    return table;
+}
+
+QString title()
+{
+    return QStringLiteral("导入数据");
+}
+
+} // namespace
+
+inpordatnex::inpordatnex(QWidget *parent)
+    : SkinnedDialog(QStringLiteral("字段映射"), 5760, 8250, "Image1", "Image2", parent)
+{
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    setFont(QFont(QStringLiteral("宋体"), 10.5));
+    Layout::build(this, controls());
+    findChild<QLabel *>(QStringLiteral("Label18"))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_tables = findChild<QComboBox *>(QStringLiteral("Combo2"));
+    m_tables->setInsertPolicy(QComboBox::NoInsert);
+    m_fields = findChild<QComboBox *>(QStringLiteral("Combo1"));
+    m_ownFormat = findChild<QCheckBox *>(QStringLiteral("Check2"));
+    m_start = findChild<ImageButton *>(QStringLiteral("command1"));
+    for (const char *name : pickOrder) {
+        auto *box = findChild<QLineEdit *>(QLatin1String(name));
+        box->installEventFilter(this);
+        m_boxes.append(box);
+    }
+    for (QLabel *label : findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (label->objectName().isEmpty())
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    connect(m_tables, &QComboBox::activated, this, &inpordatnex::listColumns);
+    connect(m_fields, &QComboBox::activated, this, &inpordatnex::writePick);
+    connect(m_ownFormat, &QCheckBox::clicked, this, &inpordatnex::ownFormatClicked);
+    connect(m_start, &ImageButton::clicked, this, &inpordatnex::startImport);
+    connect(findChild<ImageButton *>(QStringLiteral("command2")), &ImageButton::clicked, this, &inpordatnex::back);
+    connect(findChild<ImageButton *>(QStringLiteral("command3")), &ImageButton::clicked, this, &QWidget::close);
+
+    listTables();
+    m_fields->hide();
+}
+
+QString inpordatnex::sourcePath() const
+{
+    const inpordat *first = WindowRegistry::find<inpordat>();
+    return first ? first->sourcePath() : QString();
+}
+
+void inpordatnex::listTables()
+{
+    const auto source = AccessFile::open(sourcePath());
+    if (!source) {
+        Messages::critical(this, MemberImport::unreadableSource(), title());
+        return;
+    }
+    m_tables->addItems(source->tables());
+    m_tables->setCurrentIndex(-1);
+}
+
+void inpordatnex::listColumns()
+{
+    const QString name = m_tables->currentText();
+    const auto source = AccessFile::open(sourcePath());
+    const auto table = source ? source->table(name) : nullptr;
+    m_fields->clear();
+    if (!table) {
+        Messages::critical(this, source ? QStringLiteral("无法读取数据表“%1”").arg(name) : MemberImport::unreadableSource(),
+                           title());
+        return;
+    }
+    m_fields->addItems(table->columns());
+    m_fields->setCurrentIndex(-1);
+}
+
+bool inpordatnex::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *box = qobject_cast<QLineEdit *>(watched); box && m_boxes.contains(box))
+            moveFieldList(box);
+    }
+    return SkinnedDialog::eventFilter(watched, event);
+}
+
+void inpordatnex::moveFieldList(QLineEdit *box)
+{
+    // Over the remarks box the list sits a little to the right.
+    const int shift = box->objectName() == QLatin1String("Text10") ? Twips::px(300) : 0;
+    m_fields->move(box->x() + shift, box->y());
+    m_fields->setCurrentIndex(m_fields->findText(box->text()));
+    m_fields->show();
+    m_fields->raise();
+}
+
+void inpordatnex::writePick()
+{
+    for (QLineEdit *box : std::as_const(m_boxes)) {
+        if (box->y() == m_fields->y())
+            box->setText(m_fields->currentText());
+    }
+}
+
+void inpordatnex::ownFormatClicked(bool ticked)
+{
+    m_tables->setCurrentText(ticked ? QStringLiteral("company") : QString());
+    for (const MemberImport::Box &box : MemberImport::boxes())
+        findChild<QLineEdit *>(box.name)->setText(ticked ? box.column : QString());
+}
+
+void inpordatnex::startImport()
+{
+    // One run at a time from this dialog.
+    m_start->setEnabled(false);
+    const auto source = AccessFile::open(sourcePath());
+    if (!source) {
+        Messages::critical(this, MemberImport::unreadableSource(), title());
+        m_start->setEnabled(true);
+        return;
+    }
+    MemberImport::Request request{m_tables->currentText(), {}, appState().OperatorName};
+    for (const MemberImport::Box &box : MemberImport::boxes())
+        request.mapping.append({box.column, findChild<QLineEdit *>(box.name)->text()});
+
+    QProgressDialog progress(QStringLiteral("正在导入数据……"), QStringLiteral("取消"), 0, 1, this);
+    progress.setWindowTitle(title());
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(400);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    const auto onProgress = [&](qint64 done, qint64 total) {
+        // Showing every row would cost more than the import itself.
+        if (sinceShown.elapsed() >= 40 || done == total) {
+            progress.setMaximum(int(qMin<qint64>(total, std::numeric_limits<int>::max())));
+            progress.setValue(int(qMin<qint64>(done, progress.maximum())));
+            sinceShown.restart();
+        }
+        return !progress.wasCanceled();
+    };
+    const MemberImport::Outcome outcome = MemberImport::run(Db::inUse(), *source, request, onProgress);
+    progress.close();
+
+    if (outcome.status != MemberImport::Status::Imported) {
+        Messages::critical(this, MemberImport::message(outcome), title());
+        m_start->setEnabled(true);
+        return;
+    }
+    Messages::information(this, MemberImport::message(outcome));
+    close();
+}
+
+void inpordatnex::back()
+{
+    WindowRegistry::open<inpordat>();
+    close();
+}

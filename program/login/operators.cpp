@@ -1,0 +1,126 @@
+#include "operators.h"
+
+#include "shared/data/database.h"
+#include "shared/data/passwords.h"
+#include "shared/data/rights.h"
+#include "shared/data/rowvalues.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace Operators {
+namespace {
+
+const TableDef &table()
+{
+    return *Schema::mainTable(QStringLiteral("sys_user"));
+}
+
+bool isScope(const QString &value)
+{
+    return value == QLatin1String("1") || value == QLatin1String("2") || value == QLatin1String("3");
+}
+
+// The columns an add or modify writes, the password left to the caller.
+RowValues columnsOf(const Input &input)
+{
+    RowValues row(table());
+    row.setValue(QStringLiteral("user_name"), input.name.trimmed());
+    row.setValue(QStringLiteral("Uright"), input.scope);
+    for (const QString &key : Rights::flagKeys())
+        row.setValue(key, input.flags.value(key) ? QStringLiteral("1") : QStringLiteral("0"));
+    return row;
+}
+
+Result setPassword(RowValues &row, const QString &typed)
+{
+    const QString hash = Passwords::hash(typed.trimmed());
+    if (hash.isEmpty())
+        return Result::failed(QStringLiteral("密码加密失败"));
+    row.setValue(QStringLiteral("user_pwd"), hash);
+    return Result::done();
+}
+
+} // namespace
+
+ListQuery listQuery()
+{
+    return {QStringLiteral("User_id,User_name"), QStringLiteral("sys_user"), {}, QStringLiteral("User_id"),
+            QStringLiteral("User_id")};
+}
+
+std::optional<Shown> byId(QSqlDatabase db, qint64 id)
+{
+    QSqlQuery q(db);
+    if (!db.isValid() || !Db::exec(q, {QStringLiteral("select * from sys_user where User_id = ?"), {id}}) || !q.next())
+        return std::nullopt;
+    const QSqlRecord row = q.record();
+    Shown shown;
+    shown.name = row.value(QStringLiteral("user_name")).toString();
+    const QString scope = row.value(QStringLiteral("Uright")).toString().trimmed();
+    if (isScope(scope))
+        shown.scope = scope;
+    for (const QString &key : Rights::flagKeys()) {
+        const QString flag = row.value(key).toString().trimmed();
+        if (flag == QLatin1String("1") || flag == QLatin1String("0"))
+            shown.flags.insert(key, flag == QLatin1String("1"));
+    }
+    return shown;
+}
+
+std::optional<bool> nameExists(QSqlDatabase db, const QString &name)
+{
+    if (!db.isValid())
+        return std::nullopt;
+    const auto found = Db::scalar(db, {QStringLiteral("select count(*) from sys_user where user_name = ?"), {name}});
+    if (!found)
+        return std::nullopt;
+    return found->toLongLong() > 0;
+}
+
+Result add(QSqlDatabase db, const Input &input)
+{
+    RowValues row = columnsOf(input);
+    if (const Result hashed = setPassword(row, input.password); !hashed)
+        return hashed;
+    if (!db.isValid())
+        return Result::failed(Reason::noDatabase());
+    return Db::insert(db, row.insertSql());
+}
+
+Result modify(QSqlDatabase db, const QString &lookupName, const Input &input)
+{
+    if (!db.isValid())
+        return Result::failed(Reason::noDatabase());
+    const auto id = Db::scalar(db, {QStringLiteral("select User_id from sys_user where user_name = ? order by User_id limit 1"),
+                                    {lookupName}});
+    if (!id)
+        return Result::failed(noSuchOperator());
+    RowValues row = columnsOf(input);
+    // An empty password box keeps the stored password.
+    if (!input.password.trimmed().isEmpty()) {
+        if (const Result hashed = setPassword(row, input.password); !hashed)
+            return hashed;
+    }
+    return Db::run(db, row.updateSql({QStringLiteral("User_id = ?"), {*id}}));
+}
+
+RemoveOutcome remove(QSqlDatabase db, qint64 id)
+{
+    if (!db.isValid())
+        return {Removal::Failed, Reason::noDatabase()};
+    const auto permission = Db::scalar(db, {QStringLiteral("select permission from sys_user where User_id = ?"), {id}});
+    if (!permission)
+        return {Removal::NotFound, {}};
+    if (permission->toString() == QLatin1String("1"))
+        return {Removal::Administrator, {}};
+    const Result deleted = Db::run(db, {QStringLiteral("delete from sys_user where User_id = ?"), {id}});
+    return deleted ? RemoveOutcome{} : RemoveOutcome{Removal::Failed, deleted.error};
+}
+
+QString noSuchOperator()
+{
+    return QStringLiteral("系统无此用户");
+}
+
+} // namespace Operators

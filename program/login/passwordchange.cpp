@@ -1,0 +1,85 @@
+#include "passwordchange.h"
+
+#include "shared/data/database.h"
+#include "shared/data/passwords.h"
+#include "shared/data/rowvalues.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace PasswordChange {
+
+QList<QPair<QString, QString>> ownerColumns()
+{
+    QList<QPair<QString, QString>> columns;
+    for (const TableDef &table : Schema::mainTables()) {
+        for (const ColumnDef &column : table.columns) {
+            if (column.name.endsWith(QLatin1String("_CZZ"), Qt::CaseInsensitive))
+                columns.append({table.name, column.name});
+        }
+    }
+    return columns;
+}
+
+static Outcome stopped(Status status, const QString &reason = {})
+{
+    Outcome outcome;
+    outcome.status = status;
+    outcome.reason = reason;
+    return outcome;
+}
+
+Outcome apply(QSqlDatabase db, const Request &request)
+{
+    Outcome outcome;
+    const QString name = request.name.trimmed();
+    if (name.isEmpty())
+        return stopped(Status::EmptyName);
+    const QString newPassword = request.newPassword.trimmed();
+    if (newPassword != request.repeated.trimmed())
+        return stopped(Status::Mismatch);
+
+    QSqlQuery q(db);
+    if (!db.isValid())
+        return stopped(Status::Failed, Reason::noDatabase());
+    if (!Db::exec(q, {QStringLiteral("select User_id, user_name, user_pwd from sys_user where user_name = ? order by User_id"),
+                      {name}}))
+        return stopped(Status::Failed, Reason::readFailed());
+    if (!q.next())
+        return stopped(Status::NoSuchOperator);
+    const QVariant id = q.value(0);
+    outcome.storedName = q.value(1).toString();
+    const QVariant storedPassword = q.value(2);
+    q.finish();
+    if (!Passwords::matches(storedPassword, request.oldPassword.trimmed()))
+        return stopped(Status::WrongOldPassword);
+
+    const QString hash = Passwords::hash(newPassword);
+    if (hash.isEmpty())
+        return stopped(Status::Failed, QStringLiteral("密码加密失败"));
+    RowValues row(*Schema::mainTable(QStringLiteral("sys_user")));
+    outcome.newName = request.newName.trimmed();
+    if (!outcome.newName.isEmpty())
+        row.setValue(QStringLiteral("user_name"), outcome.newName);
+    row.setValue(QStringLiteral("user_pwd"), hash);
+    outcome.renamed = !outcome.newName.isEmpty() && outcome.newName != outcome.storedName;
+
+    Db::Transaction transaction(db);
+    if (!transaction.isActive())
+        return stopped(Status::Failed, Reason::noTransaction());
+    if (const Result written = Db::run(db, row.updateSql({QStringLiteral("User_id = ?"), {id}})); !written)
+        return stopped(Status::Failed, written.error);
+    if (outcome.renamed) {
+        for (const auto &[table, column] : ownerColumns()) {
+            const Result moved = Db::run(db, {QStringLiteral("update \"%1\" set \"%2\" = ? where \"%2\" = ?").arg(table, column),
+                                              {outcome.newName, outcome.storedName}});
+            if (!moved)
+                return stopped(Status::Failed, moved.error);
+        }
+    }
+    if (const Result committed = transaction.commit(); !committed)
+        return stopped(Status::Failed, committed.error);
+    return outcome;
+}
+
+} // namespace PasswordChange

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+
+// An operator's password change, and the rename that may come with it: a new
+// name goes into the operator's row and into every owner column of the
+// records, so that the operator keeps what he owns. All of it is written in
+// one transaction.
+namespace PasswordChange {
+
+struct Request
+{
+    QString name;        // the present name
+    QString oldPassword;
+    QString newName;     // empty keeps the name
+    QString newPassword;
+    QString repeated;    // the new password again
+};
+
+enum class Status {
+    Changed,
+    EmptyName,
+    Mismatch,         // the two new passwords differ
+    NoSuchOperator,
+    WrongOldPassword,
+    Failed,           // nothing was written
+};
+
+struct Outcome
+{
+    Status status = Status::Changed;
+    QString reason;
+    bool renamed = false;   // owner columns were carried to the new name
+    QString storedName;     // the operator's name as it was stored
+    QString newName;        // trimmed
+};
+
+// Checks and writes. Names and passwords are taken without blanks around them.
+Outcome apply(QSqlDatabase db, const Request &request);
+
+// The columns that hold a record's owner operator: every column of the main
+// tables whose name ends in "_CZZ", as (table, column).
+QList<QPair<QString, QString>> ownerColumns();
+
+} // namespace PasswordChange

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// This machine's work mode and the server's shared folder, kept in the
+// settings row of the local database and read by the login at the next start.
+namespace WorkMode {
+
+// The stored modes.
+inline const char *workstation = "1";
+inline const char *server = "2";
+inline const char *standAlone = "3";
+
+enum class Status {
+    Saved,
+    EmptyShare, // a workstation needs its server's folder
+    Failed,
+};
+
+struct SaveOutcome
+{
+    Status status = Status::Saved;
+    QString reason;
+};
+
+// Writes the mode ("1", "2", "3"; anything else writes nothing) and, for a
+// workstation, the typed share folder trimmed. The other modes keep the
+// stored folder.
+SaveOutcome save(QSqlDatabase local, const QString &mode, const QString &typedShare);
+
+// Whether the server's database lies in the typed share folder, looked for
+// as the login would open it.
+bool shareReachable(const QString &typedShare);
+
+} // namespace WorkMode

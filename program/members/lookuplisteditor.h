@@ -1,0 +1,61 @@
+#pragma once
+
+#include "lookuplistedit.h"
+
+#include "shared/ui/skinneddialog.h"
+
+class LookupListModel;
+class QLineEdit;
+class QTableView;
+
+// The template of the lookup list editors: an add row at the top (a name box,
+// perhaps number boxes, and 新建), the whole list in a grid whose values are
+// changed in place, and 删除 and 关闭 at the bottom.
+class LookupListEditor : public SkinnedDialog
+{
+    Q_OBJECT
+public:
+    // Reads the list again into the grid.
+    void DataGridFresh();
+
+public slots:
+    void addRow();
+    void deleteRow();
+
+protected:
+    struct NumberBox
+    {
+        const char *box;
+        const char *label;
+        const char *caption;
+        const char *start;
+    };
+    struct GridColumn
+    {
+        const char *caption;
+        int widthTwips;
+    };
+    struct Design
+    {
+        const char *caption;
+        int widthTwips;
+        int heightTwips;
+        const LookupListEdit::ListDef &list;
+        const char *nameCaption;
+        QList<NumberBox> numberBoxes; // further columns of an add, in list order
+        QList<GridColumn> gridColumns; // the list's columns after the key
+        const char *emptyName;
+        const char *added;
+    };
+    LookupListEditor(const Design &design, QWidget *parent);
+
+private:
+    const LookupListEdit::ListDef &m_list;
+    QString m_emptyName;
+    QString m_added;
+    QList<GridColumn> m_gridColumns;
+    QLineEdit *m_name;
+    QList<QLineEdit *> m_numbers;
+    QTableView *m_grid;
+    LookupListModel *m_model;
+};

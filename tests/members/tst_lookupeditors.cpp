@@ -1,0 +1,239 @@
+#include "members/lookupeditors.h"
+
+#include "openers.h"
+#include "shared/data/database.h"
+#include "shared/ui/twips.h"
+#include "shared/ui/windowregistry.h"
+
+#include "support/formdriver.h"
+#include "support/messagerecorder.h"
+#include "support/testenvironment.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+QWidget *shownWindow(const QString &className)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == className && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+QTableView *grid(QWidget *editor)
+{
+    return editor->findChild<QTableView *>(QStringLiteral("DataGrid1"));
+}
+
+QStringList column(QWidget *editor, int c)
+{
+    QStringList values;
+    const QAbstractItemModel *model = grid(editor)->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        values << model->index(row, c).data().toString();
+    return values;
+}
+
+QStringList headers(QWidget *editor)
+{
+    QStringList out;
+    const QAbstractItemModel *model = grid(editor)->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        out << model->headerData(c, Qt::Horizontal).toString();
+    return out;
+}
+
+QStringList stored(const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q(Db::inUse());
+    if (q.exec(sql)) {
+        while (q.next())
+            out << q.value(0).toString();
+    }
+    return out;
+}
+
+} // namespace
+
+class TestLookupEditors : public QObject
+{
+    Q_OBJECT
+private slots:
+    void menuItemsOpenTheEditors_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("member types") << "mnuFileOpen" << "setclient_type" << "会员类别设置" << Twips::innerSize(7260, 4095)
+                                      << "会员类别" << QStringList{"id", "会员类型", "折扣率(%)", "消费下限", "消费上限"};
+        QTest::newRow("consumption modes") << "mnuKalx" << "setclientsource" << "消费模式设置" << Twips::innerSize(4140, 3900)
+                                           << "消费模式" << QStringList{"id", "消费模式"};
+        QTest::newRow("interaction types") << "mnuactiontyp" << "setregarding" << "交往类型设置" << Twips::innerSize(4005, 4245)
+                                           << "交往类型" << QStringList{"id", "交往类型"};
+        QTest::newRow("feedback types") << "mnuservicetype" << "SetServiceType" << "反馈类型设置" << Twips::innerSize(4140, 4200)
+                                        << "反馈类型" << QStringList{"id", "反馈类型"};
+    }
+    void menuItemsOpenTheEditors()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        QFETCH(QString, caption);
+        QFETCH(QSize, size);
+        QFETCH(QString, label);
+        QFETCH(QStringList, columns);
+        TestEnvironment env;
+        env.useLocalDatabase();
+        QVERIFY(Openers::run(command));
+        QWidget *editor = shownWindow(window);
+        QVERIFY(editor);
+        QCOMPARE(editor->windowTitle(), caption);
+        QCOMPARE(editor->size(), size);
+        QCOMPARE(Kit::textOf(editor, QStringLiteral("Label1")), label);
+        QCOMPARE(headers(editor), columns);
+        QVERIFY(grid(editor)->isColumnHidden(0));
+        QCOMPARE(grid(editor)->toolTip(), QStringLiteral("双击直接修改"));
+        QCOMPARE(Kit::textOf(editor, QStringLiteral("servicetype")), QString());
+    }
+
+    void addingAMemberType()
+    {
+        TestEnvironment env;
+        env.useLocalDatabase();
+        Openers::run(QStringLiteral("mnuFileOpen"));
+        auto *editor = WindowRegistry::find<setclient_type>();
+        QCOMPARE(Kit::textOf(editor, QStringLiteral("Text1")), QStringLiteral("100"));
+        QCOMPARE(Kit::textOf(editor, QStringLiteral("Text2")), QStringLiteral("0"));
+        QCOMPARE(Kit::textOf(editor, QStringLiteral("Text3")), QStringLiteral("0"));
+        Kit::type(editor, {{"servicetype", "金卡"}, {"Text1", "85"}, {"Text2", "1000"}, {"Text3", "很多"}});
+        Kit::click(editor, QStringLiteral("command3"));
+
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("会员类别添加成功")});
+        QSqlQuery q(Db::inUse());
+        QVERIFY(q.exec(QStringLiteral("select client_type, zkrate, jfxx, jfsx from client_type")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("金卡"));
+        QCOMPARE(q.value(1).toDouble(), 85.0);
+        QCOMPARE(q.value(2).toDouble(), 1000.0);
+        QCOMPARE(q.value(3).toDouble(), 0.0); // no number: the column's default
+        // Only the name box is emptied.
+        QCOMPARE(Kit::textOf(editor, QStringLiteral("servicetype")), QString());
+        QCOMPARE(Kit::textOf(editor, QStringLiteral("Text1")), QStringLiteral("85"));
+        QCOMPARE(Kit::textOf(editor, QStringLiteral("Text3")), QStringLiteral("很多"));
+        QCOMPARE(column(editor, 1), QStringList{QStringLiteral("金卡")});
+        QCOMPARE(column(editor, 2), QStringList{QStringLiteral("85")});
+    }
+
+    void addRules_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("empty");
+        QTest::addColumn<QString>("added");
+        QTest::newRow("member types") << "mnuFileOpen" << "setclient_type" << "client_type" << "会员类别不能为空" << "会员类别添加成功";
+        QTest::newRow("consumption modes") << "mnuKalx" << "setclientsource" << "clientsource" << "消费模式不能为空"
+                                           << "消费模式添加成功";
+        QTest::newRow("interaction types") << "mnuactiontyp" << "setregarding" << "regarding" << "交往类型不能为空"
+                                           << "交往类型添加成功";
+        QTest::newRow("feedback types") << "mnuservicetype" << "SetServiceType" << "servertype" << "反馈类型不能为空"
+                                        << "反馈类型添加成功";
+    }
+    void addRules()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        QFETCH(QString, empty);
+        QFETCH(QString, added);
+        TestEnvironment env;
+        env.useLocalDatabase();
+        Openers::run(command);
+        QWidget *editor = shownWindow(window);
+        QVERIFY(editor);
+        Kit::click(editor, QStringLiteral("command3"));
+        QCOMPARE(env.messages().texts(), QStringList{empty});
+        QCOMPARE(env.messages().last().icon, Messages::Icon::None);
+        // A name of blanks is a name, and a name may come twice.
+        for (const char *name : {"  ", "电话", "电话"}) {
+            Kit::type(editor, {{"servicetype", QString::fromUtf8(name)}});
+            Kit::click(editor, QStringLiteral("command3"));
+            QCOMPARE(env.messages().last().text, added);
+        }
+        QCOMPARE(stored(QStringLiteral("select %1 from %1 order by id").arg(table)), (QStringList{"  ", "电话", "电话"}));
+        QCOMPARE(column(editor, 1), (QStringList{"  ", "电话", "电话"}));
+    }
+
+    void refusedAddIsNoSuccess()
+    {
+        TestEnvironment env;
+        QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("create trigger refuse before insert on regarding "
+                                                                "begin select raise(abort, 'disk is full'); end"),
+                                                 {}}));
+        Openers::run(QStringLiteral("mnuactiontyp"));
+        auto *editor = WindowRegistry::find<setregarding>();
+        Kit::type(editor, {{"servicetype", "上门"}});
+        Kit::click(editor, QStringLiteral("command3"));
+        QCOMPARE(env.messages().shown().size(), 1);
+        QVERIFY(env.messages().last().text.startsWith(QStringLiteral("保存失败：")));
+        QCOMPARE(Kit::textOf(editor, QStringLiteral("servicetype")), QStringLiteral("上门"));
+    }
+
+    void deleting()
+    {
+        TestEnvironment env;
+        env.useLocalDatabase();
+        Openers::run(QStringLiteral("mnuservicetype"));
+        auto *editor = WindowRegistry::find<SetServiceType>();
+        // An empty list: the question comes first.
+        Kit::click(editor, QStringLiteral("command1"));
+        QCOMPARE(env.messages().texts(), (QStringList{"真要删除当前记录吗？", "记录不存在，可能已经被删除"}));
+
+        for (const char *name : {"投诉", "建议"}) {
+            Kit::type(editor, {{"servicetype", QString::fromUtf8(name)}});
+            Kit::click(editor, QStringLiteral("command3"));
+        }
+        grid(editor)->setCurrentIndex(grid(editor)->model()->index(1, 1));
+        env.messages().answerNext(Messages::Answer::No);
+        Kit::click(editor, QStringLiteral("command1"));
+        QCOMPARE(stored(QStringLiteral("select servertype from servertype")).size(), 2);
+        Kit::click(editor, QStringLiteral("command1"));
+        QCOMPARE(stored(QStringLiteral("select servertype from servertype")), QStringList{QStringLiteral("投诉")});
+        QCOMPARE(column(editor, 1), QStringList{QStringLiteral("投诉")});
+    }
+
+    void changingValuesInPlace()
+    {
+        TestEnvironment env;
+        QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("insert into client_type (client_type, zkrate) values ('银卡', 95)"), {}}));
+        Openers::run(QStringLiteral("mnuFileOpen"));
+        auto *editor = WindowRegistry::find<setclient_type>();
+        QAbstractItemModel *model = grid(editor)->model();
+        QVERIFY(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
+        QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
+
+        QVERIFY(model->setData(model->index(0, 1), QStringLiteral("白银卡")));
+        QVERIFY(model->setData(model->index(0, 2), QStringLiteral("90")));
+        QCOMPARE(stored(QStringLiteral("select client_type from client_type")), QStringList{QStringLiteral("白银卡")});
+        QCOMPARE(stored(QStringLiteral("select zkrate from client_type")), QStringList{QStringLiteral("90")});
+        QVERIFY(env.messages().shown().isEmpty());
+
+        // What is no number is refused and reported; the stored value stays.
+        QVERIFY(!model->setData(model->index(0, 2), QStringLiteral("九折")));
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("保存失败：请输入数字")});
+        QCOMPARE(stored(QStringLiteral("select zkrate from client_type")), QStringList{QStringLiteral("90")});
+        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("90"));
+    }
+};
+
+QTEST_MAIN(TestLookupEditors)
+#include "tst_lookupeditors.moc"
