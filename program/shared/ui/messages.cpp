@@ -61,6 +61,11 @@ void information(QWidget *parent, const QString &text)
     show(parent, {text, programTitle(), Icon::None, Buttons::Ok});
 }
 
+void notice(QWidget *parent, const QString &text, const QString &title)
+{
+    show(parent, {text, title, Icon::Information, Buttons::Ok});
+}
+
 void critical(QWidget *parent, const QString &text, const QString &title)
 {
     show(parent, {text, title, Icon::Critical, Buttons::Ok});
@@ -74,6 +79,11 @@ bool askYesNo(QWidget *parent, const QString &text, const QString &title)
 bool askOkCancel(QWidget *parent, const QString &text, const QString &title)
 {
     return show(parent, {text, title, Icon::None, Buttons::OkCancel}) == Answer::Ok;
+}
+
+bool askOkCancel(QWidget *parent, const QString &text, const QString &title, Icon icon)
+{
+    return show(parent, {text, title, icon, Buttons::OkCancel}) == Answer::Ok;
 }
 
 void saveFailed(QWidget *parent, const QString &reason, const QString &title)
