@@ -88,7 +88,6 @@ private slots:
     {
         env = std::make_unique<TestEnvironment>();
         db = env->useLocalDatabase();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, env->path(QStringLiteral("config")));
         ran.clear();
     }
     void cleanup()
