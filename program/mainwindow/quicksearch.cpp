@@ -102,22 +102,22 @@ BoundSql textCondition(const QString &column, Operator op, const QString &value)
     return nothing;
 }
 
-// Stored dates and moments are compared as moments; a stored text that is no
-// date matches nothing. A day is the half-open range from its midnight to the
-// next: "等于" finds the whole day whatever the time, "以...结束" takes the end
-// day in.
+// Dates are stored as ISO text ("2026-05-31" or "2026-05-31 18:30:00"), which
+// sorts as the moments do; a stored text that is no date matches nothing. A
+// day is the half-open range from its start to the next day's: "等于" finds
+// the whole day whatever the time, "以...结束" takes the end day in.
 BoundSql dateCondition(const QString &column, Operator op, const QDate &day)
 {
-    const QString moment = QStringLiteral("datetime(%1)").arg(column);
-    const QString start = Convert::isoDateTime(QDateTime(day, QTime(0, 0)));
-    const QString end = Convert::isoDateTime(QDateTime(day.addDays(1), QTime(0, 0)));
+    const QString isDate = QStringLiteral("%1 glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'").arg(column);
+    const QString start = Convert::isoDate(day);
+    const QString end = Convert::isoDate(day.addDays(1));
     switch (op) {
     case Operator::Like:
-    case Operator::Equal: return {QStringLiteral("(%1 >= ? and %1 < ?)").arg(moment), {start, end}};
+    case Operator::Equal: return {QStringLiteral("(%1 and %2 >= ? and %2 < ?)").arg(isDate, column), {start, end}};
     case Operator::NotLike:
-    case Operator::NotEqual: return {QStringLiteral("(%1 < ? or %1 >= ?)").arg(moment), {start, end}};
-    case Operator::From: return {moment + QStringLiteral(" >= ?"), {start}};
-    case Operator::To: return {moment + QStringLiteral(" < ?"), {end}};
+    case Operator::NotEqual: return {QStringLiteral("(%1 and (%2 < ? or %2 >= ?))").arg(isDate, column), {start, end}};
+    case Operator::From: return {QStringLiteral("(%1 and %2 >= ?)").arg(isDate, column), {start}};
+    case Operator::To: return {QStringLiteral("(%1 and %2 < ?)").arg(isDate, column), {end}};
     }
     return nothing;
 }
@@ -126,7 +126,8 @@ BoundSql dateCondition(const QString &column, Operator op, const QDate &day)
 // nothing for a value that is no number.
 QString wholeNumberSql(const QString &column)
 {
-    const QString number = QStringLiteral("(case when trim(%1) glob '*[0-9]*' and trim(%1) not glob '*[^0-9.+-]*'"
+    const QString number = QStringLiteral("(case when typeof(%1) in ('integer', 'real') then %1"
+                                          " when trim(%1) glob '*[0-9]*' and trim(%1) not glob '*[^0-9.+-]*'"
                                           " then cast(trim(%1) as real) end)")
                                .arg(column);
     const QString truncated = QStringLiteral("cast(%1 as integer)").arg(number);

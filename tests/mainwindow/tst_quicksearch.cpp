@@ -137,6 +137,7 @@ private slots:
         QTest::newRow("capital Email searches remarks") << M << "Email" << "包含" << "老" << "anna/1" << QStringList{"张三"} << P::None;
         QTest::newRow("expiry day") << M << "到期日期" << "等于" << "2026-06-30" << "anna/1" << QStringList{"张小明", "张三"} << P::None;
         QTest::newRow("expiry in short format") << M << "到期日期" << "从...开始" << "2026/7/1" << "anna/1" << QStringList{"李四"} << P::None;
+        QTest::newRow("expiry up to, none stored") << M << "到期日期" << "以...结束" << "2026-06-30" << "anna/1" << QStringList{"张小明", "张三"} << P::None;
         QTest::newRow("expiry not a date") << M << "到期日期" << "等于" << "abc" << "anna/3" << QStringList{"张三"} << P::BadDate;
         QTest::newRow("scope 2 name") << M << "会员姓名" << "不包含" << "张" << "anna/2" << QStringList{"李四"} << P::None;
         QTest::newRow("scope 3 name") << M << "会员姓名" << "包含" << "张" << "anna/3" << QStringList{"张三"} << P::None;
