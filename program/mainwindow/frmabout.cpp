@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -31,19 +30,19 @@ QPixmap emblem(const QSize &size)
     p.setPen(QPen(QColor(255, 255, 255, 200), 2));
     for (int i = 0; i < 3; ++i)
         p.drawLine(QPointF(card.left() + 8, card.bottom() - 10 - 5 * i), QPointF(card.left() + 38 - 8 * i, card.bottom() - 10 - 5 * i));
-    // The handset, with two waves of its ring.
-    const QPointF at(card.right() - 20, card.top() + 18);
-    QPainterPath handset;
-    handset.addRoundedRect(QRectF(at.x() - 9, at.y() - 3, 18, 6), 3, 3);
-    handset.addEllipse(QRectF(at.x() - 11, at.y() - 1, 7, 7));
-    handset.addEllipse(QRectF(at.x() + 4, at.y() - 1, 7, 7));
+    // A handset ringing: its grip as a thick arc, ear and mouth pieces, two waves.
+    const QRectF grip(card.right() - 34, card.top() + 12, 24, 24);
+    p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(grip, 200 * 16, 140 * 16);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
-    p.drawPath(handset);
-    p.setPen(QPen(Qt::white, 1.5));
+    p.drawEllipse(QPointF(grip.left() + 2, grip.center().y() + 4), 4, 3);
+    p.drawEllipse(QPointF(grip.right() - 2, grip.center().y() + 4), 4, 3);
+    p.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
-    for (int r : {12, 17})
-        p.drawArc(QRectF(at.x() - r, at.y() - r - 4, 2 * r, 2 * r), 45 * 16, 90 * 16);
+    for (int r : {6, 11})
+        p.drawArc(QRectF(grip.center().x() - r, grip.top() - r + 2, 2 * r, 2 * r), 50 * 16, 80 * 16);
     return pixmap;
 }
 
