@@ -90,6 +90,20 @@ double median(int runs, F work)
     return ms.at(ms.size() / 2);
 }
 
+// How SQLite runs a list's two statements.
+void printPlan(QSqlDatabase db, const ListQuery &query)
+{
+    for (const BoundSql &sql : {query.keysSql(), query.rowsSql(SnapshotModel::pageSize)}) {
+        QSqlQuery plan(db);
+        BoundSql explained{QStringLiteral("explain query plan ") + sql.sql, sql.values};
+        while (explained.values.size() < sql.sql.count(QLatin1Char('?')))
+            explained.values << 1;
+        Db::exec(plan, explained);
+        while (plan.next())
+            std::printf("    %s\n", qPrintable(plan.value(3).toString()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -154,17 +168,8 @@ int main(int argc, char *argv[])
             const double worst = pages.isEmpty() ? 0 : pages.last();
             std::printf("%-30s %5s %12.1f %13.2f %13.2f %12.1f %9d\n", c.name, scope, first, mid, worst, all,
                         model.rowCount());
-            if (qEnvironmentVariableIsSet("BENCH_PLAN")) {
-                for (const BoundSql &sql : {query.keysSql(), query.rowsSql(SnapshotModel::pageSize)}) {
-                    QSqlQuery plan(db);
-                    BoundSql explained{QStringLiteral("explain query plan ") + sql.sql, sql.values};
-                    while (explained.values.size() < sql.sql.count(QLatin1Char('?')))
-                        explained.values << 1;
-                    Db::exec(plan, explained);
-                    while (plan.next())
-                        std::printf("    %s\n", qPrintable(plan.value(3).toString()));
-                }
-            }
+            if (qEnvironmentVariableIsSet("BENCH_PLAN"))
+                printPlan(db, query);
             model.clear();
         }
     }
@@ -200,6 +205,8 @@ int main(int argc, char *argv[])
                 model.data(model.index(0, 1));
             });
             std::printf("%-44s %5s %12.1f %9d\n", s.name, scope, first, model.rowCount());
+            if (qEnvironmentVariableIsSet("BENCH_PLAN"))
+                printPlan(db, found.query);
             model.clear();
         }
     }

@@ -269,6 +269,18 @@ private slots:
         popup->hide();
     }
 
+    void memberDetailPopsUpTheMainWindowsMenu()
+    {
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        QVERIFY(Openers::run(QStringLiteral("mnunew"))); // no main window: nothing to pop up
+        frmMain *w = WindowRegistry::open<frmMain>();
+        QVERIFY(Openers::run(QStringLiteral("mnunew")));
+        auto *popup = w->findChild<QMenu *>(QStringLiteral("mnunew"));
+        QVERIFY(popup->isVisible());
+        popup->hide();
+        env->messages().answerNext(Messages::Answer::Cancel); // no backup as it closes
+    }
+
     void deletionRefusedWithoutTheRightOfTheList_data()
     {
         QTest::addColumn<QString>("list");
