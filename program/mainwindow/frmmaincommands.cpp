@@ -31,6 +31,8 @@
 #include <QMenu>
 #include <QTableView>
 
+#include <limits>
+
 namespace {
 
 // The add dialog of each list, by the menu item that opens it.

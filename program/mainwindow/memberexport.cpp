@@ -66,7 +66,7 @@ BoundSql statement(const ListQuery &last)
     return q.sql();
 }
 
-// One cell; false when the library refused it.
+// One cell; what the library said when it refused it.
 lxw_error writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, Kind kind, const QVariant &value,
                     lxw_format *dateFormat)
 {
