@@ -8,6 +8,7 @@
 
 #include "mainwindow/listmodel.h"
 #include "mainwindow/listqueries.h"
+#include "mainwindow/quicksearch.h"
 #include "mainschema.h"
 
 #include "shared/data/appstate.h"
@@ -89,6 +90,20 @@ double median(int runs, F work)
     return ms.at(ms.size() / 2);
 }
 
+// How SQLite runs a list's two statements.
+void printPlan(QSqlDatabase db, const ListQuery &query)
+{
+    for (const BoundSql &sql : {query.keysSql(), query.rowsSql(SnapshotModel::pageSize)}) {
+        QSqlQuery plan(db);
+        BoundSql explained{QStringLiteral("explain query plan ") + sql.sql, sql.values};
+        while (explained.values.size() < sql.sql.count(QLatin1Char('?')))
+            explained.values << 1;
+        Db::exec(plan, explained);
+        while (plan.next())
+            std::printf("    %s\n", qPrintable(plan.value(3).toString()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -153,20 +168,49 @@ int main(int argc, char *argv[])
             const double worst = pages.isEmpty() ? 0 : pages.last();
             std::printf("%-30s %5s %12.1f %13.2f %13.2f %12.1f %9d\n", c.name, scope, first, mid, worst, all,
                         model.rowCount());
-            if (qEnvironmentVariableIsSet("BENCH_PLAN")) {
-                for (const BoundSql &sql : {query.keysSql(), query.rowsSql(SnapshotModel::pageSize)}) {
-                    QSqlQuery plan(db);
-                    BoundSql explained{QStringLiteral("explain query plan ") + sql.sql, sql.values};
-                    while (explained.values.size() < sql.sql.count(QLatin1Char('?')))
-                        explained.values << 1;
-                    Db::exec(plan, explained);
-                    while (plan.next())
-                        std::printf("    %s\n", qPrintable(plan.value(3).toString()));
-                }
-            }
+            if (qEnvironmentVariableIsSet("BENCH_PLAN"))
+                printPlan(db, query);
             model.clear();
         }
     }
+
+    // The quick search: the snapshot of a narrowed list and its first screen.
+    std::printf("\n%-44s %5s %12s %9s\n", "quick search", "scope", "first rows ms", "rows");
+    struct Search
+    {
+        const char *name;
+        ListMode mode;
+        const char *field;
+        const char *op;
+        const char *value;
+    };
+    const Search searches[] = {
+        {"members, name contains", ListMode::Members, "会员姓名", "包含", "member 12"},
+        {"members, number equals", ListMode::Members, "会员编号", "等于", "100012"},
+        {"members, expiry day", ListMode::Members, "到期日期", "等于", "2027-01-31"},
+        {"sales, day equals", ListMode::Sales, "消费日期", "等于", "2026-05-01"},
+        {"sales, total from (whole number)", ListMode::Sales, "总金额", "从...开始", "100"},
+        {"interactions, contact contains", ListMode::Interactions, "交往细节", "包含", "call"},
+        {"points exchanges, points equal", ListMode::PointsExchanges, "消耗积分", "等于", "100"},
+        {"feedback, day from", ListMode::Feedback, "反馈日期", "从...开始", "2026-05-01"},
+    };
+    for (const Search &s : searches) {
+        for (const char *scope : {"1", "3"}) {
+            const QuickSearch::Outcome found =
+                QuickSearch::search(s.mode, QString::fromUtf8(s.field), QString::fromUtf8(s.op), QString::fromUtf8(s.value),
+                                    QStringLiteral("per=1;Uright=%1;").arg(QLatin1String(scope)), QStringLiteral("O'Brien"));
+            ListModel model;
+            const double first = median(5, [&] {
+                model.show(s.mode, found.query);
+                model.data(model.index(0, 1));
+            });
+            std::printf("%-44s %5s %12.1f %9d\n", s.name, scope, first, model.rowCount());
+            if (qEnvironmentVariableIsSet("BENCH_PLAN"))
+                printPlan(db, found.query);
+            model.clear();
+        }
+    }
+
     db = QSqlDatabase();
     Db::closeAll();
     return 0;

@@ -11,10 +11,10 @@ packages=(
   qt6-translations-l10n
   gsoap libgsoap-dev
   mdbtools-dev libglib2.0-dev
-  libxlsxwriter-dev
-  libsodium-dev libsqlite3-dev
+  libxlsxwriter-dev libsqlite3-dev
+  libsodium-dev
   fonts-wqy-microhei
-  xvfb xauth poppler-utils
+  xvfb xauth poppler-utils unzip
 )
 
 missing=()

@@ -145,7 +145,7 @@ QString frmNetSet::chosenMode() const
 void frmNetSet::testShare()
 {
     if (WorkMode::shareReachable(m_share->text()))
-        Messages::informationWithIcon(this, QStringLiteral("测试成功"), QStringLiteral("连接测试"));
+        Messages::notice(this, QStringLiteral("测试成功"), QStringLiteral("连接测试"));
     else
         Messages::critical(this, QStringLiteral("测试失败"), QStringLiteral("连接测试"));
 }

@@ -27,7 +27,9 @@
 #include "shared/ui/windowregistry.h"
 
 #include <QBitmap>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
@@ -38,6 +40,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSet>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
@@ -205,6 +208,10 @@ void frmMain::buildControls()
     m_grid->setSortingEnabled(false); // lists are ordered by their statement
     m_grid->verticalHeader()->setDefaultSectionSize(Twips::px(300));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setToolTip(QStringLiteral("双击打开记录详细信息"));
+    m_grid->horizontalHeader()->setSectionsClickable(true);
 
     m_selectFun = qobject_cast<QLineEdit *>(find("SelectFun"));
     m_operatorIcon = qobject_cast<QLabel *>(find("Image11"));
@@ -247,7 +254,12 @@ QAction *frmMain::command(const char *name) const
 
 void frmMain::connectCommands()
 {
-    auto on = [this](const char *name, auto handler) { connect(command(name), &QAction::triggered, this, handler); };
+    // The items this window handles itself; the others run their subsystems' openers.
+    QSet<QString> handled;
+    auto on = [this, &handled](const char *name, auto handler) {
+        handled.insert(QLatin1String(name));
+        connect(command(name), &QAction::triggered, this, handler);
+    };
     auto tool = [this](const char *picture, const char *label, auto handler) {
         for (const char *name : {picture, label})
             connect(m_canvas->findChild<ClickLabel *>(QLatin1String(name)), &ClickLabel::clicked, this, handler);
@@ -266,12 +278,28 @@ void frmMain::connectCommands()
     on("mnuSalesList", [this] { switchList(ListMode::Sales, true); });
     on("mnuAddChance", [this] { switchList(ListMode::Feedback); });
     on("mnuServiceList", [this] { switchList(ListMode::Feedback); });
-    on("analyqs", [this] { openAnalysis(); });
-    on("salesGc", [this] { openAnalysis(); });
+    on("analyqs", [this] { openAnalysis(QStringLiteral("analyqs")); });
+    on("salesGc", [this] { openAnalysis(QStringLiteral("salesGc")); });
+    on("mnuExporttoexcel", [this] { exportCommand(); });
+    on("prtList", [this] { printMembers(QStringLiteral("DataReport2"), QStringLiteral("只有在会员列表状态下才能打印查义结果")); });
+    on("mnuMailPrint", [this] { printMembers(QStringLiteral("DataReport1"), QStringLiteral("只有在会员列表状态下才能打印")); });
+    on("mnudatabak", [this] { backUpDatabase(); });
+    on("mnudatares", [] {}); // restoring is not offered
     on("mnuHelp", [] { Desktop::openFile(ProgramFiles::file(QStringLiteral("ClCRMSimple.CHM"))); });
-    on("mnuExit", [this] { close(); });
+    on("mnuExit", [this] {
+        if (close())
+            QCoreApplication::quit();
+    });
+    // The pop-up's items open the same dialogs as their menu items, then
+    // close the member detail window, whose member the dialog has taken.
+    for (const auto &[item, same] : {std::pair{"frmsal", "mnu56577"}, std::pair{"mnuaction", "mnujiaowan"},
+                                     std::pair{"mnuNewCZ", "mnuhycz"}, std::pair{"mnuhyfk", "mnufankui"}}) {
+        const QString name = QLatin1String(item), menuItem = QLatin1String(same);
+        on(item, [this, name, menuItem] { popUpItemChosen(name, menuItem); });
+    }
 
-    tool("Image5", "Label8", [this] { newRecord(); });
+    tool("Image5", "Label8", [this] { NewRecord(); });
+    tool("image16", "Label9", [this] { DeleteCurrentRecord(); });
     for (const auto &[picture, label, item] : {std::tuple{"image14", "Label10", "mnuCustList"},
                                                std::tuple{"Image17", "Label11", "mnuMailPrint"},
                                                std::tuple{"Image15", "Label12", "prtList"},
@@ -284,9 +312,17 @@ void frmMain::connectCommands()
     // Items whose windows belong to other subsystems run those subsystems' openers.
     for (QAction *action : findChildren<QAction *>()) {
         const QString name = action->objectName();
-        if (!name.isEmpty() && Openers::has(name))
+        if (!name.isEmpty() && !handled.contains(name) && Openers::has(name))
             connect(action, &QAction::triggered, this, [name] { Openers::run(name); });
     }
+
+    // The quick search and the member-number box.
+    connect(m_canvas->findChild<ClickLabel *>(QStringLiteral("Command2")), &ClickLabel::clicked, this,
+            &frmMain::quickSearch);
+    connect(m_canvas->findChild<QLineEdit *>(QStringLiteral("Text1")), &QLineEdit::returnPressed, this,
+            &frmMain::quickSearch);
+    connect(m_canvas->findChild<QLineEdit *>(QStringLiteral("Text2")), &QLineEdit::returnPressed, this,
+            &frmMain::lookUpMemberNumber);
 
     connect(&notifier(), &Notifier::listRequested, this, &frmMain::showRequestedList);
     connect(&notifier(), &Notifier::incomingCall, this, [this](const QString &banner, const QString &time) {
@@ -303,7 +339,9 @@ void frmMain::connectCommands()
     });
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { nodeClicked(item); });
     connect(m_grid, &QTableView::customContextMenuRequested, this,
-            [this](const QPoint &at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
+            [this](const QPoint &at) { popUpNewMenu(m_grid->viewport()->mapToGlobal(at)); });
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { openRecord(index.row()); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmMain::sortMembers);
     connect(m_timer, &QTimer::timeout, this, &frmMain::remind);
 }
 
@@ -421,6 +459,7 @@ void frmMain::showList(ListMode mode, const ListQuery &query)
             m_grid->setColumnWidth(i, Twips::px(width));
     }
     m_count->setText(QStringLiteral("%1 条记录").arg(m_model->rowCount()));
+    selectFirstRow();
 }
 
 void frmMain::showRequestedList(const QString &modeText, const ListQuery &query)
@@ -493,8 +532,8 @@ void frmMain::nodeClicked(QTreeWidgetItem *item)
     case A::PointsExchangeList: switchList(ListMode::PointsExchanges); break;
     case A::SalesList: switchList(ListMode::Sales); break;
     case A::FeedbackList: switchList(ListMode::Feedback); break;
-    case A::TrendAnalysis:
-    case A::CompositionAnalysis: openAnalysis(); break;
+    case A::TrendAnalysis: openAnalysis(QStringLiteral("analyqs")); break;
+    case A::CompositionAnalysis: openAnalysis(QStringLiteral("salesGc")); break;
     case A::MemberType: showMembersOfType(text); break;
     // Windows of other subsystems: their openers, once those are declared.
     case A::NewInteraction: Openers::run(QStringLiteral("mnujiaowan")); break;
@@ -506,24 +545,20 @@ void frmMain::nodeClicked(QTreeWidgetItem *item)
     }
 }
 
-void frmMain::newRecord()
-{
-    if (SelectFun() == ListModes::text(ListMode::Members))
-        Openers::run(QStringLiteral("mnuAddCust"));
-}
-
-void frmMain::openAnalysis()
+void frmMain::openAnalysis(const QString &command)
 {
     if (!Rights::has(QStringLiteral("b_rept"))) {
         Messages::critical(this, QStringLiteral("您无权查看报表"), QStringLiteral("资料"));
         return;
     }
+    Openers::run(command);
 }
 
 void frmMain::remind()
 {
-    // The reminder window that lists what is due comes with member care.
-    ReminderChecks::firstDue(Db::inUse(), Clock::now(), appState().OperatorName);
+    // The reminder window lists every due reminder itself.
+    if (ReminderChecks::firstDue(Db::inUse(), Clock::now(), appState().OperatorName))
+        Openers::run(QStringLiteral("sysalert"));
 }
 
 int frmMain::outerWidthTwips() const

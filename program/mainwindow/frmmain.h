@@ -11,6 +11,7 @@ class ClickLabel;
 class ListModel;
 class MainCanvas;
 class QAction;
+class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -54,9 +55,20 @@ public:
     // What the other windows ask for through the notifier.
     void showRequestedList(const QString &mode, const ListQuery &query);
 
+    // Writes the members of the last member list to Export2excel.xlsx and
+    // opens it; for administrators only.
+    void Exporttoexcel();
+
+    // Pops up the hidden menu "新建" at a place on the screen (the grid's
+    // right button, and the member detail window's history lists).
+    void popUpNewMenu(const QPoint &globalPos);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Offers the exit backup, closes every other window and keeps the
+    // window's place; the closing always goes on.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildControls();
@@ -73,9 +85,25 @@ private:
     void showList(ListMode mode, const ListQuery &query);
     void showMembersOfType(const QString &memberType);
     void nodeClicked(QTreeWidgetItem *item);
-    void newRecord();
-    void openAnalysis();
+    void openAnalysis(const QString &command);
     void remind();
+
+    // Record commands on the list shown (frmmaincommands.cpp).
+    void NewRecord();
+    void DeleteCurrentRecord();
+    void openRecord(int row);
+    void sortMembers(int column);
+    void quickSearch();
+    void lookUpMemberNumber();
+    void exportCommand();
+    void printMembers(const QString &report, const QString &notInMemberList);
+    void backUpDatabase();
+    void popUpItemChosen(const QString &item, const QString &sameAsMenuItem);
+    void ExitBackup();
+    void runCloseSequence();
+    // The key of the grid's current row as the list took it; 0 for none.
+    qint64 currentKey() const;
+    void selectFirstRow();
 
     QAction *command(const char *name) const;
     int outerWidthTwips() const;
@@ -100,4 +128,5 @@ private:
     int m_dragBarTop;
     int m_dragBarLeft = 0;
     bool m_dragging = false;
+    bool m_closing = false;
 };

@@ -83,6 +83,21 @@ ListQuery membersOfType(const QString &memberType)
     return membersOfType(memberType, appState().UserRights, appState().OperatorName);
 }
 
+ListQuery membersSortedBy(int column, const QString &userRights, const QString &operatorName)
+{
+    ListQuery q = list(ListMode::Members, userRights, operatorName);
+    const QStringList columns = memberColumns.split(QLatin1Char(','));
+    // Equal values keep the newest member first, so the snapshot's order is fixed.
+    if (column > 0 && column < columns.size())
+        q.orderBy = columns.at(column) + QStringLiteral(" desc, HY_ID desc");
+    return q;
+}
+
+ListQuery membersSortedBy(int column)
+{
+    return membersSortedBy(column, appState().UserRights, appState().OperatorName);
+}
+
 ListQuery allMembers()
 {
     return members({});

@@ -20,6 +20,12 @@ ListQuery list(ListMode mode);
 ListQuery membersOfType(const QString &memberType, const QString &userRights, const QString &operatorName);
 ListQuery membersOfType(const QString &memberType);
 
+// The member list under the scope, sorted by grid column `column` of the
+// member list, descending; the hidden key column and any other number sort
+// by the key, newest first.
+ListQuery membersSortedBy(int column, const QString &userRights, const QString &operatorName);
+ListQuery membersSortedBy(int column);
+
 // What the member export takes after "会员资料管理" and "全部会员": every
 // member, whatever the scope.
 ListQuery allMembers();

@@ -1,9 +1,21 @@
+#include "frmabout.h"
 #include "frmmain.h"
 
 #include "openers.h"
 #include "shared/ui/windowregistry.h"
 
+#include <QCursor>
+
 QList<Opener> SubsystemOpeners::mainWindow()
 {
-    return {{{}, [] { WindowRegistry::open<frmMain>(); }, Opener::When::AfterLogin}};
+    return {
+        {{}, [] { WindowRegistry::open<frmMain>(); }, Opener::When::AfterLogin},
+        {QStringLiteral("mnuHelpContents"), [] { WindowRegistry::open<frmAbout>(); }},
+        // The member detail window's history lists pop up the main window's "新建".
+        {QStringLiteral("mnunew"),
+         [] {
+             if (frmMain *main = WindowRegistry::find<frmMain>())
+                 main->popUpNewMenu(QCursor::pos());
+         }},
+    };
 }

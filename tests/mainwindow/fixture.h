@@ -50,6 +50,7 @@ inline void addRecord(QSqlDatabase db, const RecordTable &t, qint64 member, cons
 
 inline void fill(QSqlDatabase db)
 {
+    Db::Transaction transaction(db); // one write to the file, not one per row
     const qint64 annaOwn = addMember(db, QStringLiteral("anna-own"), QStringLiteral("anna"), QStringLiteral("0"), QStringLiteral("金卡"));
     const qint64 annaPublic = addMember(db, QStringLiteral("anna-public"), QStringLiteral("anna"), QStringLiteral("1"), QStringLiteral("银卡"));
     const qint64 bobOwn = addMember(db, QStringLiteral("bob-own"), QStringLiteral("bob"), QStringLiteral("0"), QStringLiteral("金卡"));
@@ -64,6 +65,7 @@ inline void fill(QSqlDatabase db)
         addRecord(db, t, quoteOwn, QStringLiteral("r5"), QStringLiteral("O'Brien"), QStringLiteral("0"));
         addRecord(db, t, annaOwn, QStringLiteral("r6"), QStringLiteral("anna"), QStringLiteral("0"));
     }
+    QVERIFY(transaction.commit());
 }
 
 } // namespace Fixture

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -64,6 +65,9 @@ TestEnvironment::TestEnvironment()
     auto desktop = std::make_unique<DesktopRecorder>();
     m_desktop = desktop.get();
     Desktop::install(std::move(desktop));
+    // Per-user settings (window places) go to the test's folder, never the user's.
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, path(QStringLiteral("config")));
 }
 
 TestEnvironment::~TestEnvironment()

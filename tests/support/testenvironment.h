@@ -11,7 +11,8 @@ class DesktopRecorder;
 // A fresh data folder for one test: $CLCRM_HOME points at a temporary folder,
 // the program's own files (the pictures) are in its folder "program", the locale is zh_CN, the login
 // state is empty, the program's tables and openers are installed, message
-// boxes and the desktop are recorded. When the environment goes, every
+// boxes and the desktop are recorded, per-user settings are kept in the
+// folder "config". When the environment goes, every
 // window is closed before every database connection.
 class TestEnvironment
 {

@@ -61,7 +61,7 @@ void information(QWidget *parent, const QString &text)
     show(parent, {text, programTitle(), Icon::None, Buttons::Ok});
 }
 
-void informationWithIcon(QWidget *parent, const QString &text, const QString &title)
+void notice(QWidget *parent, const QString &text, const QString &title)
 {
     show(parent, {text, title, Icon::Information, Buttons::Ok});
 }
@@ -79,6 +79,11 @@ bool askYesNo(QWidget *parent, const QString &text, const QString &title)
 bool askOkCancel(QWidget *parent, const QString &text, const QString &title)
 {
     return show(parent, {text, title, Icon::None, Buttons::OkCancel}) == Answer::Ok;
+}
+
+bool askOkCancel(QWidget *parent, const QString &text, const QString &title, Icon icon)
+{
+    return show(parent, {text, title, icon, Buttons::OkCancel}) == Answer::Ok;
 }
 
 void saveFailed(QWidget *parent, const QString &reason, const QString &title)

@@ -36,13 +36,15 @@ std::unique_ptr<Service> install(std::unique_ptr<Service> service);
 // A plain box with the program's title.
 void information(QWidget *parent, const QString &text);
 // Information icon, OK button, the given title.
-void informationWithIcon(QWidget *parent, const QString &text, const QString &title);
+void notice(QWidget *parent, const QString &text, const QString &title);
 // Critical icon, OK button, the given title.
 void critical(QWidget *parent, const QString &text, const QString &title);
 // A Yes/No question; true for Yes.
 bool askYesNo(QWidget *parent, const QString &text, const QString &title = programTitle());
 // An OK/Cancel question; true for OK.
 bool askOkCancel(QWidget *parent, const QString &text, const QString &title = programTitle());
+// The same with an icon.
+bool askOkCancel(QWidget *parent, const QString &text, const QString &title, Icon icon);
 
 // "保存失败：" and the reason, for every write that did not go through.
 void saveFailed(QWidget *parent, const QString &reason, const QString &title = programTitle());

@@ -1,0 +1,143 @@
+#include "databasebackup.h"
+
+#include "shared/data/database.h"
+#include "shared/data/folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace DatabaseBackup {
+namespace {
+
+// The SQLite connection behind a Qt one, or null for another driver.
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+// A fresh empty file beside `target` that will take its place.
+struct PartFile
+{
+    explicit PartFile(const QString &target)
+        : file(QFileInfo(target).absolutePath() + QLatin1Char('/') + QFileInfo(target).fileName()
+               + QStringLiteral("-XXXXXX.part"))
+    {
+        file.setAutoRemove(true);
+        if (file.open())
+            file.close();
+    }
+    bool made() const { return !file.fileName().isEmpty() && QFileInfo::exists(file.fileName()); }
+    QString path() const { return file.fileName(); }
+    // Renames the finished part onto the target, replacing it in one step.
+    Result moveOnto(const QString &target)
+    {
+        if (std::rename(QFile::encodeName(path()).constData(), QFile::encodeName(target).constData()) != 0)
+            return Result::failed(Reason::writeFailed(), QString::fromLocal8Bit(std::strerror(errno)));
+        file.setAutoRemove(false);
+        return Result::done();
+    }
+
+    QTemporaryFile file;
+};
+
+Result prepareFolder(const QString &target)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(folder))
+        return Result::failed(Reason::noFolder(), QDir::toNativeSeparators(folder));
+    return Result::done();
+}
+
+Result onlineBackup(sqlite3 *source, const QString &target)
+{
+    sqlite3 *copy = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(copy ? sqlite3_errmsg(copy) : sqlite3_errstr(rc));
+        sqlite3_close(copy);
+        return Result::failed(Reason::writeFailed(), why);
+    }
+    sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
+    if (!backup) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(copy));
+        sqlite3_close(copy);
+        return Result::failed(Reason::writeFailed(), why);
+    }
+    // Another workstation writing holds the file a moment; wait up to ten seconds.
+    for (int waited = 0;; waited += 100) {
+        rc = sqlite3_backup_step(backup, -1);
+        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited >= 10000)
+            break;
+        sqlite3_sleep(100);
+    }
+    sqlite3_backup_finish(backup);
+    const int done = rc == SQLITE_DONE ? sqlite3_errcode(copy) : rc;
+    const QString why = QString::fromUtf8(sqlite3_errstr(done));
+    sqlite3_close(copy);
+    if (done != SQLITE_OK)
+        return Result::failed(Reason::writeFailed(), why);
+    return Result::done();
+}
+
+} // namespace
+
+Result copyTo(QSqlDatabase source, const QString &target)
+{
+    sqlite3 *handle = source.isValid() && source.isOpen() ? handleOf(source) : nullptr;
+    if (!handle)
+        return Result::failed(Reason::noDatabase());
+    const QFileInfo live(source.databaseName());
+    const QFileInfo chosen(target);
+    if (chosen.exists() && chosen.canonicalFilePath() == live.canonicalFilePath())
+        return Result::failed(Reason::writeFailed(), QStringLiteral("不能备份到正在使用的数据库文件"));
+    if (chosen.isDir())
+        return Result::failed(Reason::writeFailed(), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
+    if (Result r = prepareFolder(target); !r)
+        return r;
+    PartFile part(target);
+    if (!part.made())
+        return Result::failed(Reason::writeFailed(), part.file.errorString());
+    if (Result r = onlineBackup(handle, part.path()); !r)
+        return r;
+    return part.moveOnto(target);
+}
+
+QString exitBackupPath()
+{
+    return DataFolder::file(QStringLiteral("bak/clcrm.db"));
+}
+
+Result exitBackup()
+{
+    QString error;
+    QSqlDatabase db = Db::open(DataFolder::localDatabase(), Schema::mainTables(), Db::Create::Never, &error);
+    if (!db.isValid())
+        return Result::failed(Reason::noDatabase(), error);
+    const QString target = exitBackupPath();
+    if (Result r = prepareFolder(target); !r)
+        return r;
+    if (QFileInfo(target).isDir())
+        return Result::failed(Reason::writeFailed(), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
+    // VACUUM INTO takes an empty file; the part is made empty and unique.
+    PartFile part(target);
+    if (!part.made())
+        return Result::failed(Reason::writeFailed(), part.file.errorString());
+    if (Result r = Db::run(db, {QStringLiteral("VACUUM INTO ?"), {part.path()}}); !r)
+        return r;
+    return part.moveOnto(target);
+}
+
+} // namespace DatabaseBackup

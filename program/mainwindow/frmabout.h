@@ -1,0 +1,11 @@
+#pragma once
+
+#include "shared/ui/skinneddialog.h"
+
+// The About box: the program's title and version, modeless.
+class frmAbout : public SkinnedDialog
+{
+    Q_OBJECT
+public:
+    explicit frmAbout(QWidget *parent = nullptr);
+};

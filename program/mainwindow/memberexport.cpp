@@ -1,0 +1,177 @@
+#include "memberexport.h"
+
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+#include "shared/data/folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace MemberExport {
+namespace {
+
+enum class Kind { Text, Date, Number };
+
+struct Column
+{
+    const char *caption;
+    const char *column;
+    Kind kind = Kind::Text;
+};
+
+const Column columns[] = {
+    {"编号", "HY_NO"},        {"姓名", "HY_XM"},          {"性别", "HY_XB"},
+    {"职业", "HY_ZY"},        {"地址", "HY_DZ"},          {"生日", "HY_SR", Kind::Date},
+    {"电话", "HY_DH"},        {"手机", "HY_Mobil"},       {"Email", "HY_email"},
+    {"证件", "HY_ZJ"},        {"证件号", "HY_ZJH"},       {"消费方式", "HY_KLX"},
+    {"卡类别", "HY_LB"},      {"办卡日期", "HY_BKRQ", Kind::Date}, {"到期日期", "HY_DQRQ", Kind::Date},
+    {"卡状态", "HY_KZT"},     {"余额", "HY_YE", Kind::Number}, {"积分", "HY_JF", Kind::Number},
+    {"剩余次数", "HY_CS", Kind::Number}, {"总消费", "HY_ZJE", Kind::Number}, {"备注", "HY_BZ"},
+};
+
+// The longest text a cell takes.
+constexpr int cellTextMax = 32767;
+
+struct WorkbookCloser
+{
+    void operator()(lxw_workbook *wb) const { workbook_close(wb); }
+};
+
+QString xlsxError(lxw_error error)
+{
+    return QString::fromUtf8(lxw_strerror(error));
+}
+
+BoundSql statement(const ListQuery &last)
+{
+    QStringList select;
+    for (const Column &c : columns)
+        select << QLatin1String(c.column);
+    // Without a condition the members come in the order they were added.
+    const bool conditioned = !last.where.isEmpty();
+    const ListQuery q{select.join(QLatin1Char(',')), QStringLiteral("company"), last.where,
+                      conditioned && !last.orderBy.isEmpty() ? last.orderBy : QStringLiteral("HY_ID"),
+                      QStringLiteral("HY_ID")};
+    return q.sql();
+}
+
+// One cell; what the library said when it refused it.
+lxw_error writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, Kind kind, const QVariant &value,
+                    lxw_format *dateFormat)
+{
+    if (value.isNull())
+        return LXW_NO_ERROR;
+    if (kind == Kind::Date) {
+        if (const auto moment = Convert::toDateTime(value.toString())) {
+            lxw_datetime when{moment->date().year(), moment->date().month(), moment->date().day(), 0, 0, 0.0};
+            return worksheet_write_datetime(sheet, row, col, &when, dateFormat);
+        }
+    }
+    const auto type = value.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong)
+        return worksheet_write_number(sheet, row, col, value.toDouble(), nullptr);
+    const QString text = value.toString().left(cellTextMax);
+    if (text.isEmpty())
+        return LXW_NO_ERROR;
+    return worksheet_write_string(sheet, row, col, text.toUtf8().constData(), nullptr);
+}
+
+Result writeWorkbook(QSqlDatabase db, const ListQuery &last, const QString &path)
+{
+    QSqlQuery rows(db);
+    rows.setForwardOnly(true);
+    if (!Db::exec(rows, statement(last)))
+        return Result::failed(Reason::readFailed(), rows.lastError().text());
+
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE; // rows go to disk as written: any number of members
+    std::unique_ptr<lxw_workbook, WorkbookCloser> book(workbook_new_opt(QFile::encodeName(path).constData(), &options));
+    if (!book)
+        return Result::failed(Reason::writeFailed(), QStringLiteral("无法建立工作簿"));
+    lxw_worksheet *sheet = workbook_add_worksheet(book.get(), "data");
+    lxw_format *dateFormat = workbook_add_format(book.get());
+    format_set_num_format(dateFormat, "yyyy/m/d");
+    if (!sheet || !dateFormat)
+        return Result::failed(Reason::writeFailed(), QStringLiteral("无法建立工作表"));
+
+    lxw_col_t col = 0;
+    for (const Column &c : columns) {
+        if (lxw_error e = worksheet_write_string(sheet, 0, col++, c.caption, nullptr))
+            return Result::failed(Reason::writeFailed(), xlsxError(e));
+    }
+    lxw_row_t row = 1;
+    while (rows.next()) {
+        if (row >= LXW_ROW_MAX)
+            return Result::failed(Reason::writeFailed(), QStringLiteral("会员数超过工作表的行数"));
+        for (col = 0; col < lxw_col_t(std::size(columns)); ++col) {
+            if (lxw_error e = writeCell(sheet, row, col, columns[col].kind, rows.value(col), dateFormat))
+                return Result::failed(Reason::writeFailed(), xlsxError(e));
+        }
+        ++row;
+    }
+    if (rows.lastError().isValid())
+        return Result::failed(Reason::readFailed(), rows.lastError().text());
+    rows.finish();
+    const lxw_error closed = workbook_close(book.release());
+    if (closed != LXW_NO_ERROR)
+        return Result::failed(Reason::writeFailed(), xlsxError(closed));
+    return Result::done();
+}
+
+} // namespace
+
+QString defaultPath()
+{
+    return DataFolder::file(QStringLiteral("Export2excel.xlsx"));
+}
+
+const QStringList &captions()
+{
+    static const QStringList all = [] {
+        QStringList out;
+        for (const Column &c : columns)
+            out << QString::fromUtf8(c.caption);
+        return out;
+    }();
+    return all;
+}
+
+Result write(QSqlDatabase db, const ListQuery &lastMemberQuery, const QString &path)
+{
+    if (!db.isValid())
+        return Result::failed(Reason::noDatabase());
+    const QFileInfo target(path);
+    if (!QDir().mkpath(target.absolutePath()))
+        return Result::failed(Reason::noFolder(), QDir::toNativeSeparators(target.absolutePath()));
+    // The previous export goes first, so that no old file is taken for the new one.
+    if (target.exists() && !QFile::remove(path))
+        return Result::failed(Reason::writeFailed(), QStringLiteral("无法删除旧文件 %1").arg(QDir::toNativeSeparators(path)));
+
+    // Written beside the target under a name of its own, then renamed: a
+    // workbook that fails half way never takes the export's name.
+    QTemporaryFile part(target.absolutePath() + QStringLiteral("/Export2excel-XXXXXX.part"));
+    part.setAutoRemove(true);
+    if (!part.open())
+        return Result::failed(Reason::writeFailed(), part.errorString());
+    part.close();
+    const Result written = writeWorkbook(db, lastMemberQuery, part.fileName());
+    if (!written)
+        return written;
+    if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return Result::failed(Reason::writeFailed(), QString::fromLocal8Bit(std::strerror(errno)));
+    part.setAutoRemove(false);
+    return Result::done();
+}
+
+} // namespace MemberExport

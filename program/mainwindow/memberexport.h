@@ -1,0 +1,27 @@
+#pragma once
+
+#include "shared/data/listquery.h"
+#include "shared/data/result.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The member export: the members of the last member list written to an
+// Excel workbook with one sheet "data", a header row of 21 captions and one
+// row per member.
+namespace MemberExport {
+
+// Export2excel.xlsx in the data folder.
+QString defaultPath();
+
+// The header row, in column order.
+const QStringList &captions();
+
+// Writes the members that `lastMemberQuery` names: the rows of its condition
+// in its order; a query without a condition writes every member in the order
+// they were added. The previous file at `path` is removed first; the new one
+// appears only once it is complete.
+Result write(QSqlDatabase db, const ListQuery &lastMemberQuery, const QString &path);
+
+} // namespace MemberExport

@@ -1,0 +1,593 @@
+#include "fixture.h"
+#include "xlsxsheet.h"
+
+#include "callerid/kvmain.h"
+#include "mainwindow/databasebackup.h"
+#include "mainwindow/frmabout.h"
+#include "mainwindow/frmmain.h"
+#include "mainwindow/listqueries.h"
+#include "mainwindow/memberexport.h"
+#include "mainwindow/windowplace.h"
+
+#include "openers.h"
+#include "shared/data/appstate.h"
+#include "shared/data/clock.h"
+#include "shared/data/drivesettings.h"
+#include "shared/data/folders.h"
+#include "shared/data/notifier.h"
+#include "shared/data/programinfo.h"
+#include "shared/data/snapshotmodel.h"
+#include "shared/ui/twips.h"
+#include "shared/ui/windowregistry.h"
+
+#include "support/desktoprecorder.h"
+#include "support/fixturefiles.h"
+#include "support/formdriver.h"
+#include "support/messagerecorder.h"
+#include "support/scriptedpicker.h"
+#include "support/testenvironment.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(RecordKind)
+
+// The main window's commands, driven as an operator drives them.
+class TestMainCommands : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    QSqlDatabase db;
+    QStringList ran; // the openers run, by name
+
+    // Openers that only record that they ran, ahead of the program's own.
+    void recordOpeners(const QStringList &names)
+    {
+        QList<Opener> fakes;
+        for (const QString &name : names)
+            fakes.append({name, [this, name] { ran << name; }});
+        Openers::install(fakes + ProgramOpeners::all());
+    }
+
+    static QTableView *grid(frmMain &w) { return w.findChild<QTableView *>(QStringLiteral("DataGrid1")); }
+    static QStringList column(frmMain &w, int column)
+    {
+        QAbstractItemModel *m = grid(w)->model();
+        QStringList out;
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, column).data().toString();
+        return out;
+    }
+    static void selectRowNamed(frmMain &w, int column, const QString &text)
+    {
+        const int row = TestMainCommands::column(w, column).indexOf(text);
+        QVERIFY2(row >= 0, qPrintable(text));
+        grid(w)->selectRow(row);
+    }
+    static void search(frmMain &w, const QString &field, const QString &op, const QString &value)
+    {
+        Kit::type(&w, {{QStringLiteral("ComboSearch"), field}, {QStringLiteral("Combo2"), op}, {QStringLiteral("Text1"), value}});
+        Kit::click(&w, QStringLiteral("Command2"));
+    }
+    qint64 count(const QString &table)
+    {
+        return Db::scalar(db, {QStringLiteral("select count(*) from ") + table, {}})->toLongLong();
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        db = env->useLocalDatabase();
+        ran.clear();
+    }
+    void cleanup()
+    {
+        Kit::closeAllWindows();
+        db = QSqlDatabase();
+        env.reset();
+    }
+
+    void quickSearchInTheWindow()
+    {
+        Fixture::fill(db);
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("2"));
+        frmMain w;
+        QCOMPARE(column(w, 2), (QStringList{"bob-public", "anna-public", "anna-own"}));
+        const QStringList designFields = Kit::items(&w, QStringLiteral("ComboSearch"));
+
+        Kit::type(&w, {{QStringLiteral("ComboSearch"), QStringLiteral("会员姓名")}, {QStringLiteral("Text1"), QStringLiteral("  ")}});
+        Kit::click(&w, QStringLiteral("Command2"));
+        QCOMPARE(env->messages().texts(), QStringList{"查询条件不足！"});
+        QCOMPARE(env->messages().last().title, ProgramInfo::title());
+        QCOMPARE(env->messages().last().icon, Messages::Icon::None);
+        QCOMPARE(column(w, 2).size(), 3);
+
+        // Enter in the value box searches as the picture does.
+        env->messages().clear();
+        Kit::type(&w, {{QStringLiteral("Combo2"), QStringLiteral("包含")}, {QStringLiteral("Text1"), QStringLiteral("own")}});
+        QTest::keyClick(w.findChild<QLineEdit *>(QStringLiteral("Text1")), Qt::Key_Return);
+        QCOMPARE(column(w, 2), QStringList{"anna-own"});
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("1 条记录"));
+        QCOMPARE(appState().LastMemberQuery, static_cast<SnapshotModel *>(grid(w)->model())->query());
+        Kit::click(&w, QStringLiteral("Command2"));
+        QCOMPARE(column(w, 2), QStringList{"anna-own"});
+        QVERIFY(env->messages().shown().isEmpty());
+        QCOMPARE(w.SelectFun(), QStringLiteral("CustList"));
+        QCOMPARE(Kit::items(&w, QStringLiteral("ComboSearch")), designFields);
+
+        // A date that is none: said so, and the whole list of the scope.
+        Kit::click(&w, QStringLiteral("mnuCustList")); // the chooser offers the member list's fields
+        search(w, QStringLiteral("到期日期"), QStringLiteral("等于"), QStringLiteral("abc"));
+        QCOMPARE(env->messages().texts(), QStringList{"请填入正确的日期格式"});
+        QCOMPARE(column(w, 2).size(), 3);
+    }
+
+    void memberNumberLookup()
+    {
+        recordOpeners({QStringLiteral("frmCustDetail")});
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_NO, HY_XM) values ('100', 'a'), ('123', 'b')"), {}}));
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("3"));
+        frmMain w;
+        auto *box = w.findChild<QLineEdit *>(QStringLiteral("Text2"));
+        Kit::type(&w, {{QStringLiteral("Text2"), QStringLiteral("12;3?")}});
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(ran, QStringList{"frmCustDetail"});
+        QCOMPARE(appState().CurrentRecordId.idOf(RecordKind::Member), 2);
+        QVERIFY(box->text().isEmpty());
+
+        Kit::type(&w, {{QStringLiteral("Text2"), QStringLiteral("999")}});
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(env->messages().texts(), QStringList{"此客户没找到"});
+        QCOMPARE(ran.size(), 1);
+        QVERIFY(box->text().isEmpty());
+    }
+
+    void newRecordOpensTheAddDialogOfTheList_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("members") << "mnuCustList" << "mnuAddCust";
+        QTest::newRow("interactions") << "mnuActionList" << "mnujiaowan";
+        QTest::newRow("points exchanges") << "mnuChanceList" << "mnuAddSales";
+        QTest::newRow("sales") << "mnuSalesList" << "mnu56577";
+        QTest::newRow("feedback") << "mnuServiceList" << "mnufankui";
+    }
+    void newRecordOpensTheAddDialogOfTheList()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, opener);
+        recordOpeners({"mnuAddCust", "mnujiaowan", "mnuAddSales", "mnu56577", "mnufankui"});
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        frmMain w;
+        Kit::click(&w, list);
+        Kit::click(&w, QStringLiteral("Label8"));
+        Kit::click(&w, QStringLiteral("Image5"));
+        QCOMPARE(ran, (QStringList{opener, opener}));
+    }
+
+    void doubleClickOpensTheRecordShown_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("labelColumn");
+        QTest::addColumn<QString>("opener"); // empty: none
+        QTest::addColumn<RecordKind>("kind");
+        QTest::newRow("member") << "mnuCustList" << 2 << "frmCustDetail" << RecordKind::Member;
+        QTest::newRow("interaction") << "mnuActionList" << 5 << "ActionDetal" << RecordKind::Interaction;
+        QTest::newRow("points exchange") << "mnuChanceList" << 3 << "" << RecordKind::PointsExchange;
+        QTest::newRow("sale") << "mnuSalesList" << 3 << "SalesDetail" << RecordKind::Sale;
+        QTest::newRow("feedback") << "mnuServiceList" << 7 << "ServiceDetal" << RecordKind::Feedback;
+    }
+    void doubleClickOpensTheRecordShown()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, labelColumn);
+        QFETCH(QString, opener);
+        QFETCH(RecordKind, kind);
+        Fixture::fill(db);
+        recordOpeners({"frmCustDetail", "ActionDetal", "SalesDetail", "ServiceDetal"});
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        frmMain w;
+        Kit::click(&w, list);
+        QAbstractItemModel *m = grid(w)->model();
+        const int row = 2;
+        const qint32 key = m->index(row, 0).data().toInt();
+        // The key stays the row's, whatever is written meanwhile.
+        QVERIFY(Db::run(db, {QStringLiteral("delete from company where HY_XM = 'quote-own'"), {}}));
+        emit grid(w)->doubleClicked(m->index(row, labelColumn));
+        QCOMPARE(appState().CurrentRecordId.idOf(kind), key);
+        QCOMPARE(ran, opener.isEmpty() ? QStringList{} : QStringList{opener});
+    }
+
+    void doubleClickOnAnEmptyList()
+    {
+        recordOpeners({"frmCustDetail"});
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        frmMain w;
+        appState().CurrentRecordId = {RecordKind::Member, 7};
+        emit grid(w)->doubleClicked(grid(w)->model()->index(0, 1));
+        QCOMPARE(appState().CurrentRecordId.id, 0);
+        QVERIFY(ran.isEmpty());
+    }
+
+    void headerClickSortsTheMemberList()
+    {
+        Fixture::fill(db);
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("3"));
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM, HY_CZZ) values ('zed', 'anna')"), {}}));
+        frmMain w;
+        search(w, QStringLiteral("会员姓名"), QStringLiteral("包含"), QStringLiteral("public"));
+        QCOMPARE(column(w, 2), QStringList{"anna-public"});
+        // The search is dropped: all of the scope, by name, descending.
+        emit grid(w)->horizontalHeader()->sectionClicked(2);
+        QCOMPARE(column(w, 2), (QStringList{"zed", "anna-public", "anna-own"}));
+        QCOMPARE(appState().LastMemberQuery, ListQueries::membersSortedBy(2));
+        emit grid(w)->horizontalHeader()->sectionClicked(2);
+        QCOMPARE(column(w, 2), (QStringList{"zed", "anna-public", "anna-own"}));
+        emit grid(w)->horizontalHeader()->sectionClicked(0);
+        QCOMPARE(column(w, 2), (QStringList{"zed", "anna-public", "anna-own"}));
+        QCOMPARE(appState().LastMemberQuery, ListQueries::list(ListMode::Members));
+
+        // The other lists are not re-sorted.
+        Kit::click(&w, QStringLiteral("mnuSalesList"));
+        const QStringList sales = column(w, 3);
+        emit grid(w)->horizontalHeader()->sectionClicked(3);
+        QCOMPARE(column(w, 3), sales);
+        QCOMPARE(w.SelectFun(), QStringLiteral("SalesList"));
+    }
+
+    void popUpMenuOpensItsDialogsAndClosesTheMemberDetail()
+    {
+        recordOpeners({QStringLiteral("frmsal"), QStringLiteral("mnu56577"), QStringLiteral("mnuhycz")});
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        frmMain w;
+        auto *popup = w.findChild<QMenu *>(QStringLiteral("mnunew"));
+        QStringList captions;
+        for (QAction *a : popup->actions())
+            captions << a->text();
+        QCOMPARE(captions, (QStringList{"新建消费记录", "新建交往记录", "会员充值", "新建会员反馈"}));
+        QCOMPARE(popup->title(), QStringLiteral("新建"));
+
+        QSignalSpy closeDetail(&notifier(), &Notifier::memberDetailCloseRequested);
+        Kit::click(&w, QStringLiteral("frmsal"));
+        Kit::click(&w, QStringLiteral("mnuNewCZ")); // no opener of its own: the menu item's
+        QCOMPARE(ran, (QStringList{"frmsal", "mnuhycz"}));
+        QCOMPARE(closeDetail.size(), 2);
+
+        // The right button pops it up.
+        emit grid(w)->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY(popup->isVisible());
+        popup->hide();
+    }
+
+    void memberDetailPopsUpTheMainWindowsMenu()
+    {
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        QVERIFY(Openers::run(QStringLiteral("mnunew"))); // no main window: nothing to pop up
+        frmMain *w = WindowRegistry::open<frmMain>();
+        QVERIFY(Openers::run(QStringLiteral("mnunew")));
+        auto *popup = w->findChild<QMenu *>(QStringLiteral("mnunew"));
+        QVERIFY(popup->isVisible());
+        popup->hide();
+        env->messages().answerNext(Messages::Answer::Cancel); // no backup as it closes
+    }
+
+    void deletionRefusedWithoutTheRightOfTheList_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("interactions") << "mnuActionList" << "KH_ACT" << "d_acti" << "您无权删除交往资料";
+        QTest::newRow("points exchanges") << "mnuChanceList" << "chance" << "d_chan" << "您无权删除积分资料";
+        QTest::newRow("sales") << "mnuSalesList" << "sales" << "d_sals" << "您无权删除消费资料";
+        QTest::newRow("feedback") << "mnuServiceList" << "service" << "d_serv" << "您无权删除反馈资料";
+    }
+    void deletionRefusedWithoutTheRightOfTheList()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, table);
+        QFETCH(QString, right);
+        QFETCH(QString, refusal);
+        Fixture::fill(db);
+        QStringList granted = {"d_cust", "d_acti", "d_chan", "d_sals", "d_serv"};
+        granted.removeOne(right);
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", granted));
+        frmMain w;
+        Kit::click(&w, list);
+        Kit::click(&w, QStringLiteral("Label9"));
+        QCOMPARE(env->messages().texts(), (QStringList{"真要删除当前记录吗？", refusal}));
+        QCOMPARE(env->messages().shown().first().buttons, Messages::Buttons::YesNo);
+        QCOMPARE(env->messages().last().title, QStringLiteral("删除资料"));
+        QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+        QCOMPARE(count(table), 6);
+
+        // With the right the same click deletes the row shown.
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", granted + QStringList{right}));
+        Kit::click(&w, QStringLiteral("image16"));
+        QCOMPARE(count(table), 5);
+        QCOMPARE(column(w, 0).size(), 4);
+    }
+
+    void memberDeletedFromAFilteredList()
+    {
+        Fixture::fill(db);
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("2", {"d_cust"}));
+        frmMain w;
+        QSignalSpy changed(&notifier(), &Notifier::memberChanged);
+        search(w, QStringLiteral("会员姓名"), QStringLiteral("包含"), QStringLiteral("public"));
+        QCOMPARE(column(w, 2), (QStringList{"bob-public", "anna-public"}));
+        selectRowNamed(w, 2, QStringLiteral("anna-public"));
+        const qint64 key = column(w, 0).at(1).toLongLong();
+
+        env->messages().answerNext(Messages::Answer::No);
+        Kit::click(&w, QStringLiteral("Label9"));
+        QCOMPARE(count(QStringLiteral("company")), 5);
+        QCOMPARE(column(w, 2).size(), 2);
+
+        Kit::click(&w, QStringLiteral("Label9"));
+        QCOMPARE(count(QStringLiteral("company")), 4);
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from KH_ACT where companyid = ?"), {key}})->toInt(), 0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().first().toLongLong(), key);
+        // The whole list of the scope again, newest first.
+        QCOMPARE(column(w, 2), (QStringList{"bob-public", "anna-own"}));
+        QCOMPARE(appState().LastMemberQuery, ListQueries::list(ListMode::Members));
+        QCOMPARE(env->messages().texts(), (QStringList{"真要删除当前记录吗？", "真要删除当前记录吗？"}));
+    }
+
+    void deletionOfARecordThatIsGone()
+    {
+        Fixture::fill(db);
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {"d_cust", "d_serv"}));
+        frmMain w;
+        Kit::click(&w, QStringLiteral("mnuServiceList"));
+        // Another workstation deleted the first row's record meanwhile.
+        QVERIFY(Db::run(db, {QStringLiteral("delete from service where id = ?"), {column(w, 0).first().toInt()}}));
+        Kit::click(&w, QStringLiteral("Label9"));
+        QCOMPARE(env->messages().last().text, QStringLiteral("记录不存在,可能已经被删除"));
+        QCOMPARE(count(QStringLiteral("service")), 5);
+
+        // An empty list has no current row.
+        env->messages().clear();
+        QVERIFY(Db::run(db, {QStringLiteral("delete from service"), {}}));
+        Kit::click(&w, QStringLiteral("mnuServiceList"));
+        Kit::click(&w, QStringLiteral("Label9"));
+        QCOMPARE(env->messages().texts(), (QStringList{"真要删除当前记录吗？", "记录不存在,可能已经被删除"}));
+    }
+
+    void failedDeletionIsReported()
+    {
+        Fixture::fill(db);
+        QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse before delete on service begin select raise(abort, 'held'); end"), {}}));
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {"d_cust"}));
+        frmMain w;
+        selectRowNamed(w, 2, QStringLiteral("anna-own"));
+        Kit::click(&w, QStringLiteral("Label9"));
+        QVERIFY(env->messages().last().text.startsWith(QStringLiteral("删除失败：")));
+        QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+        QCOMPARE(count(QStringLiteral("company")), 5);
+        QCOMPARE(count(QStringLiteral("KH_ACT")), 6);
+    }
+
+    void exportFromTheWindow()
+    {
+        Fixture::fill(db);
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("2", {}, true));
+        frmMain w;
+        Kit::click(&w, QStringLiteral("mnuActionList"));
+        Kit::click(&w, QStringLiteral("Label13"));
+        QCOMPARE(env->messages().texts(), QStringList{"只有在会员列表状态下才能将查询结果导出到Excel文件"});
+        QVERIFY(!QFile::exists(MemberExport::defaultPath()));
+
+        Kit::click(&w, QStringLiteral("mnuCustList"));
+        search(w, QStringLiteral("会员姓名"), QStringLiteral("包含"), QStringLiteral("public"));
+        Kit::click(&w, QStringLiteral("mnuExporttoexcel"));
+        QCOMPARE(env->desktop().opened, QStringList{MemberExport::defaultPath()});
+        XlsxSheet::Workbook book = XlsxSheet::read(MemberExport::defaultPath());
+        QCOMPARE(book.sheets, QStringList{"data"});
+        QCOMPARE(book.rows.size(), 3);
+        QCOMPARE(book.rows.at(1).value(1), QStringLiteral("bob-public"));
+        QCOMPARE(book.rows.at(2).value(1), QStringLiteral("anna-public"));
+
+        // After "会员资料管理" every member, whatever the scope.
+        Kit::click(&w, QStringLiteral("mnuhyzltpgj"));
+        Kit::click(&w, QStringLiteral("Image7"));
+        QCOMPARE(XlsxSheet::read(MemberExport::defaultPath()).rows.size(), 6);
+        QCOMPARE(env->desktop().opened.size(), 2);
+    }
+
+    void exportRefusedWithoutTheRight()
+    {
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {"d_cust", "b_rept"}));
+        frmMain w;
+        QVERIFY(!w.findChild<QAction *>(QStringLiteral("mnuExporttoexcel"))->isEnabled());
+        w.Exporttoexcel();
+        QCOMPARE(env->messages().texts(), QStringList{"您无权导出会员资料"});
+        QCOMPARE(env->messages().last().title, QStringLiteral("导出资料"));
+        QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+        QVERIFY(!QFile::exists(MemberExport::defaultPath()));
+        QVERIFY(env->desktop().opened.isEmpty());
+    }
+
+    void printing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("reportThere");
+        QTest::addColumn<QString>("said"); // empty: nothing
+        QTest::addColumn<QString>("report"); // the opener run, empty: none
+        QTest::newRow("labels outside the member list") << "Label11" << "mnuSalesList" << true << "只有在会员列表状态下才能打印" << "";
+        QTest::newRow("list outside the member list") << "prtList" << "mnuActionList" << true << "只有在会员列表状态下才能打印查义结果" << "";
+        QTest::newRow("labels") << "mnuMailPrint" << "mnuCustList" << true << "" << "DataReport1";
+        QTest::newRow("list") << "Image15" << "mnuCustList" << true << "" << "DataReport2";
+        QTest::newRow("list without its report") << "prtList" << "mnuCustList" << false << "打印报表暂不可用" << "";
+    }
+    void printing()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, list);
+        QFETCH(bool, reportThere);
+        QFETCH(QString, said);
+        QFETCH(QString, report);
+        if (reportThere)
+            recordOpeners({QStringLiteral("DataReport1"), QStringLiteral("DataReport2")});
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
+        frmMain w;
+        Kit::click(&w, list);
+        Kit::click(&w, command);
+        QCOMPARE(env->messages().texts(), said.isEmpty() ? QStringList{} : QStringList{said});
+        QCOMPARE(ran, report.isEmpty() ? QStringList{} : QStringList{report});
+    }
+
+    void databaseCopyToAChosenFile()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('kept')"), {}}));
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("3"));
+        frmMain w;
+        ScriptedPicker picker;
+        const QString target = env->path(QStringLiteral("copy.db"));
+        picker.answers() << target << QString() << db.databaseName();
+        Kit::click(&w, QStringLiteral("mnuActionList")); // the copy works in every list
+        Kit::click(&w, QStringLiteral("mnudatabak"));
+        QCOMPARE(picker.filters().first(), QStringLiteral("数据库文件(*.db);;所有文件(*)"));
+        QVERIFY(env->messages().shown().isEmpty());
+        {
+            QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+            copy.setDatabaseName(target);
+            QVERIFY(copy.open());
+            QCOMPARE(Db::scalar(copy, {QStringLiteral("select HY_XM from company"), {}})->toString(), QStringLiteral("kept"));
+            copy.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+
+        Kit::click(&w, QStringLiteral("mnudatabak")); // cancelled
+        QVERIFY(env->messages().shown().isEmpty());
+        Kit::click(&w, QStringLiteral("mnudatabak")); // onto the database itself
+        QVERIFY(env->messages().last().text.startsWith(QStringLiteral("数据备份失败：")));
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from company"), {}})->toInt(), 1);
+    }
+
+    void reminderTimerOpensTheReminderWindowWhenDue()
+    {
+        Clock::Pinned now(QDateTime(QDate(2026, 5, 31), QTime(9, 0)));
+        recordOpeners({QStringLiteral("sysalert")});
+        QVERIFY(DriveInfo::write(db, {{"Sys_alert", "1"}, {"SRtx", "1"}, {"SRday", "0"}}));
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_SR, HY_KZT) values ('1990-05-31', '可用')"), {}}));
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("3"));
+        frmMain w;
+        auto *timer = w.findChild<QTimer *>(QStringLiteral("Timer1"));
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 60000);
+        auto tick = [timer] { QVERIFY(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection)); };
+        tick();
+        QCOMPARE(ran, QStringList{"sysalert"});
+        tick();
+        QCOMPARE(ran.size(), 2); // still due: shown again
+
+        QVERIFY(DriveInfo::write(db, {{"SRtx", "0"}}));
+        tick();
+        QCOMPARE(ran.size(), 2);
+
+        notifier().reminderTimerChanged(0);
+        QVERIFY(!timer->isActive());
+        notifier().reminderTimerChanged(1);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 60000);
+    }
+
+    void aboutBoxOpensOnce()
+    {
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        frmMain w;
+        w.show();
+        Kit::click(&w, QStringLiteral("mnuHelpContents"));
+        Kit::click(&w, QStringLiteral("mnuHelpContents"));
+        int shown = 0;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            shown += top->objectName() == QLatin1String("frmAbout") && top->isVisible();
+        QCOMPARE(shown, 1);
+        auto *about = WindowRegistry::find<frmAbout>();
+        QVERIFY(about);
+        QCOMPARE(about->windowTitle(), QStringLiteral("关于...."));
+        QCOMPARE(Kit::textOf(about, QStringLiteral("lblTitle")), QStringLiteral("澄岚会员管理软件(来电显示版)"));
+        QCOMPARE(Kit::textOf(about, QStringLiteral("lblVersion")), QStringLiteral("版本：6.1"));
+        QVERIFY(!about->findChild<QLabel *>(QStringLiteral("picIcon"))->pixmap().isNull());
+        // Modeless: the main window still takes commands.
+        QVERIFY(!about->isModal());
+        QVERIFY(!QApplication::activeModalWidget());
+        Kit::click(&w, QStringLiteral("mnuActionList"));
+        QCOMPARE(w.SelectFun(), QStringLiteral("ActionList"));
+    }
+
+    void closing_data()
+    {
+        QTest::addColumn<bool>("backUp");
+        QTest::addColumn<bool>("bakTaken");
+        QTest::addColumn<bool>("minimised");
+        QTest::addColumn<QString>("through");
+        QTest::addColumn<QStringList>("said");
+        const QString question = QStringLiteral("退出前需要备份数据吗？");
+        QTest::newRow("no backup") << false << false << false << "close" << QStringList{question};
+        QTest::newRow("backup") << true << false << false << "mnuExit" << QStringList{question, "数据库备份成功完成!"};
+        QTest::newRow("backup fails") << true << true << false << "close" << QStringList{question, "数据库备份失败："};
+        QTest::newRow("minimised") << false << false << true << "close" << QStringList{question};
+    }
+    void closing()
+    {
+        QFETCH(bool, backUp);
+        QFETCH(bool, bakTaken);
+        QFETCH(bool, minimised);
+        QFETCH(QString, through);
+        QFETCH(QStringList, said);
+        if (bakTaken)
+            FixtureFiles::write(DataFolder::file(QStringLiteral("bak")), "a file");
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        frmMain w;
+        w.show();
+        Kit::click(&w, QStringLiteral("mnuHelpContents"));
+        QVERIFY(WindowRegistry::isOpen<frmAbout>() && WindowRegistry::isOpen<KvMain>());
+        if (minimised)
+            w.showMinimized();
+        const QRect outer = w.frameGeometry();
+        env->messages().answerNext(backUp ? Messages::Answer::Ok : Messages::Answer::Cancel);
+        if (through == QLatin1String("close"))
+            QVERIFY(w.close());
+        else
+            Kit::click(&w, through);
+        QVERIFY(!w.isVisible());
+
+        const auto &shown = env->messages().shown();
+        QCOMPARE(shown.size(), said.size());
+        QCOMPARE(shown.first().text, said.first());
+        QCOMPARE(shown.first().buttons, Messages::Buttons::OkCancel);
+        QCOMPARE(shown.first().icon, Messages::Icon::Information);
+        QCOMPARE(shown.first().title, ProgramInfo::title());
+        if (said.size() > 1) {
+            QVERIFY(shown.last().text.startsWith(said.last()));
+            QCOMPARE(shown.last().title, QStringLiteral("数据备份"));
+        }
+        QCOMPARE(QFileInfo(DatabaseBackup::exitBackupPath()).isFile(), backUp && !bakTaken);
+        // Every other window is gone before the place is kept.
+        QVERIFY(!WindowRegistry::isOpen<frmAbout>());
+        QVERIFY(!WindowRegistry::isOpen<KvMain>());
+        const QRect twips(outer.x() * Twips::perPixel, outer.y() * Twips::perPixel, outer.width() * Twips::perPixel,
+                          outer.height() * Twips::perPixel);
+        QCOMPARE(WindowPlace::saved(), minimised ? QRect() : twips);
+        QSettings settings(ProgramInfo::title(), ProgramInfo::title());
+        QCOMPARE(settings.value(QStringLiteral("Settings/MainWidth")).toString(),
+                 minimised ? QString() : QString::number(twips.width()));
+    }
+};
+
+QTEST_MAIN(TestMainCommands)
+#include "tst_maincommands.moc"
