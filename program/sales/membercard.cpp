@@ -1,0 +1,63 @@
+#include "membercard.h"
+
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+// A stored value as the dialogs show it: numbers plain, dates short, nothing
+// for no value.
+QString shown(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return Convert::plainNumber(value.toDouble());
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace
+
+std::optional<qint64> memberKey(const QString &text)
+{
+    bool ok = false;
+    const qint64 key = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(key) : std::nullopt;
+}
+
+std::optional<MemberCard> MemberCard::find(QSqlDatabase db, const QString &memberId)
+{
+    const auto key = memberKey(memberId);
+    if (!key)
+        return std::nullopt;
+    QSqlQuery q(db);
+    if (!Db::exec(q, {QStringLiteral("select a.HY_NO, a.HY_XM, a.HY_LB, a.HY_KLX, a.HY_KZT, b.zkrate, a.HY_DQRQ,"
+                                     " a.HY_ZJE, a.HY_YE, a.HY_JF, a.HY_CS from company a, client_type b"
+                                     " where a.HY_ID = ? and a.HY_LB = b.client_type"),
+                      {*key}})
+        || !q.next())
+        return std::nullopt;
+    MemberCard card;
+    card.number = shown(q.value(0));
+    card.name = shown(q.value(1));
+    card.type = shown(q.value(2));
+    card.cardKind = shown(q.value(3));
+    card.cardState = shown(q.value(4));
+    card.discountRate = shown(q.value(5));
+    const QString expiry = shown(q.value(6));
+    const auto date = Convert::toDate(expiry);
+    card.expiry = date ? Convert::shortDate(*date) : expiry;
+    card.total = shown(q.value(7));
+    card.balance = shown(q.value(8));
+    card.points = shown(q.value(9));
+    card.uses = shown(q.value(10));
+    return card;
+}
