@@ -1,5 +1,7 @@
 #include "receiptprinter.h"
 
+#include "songti.h"
+
 #include "shared/data/conversions.h"
 #include "shared/data/replaceableservice.h"
 
@@ -48,7 +50,7 @@ bool printOn(QPrinter &printer, const QString &receipt, const QString &fontSize)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    QFont font(QStringLiteral("宋体"));
+    QFont font = SongTi::font();
     const auto size = Convert::toNumber(fontSize);
     if (size && *size > 0 && *size <= largestSize)
         font.setPointSizeF(*size);

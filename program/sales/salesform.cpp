@@ -2,6 +2,7 @@
 
 #include "membercard.h"
 #include "saletotals.h"
+#include "songti.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/conversions.h"
@@ -109,12 +110,6 @@ Layout::Table controls(const SalesFormDesign &d)
     return t;
 }
 
-QFont designFont()
-{
-    QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(10.5);
-    return f;
-}
 
 } // namespace
 
@@ -129,6 +124,9 @@ SalesForm::SalesForm(QWidget *dialog, const SalesFormDesign &design)
 
     for (const char *amount : {"totalMx", "receivemoney", "Text1", "Text2"})
         box(amount)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *remark = dialog->findChild<QPlainTextEdit *>(QStringLiteral("HtContent"));
+    remark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    remark->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const char *locked : {"CustName", "sales_connect"})
         box(locked)->setReadOnly(true);
     dialog->findChild<QDateEdit *>(QStringLiteral("Sal_date"))->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
@@ -154,7 +152,7 @@ void SalesForm::style()
     // and field2) and a few boxes; the program's font for the rest, set on
     // each control so that the frames' font does not pass down to it.
     const QFont plain(QApplication::font().family(), QApplication::font().pointSize());
-    const QFont design = designFont();
+    const QFont design = SongTi::screenFont(10.5);
     const QStringList designBoxes = {"Sal_NO", "CustName", "sales_connect", "totalMx", "receivemoney",
                                      "Text2", "HtContent", "ckflag"};
     const QStringList plainCaptions = {"Label_field1", "Label_field2"};
@@ -172,7 +170,7 @@ void SalesForm::style()
     }
     // Boxes as low as a designed line keep their text in view.
     for (QLineEdit *box : m_dialog->findChildren<QLineEdit *>())
-        box->setTextMargins(0, -2, 0, -2);
+        box->setTextMargins(-1, -2, -1, -2);
 }
 
 QLineEdit *SalesForm::box(const char *name) const

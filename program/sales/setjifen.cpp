@@ -1,6 +1,7 @@
 #include "setjifen.h"
 
 #include "pointsrules.h"
+#include "songti.h"
 
 #include "shared/data/database.h"
 #include "shared/ui/imagebutton.h"
@@ -37,8 +38,7 @@ SetJiFen::SetJiFen(QWidget *parent)
     : SkinnedDialog(QStringLiteral("积分规则设置"), 4845, 4140, "Image1", "Image2", parent)
 {
     Layout::build(this, controls());
-    QFont design(QStringLiteral("宋体"));
-    design.setPointSizeF(10.5);
+    const QFont design = SongTi::screenFont(10.5);
     for (QWidget *w : findChildren<QWidget *>()) {
         if (!qobject_cast<ImageButton *>(w))
             w->setFont(design);
