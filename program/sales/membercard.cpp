@@ -1,30 +1,11 @@
 #include "membercard.h"
 
+#include "storedtext.h"
+
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 
 #include <QSqlQuery>
-
-namespace {
-
-// A stored value as the dialogs show it: numbers plain, dates short, nothing
-// for no value.
-QString shown(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return Convert::plainNumber(value.toDouble());
-    default:
-        return value.toString();
-    }
-}
-
-} // namespace
 
 std::optional<qint64> memberKey(const QString &text)
 {
@@ -46,18 +27,18 @@ std::optional<MemberCard> MemberCard::find(QSqlDatabase db, const QString &membe
         || !q.next())
         return std::nullopt;
     MemberCard card;
-    card.number = shown(q.value(0));
-    card.name = shown(q.value(1));
-    card.type = shown(q.value(2));
-    card.cardKind = shown(q.value(3));
-    card.cardState = shown(q.value(4));
-    card.discountRate = shown(q.value(5));
-    const QString expiry = shown(q.value(6));
+    card.number = storedText(q.value(0));
+    card.name = storedText(q.value(1));
+    card.type = storedText(q.value(2));
+    card.cardKind = storedText(q.value(3));
+    card.cardState = storedText(q.value(4));
+    card.discountRate = storedText(q.value(5));
+    const QString expiry = storedText(q.value(6));
     const auto date = Convert::toDate(expiry);
     card.expiry = date ? Convert::shortDate(*date) : expiry;
-    card.total = shown(q.value(7));
-    card.balance = shown(q.value(8));
-    card.points = shown(q.value(9));
-    card.uses = shown(q.value(10));
+    card.total = storedText(q.value(7));
+    card.balance = storedText(q.value(8));
+    card.points = storedText(q.value(9));
+    card.uses = storedText(q.value(10));
     return card;
 }

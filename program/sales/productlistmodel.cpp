@@ -1,25 +1,13 @@
 #include "productlistmodel.h"
 
+#include "storedtext.h"
+
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 
 #include <QSqlQuery>
 
 namespace {
-
-QString shown(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return Convert::plainNumber(value.toDouble());
-    default:
-        return value.toString();
-    }
-}
 
 QVariantList rowOf(const QSqlQuery &q)
 {
@@ -52,7 +40,7 @@ qint64 ProductListModel::keyAt(int row) const
 
 QString ProductListModel::textAt(int row, int column) const
 {
-    return row >= 0 && row < m_rows.size() ? shown(m_rows.at(row).value(column)) : QString();
+    return row >= 0 && row < m_rows.size() ? storedText(m_rows.at(row).value(column)) : QString();
 }
 
 int ProductListModel::rowCount(const QModelIndex &parent) const

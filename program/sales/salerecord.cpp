@@ -1,6 +1,7 @@
 #include "salerecord.h"
 
 #include "membercard.h"
+#include "storedtext.h"
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
@@ -21,11 +22,6 @@ const TableDef &table(const char *name)
     return *Schema::mainTable(QLatin1String(name));
 }
 
-// A stored number as the receipt shows it.
-QString plain(const QVariant &value)
-{
-    return value.isNull() ? QString() : Convert::plainNumber(value.toDouble());
-}
 
 RowValues header(const SaleEntry &entry, qint64 memberId, const QString &key, const QString &operatorName)
 {
@@ -71,8 +67,8 @@ std::optional<Receipt::Member> receiptMember(QSqlDatabase db, qint64 memberId)
     if (!Db::exec(q, {QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF from company where HY_ID = ?"), {memberId}})
         || !q.next())
         return std::nullopt;
-    return Receipt::Member{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), plain(q.value(3)),
-                           plain(q.value(4))};
+    return Receipt::Member{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), storedText(q.value(3)),
+                           storedText(q.value(4))};
 }
 
 SaleSaved failed(const Result &why)

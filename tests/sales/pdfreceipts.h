@@ -3,6 +3,7 @@
 #include "sales/receiptprinter.h"
 
 #include <QPrinter>
+#include <QProcess>
 #include <QStringList>
 
 // Stands in for the default printer while it lives: every receipt printed is
@@ -23,6 +24,16 @@ public:
     const QStringList &printed() const { return m_printed; }
     const QStringList &fontSizes() const { return m_sizes; }
     QString file(int number) const { return m_folder + QStringLiteral("/receipt-%1.pdf").arg(number); }
+
+    // What a PDF tool (pdftotext, pdffonts) prints; empty when it cannot run.
+    static QString tool(const QString &program, const QStringList &arguments)
+    {
+        QProcess p;
+        p.start(program, arguments);
+        if (!p.waitForFinished(20000) || p.exitCode() != 0)
+            return QString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
 
 private:
     class Service : public ReceiptPrinter::Service

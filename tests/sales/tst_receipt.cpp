@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QLocale>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,15 +36,6 @@ QStringList linesOf(const QString &text)
     return text.split(QLatin1Char('\n'));
 }
 
-// The output of a program, or empty when it cannot run.
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 } // namespace
 
@@ -175,7 +165,7 @@ private slots:
         ReceiptPrinter::print(text, QStringLiteral("大"));
         QCOMPARE(printer.printed().size(), 3);
 
-        const QString pdf = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), printer.file(1), QStringLiteral("-")});
+        const QString pdf = PdfReceipts::tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), printer.file(1), QStringLiteral("-")});
         if (pdf.isEmpty())
             QSKIP("pdftotext is not installed");
         for (const char *expected : {"澄岚咖啡", "会员编号：A001", "会员电话：13800001111 0571-1", "咖啡", "总计：36 元",
@@ -183,14 +173,14 @@ private slots:
             QVERIFY2(pdf.contains(QString::fromUtf8(expected)), expected);
 
         // A fixed-pitch Chinese font stands in for "宋体" and is embedded.
-        const QString fonts = run(QStringLiteral("pdffonts"), {printer.file(1)});
+        const QString fonts = PdfReceipts::tool(QStringLiteral("pdffonts"), {printer.file(1)});
         QVERIFY2(fonts.contains(QLatin1String("WenQuanYiMicroHeiMono")) || fonts.contains(QLatin1String("NotoSansMonoCJK"))
                      || fonts.contains(QLatin1String("SimSun")),
                  qPrintable(fonts));
 
         // Twice the size, twice the height of a line.
         auto lineHeight = [](const QString &file) {
-            const QString boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+            const QString boxes = PdfReceipts::tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
             const QRegularExpression word(QStringLiteral("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">会员编号：A001<"));
             const auto m = word.match(boxes);
             return m.hasMatch() ? m.captured(2).toDouble() - m.captured(1).toDouble() : 0.0;

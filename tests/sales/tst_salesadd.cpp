@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -101,14 +100,6 @@ void recordOpenersOf(const QStringList &commands)
     Openers::install(openers);
 }
 
-QString run(const QString &program, const QStringList &arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 } // namespace
 
@@ -386,7 +377,7 @@ private slots:
             }
             QCOMPARE(receipts->printed().size(), 1);
             QVERIFY(receipts->printed().first().contains(QStringLiteral("帐户余额：74 元  可用积分： 87 ")));
-            const QString pdf = run(QStringLiteral("pdftotext"), {receipts->file(1), QStringLiteral("-")});
+            const QString pdf = PdfReceipts::tool(QStringLiteral("pdftotext"), {receipts->file(1), QStringLiteral("-")});
             if (!pdf.isEmpty())
                 QVERIFY2(pdf.contains(QStringLiteral("会员编号：A001")), qPrintable(pdf));
             return;
