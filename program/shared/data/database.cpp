@@ -131,10 +131,19 @@ QString isDateSql(const QString &column)
     return QStringLiteral("(date(%1, '+0 days') = %1)").arg(column);
 }
 
-Transaction::Transaction(QSqlDatabase db)
+Transaction::Transaction(QSqlDatabase db, Lock lock)
     : m_db(std::move(db))
 {
-    m_active = m_db.isValid() && m_db.transaction();
+    if (!m_db.isValid())
+        return;
+    if (lock == Lock::Immediate && m_db.driverName() == QLatin1String("QSQLITE")) {
+        // SQLite's own form; commit and rollback end it as they end any other.
+        QSqlQuery begin(m_db);
+        m_active = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        return;
+    }
+    // Other servers lock the rows a statement writes; a plain start will do.
+    m_active = m_db.transaction();
 }
 
 Transaction::~Transaction()

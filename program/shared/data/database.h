@@ -44,11 +44,17 @@ std::optional<QVariant> scalar(QSqlDatabase db, const BoundSql &sql);
 // The SQL for "this column holds a stored date" (yyyy-MM-dd text).
 QString isDateSql(const QString &column);
 
+// How a transaction takes its lock. A transaction that reads before it writes
+// (a save that checks a row, then changes it) takes the write lock at its
+// start, so that two workstations never both hold a read lock and then find
+// each other in the way of their writes.
+enum class Lock { Deferred, Immediate };
+
 // Begins a transaction and rolls it back unless commit() succeeded.
 class Transaction
 {
 public:
-    explicit Transaction(QSqlDatabase db);
+    explicit Transaction(QSqlDatabase db, Lock lock = Lock::Deferred);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

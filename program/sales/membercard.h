@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// What the consumption dialogs show of the chosen member: the member's number
+// and name, type with its discount rate, card and money values, each as text.
+struct MemberCard
+{
+    QString number;       // HY_NO
+    QString name;         // HY_XM
+    QString type;         // HY_LB
+    QString cardKind;     // HY_KLX
+    QString cardState;    // HY_KZT
+    QString discountRate; // client_type.zkrate, percent
+    QString expiry;       // HY_DQRQ, short date
+    QString total;        // HY_ZJE
+    QString balance;      // HY_YE
+    QString points;       // HY_JF
+    QString uses;         // HY_CS
+
+    // The member whose HY_ID the text names, joined with its member type;
+    // nothing for a text that is no whole number, a member that does not
+    // exist, or one whose type has no row.
+    static std::optional<MemberCard> find(QSqlDatabase db, const QString &memberId);
+};
+
+// A member key typed or handed over as text, when it is a whole number.
+std::optional<qint64> memberKey(const QString &text);

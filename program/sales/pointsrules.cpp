@@ -1,0 +1,65 @@
+#include "pointsrules.h"
+
+#include "shared/data/database.h"
+#include "shared/data/drivesettings.h"
+#include "shared/data/money.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+QString PointsRules::onRecharge()
+{
+    return QStringLiteral("充值时积分");
+}
+
+QString PointsRules::onConsumption()
+{
+    return QStringLiteral("消费时积分");
+}
+
+QString PointsRules::never()
+{
+    return QStringLiteral("不积分");
+}
+
+qint64 PointsRules::earned(Occasion when, qint64 wholeAmount) const
+{
+    if (!on || occasion != (when == Occasion::Recharge ? onRecharge() : onConsumption()))
+        return 0;
+    const auto unit = Money::fromText(yuanPerPoint);
+    if (!unit || unit->units() == 0)
+        return 0;
+    // In ten-thousandths, so that a unit such as 0.1 divides exactly; the
+    // quotient rounded down, also below zero.
+    const qint64 amount = Money::yuan(wholeAmount).units();
+    const qint64 per = unit->units();
+    qint64 points = amount / per;
+    if (amount % per != 0 && (amount < 0) != (per < 0))
+        --points;
+    return points;
+}
+
+std::optional<PointsRules> PointsRules::read(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select isJiFen, JFDW, CCK from setJiFen order by id")) || !q.next())
+        return std::nullopt;
+    PointsRules rules;
+    rules.on = DriveInfo::isOn(q.value(0));
+    if (!q.isNull(1))
+        rules.yuanPerPoint = q.value(1).toString();
+    if (!q.isNull(2))
+        rules.occasion = q.value(2).toString();
+    return rules;
+}
+
+Result PointsRules::write(QSqlDatabase db) const
+{
+    const auto first = Db::scalar(db, {QStringLiteral("select min(id) from setJiFen"), {}});
+    if (!first)
+        return Result::failed(Reason::readFailed());
+    if (first->isNull())
+        return Result::failed(Reason::recordGone());
+    return Db::run(db, {QStringLiteral("update setJiFen set isJiFen = ?, JFDW = ?, CCK = ? where id = ?"),
+                        {on ? QStringLiteral("1") : QStringLiteral("0"), yuanPerPoint, occasion, *first}});
+}

@@ -1,0 +1,124 @@
+#include "productcatalogue.h"
+
+#include "shared/data/database.h"
+#include "shared/data/rowvalues.h"
+#include "shared/data/schema.h"
+
+namespace ProductCatalogue {
+
+namespace {
+
+const TableDef &productTable()
+{
+    return *Schema::mainTable(QStringLiteral("product"));
+}
+
+// Columns kept exactly as typed: a blank unit is a unit.
+bool keptAsTyped(const QString &column)
+{
+    return column.compare(QLatin1String("dw"), Qt::CaseInsensitive) == 0
+           || column.compare(QLatin1String("description"), Qt::CaseInsensitive) == 0;
+}
+
+void setTyped(RowValues &row, const QString &column, const QString &text)
+{
+    if (keptAsTyped(column))
+        row.setValue(column, text);
+    else
+        row.setText(column, text);
+}
+
+} // namespace
+
+const QStringList &columns()
+{
+    static const QStringList names = {"id", "product", "Product_no", "description", "price",
+                                      "Yfprice", "Jifen", "dw", "kcl", "Inprice"};
+    return names;
+}
+
+QStringList captions()
+{
+    return {QStringLiteral("id"),   QStringLiteral("产品名称"), QStringLiteral("产品编号"), QStringLiteral("规格型号"),
+            QStringLiteral("单价"), QStringLiteral("优惠价"),   QStringLiteral("使用积分"), QStringLiteral("单位"),
+            QStringLiteral("库存量"), QStringLiteral("进货价")};
+}
+
+QList<int> widthsTwips()
+{
+    return {0, 1100, 800, 900, 700, 700, 800, 500, 800, 800};
+}
+
+BoundSql listSql(SearchBy by, const QString &text)
+{
+    BoundSql sql{QStringLiteral("select ") + columns().join(QLatin1Char(',')) + QStringLiteral(" from product"), {}};
+    if (by == SearchBy::Name)
+        sql = sql + BoundSql{QStringLiteral(" where product like ?"), {QLatin1Char('%') + text + QLatin1Char('%')}};
+    else if (by == SearchBy::Number)
+        sql = sql + BoundSql{QStringLiteral(" where Product_no like ?"), {QLatin1Char('%') + text + QLatin1Char('%')}};
+    return sql + QStringLiteral(" order by Product_no desc");
+}
+
+QString Added::message() const
+{
+    switch (outcome) {
+    case Outcome::Added: return QStringLiteral("产品添加成功");
+    case Outcome::NameEmpty: return QStringLiteral("产品名不能为空");
+    case Outcome::UnitEmpty: return QStringLiteral("产品单位不能为空");
+    case Outcome::Exists: return QStringLiteral("该产品已存在，不能重复添加!");
+    case Outcome::Failed: break;
+    }
+    return QString();
+}
+
+Added add(QSqlDatabase db, const NewProduct &product)
+{
+    auto outcome = [](Added::Outcome o, const Result &r = Result::done()) { return Added{o, r}; };
+    const QString name = product.name.trimmed();
+    if (name.isEmpty())
+        return outcome(Added::Outcome::NameEmpty);
+    if (product.unit.isEmpty())
+        return outcome(Added::Outcome::UnitEmpty);
+    const auto existing = Db::scalar(db, {QStringLiteral("select count(*) from product where product = ?"), {name}});
+    if (!existing)
+        return outcome(Added::Outcome::Failed, Result::failed(Reason::readFailed()));
+    if (existing->toLongLong() > 0)
+        return outcome(Added::Outcome::Exists);
+
+    RowValues row(productTable());
+    row.setValue(QStringLiteral("product"), name);
+    row.setValue(QStringLiteral("Product_no"), product.number.trimmed());
+    setTyped(row, QStringLiteral("price"), product.price);
+    setTyped(row, QStringLiteral("Yfprice"), product.preferentialPrice);
+    setTyped(row, QStringLiteral("dw"), product.unit);
+    setTyped(row, QStringLiteral("description"), product.description);
+    setTyped(row, QStringLiteral("Jifen"), product.points);
+    setTyped(row, QStringLiteral("kcl"), product.stock);
+    setTyped(row, QStringLiteral("Inprice"), product.purchasePrice);
+    const Result written = Db::insert(db, row.insertSql());
+    return outcome(written ? Added::Outcome::Added : Added::Outcome::Failed, written);
+}
+
+Removed remove(QSqlDatabase db, qint64 id, Result *why)
+{
+    const auto found = Db::scalar(db, {QStringLiteral("select count(*) from product where id = ?"), {id}});
+    if (!found || found->toLongLong() == 0)
+        return Removed::Gone;
+    const Result deleted = Db::run(db, {QStringLiteral("delete from product where id = ?"), {id}});
+    if (why)
+        *why = deleted;
+    return deleted ? Removed::Deleted : Removed::Failed;
+}
+
+Result change(QSqlDatabase db, qint64 id, const QString &column, const QString &text)
+{
+    if (!columns().contains(column) || column == QLatin1String("id"))
+        return Result::failed(Reason::writeFailed());
+    RowValues row(productTable());
+    setTyped(row, column, text);
+    if (row.isEmpty())
+        return Result::failed(Reason::writeFailed(), QStringLiteral("“%1”不是有效的值").arg(text));
+    return Db::run(db, row.updateSql({QStringLiteral("id = ?"), {id}}));
+}
+
+} // namespace ProductCatalogue

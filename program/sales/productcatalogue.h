@@ -1,0 +1,66 @@
+#pragma once
+
+#include "shared/data/boundsql.h"
+#include "shared/data/result.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The product catalogue, table product: the list, its searches, adding and
+// deleting a product and changing one of its values in place.
+namespace ProductCatalogue {
+
+// The list's columns, in the order the product list shows them and the
+// product picker takes them: id (hidden), product, Product_no, description,
+// price, Yfprice, Jifen, dw, kcl, Inprice.
+const QStringList &columns();
+QStringList captions();
+QList<int> widthsTwips();
+
+enum class SearchBy { All, Name, Number };
+
+// The list: every product, or those whose name or number contains `text`;
+// highest product number first.
+BoundSql listSql(SearchBy by = SearchBy::All, const QString &text = QString());
+
+// A new product as the fields hold it.
+struct NewProduct
+{
+    QString name;              // product
+    QString number;            // productNO
+    QString price;             // productPrice
+    QString preferentialPrice; // Yfprice
+    QString unit;              // ProductDw
+    QString description;       // Descript
+    QString points;            // Jifen
+    QString stock;             // KCL, the opening stock
+    QString purchasePrice;     // InPrice
+};
+
+struct Added
+{
+    enum class Outcome { Added, NameEmpty, UnitEmpty, Exists, Failed };
+    Outcome outcome = Outcome::Failed;
+    Result result;
+
+    // The message the list shows: the refusal, the success, or nothing for a
+    // failed write (which shows "保存失败：" with the reason).
+    QString message() const;
+};
+
+// Adds the product: the name and number without blanks at both ends, the
+// other values as typed (a number that does not convert leaves its column at
+// its default). Refused for an empty name, an empty unit, or a name that a
+// product has already (letter case aside, as the database compares).
+Added add(QSqlDatabase db, const NewProduct &product);
+
+enum class Removed { Deleted, Gone, Failed };
+// Deletes the product with key `id`; Gone when no such row is left.
+Removed remove(QSqlDatabase db, qint64 id, Result *why = nullptr);
+
+// Changes one column of one product to a typed value; a text that does not
+// convert for the column leaves it unchanged (false).
+Result change(QSqlDatabase db, qint64 id, const QString &column, const QString &text);
+
+} // namespace ProductCatalogue

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "productcatalogue.h"
+
+#include <QAbstractTableModel>
+#include <QSqlDatabase>
+#include <QVariantList>
+
+// The product list's rows: the catalogue (or a search of it) read once when
+// the list is set, shown as plain texts. While editable, a changed cell is
+// written to its product at once and shown as stored.
+class ProductListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // Reads the rows; false (no rows) when the database cannot be read.
+    bool setQuery(QSqlDatabase db, const BoundSql &sql);
+    void setEditable(bool editable) { m_editable = editable; }
+
+    qint64 keyAt(int row) const;
+    // The text a cell shows.
+    QString textAt(int row, int column) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+signals:
+    // A changed cell could not be written; the cell shows the stored value.
+    void changeFailed(const QString &reason);
+
+private:
+    bool readRow(int row);
+
+    QSqlDatabase m_db;
+    QList<QVariantList> m_rows;
+    bool m_editable = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shared/ui/skinneddialog.h"
+
+class ProductListModel;
+class QTableView;
+struct BoundSql;
+
+// The product list "产品管理": the catalogue, searched by name or number
+// (Enter in the name or number box), a product added from the fields or
+// deleted, corrected in place by administrators; its select command (or a
+// double-click) hands the current product to the dialog line that asked for
+// it and closes the list.
+class productmgr : public SkinnedDialog
+{
+    Q_OBJECT
+public:
+    explicit productmgr(QWidget *parent = nullptr);
+
+    // Shows the whole catalogue again.
+    void DataGridFresh();
+
+public slots:
+    void addProduct();
+    void deleteProduct();
+    void pick();
+
+private:
+    void showList(const BoundSql &sql);
+    void search(const char *box);
+
+    ProductListModel *m_model;
+    QTableView *m_grid;
+};

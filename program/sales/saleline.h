@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One product line of a consumption as its boxes hold it: the texts as the
+// picker filled them or the operator typed them.
+struct SaleLine
+{
+    QString product;     // 产品名称
+    QString description; // 规格型号
+    QString price;       // 单 价, the market price per unit
+    QString yfprice;     // 优惠价, the preferential price per unit
+    QString num;         // 数 量
+    QString points;      // 使用积分, points per unit
+};
+
+namespace SaleLines {
+
+// The lines that count, by index: line 0 always, then each next line while
+// its quantity reads as a number. The totals add these lines and the save
+// stores those of them with a quantity other than 0, so that what is stored
+// matches what the totals show.
+QList<int> counted(const QList<SaleLine> &lines);
+
+} // namespace SaleLines

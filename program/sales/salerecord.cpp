@@ -1,0 +1,203 @@
+#include "salerecord.h"
+
+#include "membercard.h"
+#include "storedtext.h"
+
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+#include "shared/data/drivesettings.h"
+#include "shared/data/rowvalues.h"
+#include "shared/data/schema.h"
+#include "shared/data/timestampkey.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace SaleRecord {
+
+namespace {
+
+const TableDef &table(const char *name)
+{
+    return *Schema::mainTable(QLatin1String(name));
+}
+
+
+RowValues header(const SaleEntry &entry, qint64 memberId, const QString &key, const QString &operatorName)
+{
+    RowValues row(table("sales"));
+    row.setValue(QStringLiteral("companyid"), memberId);
+    row.setText(QStringLiteral("Sal_NO"), entry.number);
+    row.setValue(QStringLiteral("Sal_date"), Convert::isoDate(entry.date));
+    row.setText(QStringLiteral("Sal_ZJE"), entry.marketTotal);
+    row.setText(QStringLiteral("Sal_SKJE"), entry.preferentialTotal);
+    row.setText(QStringLiteral("Sal_ZHJE"), entry.discountedTotal);
+    row.setValue(QStringLiteral("indexflag"), key);
+    row.setText(QStringLiteral("Sal_BZ"), entry.remark);
+    row.setText(QStringLiteral("field1"), entry.pointsUsed);
+    row.setText(QStringLiteral("field2"), entry.customText);
+    row.setText(QStringLiteral("Sal_CS"), entry.usesConsumed);
+    row.setValue(QStringLiteral("sal_gk"), entry.isPublic ? QStringLiteral("1") : QStringLiteral("0"));
+    row.setValue(QStringLiteral("sal_CZZ"), operatorName);
+    return row;
+}
+
+RowValues lineRow(const SaleEntry &entry, const SaleLine &line, double quantity, qint64 memberId, const QString &key)
+{
+    RowValues row(table("SalesMX"));
+    // Stored as the line holds it: the stock is matched by this very name.
+    row.setValue(QStringLiteral("productname"), line.product);
+    row.setValue(QStringLiteral("companyid"), memberId);
+    row.setText(QStringLiteral("price"), line.price);
+    row.setText(QStringLiteral("Yfprice"), line.yfprice);
+    row.setText(QStringLiteral("zk"), entry.discountRate);
+    row.setValue(QStringLiteral("num"), quantity);
+    if (const auto amount = lineAmount(line.num, line.yfprice, entry.discountRate))
+        row.setValue(QStringLiteral("unitprice"), amount->toDouble());
+    row.setText(QStringLiteral("jifen"), line.points);
+    row.setValue(QStringLiteral("salesdate"), Convert::isoDate(entry.date));
+    row.setValue(QStringLiteral("indexflag"), key);
+    return row;
+}
+
+// The member's values for the end of the receipt, read after the booking.
+std::optional<Receipt::Member> receiptMember(QSqlDatabase db, qint64 memberId)
+{
+    QSqlQuery q(db);
+    if (!Db::exec(q, {QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF from company where HY_ID = ?"), {memberId}})
+        || !q.next())
+        return std::nullopt;
+    return Receipt::Member{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), storedText(q.value(3)),
+                           storedText(q.value(4))};
+}
+
+SaleSaved failed(const Result &why)
+{
+    SaleSaved out;
+    out.outcome = SaleSaved::Outcome::Failed;
+    out.result = why;
+    return out;
+}
+
+} // namespace
+
+QString noMemberMessage()
+{
+    return QStringLiteral("客户还没选选定");
+}
+
+std::optional<Money> lineAmount(const QString &quantity, const QString &preferentialPrice, const QString &discountRate)
+{
+    const auto q = Convert::toNumber(quantity);
+    const auto rate = Convert::textToInt32(discountRate);
+    const auto price = Money::fromText(preferentialPrice);
+    if (!q || !rate || !price)
+        return std::nullopt;
+    const auto factor = Convert::toInt32(*q * *rate);
+    if (!factor)
+        return std::nullopt;
+    // price x factor / 100 to cents = (price x factor) to whole yuan, / 100.
+    return Money::fromUnits(price->times(*factor).roundedToYuan().units() / 100);
+}
+
+MemberBooking memberBooking(const SaleEntry &entry, const std::optional<PointsRules> &rules)
+{
+    MemberBooking booking;
+    booking.amount = Convert::textToInt32(entry.discountedTotal);
+    booking.uses = Convert::textToInt32(entry.usesConsumed);
+    if (booking.amount && rules)
+        booking.pointsEarned = rules->earned(PointsRules::Occasion::Consumption, *booking.amount);
+    const auto used = Convert::textToInt32(entry.pointsUsed);
+    if (used && *used > 0)
+        booking.pointsUsed = *used;
+    return booking;
+}
+
+SaleSaved save(QSqlDatabase db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
+{
+    SaleSaved refused;
+    refused.outcome = SaleSaved::Outcome::NoMember;
+    const auto memberId = memberKey(entry.memberId);
+    if (!memberId)
+        return refused;
+    if (!db.isValid())
+        return failed(Result::failed(Reason::noDatabase()));
+
+    Db::Transaction transaction(db, Db::Lock::Immediate);
+    if (!transaction.isActive())
+        return failed(Result::failed(Reason::noTransaction(), db.lastError().text()));
+
+    // The member must exist: a sale of nobody books nothing.
+    const auto members = Db::scalar(db, {QStringLiteral("select count(*) from company where HY_ID = ?"), {*memberId}});
+    if (!members)
+        return failed(Result::failed(Reason::readFailed()));
+    if (members->toLongLong() == 0)
+        return refused;
+
+    const QString key = TimeStampKey([&db](const QString &candidate) {
+        const auto used = Db::scalar(db, {QStringLiteral("select count(*) from sales where indexflag = ?"), {candidate}});
+        return used && used->toLongLong() > 0;
+    });
+
+    SaleSaved saved;
+    saved.memberId = *memberId;
+    const Result head = Db::insert(db, header(entry, *memberId, key, operatorName).insertSql());
+    if (!head)
+        return failed(head);
+    saved.saleId = head.newId;
+
+    for (int i : SaleLines::counted(entry.lines)) {
+        const SaleLine &line = entry.lines.at(i);
+        const auto quantity = Convert::toNumber(line.num);
+        if (!quantity || *quantity == 0)
+            continue;
+        const Result written = Db::insert(db, lineRow(entry, line, *quantity, *memberId, key).insertSql());
+        if (!written)
+            return failed(written);
+        // Every product of exactly this name, letter case and blanks included.
+        const Result stock = Db::run(db, {QStringLiteral("update product set kcl = coalesce(kcl, 0) - ?"
+                                                         " where product = ? collate binary"),
+                                          {*quantity, line.product}});
+        if (!stock)
+            return failed(stock);
+        saved.receipt.lines.append({line.product, line.num, line.price, line.points});
+    }
+
+    const MemberBooking booking = memberBooking(entry, PointsRules::read(db));
+    const qint64 amount = booking.amount.value_or(0);
+    const Result member = Db::run(
+        db, {QStringLiteral("update company set HY_ZJE = coalesce(HY_ZJE, 0) + ?,"
+                            " HY_YE = case when HY_KLX = ? collate binary then coalesce(HY_YE, 0) - ? else HY_YE end,"
+                            " HY_CS = case when HY_KLX = ? collate binary then coalesce(HY_CS, 0) - ? else HY_CS end,"
+                            " HY_JF = coalesce(HY_JF, 0) + ? - ? where HY_ID = ?"),
+             {amount, QStringLiteral("储值卡"), amount, QStringLiteral("计次卡"), qint64(booking.uses.value_or(0)),
+              booking.pointsEarned, qint64(booking.pointsUsed), *memberId}});
+    if (!member)
+        return failed(member);
+
+    const Result counter = Db::run(db, {QStringLiteral("update JSQ set LSH = coalesce(LSH, 0) + 1"
+                                                       " where id = (select min(id) from JSQ)"),
+                                        {}});
+    if (!counter)
+        return failed(counter);
+
+    if (const auto settings = DriveInfo::settings(db)) {
+        saved.receipt.shop = Receipt::Shop{settings->shopName, settings->receiptLine1, settings->receiptLine2};
+        saved.printFontSize = settings->printFontSize;
+    }
+    saved.receipt.member = receiptMember(db, *memberId);
+
+    const Result committed = transaction.commit();
+    if (!committed)
+        return failed(committed);
+
+    saved.outcome = SaleSaved::Outcome::Saved;
+    saved.receipt.time = now;
+    saved.receipt.memberNumber = entry.memberNumber;
+    saved.receipt.memberName = entry.memberName;
+    saved.receipt.total = entry.marketTotal;
+    saved.receipt.discounted = entry.discountedTotal;
+    return saved;
+}
+
+} // namespace SaleRecord

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "pointsrules.h"
+#include "receipt.h"
+#include "saleline.h"
+
+#include "shared/data/money.h"
+#include "shared/data/result.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// A new consumption as the entry dialog holds it: every value the text of its
+// box, as the operator left it.
+struct SaleEntry
+{
+    QString memberId;      // KH_ID
+    QString memberNumber;  // CustName, for the receipt
+    QString memberName;    // sales_connect, for the receipt
+    QString discountRate;  // LB_ZKR, percent
+    QString number;        // Sal_NO
+    QDate date;            // Sal_date
+    QString marketTotal;   // totalMx
+    QString preferentialTotal; // receivemoney
+    QString discountedTotal;   // Text1, the amount charged
+    QString usesConsumed;  // Text2
+    QString remark;        // HtContent
+    QString pointsUsed;    // field1
+    QString customText;    // field2
+    bool isPublic = false; // GK
+    QList<SaleLine> lines;
+};
+
+// What the save did.
+struct SaleSaved
+{
+    enum class Outcome {
+        Saved,
+        NoMember, // the key is empty or names no member: nothing written
+        Failed,   // a write failed: everything rolled back
+    };
+    Outcome outcome = Outcome::Failed;
+    Result result; // the reason when Failed
+    qint64 saleId = 0;
+    qint64 memberId = 0;
+    Receipt::Data receipt;
+    QString printFontSize; // Prtfontsize, as stored
+};
+
+namespace SaleRecord {
+
+// The refusal when no member is chosen.
+QString noMemberMessage();
+
+// The amount of a line after the member's discount, as SalesMX.unitprice
+// keeps it: the preferential price x the whole number nearest to (quantity x
+// the whole number nearest to the discount rate), / 100, to cents. Nothing
+// when a text is not a number or a whole number leaves 32 bits.
+std::optional<Money> lineAmount(const QString &quantity, const QString &preferentialPrice, const QString &discountRate);
+
+// How the save changes the member, from the entry's boxes and the points rules.
+struct MemberBooking
+{
+    std::optional<qint32> amount; // Text1 to a whole number: total, balance, earned points
+    std::optional<qint32> uses;   // Text2 to a whole number: a count card's uses
+    qint64 pointsEarned = 0;
+    qint32 pointsUsed = 0;        // field1 to a whole number, when above 0
+};
+MemberBooking memberBooking(const SaleEntry &entry, const std::optional<PointsRules> &rules);
+
+// Saves a new consumption in one transaction: the header, each line with a
+// quantity other than 0 among the counted lines (SaleLines::counted) with the
+// stock of every product of its name, the member's total, balance or uses
+// and points, and the daily counter; header and lines share one TimeStampKey
+// unused in sales. On any failure nothing is written. `now` dates the receipt.
+SaleSaved save(QSqlDatabase db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now);
+
+} // namespace SaleRecord

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "salelinerows.h"
+#include "salerecord.h"
+
+#include <QObject>
+
+class QLineEdit;
+class QWidget;
+struct PickedProduct;
+
+// Where the controls of a consumption dialog stand, in twips: the entry
+// dialog's design; the editor moves a few of them.
+struct SalesFormDesign
+{
+    int dateCaptionTop = 480;
+    int dateTop = 435;
+    int dateHeight = 375;
+    int memberTop = 840;        // frame "会员信息"
+    QString memberPicker = QStringLiteral("Command5");
+    int memberPickerLeft = 2280;
+    int settlementTop = 2280;   // frame "本次消费结算"
+    int fieldsTop = 3600;       // field1, field2, GK
+    int linesTop = 3960;        // frame "销售产品"
+    QList<int> lineCaptionLefts = {600, 2040, 3480, 4320, 5160, 6000};
+    SaleLineColumns lineColumns;
+    int commandsTop = 6960;     // ckflag, command1, command2
+};
+
+// The part that the consumption dialogs share: their controls, made from one
+// layout table; the member boxes with the member lookup on every change of
+// KH_ID, the member picker and the member's detail on a double-click of
+// CustName; the product lines with their picks; the totals.
+class SalesForm : public QObject
+{
+    Q_OBJECT
+public:
+    SalesForm(QWidget *dialog, const SalesFormDesign &design);
+
+    SaleLineRows &lines() { return *m_lines; }
+    QLineEdit *box(const char *name) const;
+
+    // Recomputes the four total boxes from the lines.
+    void ChanceTotalMx();
+    // A product picked from the product list into the line named by SelIndex.
+    void addPicked(const PickedProduct &product);
+    // Shows the member that KH_ID names; nothing changes when none is found.
+    void lookUpMember();
+
+    // What the dialog holds, for its save.
+    SaleEntry entry() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void style();
+    void showMemberDetail();
+
+    QWidget *m_dialog;
+    SaleLineRows *m_lines = nullptr;
+};

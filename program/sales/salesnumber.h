@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+// The consumption numbers proposed from the daily counter, table JSQ: the
+// prefix NoTitle, the counter's day as yymmdd, "-", and the day's next serial
+// with at least four digits (XF240503-0007).
+namespace SalesNumber {
+
+// The number for the day and serial, without touching the counter.
+QString format(const QString &prefix, const QDate &day, qint64 serial);
+
+// The number for the next consumption. On the first call of a new day the
+// counter first starts that day at serial 0, also when the consumption is
+// never saved. "0" when the counter row is missing or cannot be read.
+QString propose(QSqlDatabase db, const QDate &today);
+
+} // namespace SalesNumber

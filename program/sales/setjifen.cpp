@@ -1,0 +1,82 @@
+#include "setjifen.h"
+
+#include "pointsrules.h"
+#include "songti.h"
+
+#include "shared/data/database.h"
+#include "shared/ui/imagebutton.h"
+#include "shared/ui/layouttable.h"
+#include "shared/ui/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+const Layout::Table &controls()
+{
+    using namespace Layout;
+    static const Table table = {
+        {CheckBox, "Check1", "启用消费积分", 720, 480, 1815, 375},
+        {Frame, "Frame1", "积分规则", 600, 1200, 3735, 1695},
+        {TextBox, "Text1", "10", 360, 360, 735, 285, "Frame1"},
+        {Label, {}, "元积1分", 1200, 360, 855, 255, "Frame1"},
+        {Label, {}, "储值卡积分规则", 240, 840, 1575, 375, "Frame1"},
+        {ComboBox, "Combo1", {}, 1800, 840, 1455, 330, "Frame1"},
+        {Button, "command1", "保存", 1200, 3000, 735, 330},
+        {Button, "command4", "关闭", 2640, 3000, 735, 330},
+    };
+    return table;
+}
+
+} // namespace
+
+SetJiFen::SetJiFen(QWidget *parent)
+    : SkinnedDialog(QStringLiteral("积分规则设置"), 4845, 4140, "Image1", "Image2", parent)
+{
+    Layout::build(this, controls());
+    const QFont design = SongTi::screenFont(10.5);
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (!qobject_cast<ImageButton *>(w))
+            w->setFont(design);
+    }
+    auto *checked = findChild<QCheckBox *>(QStringLiteral("Check1"));
+    checked->setChecked(true);
+    findChild<QLineEdit *>(QStringLiteral("Text1"))->setAlignment(Qt::AlignCenter);
+    auto *occasion = findChild<QComboBox *>(QStringLiteral("Combo1"));
+    occasion->addItems({PointsRules::onRecharge(), PointsRules::onConsumption(), PointsRules::never()});
+    occasion->setCurrentText(PointsRules::onRecharge());
+
+    connect(findChild<ImageButton *>(QStringLiteral("command1")), &ImageButton::clicked, this, &SetJiFen::save);
+    connect(findChild<ImageButton *>(QStringLiteral("command4")), &ImageButton::clicked, this, &QWidget::close);
+    load();
+}
+
+void SetJiFen::load()
+{
+    QSqlDatabase db = Db::inUse();
+    // A missing row leaves the dialog as it is made.
+    const auto rules = PointsRules::read(db);
+    if (!rules)
+        return;
+    findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(rules->on);
+    findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(rules->yuanPerPoint);
+    findChild<QComboBox *>(QStringLiteral("Combo1"))->setCurrentText(rules->occasion);
+}
+
+void SetJiFen::save()
+{
+    PointsRules rules;
+    rules.on = findChild<QCheckBox *>(QStringLiteral("Check1"))->isChecked();
+    rules.yuanPerPoint = findChild<QLineEdit *>(QStringLiteral("Text1"))->text();
+    rules.occasion = findChild<QComboBox *>(QStringLiteral("Combo1"))->currentText();
+    const Result written = rules.write(Db::inUse());
+    if (!written) {
+        Messages::saveFailed(this, written.error);
+        return;
+    }
+    Messages::information(this, QStringLiteral("设置成功"));
+}

@@ -1,0 +1,59 @@
+// Saves consumptions into a database file, for the test of concurrent saves:
+//   saleworker <database> <member id> <sales> <operator>
+// Each sale is two lines (2 of 咖啡, 1 of 茶) charged 20 yuan. Exits with 0
+// when every sale was saved.
+
+#include "mainschema.h"
+#include "sales/salerecord.h"
+
+#include "shared/data/appstate.h"
+#include "shared/data/database.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 5) {
+        std::fprintf(stderr, "usage: saleworker <database> <member id> <sales> <operator>\n");
+        return 2;
+    }
+    MainSchema::install();
+    appState().ConnectionString = args.at(1);
+    QString error;
+    QSqlDatabase db = Db::inUse(&error);
+    if (!db.isValid()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    // Without waiting for the disk the two processes' saves interleave
+    // closely, which is what the test is after.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+
+    SaleEntry entry;
+    entry.memberId = args.at(2);
+    entry.discountRate = QStringLiteral("100");
+    entry.number = args.at(4);
+    entry.date = QDate(2026, 5, 31);
+    entry.marketTotal = QStringLiteral("20");
+    entry.preferentialTotal = QStringLiteral("20");
+    entry.discountedTotal = QStringLiteral("20");
+    entry.usesConsumed = QStringLiteral("1");
+    entry.pointsUsed = QStringLiteral("1");
+    entry.lines = {{QStringLiteral("咖啡"), {}, QStringLiteral("8"), QStringLiteral("8"), QStringLiteral("2"), QStringLiteral("1")},
+                   {QStringLiteral("茶"), {}, QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("0")},
+                   {}};
+    const int sales = args.at(3).toInt();
+    for (int i = 0; i < sales; ++i) {
+        const SaleSaved saved = SaleRecord::save(db, entry, args.at(4), QDateTime::currentDateTime());
+        if (saved.outcome != SaleSaved::Outcome::Saved) {
+            std::fprintf(stderr, "sale %d: %s\n", i, qPrintable(saved.result.error));
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,353 @@
+// The product list: rights, adding (one row per outcome), searching,
+// deleting, correcting in place, and handing a product to the line that
+// asked for it.
+
+#include "salefixture.h"
+
+#include "sales/productmgr.h"
+#include "sales/salesadd.h"
+
+#include "shared/data/appstate.h"
+#include "shared/ui/imagebutton.h"
+#include "shared/ui/productpicktarget.h"
+#include "shared/ui/twips.h"
+#include "shared/ui/windowregistry.h"
+
+#include "support/formdriver.h"
+#include "support/messagerecorder.h"
+#include "support/testenvironment.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
+
+using namespace SaleFixture;
+
+namespace {
+
+QTableView *grid(productmgr *list)
+{
+    return list->findChild<QTableView *>(QStringLiteral("DataGrid1"));
+}
+
+// A column of the list, top to bottom.
+QStringList column(productmgr *list, int c)
+{
+    QStringList out;
+    const QAbstractItemModel *m = grid(list)->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, c).data().toString();
+    return out;
+}
+
+void selectRow(productmgr *list, const QString &name)
+{
+    const int row = column(list, 1).indexOf(name);
+    QVERIFY2(row >= 0, qPrintable(name));
+    grid(list)->setCurrentIndex(grid(list)->model()->index(row, 1));
+}
+
+int products(QSqlDatabase db)
+{
+    return value(db, QStringLiteral("select count(*) from product")).toInt();
+}
+
+// A dialog that takes picked products and records them.
+class Taker : public QWidget, public ProductPickTarget
+{
+public:
+    void AddPickedProduct(const PickedProduct &product) override { taken << product.name; }
+    QStringList taken;
+};
+
+} // namespace
+
+class TestProductMgr : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    QSqlDatabase db;
+
+    productmgr *open(bool administrator)
+    {
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1"), {}, administrator));
+        return WindowRegistry::open<productmgr>();
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        db = env->useLocalDatabase();
+        addProduct(db, QStringLiteral("咖啡"), 12, 10, 5, 50);
+        QVERIFY(Db::run(db, {QStringLiteral("insert into product (product, Product_no, description, price, Yfprice, Jifen,"
+                                            " dw, kcl, Inprice) values ('绿茶', 'P9', '500g', 8.5, 8, 1, '袋', 20, 4.25)"),
+                             {}}));
+        QVERIFY(Db::run(db, {QStringLiteral("insert into product (product, Product_no) values ('红茶', 'P5')"), {}}));
+    }
+    void cleanup()
+    {
+        db = QSqlDatabase();
+        env.reset();
+    }
+
+    void showsTheCatalogue()
+    {
+        productmgr *list = open(true);
+        QCOMPARE(list->windowTitle(), QStringLiteral("产品管理"));
+        QCOMPARE(list->size(), Twips::innerSize(7485, 5130));
+        QStringList captions;
+        for (int c = 0; c < 10; ++c)
+            captions << grid(list)->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(captions, (QStringList{"id", "产品名称", "产品编号", "规格型号", "单价", "优惠价", "使用积分", "单位", "库存量", "进货价"}));
+        QVERIFY(grid(list)->isColumnHidden(0));
+        QCOMPARE(grid(list)->columnWidth(1), Twips::px(1100));
+        // Highest product number first; numbers as plain texts.
+        QCOMPARE(column(list, 1), (QStringList{"绿茶", "红茶", "咖啡"}));
+        QCOMPARE(grid(list)->model()->index(0, 4).data().toString(), QStringLiteral("8.5"));
+        QCOMPARE(grid(list)->model()->index(0, 9).data().toString(), QStringLiteral("4.25"));
+        const QMap<QString, QString> fields = {{"product", ""}, {"productNO", ""}, {"KCL", "0"}, {"productPrice", ""},
+                                               {"ProductDw", ""}, {"Jifen", "0"}, {"InPrice", "0"}, {"Yfprice", "0"},
+                                               {"Descript", ""}};
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            QCOMPARE(Kit::textOf(list, it.key()), it.value());
+    }
+
+    void rights_data()
+    {
+        QTest::addColumn<bool>("administrator");
+        QTest::newRow("administrator") << true;
+        QTest::newRow("other operator") << false;
+    }
+    void rights()
+    {
+        QFETCH(bool, administrator);
+        productmgr *list = open(administrator);
+        for (const char *name : {"command3", "command1"}) {
+            auto *button = list->findChild<ImageButton *>(QLatin1String(name));
+            QCOMPARE(button->isVisible(), administrator);
+            QCOMPARE(button->isEnabled(), administrator);
+        }
+        for (const char *name : {"command2", "command4"})
+            QVERIFY(list->findChild<ImageButton *>(QLatin1String(name))->isVisible());
+        const QModelIndex price = grid(list)->model()->index(0, 4);
+        QCOMPARE(bool(grid(list)->model()->flags(price) & Qt::ItemIsEditable), administrator);
+        QCOMPARE(grid(list)->model()->setData(price, QStringLiteral("9")), administrator);
+        QCOMPARE(value(db, QStringLiteral("select price from product where product = '绿茶'")).toDouble(),
+                 administrator ? 9.0 : 8.5);
+        // Searching works for everybody.
+        Kit::type(list, {{"product", "茶"}});
+        QTest::keyClick(list->findChild<QLineEdit *>(QStringLiteral("product")), Qt::Key_Return);
+        QCOMPARE(column(list, 1), (QStringList{"绿茶", "红茶"}));
+    }
+
+    void add_data()
+    {
+        QTest::addColumn<QVariantMap>("fields");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("reset");
+        const QVariantMap full = {{"product", " 拿铁 "}, {"productNO", " P7 "}, {"productPrice", "15"}, {"ProductDw", "杯"},
+                                  {"Jifen", "2"},       {"KCL", "30"},        {"InPrice", "6"},      {"Descript", "大杯"}};
+        QTest::newRow("added") << full << "产品添加成功" << 4 << true;
+        QVariantMap quote = full;
+        quote["product"] = "O'Brien's 拿铁";
+        QTest::newRow("a quote in the name") << quote << "产品添加成功" << 4 << true;
+        QVariantMap blankName = full;
+        blankName["product"] = "   ";
+        QTest::newRow("blank name") << blankName << "产品名不能为空" << 3 << false;
+        QVariantMap noUnit = full;
+        noUnit["ProductDw"] = "";
+        QTest::newRow("no unit") << noUnit << "产品单位不能为空" << 3 << false;
+        QVariantMap exists = full;
+        exists["product"] = " 咖啡 ";
+        QTest::newRow("a name that exists") << exists << "该产品已存在，不能重复添加!" << 3 << false;
+        QVariantMap blankUnit = full;
+        blankUnit["ProductDw"] = "  ";
+        QTest::newRow("a unit of blanks is a unit") << blankUnit << "产品添加成功" << 4 << true;
+    }
+    void add()
+    {
+        QFETCH(QVariantMap, fields);
+        QFETCH(QString, message);
+        QFETCH(int, count);
+        QFETCH(bool, reset);
+        productmgr *list = open(true);
+        Kit::type(list, fields);
+        Kit::click(list, QStringLiteral("command3"));
+        QCOMPARE(env->messages().texts(), QStringList{message});
+        QCOMPARE(env->messages().last().icon, Messages::Icon::None);
+        QCOMPARE(products(db), count);
+        QCOMPARE(column(list, 1).size(), count);
+        if (!reset) {
+            QCOMPARE(Kit::textOf(list, QStringLiteral("product")), fields.value("product").toString());
+            return;
+        }
+        const QString name = fields.value("product").toString().trimmed();
+        const QSqlRecord stored = row(db, QStringLiteral("select * from product where product = ?"), {name});
+        QCOMPARE(stored.value("Product_no").toString(), QStringLiteral("P7"));
+        QCOMPARE(stored.value("price").toDouble(), 15.0);
+        QCOMPARE(stored.value("Yfprice").toDouble(), 15.0); // followed the sale price
+        QCOMPARE(stored.value("dw").toString(), fields.value("ProductDw").toString());
+        QCOMPARE(stored.value("Jifen").toDouble(), 2.0);
+        QCOMPARE(stored.value("kcl").toDouble(), 30.0);
+        QCOMPARE(stored.value("Inprice").toDouble(), 6.0);
+        QCOMPARE(stored.value("description").toString(), QStringLiteral("大杯"));
+        for (const char *empty : {"product", "productNO", "ProductDw", "Descript"})
+            QVERIFY2(Kit::textOf(list, QLatin1String(empty)).isEmpty(), empty);
+        for (const char *zero : {"productPrice", "Yfprice", "Jifen", "InPrice", "KCL"})
+            QCOMPARE(Kit::textOf(list, QLatin1String(zero)), QStringLiteral("0"));
+    }
+
+    void aFailedAddIsReported()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse before insert on product"
+                                            " begin select raise(abort, 'disk is full'); end"),
+                             {}}));
+        productmgr *list = open(true);
+        Kit::type(list, {{"product", "拿铁"}, {"ProductDw", "杯"}});
+        Kit::click(list, QStringLiteral("command3"));
+        QCOMPARE(env->messages().shown().size(), 1);
+        QVERIFY(env->messages().last().text.startsWith(QStringLiteral("保存失败：")));
+        QCOMPARE(Kit::textOf(list, QStringLiteral("product")), QStringLiteral("拿铁"));
+    }
+
+    void preferentialPriceFollowsTheSalePrice()
+    {
+        productmgr *list = open(true);
+        Kit::type(list, {{"Yfprice", "9"}});
+        Kit::type(list, {{"productPrice", "12"}});
+        QCOMPARE(Kit::textOf(list, QStringLiteral("Yfprice")), QStringLiteral("12"));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("part of a name") << "product" << " 茶 " << QStringList{"绿茶", "红茶"};
+        QTest::newRow("part of a number") << "productNO" << "9" << QStringList{"绿茶"};
+        QTest::newRow("a wildcard character is no wildcard") << "product" << "'" << QStringList{};
+        QTest::newRow("blank does nothing") << "product" << "  " << QStringList{"绿茶", "红茶", "咖啡"};
+    }
+    void search()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        productmgr *list = open(false);
+        Kit::type(list, {{box, typed}});
+        QTest::keyClick(list->findChild<QLineEdit *>(box), Qt::Key_Return);
+        QCOMPARE(column(list, 1), shown);
+    }
+
+    void remove_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("yes") << "deleted";
+        QTest::newRow("no") << "kept";
+        QTest::newRow("deleted meanwhile") << "gone";
+    }
+    void remove()
+    {
+        QFETCH(QString, outcome);
+        productmgr *list = open(true);
+        selectRow(list, QStringLiteral("红茶"));
+        if (outcome == QLatin1String("kept"))
+            env->messages().answerNext(Messages::Answer::No);
+        if (outcome == QLatin1String("gone"))
+            QVERIFY(Db::run(db, {QStringLiteral("delete from product where product = '红茶'"), {}}));
+        Kit::click(list, QStringLiteral("command1"));
+        const Messages::Box question = env->messages().shown().value(0);
+        QCOMPARE(question.text, QStringLiteral("真要删除当前记录吗？"));
+        QCOMPARE(question.buttons, Messages::Buttons::YesNo);
+        QCOMPARE(question.icon, Messages::Icon::None);
+        if (outcome == QLatin1String("deleted")) {
+            QCOMPARE(products(db), 2);
+            QCOMPARE(column(list, 1), (QStringList{"绿茶", "咖啡"}));
+        } else if (outcome == QLatin1String("kept")) {
+            QCOMPARE(products(db), 3);
+            QCOMPARE(env->messages().shown().size(), 1);
+        } else {
+            QCOMPARE(env->messages().texts().value(1), QStringLiteral("记录不存在，可能已经被删除"));
+            QCOMPARE(column(list, 1), (QStringList{"绿茶", "红茶", "咖啡"})); // not reloaded
+        }
+    }
+
+    void correctedInPlace()
+    {
+        productmgr *list = open(true);
+        QAbstractItemModel *model = grid(list)->model();
+        QVERIFY(model->setData(model->index(0, 1), QStringLiteral("O'Brien 茶")));
+        QVERIFY(model->setData(model->index(0, 8), QStringLiteral("12.5")));
+        const QSqlRecord stored = row(db, QStringLiteral("select product, kcl from product where Product_no = 'P9'"));
+        QCOMPARE(stored.value(0).toString(), QStringLiteral("O'Brien 茶"));
+        QCOMPARE(stored.value(1).toDouble(), 12.5);
+        // Letters in a number: refused with a reason, the value stays.
+        QVERIFY(!model->setData(model->index(0, 4), QStringLiteral("八块")));
+        QVERIFY(env->messages().last().text.startsWith(QStringLiteral("保存失败：")));
+        QCOMPARE(model->index(0, 4).data().toString(), QStringLiteral("8.5"));
+        QCOMPARE(value(db, QStringLiteral("select price from product where Product_no = 'P9'")).toDouble(), 8.5);
+    }
+
+    void picksGoOnlyToAnOpenDialogThatAsked_data()
+    {
+        QTest::addColumn<int>("target"); // 0 none asked, 1 asked and open, 2 asked and closed since
+        QTest::newRow("opened from the menu, nobody asked") << 0;
+        QTest::newRow("the dialog that asked") << 1;
+        QTest::newRow("the dialog that asked is closed") << 2;
+    }
+    void picksGoOnlyToAnOpenDialogThatAsked()
+    {
+        QFETCH(int, target);
+        auto *taker = new Taker;
+        QPointer<Taker> alive = taker;
+        auto *selIndex = new QLineEdit(taker);
+        selIndex->setObjectName(QStringLiteral("SelIndex"));
+        if (target > 0) {
+            taker->show();
+            ProductPickTarget::ask(taker, 2);
+            QCOMPARE(selIndex->text(), QStringLiteral("2"));
+        }
+        if (target == 2)
+            taker->close();
+        productmgr *list = open(false);
+        selectRow(list, QStringLiteral("咖啡"));
+        Kit::click(list, QStringLiteral("command2"));
+        QCOMPARE(taker->taken, target == 1 ? QStringList{QStringLiteral("咖啡")} : QStringList{});
+        QVERIFY(!WindowRegistry::isOpen<productmgr>());
+        delete taker;
+    }
+
+    void aPickFromAnEmptyListKeepsTheList()
+    {
+        productmgr *list = open(false);
+        Kit::type(list, {{"product", "没有这种"}});
+        QTest::keyClick(list->findChild<QLineEdit *>(QStringLiteral("product")), Qt::Key_Return);
+        QCOMPARE(column(list, 1), QStringList{});
+        Kit::click(list, QStringLiteral("command2"));
+        QVERIFY(WindowRegistry::isShown<productmgr>());
+    }
+
+    void doubleClickPicksToo()
+    {
+        appState().CurrentRecordId = {};
+        SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
+        Kit::click(dialog, QStringLiteral("Command3_0"));
+        productmgr *list = WindowRegistry::find<productmgr>();
+        selectRow(list, QStringLiteral("绿茶"));
+        const QModelIndex cell = grid(list)->currentIndex();
+        emit grid(list)->doubleClicked(cell);
+        QCOMPARE(Kit::textOf(dialog, QStringLiteral("product_0")), QStringLiteral("绿茶"));
+        QCOMPARE(Kit::textOf(dialog, QStringLiteral("description_0")), QStringLiteral("500g"));
+        QCOMPARE(Kit::textOf(dialog, QStringLiteral("Price_0")), QStringLiteral("8.5"));
+        QVERIFY(!WindowRegistry::isOpen<productmgr>());
+    }
+};
+
+QTEST_MAIN(TestProductMgr)
+#include "tst_productmgr.moc"

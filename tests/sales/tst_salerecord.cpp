@@ -1,0 +1,448 @@
+// The save of a new consumption against a database: its rows, the stock, the
+// member's values, the points, the counter, its refusals and its rollback,
+// the keys it makes and the receipt it builds.
+
+#include "salefixture.h"
+
+#include "sales/salerecord.h"
+#include "sales/salesnumber.h"
+
+#include "shared/data/clock.h"
+#include "shared/data/drivesettings.h"
+
+#include "support/testenvironment.h"
+
+#include <QTest>
+
+using namespace SaleFixture;
+
+namespace {
+
+const QDateTime moment(QDate(2026, 5, 31), QTime(9, 7, 2));
+
+SaleSaved save(QSqlDatabase db, const SaleEntry &entry)
+{
+    return SaleRecord::save(db, entry, QStringLiteral("O'Neil"), moment);
+}
+
+struct MemberValues
+{
+    double total, balance, uses, points;
+};
+
+MemberValues memberValues(QSqlDatabase db, qint64 id)
+{
+    const QSqlRecord r = row(db, QStringLiteral("select HY_ZJE, HY_YE, HY_CS, HY_JF from company where HY_ID = ?"), {id});
+    return {r.value(0).toDouble(), r.value(1).toDouble(), r.value(2).toDouble(), r.value(3).toDouble()};
+}
+
+int count(QSqlDatabase db, const char *table)
+{
+    return value(db, QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt();
+}
+
+double stockOf(QSqlDatabase db, const QString &product)
+{
+    return value(db, QStringLiteral("select kcl from product where product = ? collate binary"), {product}).toDouble();
+}
+
+int serial(QSqlDatabase db)
+{
+    return value(db, QStringLiteral("select LSH from JSQ")).toInt();
+}
+
+SaleLine lineOf(const QString &product, const QString &quantity)
+{
+    return {product, QString(), QStringLiteral("12"), QStringLiteral("10"), quantity, QStringLiteral("5")};
+}
+
+} // namespace
+
+class TestSaleRecord : public QObject
+{
+    Q_OBJECT
+private slots:
+    void storedValueSaleBooksEverything()
+    {
+        TestEnvironment env;
+        Clock::Pinned pinned(moment);
+        QSqlDatabase db = env.useLocalDatabase();
+        shop(db);
+        const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
+
+        const SaleSaved saved = save(db, threeCoffees(member));
+        QCOMPARE(saved.outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(saved.memberId, member);
+
+        const QSqlRecord head = row(db, QStringLiteral("select * from sales"));
+        QCOMPARE(head.value("Sal_ID").toLongLong(), saved.saleId);
+        QCOMPARE(head.value("companyid").toLongLong(), member);
+        QCOMPARE(head.value("Sal_NO").toString(), QStringLiteral("XF260531-0005"));
+        QCOMPARE(head.value("Sal_date").toString(), QStringLiteral("2026-05-31"));
+        QCOMPARE(head.value("Sal_ZJE").toDouble(), 36.0);
+        QCOMPARE(head.value("Sal_SKJE").toDouble(), 30.0);
+        QCOMPARE(head.value("Sal_ZHJE").toDouble(), 25.5);
+        QCOMPARE(head.value("Sal_BZ").toString(), QStringLiteral("少糖"));
+        QCOMPARE(head.value("field1").toDouble(), 15.0);
+        QCOMPARE(head.value("field2").toString(), QStringLiteral("外带"));
+        QCOMPARE(head.value("Sal_CS").toDouble(), 0.0);
+        QCOMPARE(head.value("sal_gk").toString(), QStringLiteral("1"));
+        QCOMPARE(head.value("sal_CZZ").toString(), QStringLiteral("O'Neil"));
+        const QString key = head.value("indexflag").toString();
+        QVERIFY2(key.startsWith(QLatin1String("2026531972")) && key.size() == 15, qPrintable(key));
+
+        QCOMPARE(count(db, "SalesMX"), 1);
+        const QSqlRecord line = row(db, QStringLiteral("select * from SalesMX"));
+        QCOMPARE(line.value("productname").toString(), QStringLiteral("咖啡"));
+        QCOMPARE(line.value("companyid").toLongLong(), member);
+        QCOMPARE(line.value("price").toDouble(), 12.0);
+        QCOMPARE(line.value("Yfprice").toDouble(), 10.0);
+        QCOMPARE(line.value("zk").toDouble(), 85.0);
+        QCOMPARE(line.value("num").toDouble(), 3.0);
+        QCOMPARE(line.value("unitprice").toDouble(), 25.5);
+        QCOMPARE(line.value("jifen").toDouble(), 5.0);
+        QCOMPARE(line.value("salesdate").toString(), QStringLiteral("2026-05-31"));
+        QCOMPARE(line.value("indexflag").toString(), key);
+
+        QCOMPARE(stockOf(db, QStringLiteral("咖啡")), 47.0);
+        const MemberValues m = memberValues(db, member);
+        QCOMPARE(m.total, 26.0);   // 25.5 to even
+        QCOMPARE(m.balance, 74.0);
+        QCOMPARE(m.uses, 10.0);
+        QCOMPARE(m.points, 87.0);  // + 26 / 10 rounded down, - 15 used
+        QCOMPARE(serial(db), 5);
+    }
+
+    void cardKinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("uses");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<double>("remaining");
+        QTest::newRow("stored value") << "储值卡" << "2" << 74.0 << 10.0;
+        QTest::newRow("count card") << "计次卡" << "2" << 100.0 << 8.0;
+        QTest::newRow("count card, uses not a number") << "计次卡" << "两次" << 100.0 << 10.0;
+        QTest::newRow("another kind") << "折扣卡" << "2" << 100.0 << 10.0;
+    }
+    void cardKinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, uses);
+        QFETCH(double, balance);
+        QFETCH(double, remaining);
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        shop(db);
+        const qint64 member = addMember(db, kind, 100, 10, 100);
+        SaleEntry entry = threeCoffees(member);
+        entry.usesConsumed = uses;
+        QCOMPARE(save(db, entry).outcome, SaleSaved::Outcome::Saved);
+        const MemberValues m = memberValues(db, member);
+        QCOMPARE(m.balance, balance);
+        QCOMPARE(m.uses, remaining);
+        // Total and points follow the amount whatever the card.
+        QCOMPARE(m.total, 26.0);
+        QCOMPARE(m.points, 87.0);
+    }
+
+    void pointsRules_data()
+    {
+        QTest::addColumn<QString>("on");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("occasion");
+        QTest::addColumn<double>("points");
+        QTest::newRow("on, at consumption") << "1" << "10" << "消费时积分" << 87.0;
+        QTest::newRow("stored as a number 1") << "1.0" << "10" << "消费时积分" << 87.0;
+        QTest::newRow("off") << "0" << "10" << "消费时积分" << 85.0;
+        QTest::newRow("recharges only") << "1" << "10" << "充值时积分" << 85.0;
+        QTest::newRow("never") << "1" << "10" << "不积分" << 85.0;
+        QTest::newRow("unit 0") << "1" << "0" << "消费时积分" << 85.0;
+        QTest::newRow("unit empty") << "1" << "" << "消费时积分" << 85.0;
+    }
+    void pointsRules()
+    {
+        QFETCH(QString, on);
+        QFETCH(QString, unit);
+        QFETCH(QString, occasion);
+        QFETCH(double, points);
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        shop(db);
+        setRules(db, on, unit, occasion);
+        const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
+        QCOMPARE(save(db, threeCoffees(member)).outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(memberValues(db, member).points, points);
+        QCOMPARE(memberValues(db, member).balance, 74.0); // the rest is booked as ever
+    }
+
+    void noRulesRowStillBooksTheSale()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        shop(db);
+        QVERIFY(Db::run(db, {QStringLiteral("delete from setJiFen"), {}}));
+        QVERIFY(Db::run(db, {QStringLiteral("delete from JSQ"), {}}));
+        const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
+        QCOMPARE(save(db, threeCoffees(member)).outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(memberValues(db, member).points, 85.0);
+        QCOMPARE(memberValues(db, member).balance, 74.0);
+        QCOMPARE(count(db, "sales"), 1);
+    }
+
+    void amountsAsTheBoxesHoldThem_data()
+    {
+        QTest::addColumn<QString>("discounted");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("balance");
+        QTest::newRow("typed over: 50") << "50" << 50.0 << 50.0;
+        QTest::newRow("12.5 to even") << "12.5" << 12.0 << 88.0;
+        QTest::newRow("13.5 to even") << "13.5" << 14.0 << 86.0;
+        QTest::newRow("more than the balance") << "130" << 130.0 << -30.0;
+        QTest::newRow("not a number changes nothing") << "abc" << 0.0 << 100.0;
+    }
+    void amountsAsTheBoxesHoldThem()
+    {
+        QFETCH(QString, discounted);
+        QFETCH(double, total);
+        QFETCH(double, balance);
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        shop(db);
+        const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 0);
+        SaleEntry entry = threeCoffees(member);
+        entry.discountedTotal = discounted;
+        entry.pointsUsed = QStringLiteral("0");
+        QCOMPARE(save(db, entry).outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(memberValues(db, member).total, total);
+        QCOMPARE(memberValues(db, member).balance, balance);
+        const QVariant stored = value(db, QStringLiteral("select Sal_ZHJE from sales"));
+        QCOMPARE(stored.typeId() == QMetaType::QString, false);
+    }
+
+    void linesAndStock_data()
+    {
+        QTest::addColumn<QStringList>("quantities");
+        QTest::addColumn<QStringList>("saved"); // quantities of the saved lines
+        QTest::addColumn<double>("stock");
+        QTest::newRow("2, 0, 3: the zero is skipped") << QStringList{"2", "0", "3", ""} << QStringList{"2", "3"} << 45.0;
+        QTest::newRow("2, empty, 3: the empty ends") << QStringList{"2", "", "3"} << QStringList{"2"} << 48.0;
+        QTest::newRow("first line empty") << QStringList{"", "3", ""} << QStringList{"3"} << 47.0;
+        QTest::newRow("-1 raises the stock") << QStringList{"-1", ""} << QStringList{"-1"} << 51.0;
+        QTest::newRow("1.5") << QStringList{"1.5", ""} << QStringList{"1.5"} << 48.5;
+        QTest::newRow("no line") << QStringList{""} << QStringList{} << 50.0;
+    }
+    void linesAndStock()
+    {
+        QFETCH(QStringList, quantities);
+        QFETCH(QStringList, saved);
+        QFETCH(double, stock);
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        shop(db);
+        const qint64 member = addMember(db, QStringLiteral("储值卡"));
+        SaleEntry entry = threeCoffees(member);
+        entry.lines.clear();
+        for (const QString &q : quantities)
+            entry.lines.append(lineOf(QStringLiteral("咖啡"), q));
+        const SaleSaved done = save(db, entry);
+        QCOMPARE(done.outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(count(db, "sales"), 1);
+        QStringList stored;
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("select num from SalesMX order by id")));
+        while (q.next())
+            stored << q.value(0).toString();
+        QCOMPARE(stored, saved);
+        QCOMPARE(stockOf(db, QStringLiteral("咖啡")), stock);
+        QCOMPARE(done.receipt.lines.size(), saved.size());
+    }
+
+    void stockOfEveryProductOfExactlyThatName()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        shop(db);
+        addProduct(db, QStringLiteral("咖啡"), 12, 10, 5, 1);       // a second row of the name
+        addProduct(db, QStringLiteral("Tea"), 8, 8, 1, 20);
+        addProduct(db, QStringLiteral("tea"), 8, 8, 1, 20);         // another case
+        addProduct(db, QStringLiteral("Tea "), 8, 8, 1, 20);        // a trailing blank
+        addProduct(db, QStringLiteral("O'Brien's"), 8, 8, 1, 20);
+        const qint64 member = addMember(db, QStringLiteral("储值卡"));
+        SaleEntry entry = threeCoffees(member);
+        entry.lines = {lineOf(QStringLiteral("咖啡"), QStringLiteral("3")), lineOf(QStringLiteral("Tea"), QStringLiteral("2")),
+                       lineOf(QStringLiteral("O'Brien's"), QStringLiteral("1")), lineOf(QStringLiteral("没有"), QStringLiteral("1")),
+                       {}};
+        QCOMPARE(save(db, entry).outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(value(db, QStringLiteral("select group_concat(kcl) from (select kcl from product where product = '咖啡'"
+                                          " order by id)")).toString(),
+                 QStringLiteral("47.0,-2.0"));
+        QCOMPARE(stockOf(db, QStringLiteral("Tea")), 18.0);
+        QCOMPARE(stockOf(db, QStringLiteral("tea")), 20.0);
+        QCOMPARE(stockOf(db, QStringLiteral("Tea ")), 20.0);
+        QCOMPARE(stockOf(db, QStringLiteral("O'Brien's")), 19.0);
+        QCOMPARE(count(db, "SalesMX"), 4);
+    }
+
+    void refusedWithoutAMember_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "  ";
+        QTest::newRow("0, right after the start") << "0";
+        QTest::newRow("not a number") << "1 or 1=1";
+        QTest::newRow("a member that is gone") << "999";
+    }
+    void refusedWithoutAMember()
+    {
+        QFETCH(QString, key);
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        shop(db);
+        addMember(db, QStringLiteral("储值卡"));
+        SaleEntry entry = threeCoffees(0);
+        entry.memberId = key;
+        const SaleSaved saved = save(db, entry);
+        QCOMPARE(saved.outcome, SaleSaved::Outcome::NoMember);
+        QCOMPARE(SaleRecord::noMemberMessage(), QStringLiteral("客户还没选选定"));
+        QCOMPARE(count(db, "sales"), 0);
+        QCOMPARE(count(db, "SalesMX"), 0);
+        QCOMPARE(stockOf(db, QStringLiteral("咖啡")), 50.0);
+        QCOMPARE(serial(db), 4);
+    }
+
+    void aFailedWriteWritesNothing_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("the header") << "before insert on sales";
+        QTest::newRow("a line") << "before insert on SalesMX";
+        QTest::newRow("the stock") << "before update on product";
+        QTest::newRow("the member") << "before update on company";
+        QTest::newRow("the counter") << "before update on JSQ";
+    }
+    void aFailedWriteWritesNothing()
+    {
+        QFETCH(QString, trigger);
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        shop(db);
+        const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
+        QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse %1 begin select raise(abort, 'disk is full'); end")
+                                 .arg(trigger),
+                             {}}));
+        const SaleSaved saved = save(db, threeCoffees(member));
+        QCOMPARE(saved.outcome, SaleSaved::Outcome::Failed);
+        QVERIFY2(saved.result.error.startsWith(Reason::writeFailed()), qPrintable(saved.result.error));
+        QVERIFY2(saved.result.error.contains(QLatin1String("disk is full")), qPrintable(saved.result.error));
+        QCOMPARE(count(db, "sales"), 0);
+        QCOMPARE(count(db, "SalesMX"), 0);
+        QCOMPARE(stockOf(db, QStringLiteral("咖啡")), 50.0);
+        const MemberValues m = memberValues(db, member);
+        QCOMPARE(m.total, 0.0);
+        QCOMPARE(m.balance, 100.0);
+        QCOMPARE(m.points, 100.0);
+        QCOMPARE(serial(db), 4);
+        // The database is left usable: the next sale goes through.
+        QVERIFY(Db::run(db, {QStringLiteral("drop trigger refuse"), {}}));
+        QCOMPARE(save(db, threeCoffees(member)).outcome, SaleSaved::Outcome::Saved);
+    }
+
+    void keyIsDrawnUntilUnused()
+    {
+        TestEnvironment env;
+        Clock::Pinned pinned(moment);
+        QSqlDatabase db = env.useLocalDatabase();
+        shop(db);
+        const qint64 member = addMember(db, QStringLiteral("储值卡"));
+        // Of the keys of this second only one in a hundred is free.
+        const QString prefix = QStringLiteral("2026531972");
+        auto isFree = [](int random) { return random % 100 == 0; };
+        {
+            Db::Transaction t(db);
+            QSqlQuery q(db);
+            QVERIFY(q.prepare(QStringLiteral("insert into sales (indexflag) values (?)")));
+            for (int random = 10000; random <= 99999; ++random) {
+                if (isFree(random))
+                    continue;
+                q.addBindValue(prefix + QString::number(random));
+                QVERIFY(q.exec());
+            }
+            QVERIFY(t.commit());
+        }
+        for (int sale = 0; sale < 3; ++sale) {
+            const SaleSaved saved = save(db, threeCoffees(member));
+            QCOMPARE(saved.outcome, SaleSaved::Outcome::Saved);
+            const QString key = value(db, QStringLiteral("select indexflag from sales where Sal_ID = ?"), {saved.saleId}).toString();
+            QVERIFY2(key.startsWith(prefix) && isFree(key.mid(prefix.size()).toInt()), qPrintable(key));
+            QCOMPARE(value(db, QStringLiteral("select count(*) from sales where indexflag = ?"), {key}).toInt(), 1);
+            QCOMPARE(value(db, QStringLiteral("select count(*) from SalesMX where indexflag = ?"), {key}).toInt(), 1);
+        }
+    }
+
+    void receiptOfTheSale()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        shop(db);
+        QVERIFY(DriveInfo::write(db, {{QStringLiteral("KH_name"), QStringLiteral("澄岚咖啡")},
+                                      {QStringLiteral("des1"), QStringLiteral("谢谢惠顾")},
+                                      {QStringLiteral("des2"), QStringLiteral("欢迎再来")},
+                                      {QStringLiteral("Prtfontsize"), QStringLiteral("12")}}));
+        const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
+        const SaleSaved saved = save(db, threeCoffees(member));
+        QCOMPARE(saved.printFontSize, QStringLiteral("12"));
+        const QString expected = QStringLiteral(
+            "       澄岚咖啡\n"
+            "\n"
+            "消费时间：2026/5/31 09:07:02\n"
+            "会员编号：A001\n"
+            "会员姓名：张三\n"
+            "会员电话：13800001111 0571-1/0571-2\n"
+            "会员地址：杭州\n"
+            "\n"
+            "  消费产品      数量     单价  使用积分\n"
+            "------------------------------------\n"
+            "咖啡               3      12     5\n"
+            "------------------------------------\n"
+            "总计：36 元    折后金额： 25.5 元 \n"
+            "帐户余额：74 元  可用积分： 87 \n"
+            "\n"
+            "谢谢惠顾\n"
+            "欢迎再来");
+        QCOMPARE(Receipt::text(saved.receipt), expected);
+    }
+
+    void proposedNumberAcrossMidnight()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        shop(db); // the counter counts 31 May, 4 sales so far
+        const qint64 member = addMember(db, QStringLiteral("储值卡"));
+
+        // Opened before midnight: the day's fifth number.
+        QCOMPARE(SalesNumber::propose(db, QDate(2026, 5, 31)), QStringLiteral("XF260531-0005"));
+        // Saved after midnight: the counter still counts the day it was opened.
+        QCOMPARE(SaleRecord::save(db, threeCoffees(member), QStringLiteral("anna"),
+                                  QDateTime(QDate(2026, 6, 1), QTime(0, 0, 5)))
+                     .outcome,
+                 SaleSaved::Outcome::Saved);
+        QCOMPARE(serial(db), 5);
+        // The first opening of the new day starts it afresh, saved or not.
+        QCOMPARE(SalesNumber::propose(db, QDate(2026, 6, 1)), QStringLiteral("XF260601-0001"));
+        QCOMPARE(serial(db), 0);
+        QCOMPARE(value(db, QStringLiteral("select Today from JSQ")).toString(), QStringLiteral("2026-06-01"));
+        // Opened again the same day: no second reset.
+        QCOMPARE(save(db, threeCoffees(member)).outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(SalesNumber::propose(db, QDate(2026, 6, 1)), QStringLiteral("XF260601-0002"));
+    }
+
+    void noCounterRowProposesZero()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        QVERIFY(Db::run(db, {QStringLiteral("delete from JSQ"), {}}));
+        QCOMPARE(SalesNumber::propose(db, QDate(2026, 6, 1)), QStringLiteral("0"));
+    }
+};
+
+QTEST_MAIN(TestSaleRecord)
+#include "tst_salerecord.moc"

@@ -1,0 +1,446 @@
+// The new-consumption dialog as an operator uses it: how it opens, takes its
+// member, grows its product lines from the product list, keeps its totals,
+// saves (one row per outcome) and where the main window opens it.
+
+#include "pdfreceipts.h"
+#include "salefixture.h"
+
+#include "mainwindow/frmmain.h"
+#include "openers.h"
+#include "sales/productmgr.h"
+#include "sales/salesadd.h"
+#include "sales/setjifen.h"
+
+#include "shared/data/appstate.h"
+#include "shared/data/clock.h"
+#include "shared/data/notifier.h"
+#include "shared/ui/twips.h"
+#include "shared/ui/windowregistry.h"
+
+#include "support/formdriver.h"
+#include "support/messagerecorder.h"
+#include "support/testenvironment.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace SaleFixture;
+
+namespace {
+
+const QDateTime moment(QDate(2026, 5, 31), QTime(9, 7, 2));
+
+QString textOf(QWidget *w, const QString &name)
+{
+    return Kit::textOf(w, name);
+}
+
+// The member detail dialog as the add dialogs see it: its boxes text1,
+// HY_NO and HY_XM.
+class DetailDialog : public QWidget
+{
+public:
+    DetailDialog(qint64 id)
+    {
+        for (const auto &[name, text] : {std::pair{"text1", QString::number(id)}, std::pair{"HY_NO", QStringLiteral("A001")},
+                                         std::pair{"HY_XM", QStringLiteral("张三")}}) {
+            auto *box = new QLineEdit(text, this);
+            box->setObjectName(QLatin1String(name));
+        }
+        appState().MemberDetailWindow = this;
+    }
+};
+
+// Chooses the row of `product` in the open product list and selects it.
+void pickFromList(const QString &product)
+{
+    productmgr *list = WindowRegistry::find<productmgr>();
+    QVERIFY(list && list->isVisible());
+    auto *grid = list->findChild<QTableView *>(QStringLiteral("DataGrid1"));
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        if (grid->model()->index(row, 1).data().toString() == product) {
+            grid->setCurrentIndex(grid->model()->index(row, 1));
+            Kit::click(list, QStringLiteral("command2"));
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no product ") + product));
+}
+
+void pick(SalesAdd *dialog, int line, const QString &product)
+{
+    Kit::click(dialog, QStringLiteral("Command3_%1").arg(line));
+    pickFromList(product);
+}
+
+// The opener of another subsystem's window, recorded instead of run.
+QStringList &openedElsewhere()
+{
+    static QStringList opened;
+    return opened;
+}
+
+void recordOpenersOf(const QStringList &commands)
+{
+    openedElsewhere().clear();
+    QList<Opener> openers = ProgramOpeners::all();
+    for (const QString &command : commands)
+        openers.append({command, [command] { openedElsewhere() << command; }});
+    Openers::install(openers);
+}
+
+
+} // namespace
+
+class TestSalesAdd : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<Clock::Pinned> pinned;
+    std::unique_ptr<PdfReceipts> receipts;
+    QSqlDatabase db;
+    qint64 member = 0;
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        pinned = std::make_unique<Clock::Pinned>(moment);
+        receipts = std::make_unique<PdfReceipts>(env->home());
+        db = env->useLocalDatabase();
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1"), {}, true));
+        shop(db);
+        addProduct(db, QStringLiteral("茶"), 8, 6, 1, 20);
+        member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
+    }
+    void cleanup()
+    {
+        receipts.reset();
+        db = QSqlDatabase();
+        env.reset();
+        pinned.reset();
+    }
+
+    void opensAsDesigned()
+    {
+        SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("会员消费"));
+        QCOMPARE(dialog->size(), Twips::innerSize(7440, 7920));
+        QStringList frames;
+        for (const QGroupBox *frame : dialog->findChildren<QGroupBox *>())
+            frames << frame->title();
+        QCOMPARE(frames, (QStringList{"会员信息", "本次消费结算", "销售产品"}));
+        QCOMPARE(dialog->findChild<QDateEdit *>(QStringLiteral("Sal_date"))->date(), QDate(2026, 5, 31));
+        QCOMPARE(textOf(dialog, "Sal_NO"), QStringLiteral("XF260531-0005"));
+        for (const char *zero : {"totalMx", "receivemoney", "Text1", "Text2"})
+            QCOMPARE(textOf(dialog, zero), QStringLiteral("0"));
+        for (const char *empty : {"field1", "field2", "CustName", "sales_connect", "LB_ZKR"})
+            QVERIFY2(textOf(dialog, empty).isEmpty(), empty);
+        QCOMPARE(textOf(dialog, "HtContent"), SalesAdd::remarkHint());
+        QVERIFY(!dialog->findChild<QCheckBox *>(QStringLiteral("GK"))->isChecked());
+        QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("ckflag"))->isChecked());
+        for (const char *hidden : {"KH_ID", "SelIndex"})
+            QVERIFY(!dialog->findChild<QLineEdit *>(QLatin1String(hidden))->isVisible());
+        QCOMPARE(textOf(dialog, "SelIndex"), QStringLiteral("计数"));
+        QCOMPARE(textOf(dialog, "command1"), QStringLiteral("保存"));
+        QCOMPARE(textOf(dialog, "command2"), QStringLiteral("关闭"));
+
+        // Line 0 only, as designed; its locked and its typed boxes.
+        auto *frame = dialog->findChild<QGroupBox *>(QStringLiteral("Frame3"));
+        const QMap<QString, QRect> places = {
+            {"product_0", {280, 480, 1390, 285}},  {"description_0", {1680, 480, 1695, 285}},
+            {"Price_0", {3360, 480, 840, 285}},    {"Yfprice_0", {4200, 480, 840, 285}},
+            {"num_0", {5040, 480, 855, 285}},      {"TotalSM_0", {5900, 480, 1095, 285}},
+        };
+        for (auto it = places.begin(); it != places.end(); ++it) {
+            auto *box = frame->findChild<QLineEdit *>(it.key());
+            QVERIFY2(box && box->isVisible() && box->text().isEmpty(), qPrintable(it.key()));
+            QCOMPARE(box->geometry(), QRect(Twips::px(it->x()), Twips::px(it->y()), Twips::px(it->width()),
+                                            Twips::px(it->height())));
+        }
+        for (const char *locked : {"product_0", "Price_0", "Yfprice_0", "TotalSM_0", "CustName", "sales_connect"})
+            QVERIFY2(dialog->findChild<QLineEdit *>(QLatin1String(locked))->isReadOnly(), locked);
+        for (const char *typed : {"description_0", "num_0", "totalMx", "Text1", "field1"})
+            QVERIFY2(!dialog->findChild<QLineEdit *>(QLatin1String(typed))->isReadOnly(), typed);
+        auto *image = dialog->findChild<QToolButton *>(QStringLiteral("Command3_0"));
+        QCOMPARE(image->toolTip(), QStringLiteral("点击选择商品"));
+        QVERIFY(!dialog->findChild<QLineEdit *>(QStringLiteral("product_1")));
+    }
+
+    void takesItsMember_data()
+    {
+        QTest::addColumn<int>("source"); // 0 nothing, 1 detail dialog, 2 handed-over member, 3 handed-over sale
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("right after the start: 0, nobody") << 0 << false;
+        QTest::newRow("the open member detail dialog") << 1 << true;
+        QTest::newRow("the member handed over last") << 2 << true;
+        QTest::newRow("a sale handed over is no member") << 3 << false;
+    }
+    void takesItsMember()
+    {
+        QFETCH(int, source);
+        QFETCH(bool, shown);
+        std::unique_ptr<DetailDialog> detail;
+        if (source == 1) {
+            detail = std::make_unique<DetailDialog>(member);
+            appState().CurrentRecordId = {RecordKind::Member, 999};
+        }
+        if (source == 2)
+            appState().CurrentRecordId = {RecordKind::Member, qint32(member)};
+        if (source == 3)
+            appState().CurrentRecordId = {RecordKind::Sale, qint32(member)};
+        SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
+        QCOMPARE(textOf(dialog, "KH_ID"), shown ? QString::number(member) : QStringLiteral("0"));
+        if (!shown) {
+            QVERIFY(textOf(dialog, "CustName").isEmpty());
+            QVERIFY(textOf(dialog, "LB_ZKR").isEmpty());
+            return;
+        }
+        const QMap<QString, QString> card = {{"CustName", "A001"}, {"sales_connect", "张三"}, {"LB_HYJB", "金卡"},
+                                             {"LB_klx", "储值卡"}, {"LB_kZT", "可用"},       {"LB_ZKR", "85"},
+                                             {"LB_DQRQ", "2027/1/31"}, {"LB_ZJE", "0"},      {"LB_YE", "100"},
+                                             {"LB_JF", "100"},    {"LB_CS", "10"}};
+        for (auto it = card.begin(); it != card.end(); ++it)
+            QCOMPARE(textOf(dialog, it.key()), it.value());
+    }
+
+    void aPickedMemberIsLookedUp()
+    {
+        const qint64 other = addMember(db, QStringLiteral("计次卡"), 0, 5, 7);
+        const qint64 typeless = addMember(db, QStringLiteral("储值卡"), 0, 0, 0, QStringLiteral("没有的类别"));
+        recordOpenersOf({QStringLiteral("frmSelectKH")});
+        SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
+        Kit::click(dialog, QStringLiteral("Command5"));
+        QCOMPARE(openedElsewhere(), QStringList{QStringLiteral("frmSelectKH")});
+
+        emit notifier().memberPicked(other, QStringLiteral("B002"), QStringLiteral("李四"));
+        QCOMPARE(textOf(dialog, "KH_ID"), QString::number(other));
+        QCOMPARE(textOf(dialog, "LB_klx"), QStringLiteral("计次卡"));
+        QCOMPARE(textOf(dialog, "LB_CS"), QStringLiteral("5"));
+        QCOMPARE(textOf(dialog, "LB_JF"), QStringLiteral("7"));
+
+        // A member whose type has no row is not shown: the boxes keep the last.
+        emit notifier().memberPicked(typeless, QStringLiteral("C003"), QStringLiteral("王五"));
+        QCOMPARE(textOf(dialog, "KH_ID"), QString::number(typeless));
+        QCOMPARE(textOf(dialog, "CustName"), QStringLiteral("C003"));
+        QCOMPARE(textOf(dialog, "LB_klx"), QStringLiteral("计次卡"));
+
+        // A hidden dialog takes no member.
+        dialog->hide();
+        emit notifier().memberPicked(member, QStringLiteral("A001"), QStringLiteral("张三"));
+        QCOMPARE(textOf(dialog, "KH_ID"), QString::number(typeless));
+    }
+
+    void memberNumberOpensTheMember()
+    {
+        recordOpenersOf({QStringLiteral("frmCustDetail")});
+        appState().CurrentRecordId = {RecordKind::Member, qint32(member)};
+        SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
+        appState().CurrentRecordId = {RecordKind::Sale, 5};
+        QTest::mouseDClick(dialog->findChild<QLineEdit *>(QStringLiteral("CustName")), Qt::LeftButton);
+        QCOMPARE(openedElsewhere(), QStringList{QStringLiteral("frmCustDetail")});
+        QCOMPARE(appState().CurrentRecordId.idOf(RecordKind::Member), qint32(member));
+    }
+
+    void picksGrowTheLines()
+    {
+        appState().CurrentRecordId = {RecordKind::Member, qint32(member)};
+        SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
+        Kit::click(dialog, QStringLiteral("Command3_0"));
+        QCOMPARE(textOf(dialog, "SelIndex"), QStringLiteral("0"));
+        QCOMPARE(appState().ProductPickTarget.data(), dialog);
+        pickFromList(QStringLiteral("咖啡"));
+        QVERIFY(!WindowRegistry::isOpen<productmgr>());
+        QCOMPARE(textOf(dialog, "product_0"), QStringLiteral("咖啡"));
+        QCOMPARE(textOf(dialog, "Price_0"), QStringLiteral("12"));
+        QCOMPARE(textOf(dialog, "Yfprice_0"), QStringLiteral("10"));
+        QCOMPARE(textOf(dialog, "TotalSM_0"), QStringLiteral("5"));
+        QCOMPARE(textOf(dialog, "num_0"), QStringLiteral("1"));
+        QCOMPARE(textOf(dialog, "product_1"), QString());
+        QVERIFY(dialog->findChild<QLineEdit *>(QStringLiteral("num_1"))->isVisible());
+        QCOMPARE(textOf(dialog, "totalMx"), QStringLiteral("12"));
+        QCOMPARE(textOf(dialog, "receivemoney"), QStringLiteral("10"));
+        QCOMPARE(textOf(dialog, "Text1"), QStringLiteral("8.5"));
+        QCOMPARE(textOf(dialog, "field1"), QStringLiteral("5"));
+
+        pick(dialog, 1, QStringLiteral("茶"));
+        pick(dialog, 2, QStringLiteral("咖啡"));
+        QCOMPARE(textOf(dialog, "product_3"), QString());
+        QVERIFY(!dialog->findChild<QLineEdit *>(QStringLiteral("product_4")));
+        auto top = [dialog](const QString &name) { return dialog->findChild<QWidget *>(name)->y(); };
+        for (int i = 1; i <= 3; ++i) {
+            QCOMPARE(top(QStringLiteral("Command3_%1").arg(i)), Twips::px(480 + 290 * i));
+            QCOMPARE(top(QStringLiteral("num_%1").arg(i)), Twips::px(480 + 285 * i));
+        }
+        QCOMPARE(textOf(dialog, "totalMx"), QStringLiteral("32"));
+        QCOMPARE(textOf(dialog, "receivemoney"), QStringLiteral("26"));
+
+        // Picking line 0 again replaces it and adds no line.
+        Kit::type(dialog, {{"num_0", "4"}});
+        pick(dialog, 0, QStringLiteral("茶"));
+        QCOMPARE(textOf(dialog, "product_0"), QStringLiteral("茶"));
+        QCOMPARE(textOf(dialog, "num_0"), QStringLiteral("1"));
+        QCOMPARE(textOf(dialog, "product_1"), QStringLiteral("茶"));
+        QCOMPARE(textOf(dialog, "product_2"), QStringLiteral("咖啡"));
+        QVERIFY(!dialog->findChild<QLineEdit *>(QStringLiteral("product_4")));
+        QCOMPARE(textOf(dialog, "totalMx"), QStringLiteral("28"));
+
+        // Lines past the frame's edge are hidden by it and still count.
+        for (int i = 3; i < 10; ++i)
+            pick(dialog, i, QStringLiteral("茶"));
+        auto *frame = dialog->findChild<QGroupBox *>(QStringLiteral("Frame3"));
+        const QWidget *ninth = dialog->findChild<QWidget *>(QStringLiteral("num_9"));
+        QVERIFY(ninth->y() > frame->height());
+        QCOMPARE(textOf(dialog, "totalMx"), QStringLiteral("84"));
+    }
+
+    void totalsFollowTheLines()
+    {
+        SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
+        pick(dialog, 0, QStringLiteral("咖啡"));
+        QCOMPARE(textOf(dialog, "Text1"), QStringLiteral("10")); // no member shown yet
+        emit notifier().memberPicked(member, QStringLiteral("A001"), QStringLiteral("张三"));
+        QCOMPARE(textOf(dialog, "Text1"), QStringLiteral("10")); // the member alone recomputes nothing
+        Kit::type(dialog, {{"Text1", "50"}});
+        Kit::type(dialog, {{"num_0", "3"}});
+        QCOMPARE(textOf(dialog, "totalMx"), QStringLiteral("36"));
+        QCOMPARE(textOf(dialog, "receivemoney"), QStringLiteral("30"));
+        QCOMPARE(textOf(dialog, "Text1"), QStringLiteral("25.5"));
+        QCOMPARE(textOf(dialog, "field1"), QStringLiteral("15"));
+    }
+
+    void remarkHintGivesWay()
+    {
+        SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
+        dialog->activateWindow();
+        auto *remark = dialog->findChild<QPlainTextEdit *>(QStringLiteral("HtContent"));
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(remark, &in);
+        QVERIFY(remark->toPlainText().isEmpty());
+        remark->setPlainText(QStringLiteral("少糖"));
+        QApplication::sendEvent(remark, &in);
+        QCOMPARE(remark->toPlainText(), QStringLiteral("少糖"));
+    }
+
+    void save_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("saved with its receipt") << "saved";
+        QTest::newRow("saved, no receipt asked") << "unprinted";
+        QTest::newRow("no member chosen") << "nomember";
+        QTest::newRow("the database refuses") << "failed";
+    }
+    void save()
+    {
+        QFETCH(QString, outcome);
+        if (outcome != QLatin1String("nomember"))
+            appState().CurrentRecordId = {RecordKind::Member, qint32(member)};
+        if (outcome == QLatin1String("failed"))
+            QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse before update on company"
+                                                " begin select raise(abort, 'disk is full'); end"),
+                                 {}}));
+        QPointer<SalesAdd> dialog = WindowRegistry::open<SalesAdd>();
+        pick(dialog, 0, QStringLiteral("咖啡"));
+        Kit::type(dialog, {{"num_0", "3"}, {"HtContent", "少糖"}, {"ckflag", outcome != QLatin1String("unprinted")}});
+        QSignalSpy lists(&notifier(), &Notifier::listRequested);
+        QSignalSpy members(&notifier(), &Notifier::memberChanged);
+        Kit::click(dialog, QStringLiteral("command1"));
+        const int sales = value(db, QStringLiteral("select count(*) from sales")).toInt();
+
+        if (outcome == QLatin1String("saved") || outcome == QLatin1String("unprinted")) {
+            QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("销售记录录入操作成功！")});
+            QCOMPARE(env->messages().last().icon, Messages::Icon::None);
+            QCOMPARE(sales, 1);
+            QCOMPARE(value(db, QStringLiteral("select HY_YE from company where HY_ID = ?"), {member}).toDouble(), 74.0);
+            QCOMPARE(value(db, QStringLiteral("select kcl from product where product = '咖啡'")).toDouble(), 47.0);
+            QCOMPARE(lists.size(), 1);
+            QCOMPARE(lists.first().at(0).toString(), QStringLiteral("SalesList"));
+            QCOMPARE(members.size(), 1);
+            QCOMPARE(members.first().at(0).toLongLong(), member);
+            QTest::qWait(0);
+            QVERIFY(!WindowRegistry::isOpen<SalesAdd>());
+            if (outcome == QLatin1String("unprinted")) {
+                QVERIFY(receipts->printed().isEmpty());
+                return;
+            }
+            QCOMPARE(receipts->printed().size(), 1);
+            QVERIFY(receipts->printed().first().contains(QStringLiteral("帐户余额：74 元  可用积分： 87 ")));
+            const QString pdf = PdfReceipts::tool(QStringLiteral("pdftotext"), {receipts->file(1), QStringLiteral("-")});
+            if (!pdf.isEmpty())
+                QVERIFY2(pdf.contains(QStringLiteral("会员编号：A001")), qPrintable(pdf));
+            return;
+        }
+        // Refused or failed: nothing written, nothing printed, the dialog
+        // keeps what was entered.
+        QCOMPARE(sales, 0);
+        QVERIFY(receipts->printed().isEmpty());
+        QCOMPARE(lists.size(), 0);
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(textOf(dialog, "num_0"), QStringLiteral("3"));
+        QCOMPARE(textOf(dialog, "HtContent"), QStringLiteral("少糖"));
+        QCOMPARE(env->messages().shown().size(), 1);
+        const Messages::Box box = env->messages().last();
+        if (outcome == QLatin1String("nomember")) {
+            QCOMPARE(box.text, QStringLiteral("客户还没选选定"));
+            QCOMPARE(box.title, QStringLiteral("澄岚会员管理系统"));
+            QCOMPARE(box.icon, Messages::Icon::None);
+        } else {
+            QVERIFY2(box.text.startsWith(QStringLiteral("保存失败：数据库拒绝写入")), qPrintable(box.text));
+            QCOMPARE(box.icon, Messages::Icon::Critical);
+            QCOMPARE(value(db, QStringLiteral("select kcl from product where product = '咖啡'")).toDouble(), 50.0);
+        }
+    }
+
+    void reachedFromTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("menu 新建消费记录") << "mnu56577" << "SalesAdd";
+        QTest::newRow("pop-up 新建消费记录") << "frmsal" << "SalesAdd";
+        QTest::newRow("tree 新建消费记录") << "tree" << "SalesAdd";
+        QTest::newRow("menu 商品设置") << "mnuFileRename" << "productmgr";
+        QTest::newRow("menu 积分规则设置") << "mnuFileFind" << "SetJiFen";
+    }
+    void reachedFromTheMainWindow()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        auto *main = WindowRegistry::load<frmMain>();
+        QSignalSpy detailClose(&notifier(), &Notifier::memberDetailCloseRequested);
+        if (command == QLatin1String("tree")) {
+            auto *tree = main->findChild<QTreeWidget *>(QStringLiteral("tvTreeView"));
+            const auto found = tree->findItems(QStringLiteral("新建消费记录"), Qt::MatchExactly | Qt::MatchRecursive);
+            QCOMPARE(found.size(), 1);
+            emit tree->itemClicked(found.first(), 0);
+        } else {
+            auto *action = main->findChild<QAction *>(command);
+            QVERIFY(action && action->isEnabled());
+            action->trigger();
+        }
+        QWidget *opened = nullptr;
+        if (window == QLatin1String("SalesAdd"))
+            opened = WindowRegistry::find<SalesAdd>();
+        else if (window == QLatin1String("productmgr"))
+            opened = WindowRegistry::find<productmgr>();
+        else
+            opened = WindowRegistry::find<SetJiFen>();
+        QVERIFY(opened && opened->isVisible());
+        // After the pop-up item the member detail dialog closes.
+        QCOMPARE(detailClose.size(), command == QLatin1String("frmsal") ? 1 : 0);
+    }
+};
+
+QTEST_MAIN(TestSalesAdd)
+#include "tst_salesadd.moc"
