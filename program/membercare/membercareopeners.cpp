@@ -7,7 +7,6 @@
 #include "systx.h"
 
 #include "openers.h"
-#include "shared/data/notifier.h"
 #include "shared/ui/windowregistry.h"
 
 // The windows of this subsystem that other windows and the menus open.
@@ -15,21 +14,14 @@ QList<Opener> SubsystemOpeners::memberCare()
 {
     const auto newInteraction = [] { WindowRegistry::open<ActionAdd>(); };
     const auto newFeedback = [] { WindowRegistry::open<ServiceAdd>(); };
-    // The pop-up items work on the member of the member detail dialog: the
-    // add dialog takes that member, then the detail dialog goes.
-    const auto forDetailMember = [](const std::function<void()> &open) {
-        return [open] {
-            open();
-            notifier().memberDetailCloseRequested();
-        };
-    };
     return {
         // Menu items and the tree nodes that run them.
         {QStringLiteral("mnujiaowan"), newInteraction},
         {QStringLiteral("mnufankui"), newFeedback},
-        // Items of the pop-up menu.
-        {QStringLiteral("mnuaction"), forDetailMember(newInteraction)},
-        {QStringLiteral("mnuhyfk"), forDetailMember(newFeedback)},
+        // Items of the pop-up menu; the window that popped it up closes the
+        // member detail dialog afterwards.
+        {QStringLiteral("mnuaction"), newInteraction},
+        {QStringLiteral("mnuhyfk"), newFeedback},
         {QStringLiteral("mnuAddSales"), [] { WindowRegistry::open<AddChance>(); }},
         {QStringLiteral("mnuTX"), [] { WindowRegistry::open<systx>(); }},
         // Windows other windows open; the detail dialogs read CurrentRecordId.

@@ -3,7 +3,6 @@
 #include "setjifen.h"
 
 #include "openers.h"
-#include "shared/data/notifier.h"
 #include "shared/ui/windowregistry.h"
 
 // The windows of this subsystem that other windows and the menus open.
@@ -12,14 +11,9 @@ QList<Opener> SubsystemOpeners::sales()
     return {
         // "新建消费记录" of the menu and the navigation tree.
         {QStringLiteral("mnu56577"), [] { WindowRegistry::open<SalesAdd>(); }},
-        // The same item of the pop-up menu, which the member detail dialog
-        // also pops up: the new consumption takes that dialog's member, then
-        // the detail dialog closes.
-        {QStringLiteral("frmsal"),
-         [] {
-             WindowRegistry::open<SalesAdd>();
-             notifier().memberDetailCloseRequested();
-         }},
+        // The same item of the pop-up menu; the window that popped it up
+        // closes the member detail dialog afterwards.
+        {QStringLiteral("frmsal"), [] { WindowRegistry::open<SalesAdd>(); }},
         // "商品设置": the catalogue.
         {QStringLiteral("mnuFileRename"), [] { WindowRegistry::open<productmgr>(); }},
         // The product list as the picker of the dialogs with product lines.

@@ -216,9 +216,9 @@ private slots:
                  (QStringList{"A001", "张三", QString::number(s.member)}));
     }
 
-    // A pop-up item opens the add dialog on the detail dialog's member, then
-    // asks for the detail dialog to go.
-    void popUpItemsTakeTheMemberThenCloseTheDetail()
+    // A pop-up item opens the add dialog on the detail dialog's member; the
+    // window that popped up the menu closes the detail dialog, not the item.
+    void popUpItemsTakeTheDetailDialogsMember()
     {
         Session s;
         MemberDetailStandIn detail(QString::number(s.member), "A001", "张三");
@@ -230,15 +230,15 @@ private slots:
         const QString id = QString::number(s.member);
         detail.show();
         QVERIFY(Openers::run("mnuaction"));
-        QCOMPARE(closes, 1);
+        QCOMPARE(closes, 0);
         QCOMPARE(text(WindowRegistry::find<ActionAdd>(), "KH_ID"), id);
         detail.show();
         QVERIFY(Openers::run("mnuhyfk"));
-        QCOMPARE(closes, 2);
+        QCOMPARE(closes, 0);
         QCOMPARE(text(WindowRegistry::find<ServiceAdd>(), "KH_ID"), id);
         Kit::closeAllWindows();
-        QVERIFY(Openers::run("mnujiaowan")); // the menu item closes nothing
-        QCOMPARE(closes, 2);
+        QVERIFY(Openers::run("mnujiaowan"));
+        QCOMPARE(closes, 0);
     }
 
     void onePickFillsEveryShownDialog()

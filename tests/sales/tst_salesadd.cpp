@@ -94,10 +94,11 @@ QStringList &openedElsewhere()
 void recordOpenersOf(const QStringList &commands)
 {
     openedElsewhere().clear();
-    QList<Opener> openers = ProgramOpeners::all();
+    // Stand-ins ahead of the real windows: the first opener of a name serves.
+    QList<Opener> openers;
     for (const QString &command : commands)
         openers.append({command, [command] { openedElsewhere() << command; }});
-    Openers::install(openers);
+    Openers::install(openers + ProgramOpeners::all());
 }
 
 
