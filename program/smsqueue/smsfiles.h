@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Where the two copies of SMS.db lie. The queue copy is beside the database
+// in use (the server's share on a workstation); the account copy is always in
+// this machine's own data folder. On a stand-alone machine and on the server
+// they are one file.
+namespace SmsFiles {
+
+QString queuePath();
+QString accountPath();
+
+// The file at `path` with its tables, created when missing. A new file is
+// readable and writable by its owner only before anything is written into
+// it, since it may come to hold the gateway password.
+QSqlDatabase open(const QString &path, QString *error = nullptr);
+
+inline QSqlDatabase queue(QString *error = nullptr) { return open(queuePath(), error); }
+inline QSqlDatabase account(QString *error = nullptr) { return open(accountPath(), error); }
+
+} // namespace SmsFiles

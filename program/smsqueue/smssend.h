@@ -1,0 +1,59 @@
+#pragma once
+
+#include "shared/data/listquery.h"
+#include "shared/ui/skinneddialog.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QTableView;
+class SmsMemberModel;
+
+// The send dialog: gathers members' mobile numbers into the recipient box
+// and places one message for them in the SMS queue, for the separate sending
+// program. It sends nothing itself.
+class SMSsend : public SkinnedDialog
+{
+    Q_OBJECT
+public:
+    explicit SMSsend(QWidget *parent = nullptr);
+
+    // What a send ended in.
+    enum class SendOutcome {
+        Queued,  // the row is in the queue
+        Refused, // a check refused it; nothing stored
+        Failed,  // the queue refused the row; the boxes keep their text
+    };
+
+public slots:
+    // Shows the members of `query` in the grid; a query that cannot run
+    // leaves the grid as it was.
+    void DataGridFresh(const ListQuery &query);
+    // Every member of the operator's record scope.
+    void CompanyList();
+    void search();
+    // Adds the number of the current member (">>", double-click).
+    void addCurrent();
+    // Adds the numbers of every member the search boxes select ("全选").
+    void addAll();
+    SendOutcome send();
+    void clear();
+
+private:
+    void chooseImmediate();
+    void chooseTimed();
+    void countMessage();
+
+    QComboBox *m_field = nullptr;
+    QLineEdit *m_key = nullptr;
+    QTableView *m_grid = nullptr;
+    SmsMemberModel *m_model = nullptr;
+    QPlainTextEdit *m_recipients = nullptr;
+    QPlainTextEdit *m_content = nullptr;
+    QLabel *m_counter = nullptr;
+    QRadioButton *m_immediate = nullptr;
+    QRadioButton *m_timed = nullptr;
+    QLineEdit *m_time = nullptr;
+};

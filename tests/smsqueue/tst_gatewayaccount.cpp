@@ -1,0 +1,428 @@
+// The gateway-account windows against the loopback mock gateway, with the
+// real libVelsms.so loaded by name from beside the program, as the program
+// does; and without it.
+#include "smsqueue/gatewayaccount.h"
+#include "smsqueue/gatewaylibrary.h"
+#include "smsqueue/gatewaytext.h"
+#include "smsqueue/smscz.h"
+#include "smsqueue/smseditpas.h"
+#include "smsqueue/smsfiles.h"
+#include "smsqueue/smsset.h"
+
+#include "shared/data/appstate.h"
+#include "shared/data/database.h"
+#include "shared/data/drivesettings.h"
+#include "shared/data/folders.h"
+#include "shared/ui/openers.h"
+#include "shared/ui/windowregistry.h"
+
+#include "support/formdriver.h"
+#include "support/messagerecorder.h"
+#include "support/testenvironment.h"
+
+#include "mockgateway.h"
+#include "requestview.h"
+#include "soapanswers.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString storedPassword = QStringLiteral("s3cret");
+
+// Puts a library file beside the program under the name the program loads.
+void installLibrary(const QString &file)
+{
+    QFile::remove(GatewayLibrary::file());
+    QVERIFY(QFile::link(file, GatewayLibrary::file()));
+}
+
+void storeAccount(const GatewayAccount::Account &account)
+{
+    QVERIFY(GatewayAccount::write(SmsFiles::account(), account).ok());
+}
+
+GatewayAccount::Account storedAccount()
+{
+    return GatewayAccount::read(SmsFiles::account()).value_or(GatewayAccount::Account{"<none>", "<none>", "<none>"});
+}
+
+QString startSwitch()
+{
+    return DriveInfo::text(Db::local(), QStringLiteral("StarSMS"));
+}
+
+// The text of one request element, as the gateway received it.
+QString sent(const ReceivedRequest &request, const QString &element)
+{
+    for (const RequestChild &child : viewRequest(request.body).children) {
+        if (child.name == element)
+            return child.text;
+    }
+    return QStringLiteral("<absent>");
+}
+
+} // namespace
+
+class TestGatewayAccount : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<MockGateway> gateway;
+
+    QString url() const { return QString::fromStdString(gateway->url()); }
+
+    void useAccount(const QString &regNo = QStringLiteral("shop01"))
+    {
+        storeAccount({regNo, storedPassword, url()});
+    }
+
+    SMSSet *openSetup()
+    {
+        Openers::run(QStringLiteral("mnusmsset"));
+        return WindowRegistry::find<SMSSet>();
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        env->useLocalDatabase();
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        gateway = std::make_unique<MockGateway>();
+        installLibrary(QStringLiteral(VELSMS_LIBRARY_FILE));
+    }
+
+    void cleanup()
+    {
+        env.reset();
+        gateway.reset();
+    }
+
+    void setupLoadsTheStoredAccount()
+    {
+        storeAccount({QStringLiteral("shop01"), storedPassword, url()});
+        QVERIFY(DriveInfo::write(Db::local(), {{"StarSMS", "1"}}).ok());
+        SMSSet *setup = openSetup();
+        QVERIFY(setup);
+        QCOMPARE(setup->windowTitle(), QStringLiteral("短讯网关设置"));
+        QCOMPARE(Kit::textOf(setup, QStringLiteral("Text1")), QStringLiteral("shop01"));
+        QCOMPARE(Kit::textOf(setup, QStringLiteral("TextURL")), url());
+        QVERIFY(setup->findChild<QCheckBox *>(QStringLiteral("StarSMS"))->isChecked());
+        // The password never shows in clear.
+        auto *password = setup->findChild<QLineEdit *>(QStringLiteral("Text2"));
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QVERIFY(!password->displayText().contains(storedPassword));
+        QCOMPARE(gateway->connectionCount(), 0);
+    }
+
+    // One row per answer of the gateway.
+    void setup_data()
+    {
+        QTest::addColumn<QString>("answer"); // a validateUser result, "fault" or "closed"
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("accepted") << "1" << "网关设置成功" << true;
+        QTest::newRow("refused") << "0" << "非法用户" << false;
+        QTest::newRow("other result") << "-3" << "处理失败！" << false;
+        QTest::newRow("server fault") << "fault" << "处理失败！" << false;
+        QTest::newRow("connection closed") << "closed" << "处理失败！" << false;
+    }
+
+    void setup()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+        QFETCH(bool, stored);
+        if (answer == QLatin1String("fault"))
+            gateway->answer(answers::fault11("soapenv:Server"));
+        else if (answer == QLatin1String("closed"))
+            gateway->refuseNextRequest();
+        else
+            gateway->answer(answers::success("validateUser", answer.toStdString()));
+
+        SMSSet *setup = openSetup();
+        Kit::type(setup, {{"Text1", "  shop01 "}, {"Text2", " pass 1 "}, {"TextURL", url()}, {"StarSMS", true}});
+        Kit::click(setup, QStringLiteral("command1"));
+
+        QCOMPARE(env->messages().texts(), QStringList{message});
+        QCOMPARE(env->messages().last().title, Messages::programTitle());
+        QCOMPARE(gateway->connectionCount(), 1);
+        if (answer != QLatin1String("closed")) {
+            ReceivedRequest request;
+            QVERIFY(gateway->takeRequest(request));
+            QCOMPARE(sent(request, QStringLiteral("account")), QStringLiteral("shop01"));
+            QCOMPARE(sent(request, QStringLiteral("password")), QStringLiteral("pass 1"));
+        }
+        const GatewayAccount::Account account = storedAccount();
+        QCOMPARE(account.regNo, stored ? QStringLiteral("shop01") : QString());
+        QCOMPARE(account.regPass, stored ? QStringLiteral("pass 1") : QString());
+        QCOMPARE(account.serviceUrl, stored ? url() : QString());
+        QCOMPARE(startSwitch(), stored ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(WindowRegistry::isOpen<SMSSet>(), !stored);
+        // The file that holds the password is its owner's alone.
+        struct stat st{};
+        QCOMPARE(::stat(QFile::encodeName(SmsFiles::accountPath()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    }
+
+    void setupSwitchOff()
+    {
+        QVERIFY(DriveInfo::write(Db::local(), {{"StarSMS", "1"}}).ok());
+        gateway->answer(answers::success("validateUser", "1"));
+        SMSSet *setup = openSetup();
+        Kit::type(setup, {{"Text1", "shop01"}, {"Text2", "p"}, {"TextURL", url()}, {"StarSMS", false}});
+        Kit::click(setup, QStringLiteral("command1"));
+        QCOMPARE(startSwitch(), QStringLiteral("0"));
+    }
+
+    // On a workstation the switch goes into this machine's own settings row,
+    // and the account into its own SMS.db, not the server's.
+    void setupOnAWorkstation()
+    {
+        const QString share = env->path(QStringLiteral("share"));
+        QVERIFY(QDir().mkpath(share));
+        QVERIFY(QFile::copy(DataFolder::localDatabase(), share + QStringLiteral("/clcrm.db")));
+        appState().ConnectionString = share + QStringLiteral("/clcrm.db");
+        gateway->answer(answers::success("validateUser", "1"));
+        SMSSet *setup = openSetup();
+        Kit::type(setup, {{"Text1", "shop01"}, {"Text2", "p"}, {"TextURL", url()}, {"StarSMS", true}});
+        Kit::click(setup, QStringLiteral("command1"));
+        QCOMPARE(env->messages().texts(), QStringList{"网关设置成功"});
+        QCOMPARE(startSwitch(), QStringLiteral("1"));
+        QCOMPARE(DriveInfo::text(Db::inUse(), QStringLiteral("StarSMS")), QStringLiteral("0"));
+        QCOMPARE(storedAccount().regNo, QStringLiteral("shop01"));
+        QVERIFY(!QFile::exists(share + QStringLiteral("/SMS.db")));
+    }
+
+    void setupChecksComeFirst_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank account") << "   " << "p" << "http://127.0.0.1:1/x" << "注册名不能为空";
+        QTest::newRow("blank password") << "a" << "  " << "http://127.0.0.1:1/x" << "密码不能为空";
+        QTest::newRow("no address") << "a" << "p" << " " << "网关地址不能为空";
+        QTest::newRow("https") << "a" << "p" << "https://127.0.0.1/x"
+                               << "网关地址无效，应为 http://服务器:8080/VelsmsPlatform/services/BusinessService 的形式";
+        QTest::newRow("no host") << "a" << "p" << "http:///x"
+                                 << "网关地址无效，应为 http://服务器:8080/VelsmsPlatform/services/BusinessService 的形式";
+    }
+
+    void setupChecksComeFirst()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        QFETCH(QString, address);
+        QFETCH(QString, message);
+        SMSSet *setup = openSetup();
+        Kit::type(setup, {{"Text1", account}, {"Text2", password}, {"TextURL", address}});
+        Kit::click(setup, QStringLiteral("command1"));
+        QCOMPARE(env->messages().texts(), QStringList{message});
+        QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+        QCOMPARE(env->messages().last().title, QStringLiteral("短讯网关设置"));
+        QCOMPARE(gateway->connectionCount(), 0);
+        QVERIFY(WindowRegistry::isOpen<SMSSet>());
+    }
+
+    void balance_data()
+    {
+        QTest::addColumn<QString>("accountText"); // as it stands in the answer's XML; "closed": no answer
+        QTest::addColumn<QString>("label");
+        QTest::newRow("120 messages") << "&lt;user&gt;shop01&lt;/user&gt;&lt;remainFee&gt;120&lt;/remainFee&gt;"
+                                      << "帐户余额数(条)：120";
+        QTest::newRow("no balance in the text") << "&lt;user&gt;shop01&lt;/user&gt;" << "帐户余额数(条)：";
+        QTest::newRow("markup shown as text") << "&lt;remainFee&gt;&lt;b&gt;9&lt;/b&gt;&lt;/remainFee&gt;"
+                                              << "帐户余额数(条)：<b>9</b>";
+        QTest::newRow("gateway unreachable") << "closed" << "帐户余额数(条)：";
+    }
+
+    void balance()
+    {
+        QFETCH(QString, accountText);
+        QFETCH(QString, label);
+        useAccount();
+        if (accountText == QLatin1String("closed"))
+            gateway->refuseNextRequest();
+        else
+            gateway->answer(answers::success("getUserInfo", accountText.toStdString()));
+        Openers::run(QStringLiteral("mnusmsCZ"));
+        SMSCZ *window = WindowRegistry::find<SMSCZ>();
+        QVERIFY(window);
+        QCOMPARE(Kit::textOf(window, QStringLiteral("Label1")), label);
+        QCOMPARE(window->findChild<QLabel *>(QStringLiteral("Label1"))->textFormat(), Qt::PlainText);
+        QCOMPARE(env->messages().texts(), QStringList{});
+        QCOMPARE(gateway->connectionCount(), 1);
+    }
+
+    void balanceWithoutAGateway()
+    {
+        storeAccount({QStringLiteral("shop01"), storedPassword, QString()});
+        Openers::run(QStringLiteral("mnusmsCZ"));
+        SMSCZ *window = WindowRegistry::find<SMSCZ>();
+        QCOMPARE(Kit::textOf(window, QStringLiteral("Label1")), QStringLiteral("帐户余额数(条)："));
+        QCOMPARE(env->messages().texts().size(), 1);
+        QVERIFY(env->messages().last().text.contains(QStringLiteral("短讯端口设置")));
+        QCOMPARE(gateway->connectionCount(), 0);
+    }
+
+    void passwordChange_data()
+    {
+        QTest::addColumn<QString>("oldPassword");
+        QTest::addColumn<QString>("newPassword");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<QString>("answer"); // modifyPassword result; empty: no call expected
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::newRow("confirmation differs") << storedPassword << "new1" << "new2" << "" << "新密码和确认密码不一致！"
+                                              << storedPassword;
+        QTest::newRow("wrong old password") << "S3CRET" << "new1" << "new1" << "" << "旧密码不正确" << storedPassword;
+        QTest::newRow("refused") << storedPassword << "new1" << "new1" << "0" << "更改失败！" << storedPassword;
+        QTest::newRow("accepted, blanks dropped") << " s3cret " << " new1" << "new1  " << "1" << "更改成功！" << "new1";
+    }
+
+    void passwordChange()
+    {
+        QFETCH(QString, oldPassword);
+        QFETCH(QString, newPassword);
+        QFETCH(QString, confirmation);
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+        QFETCH(QString, storedAfter);
+        useAccount();
+        if (!answer.isEmpty())
+            gateway->answer(answers::success("modifyPassword", answer.toStdString()));
+        Openers::run(QStringLiteral("mnuggwg"));
+        SMSeditpas *window = WindowRegistry::find<SMSeditpas>();
+        QVERIFY(window);
+        Kit::type(window, {{"Text3", oldPassword}, {"Text1", newPassword}, {"Text2", confirmation}});
+        Kit::click(window, QStringLiteral("command1"));
+        QCOMPARE(env->messages().texts(), QStringList{message});
+        QCOMPARE(storedAccount().regPass, storedAfter);
+        QCOMPARE(gateway->connectionCount(), answer.isEmpty() ? 0 : 1);
+        if (!answer.isEmpty()) {
+            ReceivedRequest request;
+            QVERIFY(gateway->takeRequest(request));
+            QCOMPARE(sent(request, QStringLiteral("account")), QStringLiteral("shop01"));
+            QCOMPARE(sent(request, QStringLiteral("oldPassword")), storedPassword);
+            QCOMPARE(sent(request, QStringLiteral("newPassword")), QStringLiteral("new1"));
+        }
+        QVERIFY(WindowRegistry::isOpen<SMSeditpas>());
+    }
+
+    // Without the library each window says so, instead of "非法用户" or
+    // "更改失败！", and stores nothing.
+    void missingLibrary_data()
+    {
+        QTest::addColumn<QString>("library"); // empty: none beside the program
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("set-up, no file") << "" << "mnusmsset" << "无法载入短讯网关程序库 libVelsms.so";
+        QTest::newRow("set-up, old version") << INCOMPLETE_LIBRARY_FILE << "mnusmsset"
+                                             << "短讯网关程序库 libVelsms.so 中没有函数 validateUser";
+        QTest::newRow("balance, no file") << "" << "mnusmsCZ" << "无法载入短讯网关程序库 libVelsms.so";
+        QTest::newRow("password, old version") << INCOMPLETE_LIBRARY_FILE << "mnuggwg"
+                                               << "短讯网关程序库 libVelsms.so 中没有函数 modifyPassword";
+    }
+
+    void missingLibrary()
+    {
+        QFETCH(QString, library);
+        QFETCH(QString, window);
+        QFETCH(QString, says);
+        useAccount();
+        QFile::remove(GatewayLibrary::file());
+        if (!library.isEmpty())
+            installLibrary(library);
+
+        Openers::run(window);
+        if (window == QLatin1String("mnusmsset")) {
+            SMSSet *setup = WindowRegistry::find<SMSSet>();
+            Kit::type(setup, {{"Text1", "other"}, {"Text2", "p"}});
+            Kit::click(setup, QStringLiteral("command1"));
+        } else if (window == QLatin1String("mnuggwg")) {
+            SMSeditpas *change = WindowRegistry::find<SMSeditpas>();
+            Kit::type(change, {{"Text3", storedPassword}, {"Text1", "n"}, {"Text2", "n"}});
+            Kit::click(change, QStringLiteral("command1"));
+        } else {
+            QCOMPARE(Kit::textOf(WindowRegistry::find<SMSCZ>(), QStringLiteral("Label1")), QStringLiteral("帐户余额数(条)："));
+        }
+        QCOMPARE(env->messages().texts().size(), 1);
+        QVERIFY2(env->messages().last().text.startsWith(says), qPrintable(env->messages().last().text));
+        QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+        QCOMPARE(storedAccount().regNo, QStringLiteral("shop01"));
+        QCOMPARE(storedAccount().regPass, storedPassword);
+        QCOMPARE(gateway->connectionCount(), 0);
+    }
+
+    // A library put in place after a failed call is loaded at the next call.
+    void libraryInstalledLater()
+    {
+        QFile::remove(GatewayLibrary::file());
+        QVERIFY(!GatewayLibrary::validateUser(QStringLiteral("a"), QStringLiteral("p")).ran());
+        installLibrary(QStringLiteral(VELSMS_LIBRARY_FILE));
+        QCOMPARE(GatewayLibrary::setWebService(url()).unavailable, QString());
+        gateway->answer(answers::success("validateUser", "1"));
+        const GatewayLibrary::Call call = GatewayLibrary::validateUser(QStringLiteral("a"), QStringLiteral("p"));
+        QVERIFY(call.ran());
+        QCOMPARE(call.result, 1);
+    }
+
+    // Received messages come one byte per character; none is lost.
+    void receivedMessages_data()
+    {
+        QTest::addColumn<QString>("sent"); // the characters in the answer's XML
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ASCII") << "hello" << "hello";
+        QTest::newRow("Latin-1 letters") << "caf&#233; &#252;ber" << QStringLiteral("café über");
+        QTest::newRow("UTF-8 bytes sent as characters") << "&#228;&#189;&#160;&#229;&#165;&#189;" << QStringLiteral("你好");
+        QTest::newRow("a lone lead byte") << "&#228;&#189;x" << QStringLiteral("ä½x");
+    }
+
+    void receivedMessages()
+    {
+        QFETCH(QString, sent);
+        QFETCH(QString, shown);
+        QVERIFY(GatewayLibrary::setWebService(url()).ran());
+        gateway->answer(answers::success("getReceivedMsg", sent.toStdString()));
+        QString text = QStringLiteral("<untouched>");
+        const GatewayLibrary::Call call = GatewayLibrary::getReceivedMsg(QStringLiteral("a"), QStringLiteral("p"), 0, &text);
+        QVERIFY(call.ran());
+        QCOMPARE(call.result, 0);
+        QCOMPARE(text, shown);
+    }
+
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("UTF-8") << QByteArray("\xE4\xBD\xA0\xE5\xA5\xBD") << QStringLiteral("你好");
+        QTest::newRow("GBK bytes are no UTF-8") << QByteArray("\xC4\xE3\xBA\xC3") << QStringLiteral("ÄãºÃ");
+        QTest::newRow("cut inside a character") << QByteArray("ab\xE4\xBD") << QStringLiteral("abä½");
+        QTest::newRow("every byte value") << QByteArray("\x01\x7F\x80\xFF") << QStringLiteral("\x01\x7F\u0080ÿ");
+    }
+
+    void decode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        const QString decoded = GatewayText::decode(bytes);
+        QCOMPARE(decoded, text);
+        // What is not UTF-8 goes back to the very bytes it came from.
+        if (decoded.toUtf8() != bytes)
+            QCOMPARE(decoded.toLatin1(), bytes);
+    }
+};
+
+QTEST_MAIN(TestGatewayAccount)
+#include "tst_gatewayaccount.moc"
