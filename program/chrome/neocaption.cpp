@@ -167,11 +167,6 @@ bool cNeoCaption::hasButton(int index) const
     }
 }
 
-QFont cNeoCaption::titleFont(const LogFont &lf) const
-{
-    return fontOf(lf);
-}
-
 void cNeoCaption::DrawButton(QPainter &p, int index, bool pressed)
 {
     if (!hasButton(index))
@@ -253,7 +248,7 @@ void cNeoCaption::NCPaint(QPainter &hdc, int lLeft, int lTop, int lRight, int lB
     const QString title = m_window->windowTitle();
     if (!narrow && !title.isEmpty()) {
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        const QFont font = titleFont(lf);
+        const QFont font = fontOf(lf);
         p.setFont(font);
         const QColor colour = OleColor::toColor(active ? m_activeCaptionColor : m_inactiveCaptionColor);
         if (colour.isValid())

@@ -14,7 +14,6 @@
 
 class cMenuBar;
 class cNCCalcSize;
-struct LogFont;
 
 // A frame drawn from two pictures: a caption strip with the title, three
 // caption buttons and a drawn menu bar, and a border picture for the left,
@@ -93,7 +92,6 @@ private:
     bool hasButton(int index) const;
     void DrawButton(QPainter &p, int index, bool pressed);
     void setLook(int index, bool pressed);
-    QFont titleFont(const LogFont &lf) const;
 
     std::unique_ptr<cNCCalcSize> m_engine;
     QPointer<QWidget> m_window;

@@ -163,8 +163,12 @@ void cToolbarMenu::SwitchToItem(int index)
     cMenuBar *bar = nullptr;
     if (index <= 0 || index == m_current || !GetMenuBar(bar) || !bar->ItemSubMenu(index))
         return;
-    QMetaObject::invokeMethod(this, &closeOpenPopups, Qt::QueuedConnection);
+    // One close per switch: a second one, still queued when the next pop-up
+    // opens, would close that one too.
+    const bool pending = m_next >= 0;
     m_next = index;
+    if (!pending)
+        QMetaObject::invokeMethod(this, &closeOpenPopups, Qt::QueuedConnection);
 }
 
 bool cToolbarMenu::GetMenuBar(cMenuBar *&bar) const

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QRegion>
+#include <QSet>
 #include <QWidget>
 
 namespace WindowMessage {
@@ -60,8 +61,12 @@ void sendTo(QWidget *owner, QEvent::Type type, QMenu *menu = nullptr, QAction *i
     QCoreApplication::sendEvent(owner, &message);
 }
 
-void connectTree(QMenu *menu, const QPointer<QWidget> &owner, bool systemMenu, QList<QMetaObject::Connection> &connections)
+void connectTree(QMenu *menu, const QPointer<QWidget> &owner, bool systemMenu, QList<QMetaObject::Connection> &connections,
+                 QSet<QMenu *> &seen)
 {
+    if (seen.contains(menu))
+        return; // a menu that holds itself somewhere below
+    seen.insert(menu);
     connections << QObject::connect(menu, &QMenu::aboutToShow, [menu, owner, systemMenu] {
         sendTo(owner, WindowMessage::InitMenuPopup(), menu, nullptr, systemMenu);
     });
@@ -70,7 +75,7 @@ void connectTree(QMenu *menu, const QPointer<QWidget> &owner, bool systemMenu, Q
     });
     for (QAction *action : menu->actions()) {
         if (QMenu *sub = action->menu())
-            connectTree(sub, owner, systemMenu, connections);
+            connectTree(sub, owner, systemMenu, connections, seen);
     }
 }
 
@@ -81,7 +86,8 @@ QAction *track(QMenu *popup, const QPoint &pos, QWidget *owner, bool systemMenu)
     const QPointer<QWidget> guardedOwner(owner);
     QList<QMetaObject::Connection> connections;
     sendTo(guardedOwner, WindowMessage::EnterMenuLoop());
-    connectTree(popup, guardedOwner, systemMenu, connections);
+    QSet<QMenu *> seen;
+    connectTree(popup, guardedOwner, systemMenu, connections, seen);
     QAction *chosen = popup->exec(pos);
     for (const QMetaObject::Connection &c : std::as_const(connections))
         QObject::disconnect(c);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 #include <QTest>
@@ -375,8 +376,13 @@ private slots:
             opened << "file";
             QTimer::singleShot(20, [&] {
                 QWidget *popup = QApplication::activePopupWidget();
-                // Over the third bar item: its pop-up opens instead.
-                QTest::mouseMove(popup, popup->mapFromGlobal(f.bar.ItemScreenRect(3).center()));
+                // Over the third bar item, twice before anything else happens:
+                // its pop-up opens instead, once.
+                const QPoint global = f.bar.ItemScreenRect(3).center();
+                for (int i = 0; i < 2; ++i) {
+                    QMouseEvent move(QEvent::MouseMove, popup->mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                    QCoreApplication::sendEvent(popup, &move);
+                }
             });
         });
         connect(f.help, &QMenu::aboutToShow, this, [&] {

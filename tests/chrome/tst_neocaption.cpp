@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 // Test pictures: every piece, tile and glyph in a colour of its own.
@@ -283,6 +285,22 @@ private slots:
         QTest::mousePress(&window, Qt::LeftButton, {}, closeCentre);
         QTest::mouseRelease(&window, Qt::LeftButton, {}, closeCentre);
         QTRY_VERIFY(!window.isVisible());
+    }
+
+    void aWindowThatGoesLeavesTheSkinHarmless()
+    {
+        auto *window = new QMainWindow;
+        window->menuBar()->addMenu(QStringLiteral("&File"));
+        window->resize(400, 300);
+        window->show();
+        auto skin = std::make_unique<cNeoCaption>();
+        attach(*skin, *window);
+        window->grab();
+        delete window;
+        QVERIFY(!skin->hwnd());
+        QVERIFY(!skin->engine()->window());
+        QCOMPARE(skin->AltKeyAccelerator(Qt::Key_F), 0);
+        skin.reset();
     }
 
     void theShippedPicturesFitTheirLayout()
