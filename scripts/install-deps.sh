@@ -13,6 +13,7 @@ packages=(
   mdbtools-dev libglib2.0-dev
   libxlsxwriter-dev
   libsodium-dev
+  libphonenumber-dev
   fonts-wqy-microhei
   xvfb xauth poppler-utils
 )

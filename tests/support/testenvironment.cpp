@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -57,6 +58,11 @@ TestEnvironment::TestEnvironment()
     for (const QString &name : QDir(source).entryList(QDir::Files))
         QFile::copy(source + QLatin1Char('/') + name, program + QStringLiteral("/bmp/") + name);
     ProgramFiles::setPath(program);
+    // Per-user and machine settings live in the test's folder, never in the tester's own.
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, path(QStringLiteral("settings/user")));
+        QSettings::setPath(format, QSettings::SystemScope, path(QStringLiteral("settings/system")));
+    }
 
     auto messages = std::make_unique<MessageRecorder>();
     m_messages = messages.get();
