@@ -112,6 +112,8 @@ void CallBoxPanel::showLines()
             state = QStringLiteral("通话中，录音中");
         else if (m_box->isOffHook(i))
             state = QStringLiteral("通话中");
+        else if (m_box->isRinging(i))
+            state = QStringLiteral("振铃中");
         else
             state = QStringLiteral("空闲");
         lines << QStringLiteral("线路 %1：%2").arg(i).arg(state);

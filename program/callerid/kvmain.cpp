@@ -155,7 +155,10 @@ void KvMain::buildControls()
         label->adjustSize();
     }
 
-    QFont boxFont(QStringLiteral("Times New Roman"));
+    QFont boxFont;
+    // Where Times New Roman is missing, a serif as narrow keeps the day inside its box.
+    boxFont.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                         QStringLiteral("DejaVu Serif Condensed")});
     boxFont.setPointSizeF(14.25);
     boxFont.setBold(true);
     for (const char *name : {"brDay", "ldian"}) {
@@ -345,6 +348,9 @@ void KvMain::FillDayCallList(const QString &day)
         items.append(new QTreeWidgetItem(cells));
     }
     m_list->addTopLevelItems(items);
+    // The time of a call is read whole, whatever the font makes of the designed width.
+    m_list->resizeColumnToContents(2);
+    m_list->setColumnWidth(2, qMax(m_list->columnWidth(2), Twips::px(listColumns[2].widthTwips)));
     if (m_sortColumn >= 0)
         m_list->sortItems(m_sortColumn, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     const QString count = QString::number(items.size());

@@ -186,6 +186,12 @@ bool SimulatedCallBox::isOffHook(int channel) const
     return l && l->offHook;
 }
 
+bool SimulatedCallBox::isRinging(int channel) const
+{
+    const Line *l = line(channel);
+    return l && l->ringing;
+}
+
 bool SimulatedCallBox::isRecording(int channel) const
 {
     const Line *l = line(channel);

@@ -41,6 +41,7 @@ public:
 
     bool isOpen(int channel) const;
     bool isOffHook(int channel) const;
+    bool isRinging(int channel) const;
     bool isRecording(int channel) const;
     bool isArmed(int channel) const;
     int queuedMessages() const { return int(m_queue.size()); }

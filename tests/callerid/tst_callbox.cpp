@@ -1,5 +1,6 @@
 #include "callerfixture.h"
 
+#include "callerid/callboxpanel.h"
 #include "callerid/callboxpoller.h"
 #include "callerid/calldevice.h"
 #include "callerid/calllog.h"
@@ -443,6 +444,34 @@ private slots:
         QVERIFY(!alive || !alive->isOpen(0));
         QSettings settings(ProgramInfo::title(), ProgramInfo::title());
         QCOMPARE(settings.value(QStringLiteral("Settings/MainWidth")).toString(), QString::number(405 * 15));
+    }
+
+    void aPersonDrivesTheBoxFromItsPanel()
+    {
+        Clock::Pinned now(callTime);
+        setCallSettings(db, QString(), true);
+        start();
+        kv->openCallBoxPanel();
+        auto *panel = WindowRegistry::find<CallBoxPanel>();
+        QVERIFY(panel && panel->isVisible());
+        QCOMPARE(Kit::items(panel, QStringLiteral("line")), (QStringList{"线路 0", "线路 1"}));
+        Kit::type(panel, {{QStringLiteral("line"), QStringLiteral("线路 1")}, {QStringLiteral("number"), QStringLiteral("(0571) 8765-4321")}});
+        Kit::click(panel, QStringLiteral("ring"));
+        QVERIFY(Kit::textOf(panel, QStringLiteral("lineState")).contains(QStringLiteral("线路 1：振铃中")));
+        Kit::click(panel, QStringLiteral("pickUp"));
+        Kit::type(panel, {{QStringLiteral("keys"), QStringLiteral("8*")}});
+        Kit::click(panel, QStringLiteral("pressKeys"));
+        poll();
+        QCOMPARE(CallLog::dayCalls(db, callTime.date()).first().callerId, QStringLiteral("057187654321"));
+        QCOMPARE(status(kv, 1), QStringLiteral("Recording In"));
+        QCOMPARE(status(kv, 1, CallBoxPoller::DtmfColumn), QStringLiteral("8*"));
+        QVERIFY(Kit::textOf(panel, QStringLiteral("lineState")).contains(QStringLiteral("线路 1：通话中，录音中")));
+        Kit::click(panel, QStringLiteral("hangUp"));
+        poll();
+        QCOMPARE(status(kv, 1), QStringLiteral("Idle"));
+        // A line that is down cannot be hung up again.
+        Kit::click(panel, QStringLiteral("hangUp"));
+        QVERIFY(Kit::textOf(panel, QStringLiteral("lineState")).contains(QStringLiteral("不能")));
     }
 
     void pollCorners()
