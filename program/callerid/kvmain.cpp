@@ -111,6 +111,13 @@ const ListColumn listColumns[] = {{"序号", 400},     {"来电号码", 1200}, {
                                   {"联系人", 800},   {"来电内容", 1500}, {"经手人", 700},    {"录音文件", 1000}};
 constexpr int recordingColumn = 7;
 
+// The banner's big line holds the number; the line under "来电时间：" the
+// time of the call and who it is (the member, or where the number is from).
+QString callerLine(const QString &time, const QString &who)
+{
+    return who.isEmpty() ? time : time + QStringLiteral("  ") + who;
+}
+
 const char *const statusHeaders[] = {"Chno", "Type", "Status", "cid time", "caller id", "   DTMF   "};
 const int statusWidths[] = {800, 960, 1600, 1600, 1600, 1600};
 
@@ -195,7 +202,10 @@ void KvMain::buildControls()
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
+    // Grid lines; a sheet for the items must say how a chosen row looks too.
+    m_list->setStyleSheet(QStringLiteral(
+        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"
+        "QTreeView::item:selected { background: #3875d7; color: white; }"));
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setStretchLastSection(false);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -407,7 +417,7 @@ void KvMain::HandleIncomingNumber(const QString &text)
     if (call.member) {
         findChild<QLabel *>(QStringLiteral("Label1_5"))->show();
         findChild<QLabel *>(QStringLiteral("Label1_2"))->hide();
-        notifier().incomingCall(number + QLatin1Char(' ') + call.member->name, time);
+        notifier().incomingCall(number, callerLine(time, call.member->name));
         state.CurrentRecordId = {RecordKind::Member, qint32(call.member->id)};
         // A window of its own for every call.
         Openers::run(QStringLiteral("frmCustDetail:call"));
@@ -417,7 +427,7 @@ void KvMain::HandleIncomingNumber(const QString &text)
         if (area)
             state.PhoneID = area->number;
         form->setPhoneId(state.PhoneID);
-        notifier().incomingCall(area ? number + QLatin1Char(' ') + area->text : number, time);
+        notifier().incomingCall(number, callerLine(time, area ? area->text : QString()));
     }
     m_dayBox->setText(CallDates::FormatShortDate(now.date(), true));
 }

@@ -158,6 +158,7 @@ private slots:
             return s;
         };
         QStringList phones;
+        Db::Transaction writes(db);
         for (int i = 0; i < 300; ++i) {
             // Short and long runs, several separators, empty and missing values.
             const QString dh = rng.bounded(10) == 0 ? QString()
@@ -170,6 +171,7 @@ private slots:
         // Change and remove some, as other windows would.
         QVERIFY(Db::run(db, {QStringLiteral("update company set HY_DH = HY_Mobil, HY_Mobil = ? where HY_ID % 7 = 0"), {digits(9)}}));
         QVERIFY(Db::run(db, {QStringLiteral("delete from company where HY_ID % 11 = 0"), {}}));
+        QVERIFY(writes.commit());
 
         int matched = 0;
         for (int i = 0; i < 600; ++i) {
