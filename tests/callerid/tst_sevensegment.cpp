@@ -11,7 +11,7 @@ using Pixels = QSet<QPair<int, int>>;
 const QColor back(255, 192, 128);
 const QColor fore(0, 0, 0);
 
-// The segments as the display is specified, written out again here: three
+// The segments of the display, written out again here independently: three
 // lines each, end points included.
 struct Line
 {
