@@ -8,12 +8,14 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-charts-dev libqt6opengl6-dev
   qt6-multimedia-dev qt6-serialport-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   qt6-translations-l10n
   gsoap libgsoap-dev
   mdbtools-dev libglib2.0-dev
   libxlsxwriter-dev libsqlite3-dev
   libsodium-dev
-  fonts-wqy-microhei
+  libphonenumber-dev
+  fonts-wqy-microhei fonts-liberation2
   xvfb xauth poppler-utils unzip
 )
 

@@ -1,6 +1,9 @@
+#include "frmcomeing.h"
 #include "kvmain.h"
+#include "sysother.h"
 
 #include "openers.h"
+#include "shared/data/appstate.h"
 #include "shared/ui/windowregistry.h"
 
 QList<Opener> SubsystemOpeners::callerId()
@@ -9,5 +12,14 @@ QList<Opener> SubsystemOpeners::callerId()
         // Loaded hidden with the main window, so that calls are seen from the start.
         {{}, [] { WindowRegistry::load<KvMain>(); }, Opener::When::MainWindowLoads},
         {QStringLiteral("mnuCallList"), [] { WindowRegistry::open<KvMain>(); }},
+        {QStringLiteral("mnuother"), [] { WindowRegistry::open<sysOther>(); }},
+        // A call handed over by its ID shows that call, not a row still
+        // pending from a click in the caller-ID window's list.
+        {QStringLiteral("frmComeing"),
+         [] {
+             if (appState().CurrentRecordId.idOf(RecordKind::Call))
+                 appState().Openitem.clear();
+             WindowRegistry::open<frmComeing>();
+         }},
     };
 }

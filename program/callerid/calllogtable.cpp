@@ -1,6 +1,8 @@
+#include "callerlookup.h"
 #include "tables.h"
 
-// The call log: one row a call. The member is kept by name, not by key.
+// The call log: one row a call. The member is kept by name, not by key. The
+// phone keys find the member of a caller's number.
 QList<TableDef> Tables::callerId()
 {
     return {TableDef{QStringLiteral("CL_Cidlist"),
@@ -14,5 +16,6 @@ QList<TableDef> Tables::callerId()
                          col("WavFile", ColumnKind::Text, QString()),
                      },
                      {index("CL_Cidlist_DateTime", {"DateTime"}),
-                      index("CL_Cidlist_caller", {"CallerID", "ID"})}}};
+                      index("CL_Cidlist_caller", {"CallerID", "ID"})}},
+            CallerLookup::phoneKeyTable()};
 }

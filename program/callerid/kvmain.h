@@ -1,12 +1,106 @@
 #pragma once
 
-#include <QWidget>
+#include "mclcd.h"
 
-// The caller-ID window. The main window loads it hidden at start; the numbers
-// of the calls it handles go into the application state (PhoneID, TelNo).
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class CallBox;
+class CallBoxPoller;
+class KvNewNo;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The caller-ID window: a small borderless window listing the calls of one
+// day, with the month, the day and the day's number of calls on
+// seven-segment displays. The main window loads it hidden at start and shows
+// it from "来电记录". It is also the home of call detection: its load starts
+// the configured call box, whose queue its timer drains, and every caller
+// number the box reads is logged, matched to a member and popped up here.
 class KvMain : public QWidget
 {
     Q_OBJECT
 public:
     explicit KvMain(QWidget *parent = nullptr);
+    ~KvMain() override;
+
+    // Refills the list, the count box and the count display with the calls of
+    // the day `day` names (in the day box's form).
+    void FillDayCallList(const QString &day);
+
+    // A caller-ID reading of the call box: logs the call, pops up the member
+    // or the new-number form and fills the main window's caller banner.
+    void HandleIncomingNumber(const QString &text);
+
+    // The clock display shows the time of day.
+    void ShowClockTime();
+
+    // The settings' RecordFlag as the last handled number found it: "1" means
+    // calls are recorded when the line is lifted.
+    QString RecordFlag() const { return m_recordFlag; }
+    // The time of the latest call that came by a modem line, which the
+    // new-number form shows until it writes its own time.
+    QString Ldtime() const { return m_ldtime; }
+    void setLdtime(const QString &time) { m_ldtime = time; }
+
+    // The call box in use, or null when none is configured or it failed.
+    CallBox *callBox() const { return m_box.get(); }
+    CallBoxPoller *poller() const { return m_poller; }
+    // What the start of call detection said ("" while it runs well).
+    QString detectionStatus() const { return m_detectionStatus; }
+
+    // The five displays: month, day, call count, year (and a modem caller's
+    // number), clock.
+    mcLCD &monthDisplay() { return m_month; }
+    mcLCD &dayDisplay() { return m_day; }
+    mcLCD &countDisplay() { return m_count; }
+    mcLCD &yearDisplay() { return m_year; }
+    mcLCD &clockDisplay() { return m_clock; }
+
+public slots:
+    void showToday();
+    void showPreviousDay();
+    void showNextDay();
+    // The simulated box's control panel, when that box is in use.
+    void openCallBoxPanel();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void load();
+    void startDetection();
+    void stopDetection(const QString &reason);
+    void showDayOffset(int days);
+    void sortByColumn(int column);
+    void setStatusCell(int channel, int column, const QString &text);
+    QString statusCell(int channel, int column) const;
+    KvNewNo *openNewNumberForm();
+
+    QTreeWidget *m_list = nullptr;
+    QLineEdit *m_dayBox = nullptr;
+    QLineEdit *m_countBox = nullptr;
+    QTableWidget *m_statusGrid = nullptr;
+    QTimer *m_timer = nullptr;
+    mcLCD m_month, m_day, m_count, m_year, m_clock;
+
+    std::unique_ptr<CallBox> m_box;
+    CallBoxPoller *m_poller = nullptr;
+    QString m_detectionStatus;
+    QString m_recordFlag;
+    QString m_ldtime;
+    QList<QPointer<KvNewNo>> m_newNumberForms;
+
+    int m_sortColumn = -1;
+    bool m_descending = false;
 };

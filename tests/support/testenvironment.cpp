@@ -58,6 +58,11 @@ TestEnvironment::TestEnvironment()
     for (const QString &name : QDir(source).entryList(QDir::Files))
         QFile::copy(source + QLatin1Char('/') + name, program + QStringLiteral("/bmp/") + name);
     ProgramFiles::setPath(program);
+    // Per-user and machine settings live in the test's folder, never in the tester's own.
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, path(QStringLiteral("settings/user")));
+        QSettings::setPath(format, QSettings::SystemScope, path(QStringLiteral("settings/system")));
+    }
 
     auto messages = std::make_unique<MessageRecorder>();
     m_messages = messages.get();
@@ -65,9 +70,6 @@ TestEnvironment::TestEnvironment()
     auto desktop = std::make_unique<DesktopRecorder>();
     m_desktop = desktop.get();
     Desktop::install(std::move(desktop));
-    // Per-user settings (window places) go to the test's folder, never the user's.
-    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-        QSettings::setPath(format, QSettings::UserScope, path(QStringLiteral("config")));
 }
 
 TestEnvironment::~TestEnvironment()

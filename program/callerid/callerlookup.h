@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shared/data/schema.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// Which member a caller's number belongs to: the first member (lowest HY_ID)
+// whose telephone numbers (HY_DH) or mobile number (HY_Mobil) contain the
+// number as written.
+//
+// A number of five digits or more, as every call-box call has, is found
+// through the table CL_PhoneKey: every run of digits of the two columns with
+// each of its endings of five digits or more, kept by triggers on company
+// whatever window or import writes the member. A digits-only number occurs in
+// a text exactly when it begins one of those endings, so an indexed range
+// finds the same members as a scan for containment. Other numbers (short
+// ones, or with other characters) are scanned for.
+namespace CallerLookup {
+
+struct Member
+{
+    qint64 id = 0;
+    QString name;
+};
+
+// The member of `number`; nothing for an empty number (it matches no one),
+// for no match, and when the database cannot be read.
+std::optional<Member> memberFor(QSqlDatabase db, const QString &number);
+
+// The text shown for a logged call's member: the name of the member its
+// number belongs to now, or "临时客户".
+QString memberName(QSqlDatabase db, const QString &callerId);
+QString walkInCaller();
+
+// The key table with its triggers; declared with the call log.
+TableDef phoneKeyTable();
+
+} // namespace CallerLookup

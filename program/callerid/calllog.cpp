@@ -1,0 +1,109 @@
+#include "calllog.h"
+
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace CallLog {
+namespace {
+
+const QString columns = QStringLiteral("ID, DateTime, CallerID, UserNO, CidName, Contant, WavFile");
+
+Call fromQuery(const QSqlQuery &q)
+{
+    Call c;
+    c.id = q.value(0).toLongLong();
+    c.time = Convert::toDateTime(q.value(1).toString()).value_or(QDateTime());
+    c.callerId = q.value(2).toString();
+    c.userNo = q.value(3).toString();
+    c.cidName = q.value(4).toString();
+    c.note = q.value(5).toString();
+    c.wavFile = q.value(6).toString();
+    return c;
+}
+
+QList<Call> calls(QSqlDatabase db, const BoundSql &sql)
+{
+    QList<Call> out;
+    QSqlQuery q(db);
+    if (!db.isValid() || !Db::exec(q, sql))
+        return out;
+    while (q.next())
+        out.append(fromQuery(q));
+    return out;
+}
+
+std::optional<Call> one(QSqlDatabase db, const BoundSql &sql)
+{
+    const QList<Call> found = calls(db, sql);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+// A write that must touch exactly one row: none touched means the call is gone.
+Result changeOne(QSqlDatabase db, const BoundSql &sql)
+{
+    if (!db.isValid())
+        return Result::failed(Reason::noDatabase());
+    QSqlQuery q(db);
+    if (!Db::exec(q, sql))
+        return Result::failed(Reason::writeFailed(), q.lastError().text());
+    return q.numRowsAffected() > 0 ? Result::done() : Result::failed(Reason::recordGone());
+}
+
+} // namespace
+
+Result append(QSqlDatabase db, const Call &call)
+{
+    return Db::insert(db, {QStringLiteral("insert into CL_Cidlist (DateTime, CallerID, UserNO, CidName, Contant, WavFile)"
+                                          " values (?, ?, ?, ?, ?, ?)"),
+                           {Convert::isoDateTime(call.time), call.callerId, call.userNo, call.cidName, call.note,
+                            call.wavFile}});
+}
+
+QList<Call> dayCalls(QSqlDatabase db, const QDate &day)
+{
+    if (!day.isValid())
+        return {};
+    return calls(db, {QStringLiteral("select ") + columns
+                          + QStringLiteral(" from CL_Cidlist where DateTime >= ? and DateTime < ? order by DateTime desc, ID desc"),
+                      {Convert::isoDateTime(QDateTime(day, QTime(0, 0))),
+                       Convert::isoDateTime(QDateTime(day.addDays(1), QTime(0, 0)))}});
+}
+
+std::optional<Call> byId(QSqlDatabase db, qint64 id)
+{
+    return one(db, {QStringLiteral("select ") + columns + QStringLiteral(" from CL_Cidlist where ID = ?"), {id}});
+}
+
+std::optional<Call> byTime(QSqlDatabase db, const QDateTime &time)
+{
+    return one(db, {QStringLiteral("select ") + columns
+                        + QStringLiteral(" from CL_Cidlist where DateTime = ? order by ID limit 1"),
+                    {Convert::isoDateTime(time)}});
+}
+
+Result nameRecording(QSqlDatabase db, const QString &callerId, const QString &fileName)
+{
+    if (callerId.isEmpty())
+        return Result::done();
+    return Db::run(db, {QStringLiteral("update CL_Cidlist set WavFile = ? where ID ="
+                                       " (select max(ID) from CL_Cidlist where CallerID = ?)"),
+                        {fileName, callerId}});
+}
+
+Result saveNote(QSqlDatabase db, qint64 id, const QString &note)
+{
+    return changeOne(db, {QStringLiteral("update CL_Cidlist set Contant = ? where ID = ?"), {note, id}});
+}
+
+Result remove(QSqlDatabase db, qint64 id)
+{
+    return changeOne(db, {QStringLiteral("delete from CL_Cidlist where ID = ?"), {id}});
+}
+
+} // namespace CallLog

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "shared/data/result.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// The call log, table CL_Cidlist: one row a call, with its time, the caller's
+// number, the member name logged with it, the operator on duty, a note and the
+// recording's file name (relative to the recording folder).
+namespace CallLog {
+
+struct Call
+{
+    qint64 id = 0;
+    QDateTime time;
+    QString callerId;
+    QString userNo;   // member name when the call was logged
+    QString cidName;  // operator
+    QString note;     // Contant
+    QString wavFile;
+};
+
+// Appends a call; the result carries its ID. Empty texts are stored empty.
+Result append(QSqlDatabase db, const Call &call);
+
+// The calls of one day, from its midnight up to the next, newest first.
+QList<Call> dayCalls(QSqlDatabase db, const QDate &day);
+
+// One call by its ID, or by its time (the first logged at that second).
+std::optional<Call> byId(QSqlDatabase db, qint64 id);
+std::optional<Call> byTime(QSqlDatabase db, const QDateTime &time);
+
+// Names a recording in the newest call of `callerId`; no call of that number
+// (or no number) changes nothing and is no failure.
+Result nameRecording(QSqlDatabase db, const QString &callerId, const QString &fileName);
+
+// The note of a call. Fails with Reason::recordGone() when the call is gone.
+Result saveNote(QSqlDatabase db, qint64 id, const QString &note);
+
+// Deletes a call row. Fails with Reason::recordGone() when the call is gone.
+Result remove(QSqlDatabase db, qint64 id);
+
+} // namespace CallLog

@@ -1,0 +1,25 @@
+#include "incomingcall.h"
+
+#include "calllog.h"
+#include "callernumber.h"
+
+#include "shared/data/drivesettings.h"
+
+namespace IncomingCall {
+
+Outcome handle(QSqlDatabase db, const QString &text, const QString &operatorName, const QDateTime &now)
+{
+    Outcome out;
+    const auto settings = DriveInfo::settings(db);
+    out.recordFlag = DriveInfo::text(db, QStringLiteral("RecordFlag"));
+    out.telNo = CallerNumber::withoutOutsideLine(CallerNumber::digitsOnly(text),
+                                                 settings ? settings->outsideLineDigit : QString());
+    if (CallerNumber::isTooShort(out.telNo))
+        return out;
+    out.handled = true;
+    out.member = CallerLookup::memberFor(db, out.telNo);
+    out.logged = CallLog::append(db, {0, now, out.telNo, out.member ? out.member->name : QString(), operatorName, {}, {}});
+    return out;
+}
+
+} // namespace IncomingCall

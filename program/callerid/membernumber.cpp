@@ -1,0 +1,26 @@
+#include "membernumber.h"
+
+#include "shared/data/database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace MemberNumber {
+
+Answer add(QSqlDatabase db, const QString &memberId, const QString &number)
+{
+    bool isKey = false;
+    const qint64 id = memberId.trimmed().toLongLong(&isKey);
+    if (!isKey)
+        return {Outcome::NoMember, {}};
+    if (!db.isValid())
+        return {Outcome::Failed, Reason::noDatabase()};
+    // Appended in SQL, so that a number another workstation adds meanwhile stays.
+    QSqlQuery q(db);
+    if (!Db::exec(q, {QStringLiteral("update company set HY_DH = coalesce(HY_DH, '') || '/' || ? where HY_ID = ?"),
+                      {number, id}}))
+        return {Outcome::Failed, Result::failed(Reason::writeFailed(), q.lastError().text()).error};
+    return {q.numRowsAffected() > 0 ? Outcome::Added : Outcome::NoMember, {}};
+}
+
+} // namespace MemberNumber

@@ -1,0 +1,259 @@
+#include "callerfixture.h"
+
+#include "callerid/calldates.h"
+#include "callerid/frmcomeing.h"
+#include "callerid/kvmain.h"
+#include "callerid/mclcd.h"
+#include "callerid/picturebox.h"
+
+#include "shared/data/appstate.h"
+#include "shared/data/clock.h"
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+#include "shared/ui/windowregistry.h"
+
+#include "support/formdriver.h"
+#include "support/testenvironment.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace CallerFixture;
+
+namespace {
+
+QTreeWidget *list(KvMain *kv)
+{
+    return kv->findChild<QTreeWidget *>(QStringLiteral("ListView3"));
+}
+
+QStringList row(KvMain *kv, int r)
+{
+    QStringList cells;
+    QTreeWidgetItem *item = list(kv)->topLevelItem(r);
+    for (int c = 0; c < list(kv)->columnCount(); ++c)
+        cells << item->text(c);
+    return cells;
+}
+
+QStringList column(KvMain *kv, int c)
+{
+    QStringList cells;
+    for (int r = 0; r < list(kv)->topLevelItemCount(); ++r)
+        cells << list(kv)->topLevelItem(r)->text(c);
+    return cells;
+}
+
+// What a display shows, compared with a box of the same size drawn with `text`.
+bool displayShows(KvMain *kv, const char *picture, const QString &text)
+{
+    const auto *shown = kv->findChild<PictureBox *>(QLatin1String(picture));
+    PictureBox reference;
+    reference.resize(shown->size());
+    reference.setBackColor(shown->backColor());
+    reference.setForeColor(shown->foreColor());
+    mcLCD lcd;
+    lcd.NewLCD(&reference);
+    lcd.setCaption(text);
+    return reference.canvas() == shown->canvas();
+}
+
+void clickHeader(KvMain *kv, int section)
+{
+    QHeaderView *header = list(kv)->header();
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+class TestKvMain : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    QSqlDatabase db;
+
+    KvMain *load(bool recordingRight)
+    {
+        env->loginAs(QStringLiteral("anna"),
+                     TestEnvironment::rights(QStringLiteral("1"), recordingRight ? QStringList{"a_conn"} : QStringList{}));
+        return WindowRegistry::load<KvMain>();
+    }
+
+    void addDayOfCalls()
+    {
+        addMember(db, QStringLiteral("张三"), QStringLiteral("13912345678"));
+        addCall(db, QStringLiteral("2026-05-30 23:59:59"), QStringLiteral("99999"));
+        addCall(db, QStringLiteral("2026-05-31 00:00:00"), QStringLiteral("02012345678"), {}, QStringLiteral("anna"));
+        // Logged before the caller became a member.
+        addCall(db, QStringLiteral("2026-05-31 08:00:00"), QStringLiteral("13912345678"), {}, QStringLiteral("bob"),
+                QStringLiteral("回电"), QStringLiteral("a.wav"));
+        // Logged with a member since deleted.
+        addCall(db, QStringLiteral("2026-05-31 10:30:00"), QStringLiteral("13800001111"), QStringLiteral("李四"),
+                QStringLiteral("anna"));
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        db = env->useLocalDatabase();
+        installStandIns();
+    }
+    void cleanup()
+    {
+        Kit::closeAllWindows();
+        removeStandIns();
+        db = QSqlDatabase();
+        env.reset();
+    }
+
+    void loadsHiddenWithAnEmptyList()
+    {
+        Clock::Pinned now(QDateTime(QDate(2026, 5, 31), QTime(9, 0)));
+        addDayOfCalls();
+        KvMain *kv = load(false);
+        QVERIFY(!kv->isVisible());
+        QCOMPARE(kv->windowTitle(), QStringLiteral("客户管理系统"));
+        QVERIFY(kv->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(list(kv)->topLevelItemCount(), 0);
+        QCOMPARE(Kit::textOf(kv, QStringLiteral("ldian")), QStringLiteral("00"));
+        QCOMPARE(Kit::textOf(kv, QStringLiteral("brDay")), QStringLiteral("2026/5/31"));
+        QVERIFY(displayShows(kv, "Picture3", QString()));
+        QVERIFY(displayShows(kv, "Picture4", QStringLiteral("05")));
+        QVERIFY(displayShows(kv, "Picture5", QStringLiteral("31")));
+        QVERIFY(displayShows(kv, "Picture1", QStringLiteral("2026")));
+        QCOMPARE(list(kv)->columnCount(), 7);
+        // The simulated box runs from the start.
+        QVERIFY(kv->callBox());
+        QVERIFY(kv->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+    }
+
+    void dayListOfAFixtureDay()
+    {
+        Clock::Pinned now(QDateTime(QDate(2026, 5, 31), QTime(12, 0)));
+        addDayOfCalls();
+        KvMain *kv = load(true);
+        Kit::click(kv, QStringLiteral("image12"));
+        QCOMPARE(list(kv)->columnCount(), 8);
+        QCOMPARE(list(kv)->headerItem()->text(7), QStringLiteral("录音文件"));
+        QCOMPARE(list(kv)->topLevelItemCount(), 3);
+        QCOMPARE(row(kv, 0), (QStringList{"01.", "13800001111", "2026/05/31 10:30:00", "临时客户", "李四", "", "anna", ""}));
+        QCOMPARE(row(kv, 1), (QStringList{"02.", "13912345678", "2026/05/31 08:00:00", "张三", "", "回电", "bob", "a.wav"}));
+        QCOMPARE(row(kv, 2), (QStringList{"03.", "02012345678", "2026/05/31 00:00:00", "临时客户", "", "", "anna", ""}));
+        QCOMPARE(Kit::textOf(kv, QStringLiteral("ldian")), QStringLiteral("3"));
+        QVERIFY(displayShows(kv, "Picture3", QStringLiteral("3")));
+    }
+
+    void dayButtons_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("previous day of 1 March in a leap year") << QDate(2024, 3, 1) << "image14" << "2024/2/29";
+        QTest::newRow("next day of 31 December") << QDate(2025, 12, 31) << "image16" << "2026/1/1";
+        QTest::newRow("today") << QDate(2025, 12, 31) << "image12" << "2025/12/31";
+    }
+    void dayButtons()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, button);
+        QFETCH(QString, shown);
+        Clock::Pinned now(QDateTime(today, QTime(9, 0)));
+        addCall(db, Convert::isoDate(*CallDates::readDay(shown)) + QStringLiteral(" 09:30:00"), QStringLiteral("12345"));
+        KvMain *kv = load(false);
+        Kit::click(kv, button);
+        QCOMPARE(Kit::textOf(kv, QStringLiteral("brDay")), shown);
+        QCOMPARE(column(kv, 1), QStringList{"12345"});
+        // The month and day displays keep the day the window loaded.
+        QVERIFY(displayShows(kv, "Picture4", today.toString(QStringLiteral("MM"))));
+        QVERIFY(displayShows(kv, "Picture5", today.toString(QStringLiteral("dd"))));
+    }
+
+    void dayBoxThatIsNoDate()
+    {
+        Clock::Pinned now(QDateTime(QDate(2026, 5, 31), QTime(9, 0)));
+        addDayOfCalls();
+        KvMain *kv = load(false);
+        Kit::click(kv, QStringLiteral("image12"));
+        kv->findChild<QLineEdit *>(QStringLiteral("brDay"))->setText(QStringLiteral("garbage"));
+        Kit::click(kv, QStringLiteral("image16"));
+        QCOMPARE(Kit::textOf(kv, QStringLiteral("brDay")), QStringLiteral("garbage"));
+        QCOMPARE(list(kv)->topLevelItemCount(), 0);
+        QCOMPARE(Kit::textOf(kv, QStringLiteral("ldian")), QStringLiteral("0"));
+        QVERIFY(displayShows(kv, "Picture3", QStringLiteral("0")));
+    }
+
+    void sortingTurnsOverAtEveryClickAndOutlivesARefill()
+    {
+        Clock::Pinned now(QDateTime(QDate(2026, 5, 31), QTime(12, 0)));
+        addDayOfCalls();
+        KvMain *kv = WindowRegistry::open<KvMain>();
+        QVERIFY(QTest::qWaitForWindowExposed(kv));
+        Kit::click(kv, QStringLiteral("image12"));
+        clickHeader(kv, 1);
+        QCOMPARE(column(kv, 1), (QStringList{"13912345678", "13800001111", "02012345678"}));
+        clickHeader(kv, 2);
+        QCOMPARE(column(kv, 2), (QStringList{"2026/05/31 00:00:00", "2026/05/31 08:00:00", "2026/05/31 10:30:00"}));
+        Kit::click(kv, QStringLiteral("image12"));
+        QCOMPARE(column(kv, 2), (QStringList{"2026/05/31 00:00:00", "2026/05/31 08:00:00", "2026/05/31 10:30:00"}));
+        // Rows keep the numbers they were listed with, newest first.
+        QCOMPARE(column(kv, 0), (QStringList{"03.", "02.", "01."}));
+    }
+
+    void ordinalsSortAsText()
+    {
+        Clock::Pinned now(QDateTime(QDate(2026, 5, 31), QTime(23, 0)));
+        for (int i = 0; i < 101; ++i)
+            addCall(db, QDateTime(QDate(2026, 5, 31), QTime(0, 0).addSecs(i * 60)).toString(Qt::ISODate).replace('T', ' '),
+                    QStringLiteral("12345"));
+        KvMain *kv = WindowRegistry::open<KvMain>();
+        QVERIFY(QTest::qWaitForWindowExposed(kv));
+        Kit::click(kv, QStringLiteral("image12"));
+        QCOMPARE(list(kv)->topLevelItem(99)->text(0), QStringLiteral("100."));
+        clickHeader(kv, 0); // descending
+        clickHeader(kv, 0); // ascending
+        const QStringList ordinals = column(kv, 0);
+        QVERIFY(ordinals.indexOf(QStringLiteral("100.")) < ordinals.indexOf(QStringLiteral("11.")));
+        QCOMPARE(Kit::textOf(kv, QStringLiteral("ldian")), QStringLiteral("101"));
+    }
+
+    void clickedRowOpensInTheCallDetail()
+    {
+        Clock::Pinned now(QDateTime(QDate(2026, 5, 31), QTime(12, 0)));
+        addDayOfCalls();
+        KvMain *kv = WindowRegistry::open<KvMain>();
+        QVERIFY(QTest::qWaitForWindowExposed(kv));
+        Kit::click(kv, QStringLiteral("image12"));
+        QTreeWidgetItem *item = list(kv)->topLevelItem(1);
+        const QPoint at = list(kv)->visualItemRect(item).center();
+        QTest::mouseClick(list(kv)->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(appState().Openitem, QStringLiteral("2026/05/31 08:00:00"));
+        QTest::mouseDClick(list(kv)->viewport(), Qt::LeftButton, {}, at);
+        auto *detail = WindowRegistry::find<frmComeing>();
+        QVERIFY(detail && detail->isVisible());
+        QCOMPARE(Kit::textOf(detail, QStringLiteral("Label3")), QStringLiteral("13912345678"));
+        QCOMPARE(Kit::textOf(detail, QStringLiteral("Text1")), QStringLiteral("回电"));
+        QVERIFY(appState().Openitem.isEmpty());
+    }
+
+    void hideKeepsTheList()
+    {
+        Clock::Pinned now(QDateTime(QDate(2026, 5, 31), QTime(12, 0)));
+        addDayOfCalls();
+        KvMain *kv = WindowRegistry::open<KvMain>();
+        Kit::click(kv, QStringLiteral("image12"));
+        Kit::click(kv, QStringLiteral("Command1"));
+        QVERIFY(!kv->isVisible());
+        QVERIFY(WindowRegistry::isOpen<KvMain>());
+        QCOMPARE(WindowRegistry::open<KvMain>()->findChild<QTreeWidget *>(QStringLiteral("ListView3"))->topLevelItemCount(), 3);
+    }
+};
+
+QTEST_MAIN(TestKvMain)
+#include "tst_kvmain.moc"
