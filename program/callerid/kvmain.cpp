@@ -113,11 +113,6 @@ constexpr int recordingColumn = 7;
 
 // The banner's big line holds the number; the line under "来电时间：" the
 // time of the call and who it is (the member, or where the number is from).
-QString callerLine(const QString &time, const QString &who)
-{
-    return who.isEmpty() ? time : time + QStringLiteral("  ") + who;
-}
-
 const char *const statusHeaders[] = {"Chno", "Type", "Status", "cid time", "caller id", "   DTMF   "};
 const int statusWidths[] = {800, 960, 1600, 1600, 1600, 1600};
 
@@ -417,7 +412,7 @@ void KvMain::HandleIncomingNumber(const QString &text)
     if (call.member) {
         findChild<QLabel *>(QStringLiteral("Label1_5"))->show();
         findChild<QLabel *>(QStringLiteral("Label1_2"))->hide();
-        notifier().incomingCall(number, callerLine(time, call.member->name));
+        notifier().incomingCall(number, time, call.member->name);
         state.CurrentRecordId = {RecordKind::Member, qint32(call.member->id)};
         // A window of its own for every call.
         Openers::run(QStringLiteral("frmCustDetail:call"));
@@ -427,7 +422,7 @@ void KvMain::HandleIncomingNumber(const QString &text)
         if (area)
             state.PhoneID = area->number;
         form->setPhoneId(state.PhoneID);
-        notifier().incomingCall(number, callerLine(time, area ? area->text : QString()));
+        notifier().incomingCall(number, time, area ? area->text : QString());
     }
     m_dayBox->setText(CallDates::FormatShortDate(now.date(), true));
 }

@@ -325,10 +325,12 @@ void frmMain::connectCommands()
             &frmMain::lookUpMemberNumber);
 
     connect(&notifier(), &Notifier::listRequested, this, &frmMain::showRequestedList);
-    connect(&notifier(), &Notifier::incomingCall, this, [this](const QString &banner, const QString &time) {
-        m_canvas->findChild<QLabel *>(QStringLiteral("RecTel"))->setText(banner);
-        m_canvas->findChild<QLabel *>(QStringLiteral("Label14"))->setText(time);
-    });
+    connect(&notifier(), &Notifier::incomingCall, this,
+            [this](const QString &number, const QString &time, const QString &who) {
+                m_canvas->findChild<QLabel *>(QStringLiteral("RecTel"))->setText(number);
+                m_canvas->findChild<QLabel *>(QStringLiteral("Label15"))->setText(QStringLiteral("来电时间:") + time);
+                m_canvas->findChild<QLabel *>(QStringLiteral("Label14"))->setText(who);
+            });
     connect(&notifier(), &Notifier::reminderTimerChanged, this, [this](int minutes) {
         if (minutes > 0) {
             m_timer->setInterval(minutes * 60000);

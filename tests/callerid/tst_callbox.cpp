@@ -202,7 +202,8 @@ private slots:
         QCOMPARE(status(kv, 0), QStringLiteral("Ring"));
         QCOMPARE(banner.size(), 1);
         QCOMPARE(banner[0][0].toString(), QStringLiteral("031123456789"));
-        QCOMPARE(banner[0][1].toString(), QStringLiteral("09:07  张三"));
+        QCOMPARE(banner[0][1].toString(), QStringLiteral("09:07"));
+        QCOMPARE(banner[0][2].toString(), QStringLiteral("张三"));
         QCOMPARE(appState().TelNo, QStringLiteral("031123456789"));
         QCOMPARE(appState().PhoneID, QStringLiteral("031123456789"));
         QCOMPARE(Kit::textOf(kv, QStringLiteral("brDay")), QStringLiteral("2026/5/31"));
@@ -239,7 +240,8 @@ private slots:
         QCOMPARE(Kit::textOf(form, QStringLiteral("Label4")), QStringLiteral("江苏省--常州市"));
         QCOMPARE(Kit::textOf(form, QStringLiteral("Label3")), QStringLiteral("2026/5/31 9:07:02"));
         QCOMPARE(banner[0][0].toString(), QStringLiteral("013912345678"));
-        QCOMPARE(banner[0][1].toString(), QStringLiteral("09:07  江苏省--常州市"));
+        QCOMPARE(banner[0][1].toString(), QStringLiteral("09:07"));
+        QCOMPARE(banner[0][2].toString(), QStringLiteral("江苏省--常州市"));
         // The banner keeps the number as dialled; the caller's number loses its 0.
         QCOMPARE(appState().PhoneID, QStringLiteral("13912345678"));
         QCOMPARE(CallLog::dayCalls(db, callTime.date()).first().userNo, QString());
@@ -249,7 +251,8 @@ private slots:
         poll();
         QCOMPARE(newNumberForms().size(), 2);
         QCOMPARE(banner.last()[0].toString(), QStringLiteral("031187654321"));
-        QCOMPARE(banner.last()[1].toString(), QStringLiteral("09:07  河北省--石家庄市"));
+        QCOMPARE(banner.last()[1].toString(), QStringLiteral("09:07"));
+        QCOMPARE(banner.last()[2].toString(), QStringLiteral("河北省--石家庄市"));
     }
 
     void shortNumbersAreIgnored()

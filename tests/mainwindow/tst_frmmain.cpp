@@ -517,9 +517,10 @@ private slots:
         notifier().listRequested(QStringLiteral("ServiceList"), {});
         QCOMPARE(w.SelectFun(), QStringLiteral("ServiceList"));
         QCOMPARE(grid(w)->model()->rowCount(), 5);
-        notifier().incomingCall(QStringLiteral("13800001111 张三"), QStringLiteral("2026-05-31 09:00:00"));
-        QCOMPARE(label(w, "RecTel"), QStringLiteral("13800001111 张三"));
-        QCOMPARE(label(w, "Label14"), QStringLiteral("2026-05-31 09:00:00"));
+        notifier().incomingCall(QStringLiteral("13800001111"), QStringLiteral("09:05"), QStringLiteral("张三"));
+        QCOMPARE(label(w, "RecTel"), QStringLiteral("13800001111"));
+        QCOMPARE(label(w, "Label15"), QStringLiteral("来电时间:09:05"));
+        QCOMPARE(label(w, "Label14"), QStringLiteral("张三"));
     }
 
     void newMemberOpensTheNewMemberDialog()

@@ -29,8 +29,10 @@ signals:
     // for one writes it into its own member boxes.
     void memberPicked(qint64 memberId, const QString &number, const QString &name);
 
-    // A call came in: the caller banner of the main window shows it.
-    void incomingCall(const QString &banner, const QString &time);
+    // A call came in: the caller banner of the main window shows the number,
+    // the time of day (hh:mm) and who called (the member's name, or the
+    // number's phone area).
+    void incomingCall(const QString &number, const QString &time, const QString &who);
 
     // The reminder settings changed: the main window's reminder timer runs
     // every `minutes` minutes, or stops for 0.
