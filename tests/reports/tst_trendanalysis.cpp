@@ -124,6 +124,10 @@ private slots:
             << QStringList{"2006-05-01|1|1.5|100|k", "2006-05-01|1|2.5|100|k", "2006-05-01|1|9|100|other"}
             << monthHeader + QStringLiteral("\r\n2006-5      10              0               4") << "总金额：10"
             << "未付金额：0" << "按月份统计" << QStringList{"2006-5=10"};
+        QTest::newRow("quantities beyond 16 bits still count, halves to even")
+            << int(Grouping::Day) << one << QStringList{} << QStringList{"2006-05-01|0.01|40000.5|100|", "2006-05-01|1|0.5|100|"}
+            << dayHeader + QStringLiteral("\r\n2006/5/1      400.505                                   40000")
+            << "总金额：400.505" << "总数量：40000" << "按天分析图表" << QStringList{"2006/5/1=400.505"};
         QTest::newRow("a zero last period is dropped")
             << int(Grouping::Month) << all << QStringList{"2006-03-01|100|100|", "2006-04-01|0|0|"} << QStringList{}
             << monthHeader + QStringLiteral("\r\n2006-3      100              0               0") << "总金额：100"
