@@ -45,7 +45,7 @@ namespace {
 using ReadRows = std::optional<Band::Rows> (*)(QSqlDatabase, const Analysis::Progress &, QString *);
 
 template<typename W>
-void open(ReadRows read)
+void open(ReadRows read, const Band::Report &report)
 {
     if (WindowRegistry::isOpen<W>()) {
         WindowRegistry::open<W>();
@@ -57,13 +57,11 @@ void open(ReadRows read)
         BusyIndicator busy(nullptr);
         rows = read(Db::inUse(&error), busy.progress(), &error);
     }
-    W *printout = WindowRegistry::load<W>();
     if (!rows) {
-        Messages::critical(nullptr, error, printout->windowTitle());
-        printout->close();
+        Messages::critical(nullptr, error, report.caption);
         return;
     }
-    printout->setRows(std::move(*rows));
+    WindowRegistry::load<W>()->setRows(std::move(*rows));
     WindowRegistry::open<W>();
 }
 
@@ -71,12 +69,12 @@ void open(ReadRows read)
 
 void openLabels()
 {
-    open<DataReport1>(MemberPrintouts::labelRows);
+    open<DataReport1>(MemberPrintouts::labelRows, MemberPrintouts::labels());
 }
 
 void openList()
 {
-    open<DataReport2>(MemberPrintouts::listRows);
+    open<DataReport2>(MemberPrintouts::listRows, MemberPrintouts::memberList());
 }
 
 } // namespace MemberPrintoutOpeners
