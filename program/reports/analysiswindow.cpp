@@ -1,0 +1,149 @@
+#include "analysiswindow.h"
+
+#include "analysischart.h"
+#include "busyindicator.h"
+
+#include "shared/data/clock.h"
+#include "shared/ui/imagebutton.h"
+#include "shared/ui/messages.h"
+#include "shared/ui/twips.h"
+
+#include <QDateEdit>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+
+namespace {
+
+// What the tab strip takes of the design's page height.
+constexpr int tabStripTwips = 360;
+
+const QStringList pageNames = {QStringLiteral("Tab0"), QStringLiteral("Tab1"), QStringLiteral("Tab2")};
+const QStringList pageTitles = {QStringLiteral("基本选项"), QStringLiteral("图形分析"), QStringLiteral("分析数据")};
+
+} // namespace
+
+Layout::Table onTabPages(Layout::Table controls)
+{
+    for (Layout::Control &c : controls) {
+        if (pageNames.contains(c.parent))
+            c.top -= tabStripTwips;
+    }
+    return controls;
+}
+
+AnalysisWindow::AnalysisWindow(const QString &caption, int clientWidthTwips, int clientHeightTwips,
+                               const Layout::Table &controls, QWidget *parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(caption);
+    setFixedSize(Twips::px(clientWidthTwips), Twips::px(clientHeightTwips));
+    setAttribute(Qt::WA_X11NetWmWindowTypeDialog);
+    Layout::build(this, onTabPages(controls));
+
+    m_tabs = findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+    for (int i = 0; i < pageNames.size(); ++i)
+        m_tabs->addTab(findChild<QWidget *>(pageNames.at(i)), pageTitles.at(i));
+    m_tabs->setCurrentIndex(0);
+
+    m_chart = findChild<AnalysisChart *>(QStringLiteral("MSChart1"));
+    m_table = findChild<QPlainTextEdit *>(QStringLiteral("Text3"));
+    // Columns of the table line up in a font whose Chinese characters are two
+    // Latin characters wide.
+    m_table->setFont(QFont(QStringLiteral("WenQuanYi Micro Hei Mono"), 9));
+    m_table->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_total1 = findChild<QLabel *>(QStringLiteral("Label3"));
+    m_total2 = findChild<QLabel *>(QStringLiteral("Label4"));
+    m_first = findChild<QDateEdit *>(QStringLiteral("text1"));
+    m_last = findChild<QDateEdit *>(QStringLiteral("text2"));
+    m_first->setDate(Clock::today());
+    m_last->setDate(Clock::today());
+
+    connect(findChild<ImageButton *>(QStringLiteral("Command3")), &ImageButton::clicked, this,
+            &AnalysisWindow::runAnalysis);
+    for (const char *close : {"Command4", "Command5", "Command6"})
+        connect(findChild<ImageButton *>(QLatin1String(close)), &ImageButton::clicked, this, &QWidget::close);
+
+    const QList<std::pair<const char *, AnalysisChart::Kind>> types = {
+        {"Option3", AnalysisChart::Kind::Bars}, // 三维直方图: bars, drawn flat
+        {"Option4", AnalysisChart::Kind::Bars}, // 二维直方图
+        {"Option5", AnalysisChart::Kind::Line}, // 三维折线图: a line, drawn flat
+        {"Option6", AnalysisChart::Kind::Area}, // 三维面积图: an area, drawn flat
+        {"Option7", AnalysisChart::Kind::Area}, // 二维面积图
+    };
+    for (const auto &[name, kind] : types) {
+        auto *button = findChild<QRadioButton *>(QLatin1String(name));
+        connect(button, &QRadioButton::toggled, this, [this, kind = kind](bool on) {
+            if (on)
+                m_chart->setKind(kind);
+        });
+    }
+}
+
+int AnalysisWindow::selectedOption(const QString &arrayName) const
+{
+    for (int i = 0;; ++i) {
+        const auto *button = findChild<QRadioButton *>(Layout::arrayName(arrayName, i));
+        if (!button)
+            return -1;
+        if (button->isChecked())
+            return i;
+    }
+}
+
+void AnalysisWindow::runAnalysis()
+{
+    if (m_running)
+        return;
+    const QDate first = m_first->date();
+    if (!first.isValid()) {
+        Messages::information(this, QStringLiteral("请输入有效的开始时间格式"));
+        return;
+    }
+    const QDate last = m_last->date();
+    if (!last.isValid()) {
+        Messages::information(this, QStringLiteral("请输入有效的结束时间格式"));
+        return;
+    }
+    m_running = true;
+    QString error;
+    std::optional<Analysis::Outcome> outcome;
+    {
+        BusyIndicator busy(this);
+        outcome = analyse({first, last}, busy.progress(), &error);
+    }
+    m_running = false;
+    if (!outcome) {
+        Messages::critical(this, error, windowTitle());
+        return;
+    }
+    showOutcome(*outcome);
+}
+
+void AnalysisWindow::showOutcome(const Analysis::Outcome &outcome)
+{
+    // The box keeps lines apart by its own line breaks.
+    QString table = outcome.table;
+    m_table->setPlainText(table.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_total1->setText(outcome.total1);
+    m_total2->setText(outcome.total2);
+    m_chart->feed(outcome.chartTitle, outcome.points);
+    m_tabs->setCurrentIndex(1);
+}
+
+void AnalysisWindow::showEvent(QShowEvent *event)
+{
+    if (!m_centred) {
+        m_centred = true;
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect r = frameGeometry();
+            r.moveCenter(screen->availableGeometry().center());
+            move(r.topLeft());
+        }
+    }
+    QWidget::showEvent(event);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "analysisoutcome.h"
+#include "daterange.h"
+
+#include "shared/ui/layouttable.h"
+
+#include <QWidget>
+#include <optional>
+
+class AnalysisChart;
+class QDateEdit;
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+
+// The frame both analyses share: the tabs "基本选项", "图形分析" and
+// "分析数据" in SSTab1, the date range text1..text2, the run button
+// Command3, the chart MSChart1 with its five type buttons Option3..Option7,
+// the text table Text3 with the totals Label3 and Label4, and the close
+// buttons Command4..Command6. An analysis gives its controls as a layout
+// table (the pages named Tab0, Tab1, Tab2) and what one run computes.
+class AnalysisWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    AnalysisChart *chart() const { return m_chart; }
+
+public slots:
+    // Reads the range, runs the analysis and shows it on the chart tab.
+    void runAnalysis();
+
+protected:
+    AnalysisWindow(const QString &caption, int clientWidthTwips, int clientHeightTwips, const Layout::Table &controls,
+                   QWidget *parent);
+
+    virtual std::optional<Analysis::Outcome> analyse(const DateRange &range, const Analysis::Progress &progress,
+                                                     QString *error) = 0;
+
+    // The checked button of an option array (name_0, name_1, ...), or -1.
+    int selectedOption(const QString &arrayName) const;
+
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showOutcome(const Analysis::Outcome &outcome);
+
+    QTabWidget *m_tabs = nullptr;
+    AnalysisChart *m_chart = nullptr;
+    QPlainTextEdit *m_table = nullptr;
+    QLabel *m_total1 = nullptr;
+    QLabel *m_total2 = nullptr;
+    QDateEdit *m_first = nullptr;
+    QDateEdit *m_last = nullptr;
+    bool m_running = false;
+    bool m_centred = false;
+};
+
+// Controls on a tab page are placed, in the design, from the top of the tab
+// control, strip included; Qt places them below the strip.
+Layout::Table onTabPages(Layout::Table controls);

@@ -1,0 +1,180 @@
+#include "compositionanalysis.h"
+
+#include "analysisvalues.h"
+
+#include "shared/data/database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Composition {
+namespace {
+
+using Analysis::blanks;
+using Analysis::Sums;
+using namespace AnalysisValues;
+
+QString readFailed(const QSqlQuery &q)
+{
+    return Result::failed(Reason::readFailed(), q.lastError().text()).error;
+}
+
+QString groupLine(const QString &label, const QString &amount, const QString &last)
+{
+    return label + blanks(16) + amount + blanks(16) + last;
+}
+
+} // namespace
+
+QString memberKey(const QVariant &memberId)
+{
+    const auto n = numberOf(memberId);
+    if (n && *n == double(qint64(*n)))
+        return QString::number(qint64(*n));
+    return memberId.toString().trimmed();
+}
+
+ProductRun::ProductRun()
+    : m_groups([](const QString &key) { return key; },
+               [](const QString &label, const Sums &s) {
+                   return groupLine(label, s.amount.toString(), numberText(s.quantity));
+               })
+{
+}
+
+void ProductRun::add(const Line &line)
+{
+    const qint64 quantity = lineQuantity(line.num);
+    // The total takes the amount on the stored numbers, the group the
+    // currency amount.
+    m_totalAmount = m_totalAmount.value_or(Money()) + storedLineAmount(line.price, line.num, line.zk);
+    m_totalQuantity = m_totalQuantity.value_or(0) + double(quantity);
+    m_groups.add(line.product, {lineAmount(line.price, line.num, line.zk), Money(), double(quantity)});
+}
+
+Analysis::Outcome ProductRun::finish()
+{
+    m_groups.finish();
+    Analysis::Outcome out;
+    out.table = Analysis::lineBreak() + QStringLiteral("  产品名称  ") + blanks(12) + QStringLiteral("销售金额") + blanks(12)
+                + QStringLiteral("销售数量") + m_groups.lines();
+    out.total1 = Analysis::totalText(QStringLiteral("总金额："), m_totalAmount);
+    out.total2 = Analysis::totalText(QStringLiteral("总数量："), m_totalQuantity);
+    out.chartTitle = QStringLiteral("按产品统计");
+    out.points = m_groups.points();
+    return out;
+}
+
+MemberRun::MemberRun(QHash<QString, QString> names)
+    : m_names(std::move(names))
+    , m_groups([this](const QString &key) { return m_names.value(key, key); },
+               [](const QString &label, const Sums &s) {
+                   return groupLine(label, s.amount.toString(), s.unpaid.toString());
+               })
+{
+}
+
+void MemberRun::add(const Sale &sale)
+{
+    Sums row;
+    row.amount = moneyOf(sale.amount);
+    row.unpaid = row.amount - moneyOf(sale.received);
+    m_totalAmount = m_totalAmount.value_or(Money()) + row.amount;
+    m_totalUnpaid = m_totalUnpaid.value_or(Money()) + row.unpaid;
+    m_groups.add(memberKey(sale.memberId), row);
+}
+
+Analysis::Outcome MemberRun::finish()
+{
+    m_groups.finish();
+    Analysis::Outcome out;
+    out.table = Analysis::lineBreak() + QStringLiteral("      客户名称    ") + blanks(32) + QStringLiteral("销售金额")
+                + blanks(12) + QStringLiteral("未付金额") + m_groups.lines();
+    out.total1 = Analysis::totalText(QStringLiteral("总金额："), m_totalAmount);
+    out.total2 = Analysis::totalText(QStringLiteral("未付金额："), m_totalUnpaid);
+    out.chartTitle = QStringLiteral("按客户统计");
+    out.points = m_groups.points();
+    return out;
+}
+
+Analysis::Outcome byProduct(const QList<Line> &lines)
+{
+    ProductRun run;
+    for (const Line &line : lines)
+        run.add(line);
+    return run.finish();
+}
+
+Analysis::Outcome byMember(const QList<Sale> &sales, const QHash<QString, QString> &names)
+{
+    MemberRun run(names);
+    for (const Sale &sale : sales)
+        run.add(sale);
+    return run.finish();
+}
+
+std::optional<Analysis::Outcome> run(QSqlDatabase db, Mode mode, const DateRange &range,
+                                     const Analysis::Progress &progress, QString *error)
+{
+    if (!db.isValid()) {
+        *error = Reason::noDatabase();
+        return std::nullopt;
+    }
+    qint64 rowsRead = 0;
+    auto counted = [&] {
+        if (++rowsRead % Analysis::progressStep == 0 && progress)
+            progress(rowsRead);
+    };
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+
+    if (mode == Mode::ByProduct) {
+        // Names that differ in letter case are different products, so they
+        // must not sort together.
+        const BoundSql sql = BoundSql{QStringLiteral("select productname, price, num, zk from SalesMX where "), {}}
+                             + range.condition(QStringLiteral("salesdate"))
+                             + QStringLiteral(" order by productname collate binary asc");
+        if (!Db::exec(q, sql)) {
+            *error = readFailed(q);
+            return std::nullopt;
+        }
+        ProductRun analysis;
+        while (q.next()) {
+            analysis.add({q.value(0).toString(), q.value(1), q.value(2), q.value(3)});
+            counted();
+        }
+        return analysis.finish();
+    }
+
+    const BoundSql sales = BoundSql{QStringLiteral("select companyid, Sal_ZHJE, Sal_SKJE from sales where "), {}}
+                           + range.condition(QStringLiteral("Sal_date")) + QStringLiteral(" order by companyid asc");
+    if (!Db::exec(q, sales)) {
+        *error = readFailed(q);
+        return std::nullopt;
+    }
+    // The names of the members of the range, read only when there are records.
+    QHash<QString, QString> names;
+    bool hasRow = q.next();
+    if (hasRow) {
+        QSqlQuery n(db);
+        n.setForwardOnly(true);
+        const BoundSql sql = BoundSql{QStringLiteral("select HY_ID, HY_XM from company where HY_ID in "
+                                                     "(select companyid from sales where "),
+                                      {}}
+                             + range.condition(QStringLiteral("Sal_date")) + QStringLiteral(")");
+        if (!Db::exec(n, sql)) {
+            *error = readFailed(n);
+            return std::nullopt;
+        }
+        while (n.next())
+            names.insert(memberKey(n.value(0)), n.value(1).toString());
+    }
+    MemberRun analysis(std::move(names));
+    for (; hasRow; hasRow = q.next()) {
+        analysis.add({q.value(0), q.value(1), q.value(2)});
+        counted();
+    }
+    return analysis.finish();
+}
+
+} // namespace Composition

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "analysisoutcome.h"
+#include "daterange.h"
+
+#include "shared/data/boundsql.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+// The recharge report and the member consumption report: numbered rows of a
+// date range with a totals row at the end.
+namespace ListReports {
+
+struct Column
+{
+    QString caption;
+    int widthTwips = 0;
+    // The column shown ("a.chr_time"); empty for the running number.
+    QString table = {};
+    QString alias = {};
+    QString field = {};
+    bool totalled = false;
+};
+
+struct Definition
+{
+    // The running number first, the record's key last.
+    QList<Column> columns;
+    // Where "  总计:" stands in the totals row.
+    int totalsCaptionColumn = 0;
+};
+
+const Definition &recharges();   // the recharge report
+const Definition &memberSales(); // the member consumption report
+
+BoundSql rechargeQuery(const DateRange &range);
+// `filter` narrows to members whose number or name contains it, unless it is
+// blank.
+BoundSql memberSalesQuery(const DateRange &range, const QString &filter);
+
+// The running totals of the totalled columns: each adds the numbers of its
+// column; an empty value or a text that is no number adds nothing.
+class Totals
+{
+public:
+    explicit Totals(const Definition &definition);
+    void add(const QVariantList &values); // one row, without the running number
+    QStringList row(const Definition &definition, int number) const;
+
+private:
+    QList<int> m_columns; // of the values
+    QList<Money> m_sums;
+};
+
+struct Table
+{
+    QList<QStringList> rows; // the data rows, then the totals row
+};
+
+// The report over rows in hand (the values of the columns after the number).
+Table build(const Definition &definition, const QList<QVariantList> &rows);
+
+// Runs the query and builds the report. Nothing, with the reason in `error`,
+// when the query fails.
+std::optional<Table> run(QSqlDatabase db, const Definition &definition, const BoundSql &query,
+                         const Analysis::Progress &progress, QString *error);
+
+} // namespace ListReports

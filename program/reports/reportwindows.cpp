@@ -1,0 +1,170 @@
+#include "reportwindows.h"
+
+#include "busyindicator.h"
+#include "reportlistview.h"
+
+#include "shared/data/appstate.h"
+#include "shared/data/clock.h"
+#include "shared/data/database.h"
+#include "shared/ui/imagebutton.h"
+#include "shared/ui/messages.h"
+#include "shared/ui/openers.h"
+#include "shared/ui/twips.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+// The design gives the inner size; the skinned dialog takes the outer one.
+constexpr int outerWidth(int innerTwips)
+{
+    return (Twips::px(innerTwips) + Twips::frameWidth) * Twips::perPixel;
+}
+
+constexpr int outerHeight(int innerTwips)
+{
+    return (Twips::px(innerTwips) + Twips::frameHeight) * Twips::perPixel;
+}
+
+// The labels and the filter box of the design: 宋体 10.5.
+QFont songti()
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(10.5);
+    return font;
+}
+
+QWidget *reportList(QWidget *parent)
+{
+    return new ReportListView(parent);
+}
+
+const Layout::Table &rechargeControls()
+{
+    using namespace Layout;
+    static const Table table = {
+        {Label, "Label1", "冲值日期:", 360, 480, 975, 255},
+        {DateBox, "text1", {}, 1440, 360, 1335, 375},
+        {Label, "Label2", "到", 3360, 480, 375, 255},
+        {DateBox, "text2", {}, 3840, 360, 1455, 375},
+        {Button, "command3", "生成报表", 5520, 360, 1200, 330},
+        {Custom, "ListView1", {}, 0, 960, 7695, 5295, {}, reportList},
+    };
+    return table;
+}
+
+const Layout::Table &memberSalesControls()
+{
+    using namespace Layout;
+    static const Table table = {
+        {Label, "Label1", "消费日期:", 120, 480, 975, 255},
+        {DateBox, "text1", {}, 1080, 435, 1335, 375},
+        {Label, "Label2", "到", 2760, 480, 375, 255},
+        {DateBox, "text2", {}, 3240, 435, 1215, 375},
+        {Label, "Label3", "会员编号或姓名", 4800, 480, 1575, 255},
+        {TextBox, "Text3", {}, 6360, 405, 1215, 315},
+        {Button, "command3", "生成报表", 7680, 360, 1200, 330},
+        {Custom, "ListView1", {}, 0, 885, 9015, 6255, {}, reportList},
+    };
+    return table;
+}
+
+} // namespace
+
+ReportWindow::ReportWindow(const QString &caption, int clientWidthTwips, int clientHeightTwips,
+                           const Layout::Table &controls, QWidget *parent)
+    : SkinnedDialog(caption, outerWidth(clientWidthTwips), outerHeight(clientHeightTwips), "Image1", "Image2", parent)
+{
+    Layout::build(this, controls);
+    for (QLabel *label : findChildren<QLabel *>()) {
+        if (label->objectName().startsWith(QLatin1String("Label")))
+            label->setFont(songti());
+    }
+    m_list = findChild<ReportListView *>(QStringLiteral("ListView1"));
+    m_first = findChild<QDateEdit *>(QStringLiteral("text1"));
+    m_last = findChild<QDateEdit *>(QStringLiteral("text2"));
+    m_first->setDate(Clock::today());
+    m_last->setDate(Clock::today());
+    connect(findChild<ImageButton *>(QStringLiteral("command3")), &ImageButton::clicked, this, &ReportWindow::runReport);
+}
+
+DateRange ReportWindow::range() const
+{
+    return {m_first->date(), m_last->date()};
+}
+
+void ReportWindow::runReport()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    QString error;
+    std::optional<ListReports::Table> table;
+    {
+        BusyIndicator busy(this);
+        table = ListReports::run(Db::inUse(&error), definition(), query(), busy.progress(), &error);
+    }
+    m_running = false;
+    if (!table) {
+        Messages::critical(this, error, windowTitle());
+        return;
+    }
+    m_list->showReport(definition(), *table);
+}
+
+RepCZ::RepCZ(QWidget *parent)
+    : ReportWindow(QStringLiteral("充值报表"), 7695, 6855, rechargeControls(), parent)
+{
+}
+
+const ListReports::Definition &RepCZ::definition() const
+{
+    return ListReports::recharges();
+}
+
+BoundSql RepCZ::query() const
+{
+    return ListReports::rechargeQuery(range());
+}
+
+RepHYSal::RepHYSal(QWidget *parent)
+    : ReportWindow(QStringLiteral("会员消费统计表"), 9045, 7770, memberSalesControls(), parent)
+{
+    findChild<QLineEdit *>(QStringLiteral("Text3"))->setFont(songti());
+    connect(list(), &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { rowClicked(item); });
+    connect(list(), &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        rowClicked(item);
+        openSelectedSale();
+    });
+}
+
+const ListReports::Definition &RepHYSal::definition() const
+{
+    return ListReports::memberSales();
+}
+
+BoundSql RepHYSal::query() const
+{
+    return ListReports::memberSalesQuery(range(), findChild<QLineEdit *>(QStringLiteral("Text3"))->text());
+}
+
+void RepHYSal::rowClicked(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    // The totals row has no key: the sale chosen before stays chosen.
+    bool ok = false;
+    const qint32 id = item->text(int(definition().columns.size()) - 1).trimmed().toInt(&ok);
+    if (ok)
+        m_selectedSale = id;
+}
+
+void RepHYSal::openSelectedSale()
+{
+    if (m_selectedSale == 0)
+        return;
+    appState().CurrentRecordId = {RecordKind::Sale, m_selectedSale};
+    Openers::run(QStringLiteral("SalesDetail"));
+}
