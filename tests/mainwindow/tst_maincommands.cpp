@@ -439,8 +439,17 @@ private slots:
         QFETCH(bool, reportThere);
         QFETCH(QString, said);
         QFETCH(QString, report);
-        if (reportThere)
+        if (reportThere) {
             recordOpeners({QStringLiteral("DataReport1"), QStringLiteral("DataReport2")});
+        } else {
+            // As if the printouts were not there.
+            QList<Opener> without;
+            for (const Opener &o : ProgramOpeners::all()) {
+                if (!o.command.startsWith(QLatin1String("DataReport")))
+                    without << o;
+            }
+            Openers::install(without);
+        }
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
         frmMain w;
         Kit::click(&w, list);
