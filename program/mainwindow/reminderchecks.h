@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <algorithm>
 #include <optional>
 
 // The checks of the reminder timer: is any reminder due now? They look at
