@@ -237,7 +237,6 @@ private slots:
         const auto s = DriveInfo::settings(db);
         QVERIFY(s);
         QCOMPARE(s->reminders, reminders);
-        QCOMPARE(s->reminderIntervalMs(), reminders ? 60000 : 0);
         QCOMPARE(s->delRecDay.value_or(-1), days);
         QCOMPARE(s->lowBalanceThreshold ? s->lowBalanceThreshold->toString() : QString(), money);
     }

@@ -47,9 +47,6 @@ struct Settings
     QString receiptLine1; // des1, as typed
     QString receiptLine2; // des2, as typed
     QString printFontSize; // Prtfontsize, as typed
-
-    // The reminder timer's interval: 60 s times Sys_alert while it is on.
-    int reminderIntervalMs() const { return reminders ? 60000 : 0; }
 };
 
 // The settings of the first row, or nothing when the table or row is missing.
