@@ -7,6 +7,7 @@
 #include "shared/data/database.h"
 
 #include "support/fixturefiles.h"
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QDateTime>
@@ -254,9 +255,7 @@ private slots:
     {
         TestEnvironment env;
         env.useLocalDatabase();
-        QVERIFY(Db::run(Db::inUse(), {QStringLiteral("create trigger refuse before insert on product "
-                                                     "begin select raise(abort, 'disk is full'); end"),
-                                      {}}));
+        TableRows::refuse(Db::inUse(), QStringLiteral("product"));
         MemorySource source = ownFormatSource();
         const MemberImport::Outcome outcome =
             MemberImport::run(Db::inUse(), source, {QStringLiteral("company"), mapping({{"Text1", "HY_XM"}}), QStringLiteral("anna")});

@@ -10,6 +10,7 @@
 
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QTest>
@@ -122,9 +123,7 @@ private slots:
         env.useLocalDatabase();
         addOperator(QStringLiteral("anna"), QStringLiteral("secret"));
         ownRecords({QStringLiteral("anna")});
-        QVERIFY(Db::run(Db::inUse(), {QStringLiteral("create trigger refuse before update on service "
-                                                     "begin select raise(abort, 'database is locked'); end"),
-                                      {}}));
+        TableRows::refuse(Db::inUse(), QStringLiteral("service"), QStringLiteral("update"), QStringLiteral("database is locked"));
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights("3"));
 
         change(openDialog(), QStringLiteral("anna"), QStringLiteral("secret"), QStringLiteral("安娜"), QStringLiteral("new"),

@@ -25,6 +25,7 @@
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
 #include "support/scriptedpicker.h"
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QApplication>
@@ -368,7 +369,7 @@ private slots:
     void failedDeletionIsReported()
     {
         Fixture::fill(db);
-        QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse before delete on service begin select raise(abort, 'held'); end"), {}}));
+        TableRows::refuse(db, QStringLiteral("service"), QStringLiteral("delete"), QStringLiteral("held"));
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {"d_cust"}));
         frmMain w;
         selectRowNamed(w, 2, QStringLiteral("anna-own"));

@@ -4,6 +4,7 @@
 #include "shared/data/database.h"
 
 #include "support/fixturefiles.h"
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QFile>
@@ -110,7 +111,7 @@ private slots:
     {
         const qint64 member = addMemberWithRecords(db, QStringLiteral("kept"));
         // The last table of the cascade refuses; every earlier step is undone.
-        run(db, QStringLiteral("create trigger refuse before delete on service begin select raise(abort, 'locked'); end"));
+        TableRows::refuse(db, QStringLiteral("service"), QStringLiteral("delete"), QStringLiteral("locked"));
         const RecordDeletion::Outcome outcome = RecordDeletion::remove(db, ListMode::Members, member);
         QCOMPARE(outcome.status, RecordDeletion::Outcome::Failed);
         QVERIFY(outcome.error.startsWith(Reason::writeFailed()));

@@ -2,7 +2,7 @@
 
 #include "shared/data/database.h"
 
-#include "carefixture.h"
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QTest>
@@ -83,7 +83,7 @@ private slots:
         const Result r = FeedbackRecord::insert(
             db, feedback({{"service_end", "1"}, {"service_endtime", "2026/5/31"}, {"GK", "1"}}), "O'Brien", today);
         QVERIFY2(r, qPrintable(r.error));
-        const QSqlRecord row = CareFixture::row(db, "service", r.newId);
+        const QSqlRecord row = TableRows::row(db, "service", r.newId);
         const QVariantMap expected = {
             {"companyid", 1},           {"service_type", "投诉"},     {"service_product", "洗发水"},
             {"service_Begintime", "2026-05-30 00:00:00"}, {"service_connect", "张三"},
@@ -101,12 +101,12 @@ private slots:
         QSqlDatabase db = env.useLocalDatabase();
         const Result open = FeedbackRecord::insert(
             db, feedback({{"service_end", "0"}, {"service_endtime", "2026/6/1"}, {"service_Begintime", ""}}), "a", today);
-        const QSqlRecord row = CareFixture::row(db, "service", open.newId);
+        const QSqlRecord row = TableRows::row(db, "service", open.newId);
         QCOMPARE(row.value("service_end").toString(), QStringLiteral("未完成"));
         QCOMPARE(row.value("service_endtime").toString(), QStringLiteral("2026-06-01 00:00:00"));
         QVERIFY(row.value("service_Begintime").isNull());
         const Result done = FeedbackRecord::insert(db, feedback({{"service_end", "1"}, {"service_endtime", ""}}), "a", today);
-        const QSqlRecord row2 = CareFixture::row(db, "service", done.newId);
+        const QSqlRecord row2 = TableRows::row(db, "service", done.newId);
         QCOMPARE(row2.value("service_end").toString(), QStringLiteral("已完成"));
         QVERIFY(row2.value("service_endtime").isNull());
     }
@@ -115,7 +115,7 @@ private slots:
     {
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
-        const qint64 id = CareFixture::insert(db, "service",
+        const qint64 id = TableRows::insert(db, "service",
                                               {{"companyid", 1}, {"service_Begintime", "2026-01-01 00:00:00"},
                                                {"service_endtime", "2026-01-05 00:00:00"}, {"service_end", "未完成"},
                                                {"field4", "kept"}, {"service_CZZ", "anna"}});
@@ -125,7 +125,7 @@ private slots:
                       {"service_product", ""}, {"field4", "typed"}}),
             today);
         QVERIFY2(r, qPrintable(r.error));
-        const QSqlRecord row = CareFixture::row(db, "service", id);
+        const QSqlRecord row = TableRows::row(db, "service", id);
         QCOMPARE(row.value("companyid").toInt(), 3);
         QCOMPARE(row.value("service_Begintime").toString(), QStringLiteral("2026-01-01 00:00:00"));
         QCOMPARE(row.value("service_endtime").toString(), QStringLiteral("2026-01-05 00:00:00"));
@@ -147,8 +147,8 @@ private slots:
     {
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
-        CareFixture::addMember(db, {{"HY_XM", "a"}, {"company_name", "O'Brien & Co"}, {"id", 17}});
-        CareFixture::addMember(db, {{"HY_XM", "b"}, {"company_name", "O'Brien & Co"}, {"id", 18}});
+        TableRows::addMember(db, {{"HY_XM", "a"}, {"company_name", "O'Brien & Co"}, {"id", 17}});
+        TableRows::addMember(db, {{"HY_XM", "b"}, {"company_name", "O'Brien & Co"}, {"id", 18}});
         QCOMPARE(GetCompanyId(db, "O'Brien & Co").value_or(-1), 17);
         QVERIFY(!GetCompanyId(db, "A001"));
         QVERIFY(!GetCompanyId(QSqlDatabase(), "O'Brien & Co"));
@@ -159,7 +159,7 @@ private slots:
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
         for (const char *name : {"洗发水", "毛巾", "O'Neil"})
-            CareFixture::insert(db, "product", {{"product", QString::fromUtf8(name)}});
+            TableRows::insert(db, "product", {{"product", QString::fromUtf8(name)}});
         QCOMPARE(FeedbackRecord::productNames(db), (QStringList{"洗发水", "毛巾", "O'Neil"}));
     }
 };

@@ -3,7 +3,7 @@
 
 #include "shared/data/database.h"
 
-#include "carefixture.h"
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QTest>
@@ -104,7 +104,7 @@ private slots:
         const Result r = InteractionRecord::insert(
             db, interaction({{"Tixin", "1"}, {"alerttime", "2026/6/2 8:30"}, {"GK", "1"}}), "O'Brien", today);
         QVERIFY2(r, qPrintable(r.error));
-        const QSqlRecord row = CareFixture::row(db, "KH_ACT", r.newId);
+        const QSqlRecord row = TableRows::row(db, "KH_ACT", r.newId);
         const QVariantMap expected = {
             {"companyid", 1},          {"Action_Connect", "张三"},          {"ActionType", "电话"},
             {"BeginTime", "2026-05-31 09:00:00"}, {"EndTime", "2026-05-31 09:30:00"}, {"action_Class", "高"},
@@ -122,7 +122,7 @@ private slots:
         const Result r = InteractionRecord::insert(
             db, interaction({{"ActionType", ""}, {"action_Class", ""}, {"alerttime", "2026/6/2 8:30"}}), "anna", today);
         QVERIFY(r);
-        const QSqlRecord row = CareFixture::row(db, "KH_ACT", r.newId);
+        const QSqlRecord row = TableRows::row(db, "KH_ACT", r.newId);
         QCOMPARE(row.value("alert").toString(), QStringLiteral("0"));
         QVERIFY(row.value("alerttime").isNull());
         QCOMPARE(row.value("ActionType").toString(), QString());
@@ -134,14 +134,14 @@ private slots:
     {
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
-        const qint64 mine = CareFixture::insert(db, "KH_ACT",
+        const qint64 mine = TableRows::insert(db, "KH_ACT",
                                                 {{"companyid", 1}, {"alert", "1"}, {"alerttime", "2026-05-01 09:00:00"},
                                                  {"field4", "kept"}, {"Action_CZZ", "anna"}, {"Action_Connect", "old"}});
-        const qint64 other = CareFixture::insert(db, "KH_ACT", {{"companyid", 1}, {"Action_Connect", "other"}});
+        const qint64 other = TableRows::insert(db, "KH_ACT", {{"companyid", 1}, {"Action_Connect", "other"}});
 
         const Result r = InteractionRecord::update(db, mine, interaction({{"KH_ID", "7"}, {"field4", "typed"}}), today);
         QVERIFY2(r, qPrintable(r.error));
-        const QSqlRecord row = CareFixture::row(db, "KH_ACT", mine);
+        const QSqlRecord row = TableRows::row(db, "KH_ACT", mine);
         QCOMPARE(row.value("companyid").toInt(), 7);
         QCOMPARE(row.value("Action_Connect").toString(), QStringLiteral("张三"));
         // The follow-up switched off stops the reminders.
@@ -150,7 +150,7 @@ private slots:
         // The owner and field4 stay.
         QCOMPARE(row.value("field4").toString(), QStringLiteral("kept"));
         QCOMPARE(row.value("Action_CZZ").toString(), QStringLiteral("anna"));
-        QCOMPARE(CareFixture::row(db, "KH_ACT", other).value("Action_Connect").toString(), QStringLiteral("other"));
+        QCOMPARE(TableRows::row(db, "KH_ACT", other).value("Action_Connect").toString(), QStringLiteral("other"));
     }
 
     void updateOfAGoneRowFails()
@@ -166,11 +166,11 @@ private slots:
     {
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
-        CareFixture::refuse(db, "KH_ACT");
+        TableRows::refuse(db, "KH_ACT");
         const Result r = InteractionRecord::insert(db, interaction(), "anna", today);
         QVERIFY(!r);
         QVERIFY2(r.error.startsWith(Reason::writeFailed()), qPrintable(r.error));
-        QCOMPARE(CareFixture::count(db, "KH_ACT"), 0);
+        QCOMPARE(TableRows::count(db, "KH_ACT"), 0);
     }
 };
 

@@ -16,7 +16,7 @@
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 
-#include "carefixture.h"
+#include "support/tablerows.h"
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
 #include "support/testenvironment.h"
@@ -88,12 +88,12 @@ struct Session
         env.loginAs(QStringLiteral("anna"), rights);
         installRecordingOpeners();
         for (const char *type : {"电话", "上门"})
-            CareFixture::insert(db, "regarding", {{"regarding", QString::fromUtf8(type)}});
+            TableRows::insert(db, "regarding", {{"regarding", QString::fromUtf8(type)}});
         for (const char *type : {"投诉", "建议"})
-            CareFixture::insert(db, "servertype", {{"servertype", QString::fromUtf8(type)}});
+            TableRows::insert(db, "servertype", {{"servertype", QString::fromUtf8(type)}});
         for (const char *product : {"洗发水", "毛巾"})
-            CareFixture::insert(db, "product", {{"product", QString::fromUtf8(product)}});
-        member = CareFixture::addMember(db, {{"HY_NO", "A001"}, {"HY_XM", "张三"}, {"HY_JF", 50}});
+            TableRows::insert(db, "product", {{"product", QString::fromUtf8(product)}});
+        member = TableRows::addMember(db, {{"HY_NO", "A001"}, {"HY_XM", "张三"}, {"HY_JF", 50}});
     }
     MessageRecorder &messages() { return env.messages(); }
 };
@@ -244,7 +244,7 @@ private slots:
     void onePickFillsEveryShownDialog()
     {
         Session s;
-        CareFixture::insert(s.db, "KH_ACT", {{"companyid", s.member}, {"Action_CZZ", "anna"}});
+        TableRows::insert(s.db, "KH_ACT", {{"companyid", s.member}, {"Action_CZZ", "anna"}});
         appState().CurrentRecordId = {RecordKind::Interaction, 1};
         auto *action = openShown<ActionAdd>();
         auto *detail = openShown<ActionDetal>();
@@ -286,7 +286,7 @@ private slots:
         QCOMPARE(s.messages().last().icon, Messages::Icon::None);
         QCOMPARE(s.messages().last().title, QStringLiteral("澄岚会员管理系统"));
         QVERIFY(WindowRegistry::isShown<ActionAdd>());
-        QCOMPARE(CareFixture::count(s.db, "KH_ACT"), 0);
+        QCOMPARE(TableRows::count(s.db, "KH_ACT"), 0);
         QCOMPARE(lists.count(), 0);
     }
 
@@ -304,7 +304,7 @@ private slots:
         QCOMPARE(lists.count(), 1);
         QCOMPARE(lists.first().at(0).toString(), QStringLiteral("ActionList"));
         QVERIFY(lists.first().at(1).value<ListQuery>().isEmpty());
-        const QSqlRecord row = CareFixture::row(s.db, "KH_ACT", 1);
+        const QSqlRecord row = TableRows::row(s.db, "KH_ACT", 1);
         QCOMPARE(row.value("companyid").toLongLong(), s.member);
         QCOMPARE(row.value("ActionType").toString(), QStringLiteral("上门"));
         QCOMPARE(row.value("alert").toString(), QStringLiteral("1"));
@@ -317,7 +317,7 @@ private slots:
     {
         Session s;
         QSignalSpy lists(&notifier(), &Notifier::listRequested);
-        CareFixture::refuse(s.db, "KH_ACT");
+        TableRows::refuse(s.db, "KH_ACT");
         auto *dialog = openShown<ActionAdd>();
         pick(s.member, "A001", "张三");
         Kit::type(dialog, {{"field1", "店内"}});
@@ -333,8 +333,8 @@ private slots:
     void actionDetalShowsAndSavesTheRecordItLoaded()
     {
         Session s;
-        const qint64 other = CareFixture::insert(s.db, "KH_ACT", {{"companyid", s.member}, {"field1", "other"}});
-        const qint64 id = CareFixture::insert(
+        const qint64 other = TableRows::insert(s.db, "KH_ACT", {{"companyid", s.member}, {"field1", "other"}});
+        const qint64 id = TableRows::insert(
             s.db, "KH_ACT",
             {{"companyid", s.member}, {"Action_Connect", "联系人"}, {"ActionType", "电话"}, {"BeginTime", "2026-05-01 10:00:00"},
              {"EndTime", "2026-05-01"}, {"action_Class", "低"}, {"alert", "1"}, {"alerttime", "2026-05-02 08:00:00"},
@@ -361,19 +361,19 @@ private slots:
         Kit::click(dialog, "Command1");
         QCOMPARE(s.messages().texts(), QStringList{"活动已成功修改"});
         QVERIFY(!WindowRegistry::isOpen<ActionDetal>());
-        const QSqlRecord row = CareFixture::row(s.db, "KH_ACT", id);
+        const QSqlRecord row = TableRows::row(s.db, "KH_ACT", id);
         QCOMPARE(row.value("field2").toString(), QStringLiteral("新"));
         QCOMPARE(row.value("alert").toString(), QStringLiteral("0"));
         QVERIFY(row.value("alerttime").isNull());
         QCOMPARE(row.value("field4").toString(), QStringLiteral("kept"));
         QCOMPARE(row.value("Action_CZZ").toString(), QStringLiteral("bob"));
-        QVERIFY(CareFixture::row(s.db, "KH_ACT", other).value("field2").isNull());
+        QVERIFY(TableRows::row(s.db, "KH_ACT", other).value("field2").isNull());
     }
 
     void actionDetalSaveNeedsTheRight()
     {
         Session s(TestEnvironment::rights("1", {"e_serv"}));
-        const qint64 id = CareFixture::insert(s.db, "KH_ACT", {{"companyid", s.member}, {"field1", "old"}});
+        const qint64 id = TableRows::insert(s.db, "KH_ACT", {{"companyid", s.member}, {"field1", "old"}});
         appState().CurrentRecordId = {RecordKind::Interaction, qint32(id)};
         auto *dialog = openShown<ActionDetal>();
         Kit::type(dialog, {{"field1", "new"}});
@@ -382,7 +382,7 @@ private slots:
         QCOMPARE(s.messages().last().title, QStringLiteral("修改资料"));
         QCOMPARE(s.messages().last().icon, Messages::Icon::Critical);
         QVERIFY(WindowRegistry::isShown<ActionDetal>());
-        QCOMPARE(CareFixture::row(s.db, "KH_ACT", id).value("field1").toString(), QStringLiteral("old"));
+        QCOMPARE(TableRows::row(s.db, "KH_ACT", id).value("field1").toString(), QStringLiteral("old"));
     }
 
     void actionDetalOfAGoneRecordSavesNothing()
@@ -396,7 +396,7 @@ private slots:
         Kit::click(dialog, "Command1");
         QCOMPARE(s.messages().texts(), QStringList{"保存失败：" + Reason::recordGone()});
         QVERIFY(WindowRegistry::isShown<ActionDetal>());
-        QCOMPARE(CareFixture::count(s.db, "KH_ACT"), 0);
+        QCOMPARE(TableRows::count(s.db, "KH_ACT"), 0);
     }
 
     void addChanceStartsEmpty()
@@ -422,8 +422,8 @@ private slots:
         QVERIFY(!WindowRegistry::isOpen<AddChance>());
         QCOMPARE(lists.count(), 1);
         QCOMPARE(lists.first().at(0).toString(), QStringLiteral("ChanceList"));
-        QCOMPARE(CareFixture::row(s.db, "company", s.member, "HY_ID").value("HY_JF").toDouble(), 0.0);
-        QCOMPARE(CareFixture::row(s.db, "chance", 1).value("createtime").toString(), QStringLiteral("2026-05-01"));
+        QCOMPARE(TableRows::row(s.db, "company", s.member, "HY_ID").value("HY_JF").toDouble(), 0.0);
+        QCOMPARE(TableRows::row(s.db, "chance", 1).value("createtime").toString(), QStringLiteral("2026-05-01"));
     }
 
     void addChanceRefusesMorePointsThanHeld()
@@ -437,8 +437,8 @@ private slots:
         QCOMPARE(s.messages().texts(), QStringList{"会员积分不足，无法兑换"});
         QCOMPARE(s.messages().last().icon, Messages::Icon::None);
         QVERIFY(WindowRegistry::isShown<AddChance>());
-        QCOMPARE(CareFixture::row(s.db, "company", s.member, "HY_ID").value("HY_JF").toDouble(), 50.0);
-        QCOMPARE(CareFixture::count(s.db, "chance"), 0);
+        QCOMPARE(TableRows::row(s.db, "company", s.member, "HY_ID").value("HY_JF").toDouble(), 50.0);
+        QCOMPARE(TableRows::count(s.db, "chance"), 0);
         QCOMPARE(lists.count(), 0);
     }
 
@@ -481,7 +481,7 @@ private slots:
         QVERIFY(!WindowRegistry::isOpen<ServiceAdd>());
         QCOMPARE(lists.count(), 1);
         QCOMPARE(lists.first().at(0).toString(), QStringLiteral("ServiceList"));
-        const QSqlRecord row = CareFixture::row(s.db, "service", 1);
+        const QSqlRecord row = TableRows::row(s.db, "service", 1);
         QCOMPARE(row.value("service_type").toString(), QStringLiteral("建议"));
         QCOMPARE(row.value("service_product").toString(), QStringLiteral("毛巾"));
         QCOMPARE(row.value("service_Begintime").toString(), QStringLiteral("2026-05-31 00:00:00"));
@@ -500,7 +500,7 @@ private slots:
     void serviceDetalShowsAndSavesTheRecordItLoaded()
     {
         Session s;
-        const qint64 id = CareFixture::insert(
+        const qint64 id = TableRows::insert(
             s.db, "service",
             {{"companyid", s.member}, {"service_type", "投诉"}, {"service_product", "已下架"}, {"service_connect", "王五"},
              {"service_Begintime", "2026-05-01 00:00:00"}, {"service_end", "未完成"},
@@ -523,7 +523,7 @@ private slots:
         Kit::click(dialog, "command1");
         QCOMPARE(s.messages().texts(), QStringList{"反馈已成功修改"});
         QVERIFY(!WindowRegistry::isOpen<ServiceDetal>());
-        const QSqlRecord row = CareFixture::row(s.db, "service", id);
+        const QSqlRecord row = TableRows::row(s.db, "service", id);
         QCOMPARE(row.value("description").toString(), QStringLiteral("已处理"));
         QCOMPARE(row.value("service_Begintime").toString(), QStringLiteral("2026-05-01 00:00:00"));
         QCOMPARE(row.value("service_endtime").toString(), QStringLiteral("2026-05-03 00:00:00"));
@@ -537,14 +537,14 @@ private slots:
     void serviceDetalSaveNeedsTheRight()
     {
         Session s(TestEnvironment::rights("1", {"e_acti"}));
-        const qint64 id = CareFixture::insert(s.db, "service", {{"companyid", s.member}, {"description", "old"}});
+        const qint64 id = TableRows::insert(s.db, "service", {{"companyid", s.member}, {"description", "old"}});
         appState().CurrentRecordId = {RecordKind::Feedback, qint32(id)};
         auto *dialog = openShown<ServiceDetal>();
         Kit::type(dialog, {{"description", "new"}});
         Kit::click(dialog, "command1");
         QCOMPARE(s.messages().texts(), QStringList{"您无权修改服务资料"});
         QCOMPARE(s.messages().last().title, QStringLiteral("修改资料"));
-        QCOMPARE(CareFixture::row(s.db, "service", id).value("description").toString(), QStringLiteral("old"));
+        QCOMPARE(TableRows::row(s.db, "service", id).value("description").toString(), QStringLiteral("old"));
     }
 
     void systxShowsTheStoredSettings()
@@ -612,7 +612,7 @@ private slots:
     {
         Session s;
         QSignalSpy timer(&notifier(), &Notifier::reminderTimerChanged);
-        CareFixture::refuse(s.db, "DriveInfo", "update");
+        TableRows::refuse(s.db, "DriveInfo", "update");
         auto *dialog = openShown<systx>();
         Kit::type(dialog, {{"Sys_alert", true}});
         Kit::click(dialog, "command1");
@@ -626,9 +626,9 @@ private slots:
     {
         Session s;
         QVERIFY(DriveInfo::write(s.db, {{"HYTX", "1"}, {"HYJE", "10"}}));
-        const qint64 poor = CareFixture::addMember(s.db, {{"HY_NO", "B002"}, {"HY_XM", "李四"}, {"HY_KZT", "可用"},
+        const qint64 poor = TableRows::addMember(s.db, {{"HY_NO", "B002"}, {"HY_XM", "李四"}, {"HY_KZT", "可用"},
                                                           {"HY_KLX", "储值卡"}, {"HY_YE", 3}});
-        const qint64 action = CareFixture::insert(s.db, "KH_ACT",
+        const qint64 action = TableRows::insert(s.db, "KH_ACT",
                                                   {{"companyid", s.member}, {"Action_CZZ", "anna"}, {"alert", "1"},
                                                    {"alerttime", "2026-05-31 09:00:00"}, {"Action_Discription", "回访"}});
         auto *window = openShown<sysalert>();

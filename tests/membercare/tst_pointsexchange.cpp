@@ -2,7 +2,7 @@
 
 #include "shared/data/database.h"
 
-#include "carefixture.h"
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QTest>
@@ -77,20 +77,20 @@ private slots:
         QFETCH(double, left);
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
-        const qint64 member = CareFixture::addMember(db, {{"HY_XM", "张三"}});
+        const qint64 member = TableRows::addMember(db, {{"HY_XM", "张三"}});
         QVERIFY(Db::run(db, {QStringLiteral("update company set HY_JF = ? where HY_ID = ?"), {held, member}}));
 
         const PointsExchange::Outcome out = PointsExchange::save(db, exchange(typed, QString::number(member)), "O'Brien");
         QCOMPARE(out.kind, saved ? PointsExchange::Outcome::Saved : PointsExchange::Outcome::NotEnoughPoints);
-        const QVariant now = CareFixture::row(db, "company", member, "HY_ID").value("HY_JF");
+        const QVariant now = TableRows::row(db, "company", member, "HY_ID").value("HY_JF");
         if (left < 0)
             QVERIFY(now.isNull());
         else
             QCOMPARE(now.toDouble(), left);
-        QCOMPARE(CareFixture::count(db, "chance"), saved ? 1 : 0);
+        QCOMPARE(TableRows::count(db, "chance"), saved ? 1 : 0);
         if (!saved)
             return;
-        const QSqlRecord row = CareFixture::row(db, "chance", out.newId);
+        const QSqlRecord row = TableRows::row(db, "chance", out.newId);
         const QVariantMap expected = {{"companyid", member},   {"chance_title", "雨伞"},  {"Chance_No", typed},
                                       {"createtime", "2026-05-20"}, {"description", "备注"}, {"chance_GK", "1"},
                                       {"chance_CZZ", "O'Brien"}};
@@ -103,7 +103,7 @@ private slots:
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
         QCOMPARE(PointsExchange::save(db, exchange("1", "42"), "anna").kind, PointsExchange::Outcome::NotEnoughPoints);
-        QCOMPARE(CareFixture::count(db, "chance"), 0);
+        QCOMPARE(TableRows::count(db, "chance"), 0);
     }
 
     // A refused exchange row gives the points back: both writes or neither.
@@ -111,12 +111,12 @@ private slots:
     {
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
-        const qint64 member = CareFixture::addMember(db, {{"HY_XM", "张三"}, {"HY_JF", 50}});
-        CareFixture::refuse(db, "chance");
+        const qint64 member = TableRows::addMember(db, {{"HY_XM", "张三"}, {"HY_JF", 50}});
+        TableRows::refuse(db, "chance");
         const PointsExchange::Outcome out = PointsExchange::save(db, exchange("20", QString::number(member)), "anna");
         QCOMPARE(out.kind, PointsExchange::Outcome::Failed);
         QVERIFY2(out.error.startsWith(Reason::writeFailed()), qPrintable(out.error));
-        QCOMPARE(CareFixture::row(db, "company", member, "HY_ID").value("HY_JF").toDouble(), 50.0);
+        QCOMPARE(TableRows::row(db, "company", member, "HY_ID").value("HY_JF").toDouble(), 50.0);
     }
 
     // Points lowered meanwhile by another workstation are not overdrawn.
@@ -124,12 +124,12 @@ private slots:
     {
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
-        const qint64 member = CareFixture::addMember(db, {{"HY_XM", "张三"}, {"HY_JF", 50}});
+        const qint64 member = TableRows::addMember(db, {{"HY_XM", "张三"}, {"HY_JF", 50}});
         const FormValues v = exchange("30", QString::number(member));
         QCOMPARE(PointsExchange::save(db, v, "anna").kind, PointsExchange::Outcome::Saved);
         QCOMPARE(PointsExchange::save(db, v, "anna").kind, PointsExchange::Outcome::NotEnoughPoints);
-        QCOMPARE(CareFixture::row(db, "company", member, "HY_ID").value("HY_JF").toDouble(), 20.0);
-        QCOMPARE(CareFixture::count(db, "chance"), 1);
+        QCOMPARE(TableRows::row(db, "company", member, "HY_ID").value("HY_JF").toDouble(), 20.0);
+        QCOMPARE(TableRows::count(db, "chance"), 1);
     }
 };
 

@@ -4,7 +4,7 @@
 #include "shared/data/database.h"
 #include "shared/data/drivesettings.h"
 
-#include "carefixture.h"
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QTest>
@@ -132,7 +132,7 @@ private slots:
         QVERIFY(DriveInfo::write(db, all));
         for (const QString &m : members) {
             const QStringList f = m.split(QLatin1Char('|'));
-            CareFixture::addMember(db, {{"HY_NO", f[0]}, {"HY_SR", f[1]}, {"HY_DQRQ", f[2]}, {"HY_KZT", f[3]},
+            TableRows::addMember(db, {{"HY_NO", f[0]}, {"HY_SR", f[1]}, {"HY_DQRQ", f[2]}, {"HY_KZT", f[3]},
                                         {"HY_KLX", f[4]}, {"HY_YE", f[5].toDouble()}});
         }
         for (const QString &a : followUps) {
@@ -152,10 +152,10 @@ private slots:
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
         QVERIFY(DriveInfo::write(db, {{"DQTX", "1"}, {"DQday", "1"}, {"SRtx", "0"}, {"HYTX", "0"}}));
-        const qint64 member = CareFixture::addMember(
+        const qint64 member = TableRows::addMember(
             db, {{"HY_NO", "A001"}, {"HY_XM", "张三"}, {"HY_DH", "010-1"}, {"HY_Mobil", "139"}, {"HY_SR", "1990-01-02"},
                  {"HY_YE", 12.5}, {"HY_CS", 3}, {"HY_DQRQ", "2026-06-01"}, {"HY_CZZ", "bob"}, {"HY_KZT", "可用"}});
-        const qint64 action = CareFixture::insert(db, "KH_ACT",
+        const qint64 action = TableRows::insert(db, "KH_ACT",
                                                   {{"companyid", member}, {"Action_CZZ", "O'Brien"}, {"alert", "1"},
                                                    {"alerttime", "2026-05-01 10:00:00"}, {"Action_Discription", "回访"}});
         const auto rows = ReminderList::due(db, QDateTime(QDate(2026, 5, 31), QTime(12, 0)), "O'Brien");

@@ -14,6 +14,7 @@
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
 #include "support/scriptedpicker.h"
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QAbstractItemModel>
@@ -79,9 +80,7 @@ QSqlRecord newestMember()
 
 void refuseInserts(QSqlDatabase db)
 {
-    QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse before insert on company "
-                                        "begin select raise(abort, 'disk is full'); end"),
-                         {}}));
+    TableRows::refuse(db, QStringLiteral("company"));
 }
 
 // A member the checks let through.

@@ -1,6 +1,6 @@
 #include "members/frmcustdetail.h"
 
-#include "memberfixture.h"
+#include "support/tablerows.h"
 #include "openers.h"
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
@@ -28,7 +28,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-using MemberFixture::addMember;
+using TableRows::addMember;
 
 namespace {
 
@@ -90,7 +90,7 @@ private slots:
         QSqlDatabase db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1")));
         for (const char *type : {"银卡", "金卡"})
-            MemberFixture::addRow(db, QStringLiteral("client_type"), {{"client_type", QString::fromUtf8(type)}});
+            TableRows::insert(db, QStringLiteral("client_type"), {{"client_type", QString::fromUtf8(type)}});
         QVariantMap columns = plainMember(QStringLiteral("张三"));
         columns.insert({{"HY_XB", "女"}, {"HY_DH", "0571-1234/0571-5678"}, {"HY_Mobil", "13900000000"}, {"HY_LB", "金卡"},
                         {"HY_KLX", "计次卡"}, {"HY_YHFS", "九折"}, {"HY_KZT", "不可用"}, {"HY_DQTX", "1"}, {"HY_SJ", "1"},
@@ -218,7 +218,7 @@ private slots:
         settle();
 
         QCOMPARE(env.messages().texts(), QStringList{message});
-        const QSqlRecord stored = MemberFixture::member(db, id);
+        const QSqlRecord stored = TableRows::row(db, QStringLiteral("company"), id, QStringLiteral("HY_ID"));
         QCOMPARE(stored.value(QStringLiteral("HY_XM")).toString(), storedName);
         QCOMPARE(stored.value(QStringLiteral("HY_YE")).toDouble(), storedBalance);
         const bool saved = storedName == QStringLiteral("李四");
@@ -249,7 +249,7 @@ private slots:
         Kit::type(dialog, {{"HY_XM", "张三丰"}, {"HY_JF", "50"}});
         QCOMPARE(dialog->save(), frmCustDetail::SaveOutcome::Saved);
 
-        const QSqlRecord stored = MemberFixture::member(db, id);
+        const QSqlRecord stored = TableRows::row(db, QStringLiteral("company"), id, QStringLiteral("HY_ID"));
         QCOMPARE(stored.value(QStringLiteral("HY_XM")).toString(), QStringLiteral("张三丰"));
         QCOMPARE(stored.value(QStringLiteral("HY_YE")).toDouble(), 70.0);
         QCOMPARE(stored.value(QStringLiteral("HY_ZJE")).toDouble(), 330.0);
@@ -284,8 +284,8 @@ private slots:
         appState().CurrentRecordId = {RecordKind::Member, qint32(second)};
         Kit::type(dialog, {{"HY_BZ", "改过"}});
         QCOMPARE(dialog->save(), frmCustDetail::SaveOutcome::Saved);
-        QCOMPARE(MemberFixture::member(db, first).value(QStringLiteral("HY_BZ")).toString(), QStringLiteral("改过"));
-        QVERIFY(MemberFixture::member(db, second).value(QStringLiteral("HY_BZ")).toString().isEmpty());
+        QCOMPARE(TableRows::row(db, QStringLiteral("company"), first, QStringLiteral("HY_ID")).value(QStringLiteral("HY_BZ")).toString(), QStringLiteral("改过"));
+        QVERIFY(TableRows::row(db, QStringLiteral("company"), second, QStringLiteral("HY_ID")).value(QStringLiteral("HY_BZ")).toString().isEmpty());
     }
 
     void aNewPhotoReplacesTheOldOneAtTheSave()
@@ -310,7 +310,7 @@ private slots:
         QCOMPARE(textOf(dialog, "picpath"), chosen);
         QCOMPARE(dialog->save(), frmCustDetail::SaveOutcome::Saved);
 
-        const QSqlRecord stored = MemberFixture::member(db, id);
+        const QSqlRecord stored = TableRows::row(db, QStringLiteral("company"), id, QStringLiteral("HY_ID"));
         const QString name = stored.value(QStringLiteral("HY_pic")).toString();
         QVERIFY2(name.endsWith(QLatin1String(".peg")), qPrintable(name));
         QCOMPARE(FixtureFiles::filesIn(photos), QStringList{name});
@@ -387,7 +387,7 @@ private slots:
         QCOMPARE(taken->id, QString::number(id));
         QCOMPARE(taken->name, QStringLiteral("张三"));
         QVERIFY(!WindowRegistry::isOpen<frmCustDetail>());
-        QVERIFY(MemberFixture::member(db, id).value(QStringLiteral("HY_BZ")).toString().isEmpty());
+        QVERIFY(TableRows::row(db, QStringLiteral("company"), id, QStringLiteral("HY_ID")).value(QStringLiteral("HY_BZ")).toString().isEmpty());
     }
 
     void aRightPressOnAGroupPopsUpTheMenu()
@@ -414,7 +414,7 @@ private slots:
         emit notifier().memberDetailCloseRequested();
         settle();
         QVERIFY(!WindowRegistry::isOpen<frmCustDetail>());
-        QCOMPARE(MemberFixture::member(db, id).value(QStringLiteral("HY_XM")).toString(), QStringLiteral("张三"));
+        QCOMPARE(TableRows::row(db, QStringLiteral("company"), id, QStringLiteral("HY_ID")).value(QStringLiteral("HY_XM")).toString(), QStringLiteral("张三"));
         QVERIFY(env.messages().shown().isEmpty());
     }
 

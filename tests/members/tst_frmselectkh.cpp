@@ -1,7 +1,8 @@
 #include "members/frmselectkh.h"
 #include "members/memberpicker.h"
 
-#include "memberfixture.h"
+#include "shared/data/database.h"
+#include "support/tablerows.h"
 #include "shared/data/appstate.h"
 #include "shared/data/notifier.h"
 #include "shared/ui/openers.h"
@@ -21,7 +22,7 @@
 #include <QTableView>
 #include <QTest>
 
-using MemberFixture::addMember;
+using TableRows::addMember;
 
 namespace {
 

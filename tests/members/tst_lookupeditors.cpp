@@ -7,6 +7,7 @@
 
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QAbstractItemModel>
@@ -176,9 +177,7 @@ private slots:
     void refusedAddIsNoSuccess()
     {
         TestEnvironment env;
-        QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("create trigger refuse before insert on regarding "
-                                                                "begin select raise(abort, 'disk is full'); end"),
-                                                 {}}));
+        TableRows::refuse(env.useLocalDatabase(), QStringLiteral("regarding"));
         Openers::run(QStringLiteral("mnuactiontyp"));
         auto *editor = WindowRegistry::find<setregarding>();
         Kit::type(editor, {{"servicetype", "上门"}});

@@ -1,7 +1,7 @@
 #include "members/frmcustdetail.h"
 #include "members/memberhistory.h"
 
-#include "memberfixture.h"
+#include "support/tablerows.h"
 #include "openers.h"
 #include "shared/data/appstate.h"
 #include "shared/ui/openers.h"
@@ -17,8 +17,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
-using MemberFixture::addMember;
-using MemberFixture::addRow;
+using TableRows::addMember;
+using TableRows::insert;
 
 namespace {
 
@@ -37,34 +37,34 @@ History fillHistory(QSqlDatabase db)
                               {"HY_CZZ", "bob"}, {"HY_GK", "0"}});
     const qint64 other = addMember(db, {{"HY_XM", "李四"}, {"HY_DH", "02166667777"}});
     for (int i = 1; i <= 3; ++i)
-        h.lines << addRow(db, QStringLiteral("SalesMX"), {{"companyid", h.member}, {"productname", QStringLiteral("产品%1").arg(i)},
+        h.lines << insert(db, QStringLiteral("SalesMX"), {{"companyid", h.member}, {"productname", QStringLiteral("产品%1").arg(i)},
                                                            {"salesdate", QStringLiteral("2026-05-0%1").arg(i)}, {"price", 12.5 * i},
                                                            {"num", i}, {"jifen", 2}, {"zk", 90}, {"unitprice", 11}});
-    addRow(db, QStringLiteral("SalesMX"), {{"companyid", other}, {"productname", "别人的"}});
+    insert(db, QStringLiteral("SalesMX"), {{"companyid", other}, {"productname", "别人的"}});
     for (int i = 1; i <= 11; ++i)
-        h.sales << addRow(db, QStringLiteral("sales"), {{"companyid", h.member}, {"Sal_NO", QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'))},
+        h.sales << insert(db, QStringLiteral("sales"), {{"companyid", h.member}, {"Sal_NO", QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'))},
                                                          {"Sal_date", "2026-05-02"}, {"Sal_ZJE", 5 * i}, {"Sal_SKJE", 4 * i},
                                                          {"Sal_ZHJE", 3.5 * i}, {"field1", 1}, {"Sal_CS", 0}, {"Sal_BZ", "备注"},
                                                          {"sal_CZZ", "bob"}, {"sal_gk", "0"}, {"field2", "x"}});
-    addRow(db, QStringLiteral("sales"), {{"companyid", other}, {"Sal_NO", "别人的"}});
+    insert(db, QStringLiteral("sales"), {{"companyid", other}, {"Sal_NO", "别人的"}});
     for (int i = 1; i <= 2; ++i)
-        h.interactions << addRow(db, QStringLiteral("KH_ACT"), {{"companyid", h.member}, {"BeginTime", "2026-05-03 09:30:00"},
+        h.interactions << insert(db, QStringLiteral("KH_ACT"), {{"companyid", h.member}, {"BeginTime", "2026-05-03 09:30:00"},
                                                                  {"ActionType", "回访"}, {"Action_Connect", "张三"},
                                                                  {"Action_Discription", QStringLiteral("交往%1").arg(i)},
                                                                  {"Action_CZZ", "bob"}, {"public", "0"}, {"field1", "f1"}, {"field2", "f2"}});
-    addRow(db, QStringLiteral("KH_ACT"), {{"companyid", other}, {"Action_Discription", "别人的"}});
+    insert(db, QStringLiteral("KH_ACT"), {{"companyid", other}, {"Action_Discription", "别人的"}});
     for (int i = 1; i <= 2; ++i)
-        h.recharges << addRow(db, QStringLiteral("charge"), {{"companyid", h.member}, {"chr_time", "2026-04-01"}, {"HY_KLX", "储值卡"},
+        h.recharges << insert(db, QStringLiteral("charge"), {{"companyid", h.member}, {"chr_time", "2026-04-01"}, {"HY_KLX", "储值卡"},
                                                               {"chr_JE", 100 * i}, {"chr_SJE", 10}, {"Chr_times", 0}, {"Chr_Stimes", 0},
                                                               {"description", "充值"}, {"DQtime", "2028-04-01"}, {"Chr_CZZ", "bob"}});
     for (int i = 1; i <= 2; ++i)
-        h.feedback << addRow(db, QStringLiteral("service"), {{"companyid", h.member}, {"service_Begintime", "2026-05-04 08:00:00"},
+        h.feedback << insert(db, QStringLiteral("service"), {{"companyid", h.member}, {"service_Begintime", "2026-05-04 08:00:00"},
                                                               {"service_type", "投诉"}, {"service_end", "未完成"},
                                                               {"description", QStringLiteral("反馈%1").arg(i)},
                                                               {"service_CZZ", "bob"}, {"service_gk", "0"}});
-    addRow(db, QStringLiteral("service"), {{"companyid", other}, {"description", "别人的"}});
+    insert(db, QStringLiteral("service"), {{"companyid", other}, {"description", "别人的"}});
     auto call = [db](const char *number) {
-        return addRow(db, QStringLiteral("CL_Cidlist"), {{"DateTime", "2026-05-01 10:00:00"}, {"CallerID", QString::fromUtf8(number)},
+        return insert(db, QStringLiteral("CL_Cidlist"), {{"DateTime", "2026-05-01 10:00:00"}, {"CallerID", QString::fromUtf8(number)},
                                                          {"UserNO", "张三"}, {"Contant", "咨询"}, {"WavFile", "a.wav"}});
     };
     h.calls << call("057188001234") << call("88005678") << call("13912345678");
@@ -157,7 +157,7 @@ private slots:
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
         const qint64 member = addMember(db, {{"HY_XM", "张三"}, {"HY_DH", phone}, {"HY_Mobil", mobile}});
-        const qint64 call = addRow(db, QStringLiteral("CL_Cidlist"), {{"DateTime", "2026-05-01 10:00:00"}, {"CallerID", caller}});
+        const qint64 call = insert(db, QStringLiteral("CL_Cidlist"), {{"DateTime", "2026-05-01 10:00:00"}, {"CallerID", caller}});
         const auto rows = MemberHistory::rows(db, MemberHistory::Tab::Calls, member);
         QVERIFY(rows);
         QCOMPARE(rows->size(), listed ? 1 : 0);
@@ -234,7 +234,7 @@ private slots:
         QTreeWidget *sales = showTab(dialog, 1);
         QCOMPARE(sales->topLevelItemCount(), 0);
         QCOMPARE(headers(sales).size(), 12);
-        const qint64 sale = addRow(db, QStringLiteral("sales"), {{"companyid", member}, {"Sal_NO", "S1"}});
+        const qint64 sale = insert(db, QStringLiteral("sales"), {{"companyid", member}, {"Sal_NO", "S1"}});
         showTab(dialog, 1);
         QCOMPARE(column(sales, 11), QStringList{QString::number(sale)});
     }

@@ -3,6 +3,7 @@
 
 #include "shared/data/database.h"
 
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QSqlQuery>
@@ -217,9 +218,7 @@ private slots:
     {
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
-        QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse before insert on company "
-                                            "begin select raise(abort, 'disk is full'); end"),
-                             {}}));
+        TableRows::refuse(db, QStringLiteral("company"));
         const Result r = MemberRecord::insert(db, MemberRecord::columnWrite(validValues(), QStringLiteral("anna"), QDate(2026, 5, 31)));
         QVERIFY(!r);
         QVERIFY2(r.error.startsWith(Reason::writeFailed()), qPrintable(r.error));

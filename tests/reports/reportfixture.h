@@ -1,6 +1,7 @@
 #pragma once
 
-#include "members/memberfixture.h"
+#include "shared/data/database.h"
+#include "support/tablerows.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -9,8 +10,8 @@
 // the tables, as the other windows leave them.
 namespace ReportFixture {
 
-using MemberFixture::addMember;
-using MemberFixture::addRow;
+using TableRows::addMember;
+using TableRows::insert;
 
 // An empty text is stored as no value.
 inline QVariant valueOf(const QString &text)
@@ -26,14 +27,14 @@ inline qint64 addSale(QSqlDatabase db, const QString &row)
                         {"Sal_SKJE", valueOf(f.value(2))}, {"indexflag", valueOf(f.value(3))}};
     if (f.size() > 4)
         columns.insert(QStringLiteral("companyid"), f.value(4));
-    return addRow(db, QStringLiteral("sales"), columns);
+    return insert(db, QStringLiteral("sales"), columns);
 }
 
 // "date|product|price|num|zk|indexflag"
 inline qint64 addLine(QSqlDatabase db, const QString &row)
 {
     const QStringList f = row.split(QLatin1Char('|'));
-    return addRow(db, QStringLiteral("SalesMX"),
+    return insert(db, QStringLiteral("SalesMX"),
                   {{"salesdate", f.value(0)}, {"productname", f.value(1)}, {"price", valueOf(f.value(2))},
                    {"num", valueOf(f.value(3))}, {"zk", valueOf(f.value(4))}, {"indexflag", valueOf(f.value(5))}});
 }

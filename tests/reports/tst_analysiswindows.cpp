@@ -40,8 +40,8 @@ void addTrendRows(QSqlDatabase db)
     addLine(db, "2006-03-05|咖啡|50|2|100|k1");
     addLine(db, "2006-03-20|茶|50|1.5|100|k2");
     addLine(db, "2006-12-01|咖啡|30|1|100|k3");
-    addRow(db, QStringLiteral("product"), {{"product", "咖啡"}});
-    addRow(db, QStringLiteral("product"), {{"product", "茶"}});
+    insert(db, QStringLiteral("product"), {{"product", "咖啡"}});
+    insert(db, QStringLiteral("product"), {{"product", "茶"}});
 }
 
 QStringList categoriesOf(AnalysisChart *chart)

@@ -9,7 +9,7 @@
 namespace {
 
 using ReportFixture::addMember;
-using ReportFixture::addRow;
+using ReportFixture::insert;
 
 const DateRange april2026{QDate(2026, 4, 1), QDate(2026, 4, 30)};
 
@@ -36,7 +36,7 @@ qint64 addSale(QSqlDatabase db, qint64 member, const QVariantMap &columns)
     row.insert(QStringLiteral("companyid"), member);
     if (!row.contains(QStringLiteral("Sal_date")))
         row.insert(QStringLiteral("Sal_date"), QStringLiteral("2026-04-10"));
-    return addRow(db, QStringLiteral("sales"), row);
+    return insert(db, QStringLiteral("sales"), row);
 }
 
 } // namespace
@@ -51,7 +51,7 @@ private slots:
         QSqlDatabase db = env.useLocalDatabase();
         const qint64 zhang = addMember(db, {{"HY_XM", "张三"}, {"HY_KLX", "计次卡"}});
         auto recharge = [&](qint64 member, const char *date, double amount, double bonus, int times, const char *mode) {
-            return addRow(db, QStringLiteral("charge"),
+            return insert(db, QStringLiteral("charge"),
                           {{"companyid", member}, {"chr_time", date}, {"chr_JE", amount}, {"chr_SJE", bonus},
                            {"Chr_times", times}, {"Chr_Stimes", 1}, {"HY_KLX", mode}, {"description", "备注"},
                            {"DQtime", "2028-04-01"}, {"Chr_CZZ", "bob"}});

@@ -20,7 +20,7 @@
 namespace {
 
 using ReportFixture::addMember;
-using ReportFixture::addRow;
+using ReportFixture::insert;
 
 const QDateTime now(QDate(2026, 4, 30), QTime(10, 0));
 
@@ -85,7 +85,7 @@ void addRecharges(QSqlDatabase db)
 {
     const qint64 zhang = addMember(db, {{"HY_XM", "张三"}});
     for (double amount : {100.0, 20.0, 3.0})
-        addRow(db, QStringLiteral("charge"), {{"companyid", zhang}, {"chr_time", "2026-04-30"}, {"chr_JE", amount},
+        insert(db, QStringLiteral("charge"), {{"companyid", zhang}, {"chr_time", "2026-04-30"}, {"chr_JE", amount},
                                               {"chr_SJE", 1}, {"Chr_times", 0}, {"Chr_Stimes", 0}, {"HY_KLX", "储值卡"}});
 }
 
@@ -196,7 +196,7 @@ private slots:
         Clock::Pinned pinned(now);
         for (const char *name : {"张13", "李四", "O'Brien"}) {
             const qint64 m = addMember(db, {{"HY_XM", QString::fromUtf8(name)}, {"HY_NO", "A1"}});
-            addRow(db, QStringLiteral("sales"), {{"companyid", m}, {"Sal_date", "2026-04-30"}});
+            insert(db, QStringLiteral("sales"), {{"companyid", m}, {"Sal_date", "2026-04-30"}});
         }
         Openers::run(QStringLiteral("mnuhyxf"));
         auto *w = WindowRegistry::find<RepHYSal>();

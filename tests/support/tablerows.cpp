@@ -1,0 +1,58 @@
+#include "tablerows.h"
+
+#include "shared/data/database.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTest>
+
+namespace TableRows {
+
+qint64 insert(QSqlDatabase db, const QString &table, const QVariantMap &columns)
+{
+    QStringList names, marks;
+    QVariantList values;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        names << it.key();
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    const Result r = Db::insert(db, {QStringLiteral("insert into %1 (%2) values (%3)")
+                                         .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                                     values});
+    if (!r)
+        qWarning("insert into %s: %s", qPrintable(table), qPrintable(r.error));
+    return r.newId;
+}
+
+qint64 addMember(QSqlDatabase db, const QVariantMap &columns)
+{
+    return insert(db, QStringLiteral("company"), columns);
+}
+
+QSqlRecord row(QSqlDatabase db, const QString &table, qint64 id, const QString &key)
+{
+    QSqlQuery q(db);
+    if (!Db::exec(q, {QStringLiteral("select * from %1 where %2 = ?").arg(table, key), {id}}) || !q.next())
+        return {};
+    return q.record();
+}
+
+int count(QSqlDatabase db, const QString &table, const QString &condition, const QVariantList &values)
+{
+    QString sql = QStringLiteral("select count(*) from %1").arg(table);
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" where ") + condition;
+    const auto n = Db::scalar(db, {sql, values});
+    return n ? n->toInt() : -1;
+}
+
+void refuse(QSqlDatabase db, const QString &table, const QString &what, const QString &reason)
+{
+    QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse_%2_%1 before %2 on %1 "
+                                        "begin select raise(abort, '%3'); end")
+                             .arg(table, what, reason),
+                         {}}));
+}
+
+} // namespace TableRows
