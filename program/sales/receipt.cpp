@@ -31,11 +31,43 @@ QString timeText(const QDateTime &moment)
     return Convert::shortDate(moment.date()) + QLatin1Char(' ') + QLocale().toString(moment.time(), format.trimmed());
 }
 
-QString text(const Data &data)
+namespace {
+
+QString title(const Data &data)
+{
+    return data.shop ? QStringLiteral("       ") + data.shop->name + QStringLiteral("\n\n") : QString();
+}
+
+// The column heads, the lines between two rules.
+QString lineRows(const Data &data)
+{
+    QString out = QStringLiteral("  消费产品   ") + QStringLiteral("   数量 ") + QStringLiteral("    单价")
+                  + QStringLiteral("  使用积分") + QLatin1Char('\n');
+    out += rule + QLatin1Char('\n');
+    for (const Line &line : data.lines)
+        out += padded(line.product, 18) + padded(line.quantity, 6) + padded(line.price, 6) + line.points + QLatin1Char('\n');
+    out += rule + QLatin1Char('\n');
+    return out;
+}
+
+// The shop's closing texts, those that are not blank.
+QString closing(const Data &data)
 {
     QString out;
-    if (data.shop)
-        out += QStringLiteral("       ") + data.shop->name + QStringLiteral("\n\n");
+    if (data.shop) {
+        if (!data.shop->closing1.trimmed().isEmpty())
+            out += QLatin1Char('\n') + data.shop->closing1 + QLatin1Char('\n');
+        if (!data.shop->closing2.trimmed().isEmpty())
+            out += data.shop->closing2;
+    }
+    return out;
+}
+
+} // namespace
+
+QString text(const Data &data)
+{
+    QString out = title(data);
     out += QStringLiteral("消费时间：") + timeText(data.time) + QLatin1Char('\n');
     out += QStringLiteral("会员编号：") + data.memberNumber + QLatin1Char('\n');
     out += QStringLiteral("会员姓名：") + data.memberName + QLatin1Char('\n');
@@ -46,24 +78,25 @@ QString text(const Data &data)
         out += QStringLiteral("会员电话：#\n");
         out += QStringLiteral("会员地址：$\n\n");
     }
-    out += QStringLiteral("  消费产品   ") + QStringLiteral("   数量 ") + QStringLiteral("    单价")
-           + QStringLiteral("  使用积分") + QLatin1Char('\n');
-    out += rule + QLatin1Char('\n');
-    for (const Line &line : data.lines)
-        out += padded(line.product, 18) + padded(line.quantity, 6) + padded(line.price, 6) + line.points + QLatin1Char('\n');
-    out += rule + QLatin1Char('\n');
+    out += lineRows(data);
     out += QStringLiteral("总计：") + data.total + QStringLiteral(" 元    折后金额： ") + data.discounted
            + QStringLiteral(" 元 ") + QLatin1Char('\n');
     if (data.member)
         out += QStringLiteral("帐户余额：") + data.member->balance + QStringLiteral(" 元  可用积分： ") + data.member->points
                + QStringLiteral(" \n");
-    if (data.shop) {
-        if (!data.shop->closing1.trimmed().isEmpty())
-            out += QLatin1Char('\n') + data.shop->closing1 + QLatin1Char('\n');
-        if (!data.shop->closing2.trimmed().isEmpty())
-            out += data.shop->closing2;
-    }
-    return out;
+    return out + closing(data);
+}
+
+QString editedText(const Data &data)
+{
+    QString out = title(data);
+    out += QStringLiteral("消费时间：") + timeText(data.time) + QLatin1Char('\n');
+    out += QStringLiteral("会员编号：") + data.memberNumber + QLatin1Char('\n');
+    out += QStringLiteral("会员姓名：") + data.memberName + QStringLiteral("\n\n");
+    out += lineRows(data);
+    out += QStringLiteral("总计：") + data.total + QStringLiteral(" 元     折后金额: ") + data.discounted
+           + QStringLiteral(" 元 ");
+    return out + closing(data);
 }
 
 } // namespace Receipt

@@ -42,13 +42,18 @@ struct Data
     QString memberNumber;
     QString memberName;
     QList<Line> lines; // the saved lines, in order
-    std::optional<Member> member; // nothing: the member row could not be read
+    std::optional<Member> member; // nothing: the member row could not be read (unused when edited)
     QString total;      // totalMx
     QString discounted; // Text1
 };
 
-// The whole receipt.
+// The whole receipt of a new consumption.
 QString text(const Data &data);
+
+// The receipt of an edited consumption: no phone, address or balance, the
+// member's number and name followed by an empty line, the totals line
+// without a line feed of its own.
+QString editedText(const Data &data);
 
 // A moment as the receipt shows it: the short date, a blank, the time of day
 // with seconds.

@@ -1,11 +1,12 @@
 #include "receiptprinter.h"
 
 #include "songti.h"
+#include "textwidth.h"
 
 #include "shared/data/conversions.h"
 #include "shared/data/replaceableservice.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -33,6 +34,33 @@ using Slot = ReplaceableService<Service, DefaultPrinter>;
 // The largest size a printer font takes.
 constexpr double largestSize = 2160;
 
+// Draws a line on the receipt's grid of columns, `cell` wide: each run of
+// characters of one width is stretched or narrowed to the columns it takes,
+// so that the columns line up whatever the font makes of a Chinese
+// character's width against a letter's.
+void drawOnColumns(QPainter &painter, const QFontMetricsF &metrics, double cell, double baseline, const QString &line)
+{
+    const QList<uint> characters = line.toUcs4();
+    int column = 0;
+    for (qsizetype start = 0; start < characters.size();) {
+        const int width = TextWidth::columnsOf(characters.at(start));
+        qsizetype end = start + 1;
+        while (end < characters.size() && TextWidth::columnsOf(characters.at(end)) == width)
+            ++end;
+        const QString run = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()) + start, end - start);
+        const int columns = int(end - start) * width;
+        const double drawn = metrics.horizontalAdvance(run);
+        painter.save();
+        painter.translate(column * cell, baseline);
+        if (drawn > 0)
+            painter.scale(columns * cell / drawn, 1);
+        painter.drawText(QPointF(0, 0), run);
+        painter.restore();
+        column += columns;
+        start = end;
+    }
+}
+
 } // namespace
 
 std::unique_ptr<Service> install(std::unique_ptr<Service> service)
@@ -55,15 +83,16 @@ bool printOn(QPrinter &printer, const QString &receipt, const QString &fontSize)
     if (size && *size > 0 && *size <= largestSize)
         font.setPointSizeF(*size);
     painter.setFont(font);
-    const QFontMetrics metrics(painter.font(), painter.device());
-    const int pageHeight = painter.viewport().height();
-    int top = 0;
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const double cell = metrics.horizontalAdvance(QLatin1Char('0'));
+    const double pageHeight = painter.viewport().height();
+    double top = 0;
     for (const QString &line : receipt.split(QLatin1Char('\n'))) {
         if (top + metrics.lineSpacing() > pageHeight && top > 0) {
             printer.newPage();
             top = 0;
         }
-        painter.drawText(0, top + metrics.ascent(), line);
+        drawOnColumns(painter, metrics, cell, top + metrics.ascent(), line);
         top += metrics.lineSpacing();
     }
     return painter.end();

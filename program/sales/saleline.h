@@ -23,4 +23,14 @@ namespace SaleLines {
 // matches what the totals show.
 QList<int> counted(const QList<SaleLine> &lines);
 
+// A line a save stores: its index and its quantity.
+struct Stored
+{
+    int index;
+    double quantity;
+};
+// The lines a save stores: the counted lines whose quantity is a number other
+// than 0. A "0" line is skipped and the lines after it are still stored.
+QList<Stored> stored(const QList<SaleLine> &lines);
+
 } // namespace SaleLines

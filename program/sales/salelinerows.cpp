@@ -1,11 +1,11 @@
 #include "salelinerows.h"
 
-#include "shared/data/folders.h"
+#include "pickerbutton.h"
+
 #include "shared/ui/layouttable.h"
 #include "shared/ui/productpicktarget.h"
 #include "shared/ui/twips.h"
 
-#include <QIcon>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -29,13 +29,9 @@ SaleLineRows::Row SaleLineRows::makeRow(int index)
     const int top = c.top + index * c.height;
     const Row *first = m_rows.isEmpty() ? nullptr : &m_rows.first();
 
-    auto *pick = new QToolButton(m_frame);
+    auto *pick = pickerButton(m_frame, Twips::px(c.pickSize), QStringLiteral("点击选择商品"));
     pick->setObjectName(Layout::arrayName(QStringLiteral("Command3"), index));
-    pick->setIcon(QIcon(ProgramFiles::file(QStringLiteral("bmp/search.png"))));
-    pick->setIconSize(QSize(Twips::px(c.pickSize), Twips::px(c.pickSize)));
-    pick->setAutoRaise(true);
     pick->setFocusPolicy(Qt::NoFocus);
-    pick->setToolTip(QStringLiteral("点击选择商品"));
     Layout::place(pick, c.pickLeft, c.top + index * (c.pickSize + pickStep), c.pickSize, c.pickSize);
     connect(pick, &QToolButton::clicked, this, [this, index] { emit pickRequested(index); });
 

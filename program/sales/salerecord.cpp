@@ -23,25 +23,6 @@ const TableDef &table(const char *name)
 }
 
 
-RowValues header(const SaleEntry &entry, qint64 memberId, const QString &key, const QString &operatorName)
-{
-    RowValues row(table("sales"));
-    row.setValue(QStringLiteral("companyid"), memberId);
-    row.setText(QStringLiteral("Sal_NO"), entry.number);
-    row.setValue(QStringLiteral("Sal_date"), Convert::isoDate(entry.date));
-    row.setText(QStringLiteral("Sal_ZJE"), entry.marketTotal);
-    row.setText(QStringLiteral("Sal_SKJE"), entry.preferentialTotal);
-    row.setText(QStringLiteral("Sal_ZHJE"), entry.discountedTotal);
-    row.setValue(QStringLiteral("indexflag"), key);
-    row.setText(QStringLiteral("Sal_BZ"), entry.remark);
-    row.setText(QStringLiteral("field1"), entry.pointsUsed);
-    row.setText(QStringLiteral("field2"), entry.customText);
-    row.setText(QStringLiteral("Sal_CS"), entry.usesConsumed);
-    row.setValue(QStringLiteral("sal_gk"), entry.isPublic ? QStringLiteral("1") : QStringLiteral("0"));
-    row.setValue(QStringLiteral("sal_CZZ"), operatorName);
-    return row;
-}
-
 RowValues lineRow(const SaleEntry &entry, const SaleLine &line, double quantity, qint64 memberId, const QString &key)
 {
     RowValues row(table("SalesMX"));
@@ -80,6 +61,57 @@ SaleSaved failed(const Result &why)
 }
 
 } // namespace
+
+RowValues headerRow(const SaleEntry &entry, qint64 memberId)
+{
+    RowValues row(table("sales"));
+    row.setValue(QStringLiteral("companyid"), memberId);
+    row.setText(QStringLiteral("Sal_NO"), entry.number);
+    row.setValue(QStringLiteral("Sal_date"), Convert::isoDate(entry.date));
+    row.setText(QStringLiteral("Sal_ZJE"), entry.marketTotal);
+    row.setText(QStringLiteral("Sal_SKJE"), entry.preferentialTotal);
+    row.setText(QStringLiteral("Sal_ZHJE"), entry.discountedTotal);
+    row.setText(QStringLiteral("Sal_BZ"), entry.remark);
+    row.setText(QStringLiteral("field1"), entry.pointsUsed);
+    row.setText(QStringLiteral("field2"), entry.customText);
+    row.setText(QStringLiteral("Sal_CS"), entry.usesConsumed);
+    row.setValue(QStringLiteral("sal_gk"), entry.isPublic ? QStringLiteral("1") : QStringLiteral("0"));
+    return row;
+}
+
+Result writeLine(QSqlDatabase db, const SaleEntry &entry, const SaleLines::Stored &stored, qint64 memberId,
+                 const QString &key, Receipt::Data &receipt)
+{
+    const SaleLine &line = entry.lines.at(stored.index);
+    const Result written = Db::insert(db, lineRow(entry, line, stored.quantity, memberId, key).insertSql());
+    if (written)
+        receipt.lines.append({line.product, line.num, line.price, line.points});
+    return written;
+}
+
+QString newKey(QSqlDatabase db)
+{
+    return TimeStampKey([&db](const QString &candidate) {
+        const auto used = Db::scalar(db, {QStringLiteral("select count(*) from sales where indexflag = ?"), {candidate}});
+        return used && used->toLongLong() > 0;
+    });
+}
+
+std::optional<bool> memberExists(QSqlDatabase db, qint64 memberId)
+{
+    const auto members = Db::scalar(db, {QStringLiteral("select count(*) from company where HY_ID = ?"), {memberId}});
+    if (!members)
+        return std::nullopt;
+    return members->toLongLong() > 0;
+}
+
+void readShop(QSqlDatabase db, Receipt::Data &receipt, QString &printFontSize)
+{
+    if (const auto settings = DriveInfo::settings(db)) {
+        receipt.shop = Receipt::Shop{settings->shopName, settings->receiptLine1, settings->receiptLine2};
+        printFontSize = settings->printFontSize;
+    }
+}
 
 QString noMemberMessage()
 {
@@ -128,39 +160,34 @@ SaleSaved save(QSqlDatabase db, const SaleEntry &entry, const QString &operatorN
         return failed(Result::failed(Reason::noTransaction(), db.lastError().text()));
 
     // The member must exist: a sale of nobody books nothing.
-    const auto members = Db::scalar(db, {QStringLiteral("select count(*) from company where HY_ID = ?"), {*memberId}});
-    if (!members)
+    const auto exists = memberExists(db, *memberId);
+    if (!exists)
         return failed(Result::failed(Reason::readFailed()));
-    if (members->toLongLong() == 0)
+    if (!*exists)
         return refused;
 
-    const QString key = TimeStampKey([&db](const QString &candidate) {
-        const auto used = Db::scalar(db, {QStringLiteral("select count(*) from sales where indexflag = ?"), {candidate}});
-        return used && used->toLongLong() > 0;
-    });
+    const QString key = newKey(db);
 
     SaleSaved saved;
     saved.memberId = *memberId;
-    const Result head = Db::insert(db, header(entry, *memberId, key, operatorName).insertSql());
-    if (!head)
-        return failed(head);
-    saved.saleId = head.newId;
+    RowValues head = headerRow(entry, *memberId);
+    head.setValue(QStringLiteral("indexflag"), key);
+    head.setValue(QStringLiteral("sal_CZZ"), operatorName);
+    const Result inserted = Db::insert(db, head.insertSql());
+    if (!inserted)
+        return failed(inserted);
+    saved.saleId = inserted.newId;
 
-    for (int i : SaleLines::counted(entry.lines)) {
-        const SaleLine &line = entry.lines.at(i);
-        const auto quantity = Convert::toNumber(line.num);
-        if (!quantity || *quantity == 0)
-            continue;
-        const Result written = Db::insert(db, lineRow(entry, line, *quantity, *memberId, key).insertSql());
+    for (const SaleLines::Stored &line : SaleLines::stored(entry.lines)) {
+        const Result written = writeLine(db, entry, line, *memberId, key, saved.receipt);
         if (!written)
             return failed(written);
         // Every product of exactly this name, letter case and blanks included.
         const Result stock = Db::run(db, {QStringLiteral("update product set kcl = coalesce(kcl, 0) - ?"
                                                          " where product = ? collate binary"),
-                                          {*quantity, line.product}});
+                                          {line.quantity, entry.lines.at(line.index).product}});
         if (!stock)
             return failed(stock);
-        saved.receipt.lines.append({line.product, line.num, line.price, line.points});
     }
 
     const MemberBooking booking = memberBooking(entry, PointsRules::read(db));
@@ -181,10 +208,7 @@ SaleSaved save(QSqlDatabase db, const SaleEntry &entry, const QString &operatorN
     if (!counter)
         return failed(counter);
 
-    if (const auto settings = DriveInfo::settings(db)) {
-        saved.receipt.shop = Receipt::Shop{settings->shopName, settings->receiptLine1, settings->receiptLine2};
-        saved.printFontSize = settings->printFontSize;
-    }
+    readShop(db, saved.receipt, saved.printFontSize);
     saved.receipt.member = receiptMember(db, *memberId);
 
     const Result committed = transaction.commit();

@@ -6,6 +6,7 @@
 
 #include "shared/data/money.h"
 #include "shared/data/result.h"
+#include "shared/data/rowvalues.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -70,6 +71,24 @@ struct MemberBooking
     qint32 pointsUsed = 0;        // field1 to a whole number, when above 0
 };
 MemberBooking memberBooking(const SaleEntry &entry, const std::optional<PointsRules> &rules);
+
+// The columns of a sales row that the consumption dialogs fill, from the
+// entry's boxes: all but the key indexflag and the owner sal_CZZ.
+RowValues headerRow(const SaleEntry &entry, qint64 memberId);
+
+// A line that a save stores, written under `key`; the line goes into the
+// receipt's rows. The stock is the caller's business.
+Result writeLine(QSqlDatabase db, const SaleEntry &entry, const SaleLines::Stored &line, qint64 memberId,
+                 const QString &key, Receipt::Data &receipt);
+
+// A TimeStampKey that no sales row holds yet.
+QString newKey(QSqlDatabase db);
+
+// Whether a member of that key exists; nothing when it cannot be read.
+std::optional<bool> memberExists(QSqlDatabase db, qint64 memberId);
+
+// The shop's texts for the receipt and its font size, from the settings row.
+void readShop(QSqlDatabase db, Receipt::Data &receipt, QString &printFontSize);
 
 // Saves a new consumption in one transaction: the header, each line with a
 // quantity other than 0 among the counted lines (SaleLines::counted) with the

@@ -1,13 +1,13 @@
 #include "salesform.h"
 
 #include "membercard.h"
+#include "pickerbutton.h"
 #include "saletotals.h"
 #include "songti.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
-#include "shared/data/folders.h"
 #include "shared/data/notifier.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
@@ -20,7 +20,6 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -31,12 +30,7 @@ namespace {
 // The member picker: a picture button.
 QWidget *memberPickerButton(QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setIcon(QIcon(ProgramFiles::file(QStringLiteral("bmp/search.png"))));
-    button->setIconSize(QSize(18, 18));
-    button->setAutoRaise(true);
-    button->setToolTip(QStringLiteral("选择会员"));
-    return button;
+    return pickerButton(parent, 18, QStringLiteral("选择会员"));
 }
 
 Layout::Table controls(const SalesFormDesign &d)

@@ -1,8 +1,11 @@
+#include "hycz.h"
 #include "productmgr.h"
 #include "salesadd.h"
+#include "salesdetail.h"
 #include "setjifen.h"
 
 #include "openers.h"
+#include "shared/data/appstate.h"
 #include "shared/ui/windowregistry.h"
 
 // The windows of this subsystem that other windows and the menus open.
@@ -20,5 +23,18 @@ QList<Opener> SubsystemOpeners::sales()
         {QStringLiteral("productmgr"), [] { WindowRegistry::open<productmgr>(); }},
         // "积分规则设置".
         {QStringLiteral("mnuFileFind"), [] { WindowRegistry::open<SetJiFen>(); }},
+        // "会员充值" of the menu and the navigation tree.
+        {QStringLiteral("mnuhycz"), [] { WindowRegistry::open<HYCZ>(); }},
+        // The same item of the pop-up menu: the dialog takes the member of the
+        // detail dialog, which the window that popped the menu up then closes.
+        {QStringLiteral("mnuNewCZ"), [] { WindowRegistry::open<HYCZ>(); }},
+        {QStringLiteral("HYCZ"), [] { WindowRegistry::open<HYCZ>(); }},
+        // The consumption editor on the sale that CurrentRecordId names; an
+        // open editor comes to the front with the record it loaded.
+        {QStringLiteral("SalesDetail"),
+         [] {
+             if (appState().CurrentRecordId.kind == RecordKind::Sale)
+                 WindowRegistry::open<SalesDetail>();
+         }},
     };
 }

@@ -16,6 +16,17 @@ QList<int> counted(const QList<SaleLine> &lines)
     return out;
 }
 
+QList<Stored> stored(const QList<SaleLine> &lines)
+{
+    QList<Stored> out;
+    for (int i : counted(lines)) {
+        const auto quantity = Convert::toNumber(lines.at(i).num);
+        if (quantity && *quantity != 0)
+            out.append({i, *quantity});
+    }
+    return out;
+}
+
 } // namespace SaleLines
 
 namespace SaleTotalsOf {

@@ -30,11 +30,16 @@ bool isDoubleByte(char32_t character)
 
 } // namespace
 
+int columnsOf(char32_t character)
+{
+    return isDoubleByte(character) ? 2 : 1;
+}
+
 int CheckStringLength(const QString &text)
 {
     int width = 0;
     for (char32_t c : text.trimmed().toUcs4())
-        width += isDoubleByte(c) ? 2 : 1;
+        width += columnsOf(c);
     return width;
 }
 

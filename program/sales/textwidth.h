@@ -11,6 +11,9 @@ namespace TextWidth {
 // every other character, including those it cannot store.
 int CheckStringLength(const QString &text);
 
+// The columns one character takes: 2 or 1, as CheckStringLength counts them.
+int columnsOf(char32_t character);
+
 // The text without its blanks at both ends; when wider than 22 columns, a line
 // feed follows its first 11 characters (and each later repetition of them).
 QString changLine(const QString &text);

@@ -248,7 +248,8 @@ private slots:
 
     void popUpMenuOpensItsDialogsAndClosesTheMemberDetail()
     {
-        recordOpeners({QStringLiteral("frmsal"), QStringLiteral("mnu56577"), QStringLiteral("mnuhycz")});
+        recordOpeners({QStringLiteral("frmsal"), QStringLiteral("mnu56577"), QStringLiteral("mnuhycz"),
+                       QStringLiteral("mnuNewCZ")});
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
         frmMain w;
         auto *popup = w.findChild<QMenu *>(QStringLiteral("mnunew"));
@@ -260,8 +261,8 @@ private slots:
 
         QSignalSpy closeDetail(&notifier(), &Notifier::memberDetailCloseRequested);
         Kit::click(&w, QStringLiteral("frmsal"));
-        Kit::click(&w, QStringLiteral("mnuNewCZ")); // no opener of its own: the menu item's
-        QCOMPARE(ran, (QStringList{"frmsal", "mnuhycz"}));
+        Kit::click(&w, QStringLiteral("mnuNewCZ")); // its own opener, not the menu item's
+        QCOMPARE(ran, (QStringList{"frmsal", "mnuNewCZ"}));
         QCOMPARE(closeDetail.size(), 2);
 
         // The right button pops it up.

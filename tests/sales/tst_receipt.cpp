@@ -155,6 +155,62 @@ private slots:
         QVERIFY(!text.contains(QLatin1Char('\r')));
     }
 
+    void editedReceipt_data()
+    {
+        QTest::addColumn<bool>("withShop");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("with the shop's texts")
+            << true
+            << "       澄岚咖啡\n\n消费时间：2026/5/31 09:07:02\n会员编号：A001\n会员姓名：张三\n\n"
+               "  消费产品      数量     单价  使用积分\n"
+               "------------------------------------\n"
+               "咖啡               3      12     5\n"
+               "------------------------------------\n"
+               "总计：36 元     折后金额: 25.5 元 \n谢谢惠顾\n欢迎再来";
+        QTest::newRow("no settings row: no title, no closing")
+            << false
+            << "消费时间：2026/5/31 09:07:02\n会员编号：A001\n会员姓名：张三\n\n"
+               "  消费产品      数量     单价  使用积分\n"
+               "------------------------------------\n"
+               "咖啡               3      12     5\n"
+               "------------------------------------\n"
+               "总计：36 元     折后金额: 25.5 元 ";
+    }
+    void editedReceipt()
+    {
+        QFETCH(bool, withShop);
+        QFETCH(QString, expected);
+        Receipt::Data d = sample();
+        if (!withShop)
+            d.shop.reset();
+        // The member's phone, address and balance are no part of it.
+        QCOMPARE(Receipt::editedText(d), expected);
+    }
+
+    void printedColumnsLineUp()
+    {
+        QTemporaryDir dir;
+        PdfReceipts printer(dir.path());
+        Receipt::Data d = sample();
+        d.lines = {{QStringLiteral("咖啡"), QStringLiteral("31"), QStringLiteral("12"), QStringLiteral("5")},
+                   {QStringLiteral("精品绿茶"), QStringLiteral("52"), QStringLiteral("8"), QStringLiteral("1")},
+                   {QStringLiteral("tea"), QStringLiteral("73"), QStringLiteral("6"), QStringLiteral("2")}};
+        ReceiptPrinter::print(Receipt::text(d), QStringLiteral("10"));
+        const QString boxes = PdfReceipts::tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), printer.file(1), QStringLiteral("-")});
+        if (boxes.isEmpty())
+            QSKIP("pdftotext is not installed");
+        auto left = [&boxes](const char *word) {
+            const QRegularExpression re(QStringLiteral("xMin=\"([0-9.]+)\"[^>]*>%1<").arg(QLatin1String(word)));
+            const auto m = re.match(boxes);
+            return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
+        };
+        // Whatever the width of the names before them, the quantities start in one column.
+        const double first = left("31");
+        QVERIFY2(first > 0, qPrintable(boxes));
+        QVERIFY2(qAbs(left("52") - first) < 0.5, qPrintable(boxes));
+        QVERIFY2(qAbs(left("73") - first) < 0.5, qPrintable(boxes));
+    }
+
     void printsInSongtiAtTheShopsSize()
     {
         QTemporaryDir dir;

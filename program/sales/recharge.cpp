@@ -1,0 +1,151 @@
+#include "recharge.h"
+
+#include "membercard.h"
+#include "pointsrules.h"
+#include "salerecord.h"
+
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+#include "shared/data/rowvalues.h"
+#include "shared/data/schema.h"
+
+#include <QSqlError>
+#include <limits>
+
+namespace Recharge {
+
+namespace {
+
+// A box's number as a whole number of type Int; the refusal when it is not
+// one. An empty box counts 0 unless it must hold a number.
+template<typename Int>
+std::optional<Int> whole(const QString &text, const QString &what, bool required, QString &refusal)
+{
+    if (!required && text.trimmed().isEmpty())
+        return Int(0);
+    const auto number = Convert::toNumber(text);
+    if (!number) {
+        refusal = what + QStringLiteral("不是数值");
+        return std::nullopt;
+    }
+    const auto value = Convert::roundToWhole(*number);
+    if (!value || *value < std::numeric_limits<Int>::min() || *value > std::numeric_limits<Int>::max()) {
+        refusal = what + QStringLiteral("超出范围（%1 至 %2）")
+                             .arg(std::numeric_limits<Int>::min())
+                             .arg(std::numeric_limits<Int>::max());
+        return std::nullopt;
+    }
+    return Int(*value);
+}
+
+Saved ended(Saved::Outcome outcome, const Result &why = {})
+{
+    Saved out;
+    out.outcome = outcome;
+    out.result = why;
+    return out;
+}
+
+} // namespace
+
+QString title()
+{
+    return QStringLiteral("会员充值");
+}
+
+Checked check(const RechargeEntry &entry)
+{
+    Checked out;
+    if (entry.memberId.trimmed().isEmpty() || !memberKey(entry.memberId)) {
+        out.refusal = QStringLiteral("没指定会员姓名");
+        return out;
+    }
+    // The amount first, with the established words.
+    RechargeValues v;
+    QString &why = out.refusal;
+    const auto amount = whole<qint16>(entry.amount, QStringLiteral("充值金额"), true, why);
+    if (!amount)
+        return out;
+    const auto bonusAmount = whole<qint16>(entry.bonusAmount, QStringLiteral("赠送金额"), false, why);
+    if (!bonusAmount)
+        return out;
+    const auto usesBought = whole<qint16>(entry.usesBought, QStringLiteral("消费次数"), false, why);
+    if (!usesBought)
+        return out;
+    const auto bonusUses = whole<qint16>(entry.bonusUses, QStringLiteral("赠送次数"), false, why);
+    if (!bonusUses)
+        return out;
+    const auto bonusPoints = whole<qint32>(entry.bonusPoints, QStringLiteral("赠送积分"), false, why);
+    if (!bonusPoints)
+        return out;
+    v.amount = *amount;
+    v.bonusAmount = *bonusAmount;
+    v.usesBought = *usesBought;
+    v.bonusUses = *bonusUses;
+    v.bonusPoints = *bonusPoints;
+    out.values = v;
+    return out;
+}
+
+Saved save(QSqlDatabase db, const RechargeEntry &entry, const QString &operatorName)
+{
+    const Checked checked = check(entry);
+    if (!checked.values) {
+        Saved refused = ended(Saved::Outcome::Refused);
+        refused.refusal = checked.refusal;
+        return refused;
+    }
+    const RechargeValues &v = *checked.values;
+    const qint64 memberId = *memberKey(entry.memberId);
+    if (!db.isValid())
+        return ended(Saved::Outcome::Failed, Result::failed(Reason::noDatabase()));
+
+    Db::Transaction transaction(db, Db::Lock::Immediate);
+    if (!transaction.isActive())
+        return ended(Saved::Outcome::Failed, Result::failed(Reason::noTransaction(), db.lastError().text()));
+
+    // A member deleted meanwhile gets no recharge row that names nobody.
+    const auto exists = SaleRecord::memberExists(db, memberId);
+    if (!exists)
+        return ended(Saved::Outcome::Failed, Result::failed(Reason::readFailed()));
+    if (!*exists)
+        return ended(Saved::Outcome::NoMember, Result::failed(Reason::recordGone()));
+
+    RowValues row(*Schema::mainTable(QStringLiteral("charge")));
+    row.setValue(QStringLiteral("chr_time"), Convert::isoDate(entry.date));
+    row.setValue(QStringLiteral("companyid"), memberId);
+    row.setValue(QStringLiteral("chr_JE"), qint64(v.amount));
+    row.setValue(QStringLiteral("chr_SJE"), qint64(v.bonusAmount));
+    row.setValue(QStringLiteral("HY_KLX"), entry.cardKind);
+    row.setValue(QStringLiteral("Chr_times"), qint64(v.usesBought));
+    row.setValue(QStringLiteral("Chr_Stimes"), qint64(v.bonusUses));
+    row.setValue(QStringLiteral("Chr_JF"), qint64(v.bonusPoints));
+    row.setValue(QStringLiteral("DQtime"), Convert::isoDate(entry.expiry));
+    row.setValue(QStringLiteral("Chr_CZZ"), operatorName);
+    row.setValue(QStringLiteral("description"), entry.remark);
+    row.setValue(QStringLiteral("GK"), entry.isPublic ? QStringLiteral("1") : QStringLiteral("0"));
+    const Result charged = Db::insert(db, row.insertSql());
+    if (!charged)
+        return ended(Saved::Outcome::Failed, charged);
+
+    // The amount paid in earns points; the bonus amount does not.
+    const auto rules = PointsRules::read(db);
+    const qint64 earned = rules ? rules->earned(PointsRules::Occasion::Recharge, v.amount) : 0;
+    const Result member = Db::run(
+        db, {QStringLiteral("update company set HY_KLX = ?, HY_YE = coalesce(HY_YE, 0) + ?,"
+                            " HY_CS = coalesce(HY_CS, 0) + ?, HY_JF = coalesce(HY_JF, 0) + ?, HY_DQRQ = ?"
+                            " where HY_ID = ?"),
+             {entry.cardKind, qint64(v.amount) + v.bonusAmount, qint64(v.usesBought) + v.bonusUses,
+              qint64(v.bonusPoints) + earned, Convert::isoDate(entry.expiry), memberId}});
+    if (!member)
+        return ended(Saved::Outcome::Failed, member);
+
+    const Result committed = transaction.commit();
+    if (!committed)
+        return ended(Saved::Outcome::Failed, committed);
+    Saved saved = ended(Saved::Outcome::Saved);
+    saved.memberId = memberId;
+    return saved;
+}
+
+} // namespace Recharge

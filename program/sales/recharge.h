@@ -1,0 +1,75 @@
+#pragma once
+
+#include "shared/data/result.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// A top-up of a member's card, as the recharge dialog "会员充值" holds it:
+// each number the text of its box as the operator left it.
+struct RechargeEntry
+{
+    QString memberId;    // KH_ID
+    QString cardKind;    // HY_klx, the card kind chosen
+    QDate date;          // CZdate
+    QDate expiry;        // DQdate, the member's new expiry date
+    QString amount;      // Text1 "充", money paid in
+    QString bonusAmount; // Text2 "送"
+    QString usesBought;  // Text3, a count card's uses
+    QString bonusUses;   // Text4
+    QString bonusPoints; // sjf "送积分"
+    QString remark;      // QtContent
+    bool isPublic = false; // GK
+};
+
+// The entry's numbers, each a whole number, a half going to the even
+// neighbour: the four money and count boxes in 16 bits, the points in 32.
+struct RechargeValues
+{
+    qint16 amount = 0;
+    qint16 bonusAmount = 0;
+    qint16 usesBought = 0;
+    qint16 bonusUses = 0;
+    qint32 bonusPoints = 0;
+};
+
+namespace Recharge {
+
+// The title of the dialog and of its refusals: "会员充值".
+QString title();
+
+// The entry's numbers, or the refusal to show. Refused: no member chosen
+// ("没指定会员姓名"), an amount that is not a number (also an empty one),
+// any other box that holds text that is not a number, any box outside its
+// range. The other boxes left empty count 0.
+struct Checked
+{
+    std::optional<RechargeValues> values;
+    QString refusal;
+};
+Checked check(const RechargeEntry &entry);
+
+struct Saved
+{
+    enum class Outcome {
+        Saved,
+        Refused,  // a check failed: nothing written; `refusal` says why
+        NoMember, // the member no longer exists: nothing written
+        Failed,   // a write failed: everything rolled back
+    };
+    Outcome outcome = Outcome::Failed;
+    QString refusal;
+    Result result;
+    qint64 memberId = 0;
+};
+
+// Checks the entry, then in one transaction appends the charge row and
+// changes the member: card kind, balance + amount + bonus amount, uses + uses
+// bought + bonus uses, points + bonus points, expiry date, then the points
+// the amount earns when the points rules give points on recharge. The
+// charge row holds the very numbers the member gets.
+Saved save(QSqlDatabase db, const RechargeEntry &entry, const QString &operatorName);
+
+} // namespace Recharge

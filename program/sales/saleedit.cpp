@@ -1,0 +1,140 @@
+#include "saleedit.h"
+
+#include "membercard.h"
+#include "storedtext.h"
+
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace SaleEdit {
+
+namespace {
+
+Edited ended(Edited::Outcome outcome, const Result &why = {})
+{
+    Edited out;
+    out.outcome = outcome;
+    out.result = why;
+    return out;
+}
+
+QList<SaleLine> storedLines(QSqlDatabase db, const QString &key)
+{
+    // Each stored row once, in the order it was written; the specification
+    // from the first catalogue product of that name, when there is one.
+    QSqlQuery q(db);
+    QList<SaleLine> lines;
+    if (!Db::exec(q, {QStringLiteral("select b.productname,"
+                                     " (select a.description from product a where a.product = b.productname"
+                                     " order by a.id limit 1),"
+                                     " b.price, b.Yfprice, b.num, b.jifen from SalesMX b"
+                                     " where b.indexflag = ? order by b.id"),
+                      {key}}))
+        return lines;
+    while (q.next()) {
+        lines.append({storedText(q.value(0)), storedText(q.value(1)), storedText(q.value(2)), storedText(q.value(3)),
+                      storedText(q.value(4)), storedText(q.value(5))});
+    }
+    return lines;
+}
+
+} // namespace
+
+std::optional<SaleEntry> load(QSqlDatabase db, qint64 saleId)
+{
+    QSqlQuery q(db);
+    if (!Db::exec(q, {QStringLiteral("select companyid, Sal_date, Sal_NO, Sal_ZJE, Sal_SKJE, Sal_ZHJE, Sal_CS, Sal_BZ,"
+                                     " indexflag, field1, field2, sal_gk from sales where Sal_ID = ?"),
+                      {saleId}})
+        || !q.next())
+        return std::nullopt;
+    SaleEntry e;
+    e.memberId = storedText(q.value(0));
+    if (const auto date = Convert::toDateTime(storedText(q.value(1))))
+        e.date = date->date();
+    e.number = storedText(q.value(2));
+    e.marketTotal = storedText(q.value(3));
+    e.preferentialTotal = storedText(q.value(4));
+    e.discountedTotal = storedText(q.value(5));
+    e.usesConsumed = storedText(q.value(6));
+    e.remark = storedText(q.value(7));
+    const QString key = storedText(q.value(8));
+    e.pointsUsed = storedText(q.value(9));
+    e.customText = storedText(q.value(10));
+    e.isPublic = storedText(q.value(11)).trimmed() == QLatin1String("1");
+    // A record without a key has no lines of its own.
+    if (!key.trimmed().isEmpty())
+        e.lines = storedLines(db, key);
+    return e;
+}
+
+Edited save(QSqlDatabase db, qint64 saleId, const SaleEntry &entry, const QDateTime &now)
+{
+    const auto memberId = memberKey(entry.memberId);
+    if (!memberId)
+        return ended(Edited::Outcome::NoMember);
+    if (!db.isValid())
+        return ended(Edited::Outcome::Failed, Result::failed(Reason::noDatabase()));
+
+    Db::Transaction transaction(db, Db::Lock::Immediate);
+    if (!transaction.isActive())
+        return ended(Edited::Outcome::Failed, Result::failed(Reason::noTransaction(), db.lastError().text()));
+
+    const auto exists = SaleRecord::memberExists(db, *memberId);
+    if (!exists)
+        return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed()));
+    if (!*exists)
+        return ended(Edited::Outcome::NoMember);
+
+    // Deleted meanwhile on another workstation: nothing is written.
+    QSqlQuery record(db);
+    if (!Db::exec(record, {QStringLiteral("select indexflag from sales where Sal_ID = ?"), {saleId}}))
+        return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed(), record.lastError().text()));
+    if (!record.next())
+        return ended(Edited::Outcome::Gone, Result::failed(Reason::recordGone()));
+    QString key = storedText(record.value(0));
+    record.finish();
+
+    RowValues head = SaleRecord::headerRow(entry, *memberId);
+    if (key.trimmed().isEmpty()) {
+        key = SaleRecord::newKey(db);
+        head.setValue(QStringLiteral("indexflag"), key);
+    } else {
+        const Result removed = Db::run(db, {QStringLiteral("delete from SalesMX where indexflag = ?"), {key}});
+        if (!removed)
+            return ended(Edited::Outcome::Failed, removed);
+    }
+    const Result updated = Db::run(db, head.updateSql({QStringLiteral("Sal_ID = ?"), {saleId}}));
+    if (!updated)
+        return ended(Edited::Outcome::Failed, updated);
+
+    Edited edited;
+    for (const SaleLines::Stored &line : SaleLines::stored(entry.lines)) {
+        const Result written = SaleRecord::writeLine(db, entry, line, *memberId, key, edited.receipt);
+        if (!written)
+            return ended(Edited::Outcome::Failed, written);
+    }
+    SaleRecord::readShop(db, edited.receipt, edited.printFontSize);
+
+    const Result committed = transaction.commit();
+    if (!committed)
+        return ended(Edited::Outcome::Failed, committed);
+
+    edited.outcome = Edited::Outcome::Saved;
+    edited.receipt.time = now;
+    edited.receipt.memberNumber = entry.memberNumber;
+    edited.receipt.memberName = entry.memberName;
+    edited.receipt.total = entry.marketTotal;
+    edited.receipt.discounted = entry.discountedTotal;
+    return edited;
+}
+
+QString savedMessage()
+{
+    return QStringLiteral("销售记录修改操作成功！");
+}
+
+} // namespace SaleEdit

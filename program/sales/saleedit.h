@@ -1,0 +1,52 @@
+#pragma once
+
+#include "receipt.h"
+#include "salerecord.h"
+
+#include "shared/data/result.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// A stored consumption opened for editing: its header and lines as the
+// editor shows them, and the save that writes them back without booking
+// anything (no balance, points, uses, stock or counter change).
+namespace SaleEdit {
+
+// The consumption whose Sal_ID is `saleId`, its values as the boxes show
+// them: the member's key, the date, the number, the stored totals, uses,
+// remark, points used, custom text and public flag, then every stored line
+// in the order it was saved, also one whose product has left the catalogue
+// (its specification is then empty). The member's number, name and discount
+// rate are the member lookup's. Nothing when there is no such record or it
+// cannot be read.
+std::optional<SaleEntry> load(QSqlDatabase db, qint64 saleId);
+
+struct Edited
+{
+    enum class Outcome {
+        Saved,
+        NoMember, // the key is empty or names no member: nothing written
+        Gone,     // the record no longer exists: nothing written
+        Failed,   // a write failed: everything rolled back
+    };
+    Outcome outcome = Outcome::Failed;
+    Result result; // the reason when Gone or Failed
+    Receipt::Data receipt;
+    QString printFontSize; // Prtfontsize, as stored
+};
+
+// Writes the entry back into the consumption `saleId` in one transaction: the
+// header's columns from the boxes (a box that does not convert leaves its
+// column as stored), and the lines replaced by those a save stores
+// (SaleLines::stored) under the record's own key; the owner and the key stay.
+// A record without a key gets a new one, so that no line without a key is
+// touched. `now` dates the receipt.
+Edited save(QSqlDatabase db, qint64 saleId, const SaleEntry &entry, const QDateTime &now);
+
+// "销售记录修改操作成功！"
+QString savedMessage();
+
+} // namespace SaleEdit
