@@ -42,6 +42,32 @@ std::optional<qint64> countOf(QSqlDatabase db, qint64 id)
     return n->toLongLong();
 }
 
+// Runs `write` on the supplier in one transaction, when the supplier is there.
+template<typename Write>
+Written onSupplier(QSqlDatabase db, qint64 id, Result *why, Write write)
+{
+    auto failed = [why](const Result &r) {
+        if (why)
+            *why = r;
+        return Written::Failed;
+    };
+    Db::Transaction transaction(db, Db::Lock::Immediate);
+    if (!transaction.isActive())
+        return failed(Result::failed(Reason::noTransaction(), db.lastError().text()));
+    const auto count = countOf(db, id);
+    if (!count)
+        return failed(Result::failed(Reason::readFailed()));
+    if (*count == 0)
+        return Written::Gone;
+    const Result written = write();
+    if (!written)
+        return failed(written);
+    const Result committed = transaction.commit();
+    if (!committed)
+        return failed(committed);
+    return Written::Done;
+}
+
 } // namespace
 
 const TableDef &table()
@@ -106,32 +132,6 @@ std::optional<QSqlRecord> read(QSqlDatabase db, qint64 id, QString *error)
     if (!q.next())
         return std::nullopt;
     return q.record();
-}
-
-// Runs `write` on the supplier in one transaction, when the supplier is there.
-template<typename Write>
-Written onSupplier(QSqlDatabase db, qint64 id, Result *why, Write write)
-{
-    auto failed = [why](const Result &r) {
-        if (why)
-            *why = r;
-        return Written::Failed;
-    };
-    Db::Transaction transaction(db, Db::Lock::Immediate);
-    if (!transaction.isActive())
-        return failed(Result::failed(Reason::noTransaction(), db.lastError().text()));
-    const auto count = countOf(db, id);
-    if (!count)
-        return failed(Result::failed(Reason::readFailed()));
-    if (*count == 0)
-        return Written::Gone;
-    const Result written = write();
-    if (!written)
-        return failed(written);
-    const Result committed = transaction.commit();
-    if (!committed)
-        return failed(committed);
-    return Written::Done;
 }
 
 Written update(QSqlDatabase db, qint64 id, const FormValues &values, Result *why)
