@@ -1,0 +1,140 @@
+#include "frmgys.h"
+
+#include "frmgysadd.h"
+#include "frmgysedit.h"
+#include "stocksums.h"
+#include "suppliers.h"
+
+#include "shared/data/database.h"
+#include "shared/data/rights.h"
+#include "shared/data/snapshotmodel.h"
+#include "shared/ui/imagebutton.h"
+#include "shared/ui/layouttable.h"
+#include "shared/ui/messages.h"
+#include "shared/ui/twips.h"
+#include "shared/ui/windowregistry.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+
+// Stored numbers shown as plain numbers.
+class SupplierListModel : public SnapshotModel
+{
+public:
+    using SnapshotModel::SnapshotModel;
+
+protected:
+    QVariant display(int, const QVariant &stored) const override { return StockSums::cellText(stored); }
+};
+
+namespace {
+
+const Layout::Table &controls()
+{
+    using namespace Layout;
+    static const Table table = {
+        {Grid, "DataGrid1", {}, 120, 600, 9360, 4320},
+        {Label, "Label1", "总计：", 3600, 5040, 720, 255},
+        {Label, "Label3", {}, 4560, 5040, 960, 255},
+        {Label, "Label4", {}, 5520, 5040, 1080, 255},
+        {Label, "Label5", {}, 6600, 5040, 900, 255},
+        {Button, "command1", "增加", 4800, 5520, 900, 360},
+        {Button, "command2", "修改", 5940, 5520, 900, 360},
+        {Button, "command3", "删除", 7080, 5520, 900, 360},
+        {Button, "Command4", "关闭", 8580, 5520, 900, 360},
+    };
+    return table;
+}
+
+} // namespace
+
+frmGYS::frmGYS(QWidget *parent)
+    : SkinnedDialog(QStringLiteral("供应商管理"), 9690, 6780, "Image1", "Image2", parent)
+    , m_model(new SupplierListModel(this))
+{
+    Layout::build(this, controls());
+    m_grid = findChild<QTableView *>(QStringLiteral("DataGrid1"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->verticalHeader()->setDefaultSectionSize(Twips::px(285));
+
+    auto button = [this](const char *name) { return findChild<ImageButton *>(QLatin1String(name)); };
+    connect(button("command1"), &ImageButton::clicked, this, &frmGYS::addSupplier);
+    connect(button("command2"), &ImageButton::clicked, this, &frmGYS::editSupplier);
+    connect(button("command3"), &ImageButton::clicked, this, &frmGYS::deleteSupplier);
+    connect(button("Command4"), &ImageButton::clicked, this, &QWidget::close);
+    connect(m_grid, &QTableView::doubleClicked, this, &frmGYS::editSupplier);
+
+    DataGridFresh();
+    button("command2")->setEnabled(Rights::has(QStringLiteral("e_conn")));
+    button("command3")->setEnabled(Rights::has(QStringLiteral("d_conn")));
+}
+
+void frmGYS::DataGridFresh()
+{
+    m_model->setQuery(Db::inUse(), Suppliers::listQuery());
+    const QList<int> widths = Suppliers::widthsTwips();
+    for (int i = 0; i < widths.size(); ++i) {
+        m_grid->setColumnHidden(i, widths.at(i) == 0);
+        if (widths.at(i) > 0)
+            m_grid->setColumnWidth(i, Twips::px(widths.at(i)));
+    }
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(0, 1));
+    showTotals();
+}
+
+void frmGYS::showTotals()
+{
+    Suppliers::Totals totals;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        totals.add(m_model->value(row, 5), m_model->value(row, 6), m_model->value(row, 7));
+    findChild<QLabel *>(QStringLiteral("Label3"))->setText(totals.unpaid.toString());
+    findChild<QLabel *>(QStringLiteral("Label4"))->setText(totals.purchases.toString());
+    findChild<QLabel *>(QStringLiteral("Label5"))->setText(totals.quantity.text());
+}
+
+qint64 frmGYS::currentSupplierId() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() ? m_model->keyAt(current.row()) : 0;
+}
+
+void frmGYS::addSupplier()
+{
+    WindowRegistry::open<frmGysAdd>();
+}
+
+void frmGYS::editSupplier()
+{
+    // The double-click asks for the same right as the button.
+    if (!Rights::has(QStringLiteral("e_conn")))
+        return;
+    frmGysEdit::openCurrent();
+}
+
+void frmGYS::deleteSupplier()
+{
+    if (!Rights::has(QStringLiteral("d_conn"))) {
+        Messages::critical(this, QStringLiteral("您无权删除供应商资料"), QStringLiteral("供应商资料"));
+        return;
+    }
+    if (!Messages::askYesNo(this, QStringLiteral("真要删除当前记录吗？")))
+        return;
+    const qint64 id = currentSupplierId();
+    Result why;
+    const Suppliers::Written removed = id ? Suppliers::remove(Db::inUse(), id, &why) : Suppliers::Written::Gone;
+    switch (removed) {
+    case Suppliers::Written::Gone:
+        Messages::information(this, QStringLiteral("记录不存在，可能已经被删除"));
+        return;
+    case Suppliers::Written::Failed:
+        Messages::saveFailed(this, why.error);
+        return;
+    case Suppliers::Written::Done:
+        DataGridFresh();
+        return;
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shared/ui/skinneddialog.h"
+
+class QTableView;
+class SupplierListModel;
+
+// The supplier list "供应商管理": every supplier with the totals of the
+// unpaid amounts, purchases and quantities under the grid; adding, editing
+// (with the right e_conn, by button or double-click) and deleting (with the
+// right d_conn).
+class frmGYS : public SkinnedDialog
+{
+    Q_OBJECT
+public:
+    explicit frmGYS(QWidget *parent = nullptr);
+
+    // Reads the suppliers again and recomputes the totals.
+    void DataGridFresh();
+
+    // The key of the current row; 0 when the list has none.
+    qint64 currentSupplierId() const;
+
+public slots:
+    void addSupplier();
+    void editSupplier();
+    void deleteSupplier();
+
+private:
+    void showTotals();
+
+    SupplierListModel *m_model;
+    QTableView *m_grid;
+};

@@ -1,0 +1,39 @@
+#include "frmgysadd.h"
+
+#include "frmgys.h"
+#include "supplierform.h"
+#include "suppliers.h"
+
+#include "shared/data/database.h"
+#include "shared/ui/formrecord.h"
+#include "shared/ui/imagebutton.h"
+#include "shared/ui/messages.h"
+#include "shared/ui/windowregistry.h"
+
+frmGysAdd::frmGysAdd(QWidget *parent)
+    : SkinnedDialog(QStringLiteral("增加供应商"), SupplierForm::widthTwips, SupplierForm::heightTwips, "Image1",
+                    "Image2", parent)
+{
+    SupplierForm::build(this);
+    connect(findChild<ImageButton *>(QStringLiteral("command1")), &ImageButton::clicked, this, &frmGysAdd::save);
+}
+
+frmGysAdd::SaveOutcome frmGysAdd::save()
+{
+    const FormValues values = FormRecord::read(this, Suppliers::table());
+    if (!Suppliers::hasName(values)) {
+        Messages::information(this, Suppliers::nameMissingMessage());
+        return SaveOutcome::Stopped;
+    }
+    QString error;
+    QSqlDatabase db = Db::inUse(&error);
+    const Result added = db.isValid() ? Suppliers::add(db, values) : Result::failed(Reason::noDatabase(), error);
+    if (!added) {
+        Messages::saveFailed(this, added.error);
+        return SaveOutcome::Failed;
+    }
+    Messages::information(this, Suppliers::savedMessage());
+    close();
+    WindowRegistry::open<frmGYS>()->DataGridFresh();
+    return SaveOutcome::Saved;
+}

@@ -1,0 +1,216 @@
+#include "purchaseorder.h"
+
+#include "stocksums.h"
+
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+#include "shared/data/money.h"
+#include "shared/data/rowvalues.h"
+#include "shared/data/schema.h"
+#include "shared/data/timestampkey.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace PurchaseOrder {
+
+namespace {
+
+const TableDef &table(const char *name)
+{
+    return *Schema::mainTable(QLatin1String(name));
+}
+
+// The line's price x quantity, unrounded beyond ten-thousandths.
+std::optional<Money> product(const PurchaseLine &line)
+{
+    const auto price = Convert::toNumber(line.price);
+    const auto quantity = Convert::toNumber(line.num);
+    if (!price || !quantity)
+        return std::nullopt;
+    return Money::fromDouble(*price * *quantity);
+}
+
+Saved refused(Outcome outcome)
+{
+    return {outcome, {}};
+}
+
+Saved failed(const Result &why)
+{
+    return {Outcome::Failed, why};
+}
+
+RowValues header(const PurchaseEntry &entry, const QString &isoDate, const QString &key)
+{
+    RowValues row(table("Jhd"));
+    row.setValue(QStringLiteral("JHD_NO"), entry.number);
+    row.setValue(QStringLiteral("GYS_MC"), entry.supplier);
+    row.setValue(QStringLiteral("JHD_DATE"), isoDate);
+    row.setText(QStringLiteral("JHD_JE"), entry.total);
+    row.setText(QStringLiteral("JHD_SKJE"), entry.paid);
+    row.setValue(QStringLiteral("indexflag"), key);
+    row.setValue(QStringLiteral("JHD_BZ"), entry.remark);
+    return row;
+}
+
+RowValues lineRow(const PurchaseEntry &entry, const PurchaseLine &line, const QString &isoDate, const QString &key)
+{
+    RowValues row(table("JhMX"));
+    // As the line holds it: the stock is matched by this very name.
+    row.setValue(QStringLiteral("productname"), line.product);
+    row.setValue(QStringLiteral("GYS_ID"), entry.supplier);
+    row.setText(QStringLiteral("price"), line.price);
+    row.setText(QStringLiteral("num"), line.num);
+    row.setText(QStringLiteral("unitprice"), line.subtotal);
+    row.setValue(QStringLiteral("JH_DATE"), isoDate);
+    row.setValue(QStringLiteral("indexflag"), key);
+    return row;
+}
+
+} // namespace
+
+QString number(const QDateTime &now)
+{
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return QStringLiteral("JH") + QStringLiteral("%1").arg(d.year() % 100, 2, 10, QLatin1Char('0'))
+           + QString::number(d.month()) + QString::number(d.day()) + QString::number(t.hour())
+           + QString::number(t.minute()) + QString::number(t.second());
+}
+
+QList<int> counted(const QList<PurchaseLine> &lines)
+{
+    QList<int> out;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0 && !Convert::isNumber(lines.at(i).num))
+            break;
+        out.append(i);
+    }
+    return out;
+}
+
+QString errText()
+{
+    return QStringLiteral("Err");
+}
+
+std::optional<QString> subtotal(const PurchaseLine &line)
+{
+    const auto p = product(line);
+    if (!p)
+        return std::nullopt;
+    return p->roundedToCents().toString();
+}
+
+Totals totals(const QList<PurchaseLine> &lines)
+{
+    Totals out;
+    Money sum;
+    for (int i : counted(lines)) {
+        const auto p = product(lines.at(i));
+        out.subtotals.append({i, p ? p->roundedToCents().toString() : errText()});
+        if (p)
+            sum += *p;
+    }
+    out.total = sum.roundedToCents().toString();
+    return out;
+}
+
+QString message(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::NoSupplier: return QStringLiteral("供应商不能为空");
+    case Outcome::BadTotal: return QStringLiteral("销售商品输入有错误，不能创建订单合同");
+    case Outcome::BadDate: return QStringLiteral("日期输入有错误，请输入正确的日期");
+    case Outcome::SupplierGone: return QStringLiteral("供应商不存在，可能已经被删除，请重新选择供应商");
+    case Outcome::Saved:
+    case Outcome::Failed: break;
+    }
+    return QString();
+}
+
+QString savedMessage()
+{
+    return QStringLiteral("销售单录入操作成功！");
+}
+
+Saved save(QSqlDatabase db, const PurchaseEntry &entry)
+{
+    if (entry.supplier.trimmed().isEmpty())
+        return refused(Outcome::NoSupplier);
+    const QString typedTotal = entry.total.trimmed();
+    const auto total = Money::fromText(typedTotal);
+    if (typedTotal.isEmpty() || typedTotal == QLatin1String("0") || !total)
+        return refused(Outcome::BadTotal);
+    const auto date = Convert::toDate(entry.date);
+    if (!date)
+        return refused(Outcome::BadDate);
+    const QString isoDate = Convert::isoDate(*date);
+    if (!db.isValid())
+        return failed(Result::failed(Reason::noDatabase()));
+
+    Db::Transaction transaction(db, Db::Lock::Immediate);
+    if (!transaction.isActive())
+        return failed(Result::failed(Reason::noTransaction(), db.lastError().text()));
+
+    // The supplier first: an order whose supplier is gone adds to no totals,
+    // so it is not written at all.
+    QSqlQuery supplier(db);
+    if (!Db::exec(supplier, {QStringLiteral("select GYS_ID, GYS_FKFS from GYS where GYS_MC = ? order by GYS_ID"),
+                             {entry.supplier}}))
+        return failed(Result::failed(Reason::readFailed(), supplier.lastError().text()));
+    if (!supplier.next())
+        return refused(Outcome::SupplierGone);
+    const qint64 supplierId = supplier.value(0).toLongLong();
+    const QString paymentMode = supplier.value(1).toString();
+    supplier.finish();
+
+    const QString key = TimeStampKey([&db](const QString &candidate) {
+        const auto used = Db::scalar(db, {QStringLiteral("select count(*) from Jhd where indexflag = ?"), {candidate}});
+        return used && used->toLongLong() > 0;
+    });
+
+    const Result head = Db::insert(db, header(entry, isoDate, key).insertSql());
+    if (!head)
+        return failed(head);
+
+    StockSums::Quantity orderQuantity;
+    for (int i : counted(entry.lines)) {
+        const PurchaseLine &line = entry.lines.at(i);
+        const Result written = Db::insert(db, lineRow(entry, line, isoDate, key).insertSql());
+        if (!written)
+            return failed(written);
+        const auto quantity = Convert::toNumber(line.num);
+        if (!quantity)
+            continue;
+        orderQuantity.add(*quantity);
+        const Result stock = Db::run(db, {QStringLiteral("update product set kcl = coalesce(kcl, 0) + ?"
+                                                         " where product = ? collate binary"),
+                                          {*quantity, line.product}});
+        if (!stock)
+            return failed(stock);
+    }
+
+    // The unpaid amount grows for cash and monthly payers only, and only by
+    // an amount paid that is a number.
+    const auto paid = Money::fromText(entry.paid);
+    const bool owes = paymentMode == QStringLiteral("现金") || paymentMode == QStringLiteral("月结");
+    const bool raiseUnpaid = owes && paid.has_value();
+    const Money unpaid = raiseUnpaid ? *total - *paid : Money();
+    const Result totals = Db::run(
+        db, {QStringLiteral("update GYS set"
+                            " GYS_WFJE = case when ? = 1 then round(coalesce(GYS_WFJE, 0) + ?, 4) else GYS_WFJE end,"
+                            " GYS_ZJE = round(coalesce(GYS_ZJE, 0) + ?, 4),"
+                            " GYS_ZSL = coalesce(GYS_ZSL, 0) + ? where GYS_ID = ?"),
+             {raiseUnpaid ? 1 : 0, unpaid.toDouble(), total->toDouble(), orderQuantity.exact().toDouble(), supplierId}});
+    if (!totals)
+        return failed(totals);
+
+    const Result committed = transaction.commit();
+    if (!committed)
+        return failed(committed);
+    return {Outcome::Saved, Result::done(head.newId)};
+}
+
+} // namespace PurchaseOrder

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "shared/data/result.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+// One line of a purchase order as its boxes hold it.
+struct PurchaseLine
+{
+    QString product;     // 商品名称
+    QString description; // 规格型号
+    QString price;       // 单 价
+    QString num;         // 数 量
+    QString subtotal;    // 小 计, as the order computed (or the operator typed) it
+};
+
+// A purchase order as the window holds it: every value the text of its box.
+struct PurchaseEntry
+{
+    QString number;   // Sal_NO
+    QString supplier; // GYS_MC, a supplier's name
+    QString date;     // Sal_Date, typed
+    QString total;    // totalMx
+    QString paid;     // receivemoney
+    QString remark;   // Sal_BZ
+    QList<PurchaseLine> lines;
+};
+
+namespace PurchaseOrder {
+
+// "JH", the last two digits of the year, then month, day, hour, minute and
+// second without leading zeros: JH2435972 at 09:07:02 on 5 March 2024.
+QString number(const QDateTime &now);
+
+// The lines that count, by index: line 0 always, then each next line while
+// its quantity is a number. The totals add these lines and the save stores
+// them.
+QList<int> counted(const QList<PurchaseLine> &lines);
+
+// A line's subtotal: price x quantity to cents, a half to the even
+// neighbour; nothing ("Err") when either is no number.
+std::optional<QString> subtotal(const PurchaseLine &line);
+QString errText(); // Err
+
+// What the recomputation shows: the subtotal of each counted line, by index,
+// and the order total, the unrounded line products added up and rounded to
+// cents once.
+struct Totals
+{
+    QList<QPair<int, QString>> subtotals;
+    QString total;
+};
+Totals totals(const QList<PurchaseLine> &lines);
+
+enum class Outcome {
+    Saved,
+    NoSupplier,   // no supplier chosen
+    BadTotal,     // the total is empty, "0" or no number
+    BadDate,      // the date box holds no date
+    SupplierGone, // no supplier of that name any more
+    Failed,       // a write failed; nothing was written
+};
+
+struct Saved
+{
+    Outcome outcome = Outcome::Failed;
+    Result result; // the reason when Failed
+};
+
+// The message a refusal shows; empty for Saved and Failed.
+QString message(Outcome outcome);
+QString savedMessage(); // 销售单录入操作成功！
+
+// Saves the order in one transaction: the header and each counted line
+// (keyed together by a TimeStampKey unused in Jhd), the stock of every
+// product of each line's name (exactly, letter case and blanks included)
+// raised by the line's quantity, and the supplier's totals: purchases and
+// quantity always, the unpaid amount by total less paid when the supplier
+// pays "现金" or "月结" and the paid box is a number. Dates are stored ISO.
+Saved save(QSqlDatabase db, const PurchaseEntry &entry);
+
+} // namespace PurchaseOrder

@@ -1,0 +1,161 @@
+#include "repkc.h"
+
+#include "formresize.h"
+#include "stockreportkind.h"
+
+#include "shared/data/clock.h"
+#include "shared/data/database.h"
+#include "shared/ui/imagebutton.h"
+#include "shared/ui/layouttable.h"
+#include "shared/ui/messages.h"
+#include "shared/ui/twips.h"
+
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+namespace {
+
+const Layout::Table &controls()
+{
+    using namespace Layout;
+    static const Table table = {
+        {Label, "Label1", "从", 360, 555, 375, 255},
+        {DateBox, "text1", {}, 840, 480, 1335, 375},
+        {Label, "Label2", "到", 2520, 555, 255, 255},
+        {DateBox, "text2", {}, 2880, 480, 1335, 375},
+        {Button, "command1", "生成报表", 4320, 480, 1200, 330},
+        {ListView, "ListView3", {}, 0, 885, 7815, 4935},
+        {OptionButton, "Option1_0", "库存报表", 7920, 1365, 1335, 255},
+        {OptionButton, "Option1_1", "出库统计", 7920, 1920, 1335, 255},
+        {OptionButton, "Option1_2", "入库统计", 7920, 2520, 1575, 255},
+        {OptionButton, "Option1_3", "入库明细", 7920, 3120, 1455, 255},
+        {Label, "Label3", "Label3", 2280, 5880, 5655, 255},
+    };
+    return table;
+}
+
+// The design's client area is 9525 x 6255 twips.
+constexpr int outerWidth = 9525 + Twips::frameWidth * Twips::perPixel;
+constexpr int outerHeight = 6255 + Twips::frameHeight * Twips::perPixel;
+
+QRadioButton *option(const QWidget *window, int index)
+{
+    return window->findChild<QRadioButton *>(Layout::arrayName(QStringLiteral("Option1"), index));
+}
+
+} // namespace
+
+repKC::repKC(QWidget *parent)
+    : SkinnedDialog(QStringLiteral("库存报表"), outerWidth, outerHeight, "Image3", "Image2", parent)
+{
+    // Unlike the other dialogs, this one can be resized and maximised.
+    setMinimumSize(1, 1);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowFlag(Qt::WindowMinimizeButtonHint);
+
+    Layout::build(this, controls());
+    QFont songti(QStringLiteral("宋体"));
+    songti.setPointSizeF(10.5);
+    for (const char *name : {"Label1", "Label2", "Label3"})
+        findChild<QLabel *>(QLatin1String(name))->setFont(songti);
+    for (int i = 0; i < 4; ++i) {
+        option(this, i)->setFont(songti);
+        connect(option(this, i), &QRadioButton::clicked, this, &repKC::RunStockReport);
+    }
+    for (const char *name : {"text1", "text2"})
+        findChild<QDateEdit *>(QLatin1String(name))->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+
+    m_list = findChild<QTreeWidget *>(QStringLiteral("ListView3"));
+    m_list->setFont(QFont(QStringLiteral("MS Sans Serif"), 12));
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0;"
+                                         " border-bottom: 1px solid #d0d0d0; }"));
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, &repKC::sortBy);
+    connect(findChild<ImageButton *>(QStringLiteral("command1")), &ImageButton::clicked, this, &repKC::RunStockReport);
+
+    // Load: the proportions, today's range, then the report asked for.
+    ResizeInit(this);
+    m_loaded = true;
+    const QDate today = Clock::today();
+    for (const char *name : {"text1", "text2"})
+        findChild<QDateEdit *>(QLatin1String(name))->setDate(today);
+    QRadioButton *first = option(this, int(StockReport::kindOfCode(StockReportKind())));
+    first->setChecked(true);
+    RunStockReport();
+}
+
+void repKC::resizeEvent(QResizeEvent *event)
+{
+    SkinnedDialog::resizeEvent(event);
+    if (m_loaded)
+        ResizeForm(this);
+}
+
+void repKC::showColumns(StockReport::Kind kind)
+{
+    const QList<StockReport::Column> columns = StockReport::columns(kind);
+    m_list->clear();
+    m_list->setColumnCount(int(columns.size()));
+    QStringList captions;
+    for (const StockReport::Column &c : columns)
+        captions << c.caption;
+    m_list->setHeaderLabels(captions);
+    for (int i = 0; i < columns.size(); ++i)
+        m_list->setColumnWidth(i, Twips::px(columns.at(i).widthTwips));
+    // A new run shows the rows in the order of the report.
+    m_list->header()->setSortIndicatorShown(false);
+}
+
+void repKC::RunStockReport()
+{
+    const QDate from = findChild<QDateEdit *>(QStringLiteral("text1"))->date();
+    const QDate to = findChild<QDateEdit *>(QStringLiteral("text2"))->date();
+    if (!from.isValid()) {
+        Messages::information(this, QStringLiteral("开始日期非法"));
+        return;
+    }
+    if (!to.isValid()) {
+        Messages::information(this, QStringLiteral("结束日期非法"));
+        return;
+    }
+    int selected = -1;
+    for (int i = 0; i < 4; ++i) {
+        if (option(this, i)->isChecked())
+            selected = i;
+    }
+    if (selected < 0)
+        return;
+    const auto kind = static_cast<StockReport::Kind>(selected);
+
+    showColumns(kind);
+    auto *totals = findChild<QLabel *>(QStringLiteral("Label3"));
+    const StockReport::Report report = StockReport::run(Db::inUse(), kind, from, to);
+    if (!report.ok) {
+        totals->clear();
+        Messages::critical(this, report.error, windowTitle());
+        return;
+    }
+    QList<QTreeWidgetItem *> items;
+    items.reserve(report.rows.size());
+    for (const QStringList &cells : report.rows)
+        items.append(new QTreeWidgetItem(QStringList{QString::number(items.size() + 1)} + cells));
+    m_list->addTopLevelItems(items);
+    totals->setText(report.totalsLine);
+}
+
+void repKC::sortBy(int column)
+{
+    // One order for all columns, flipped at every click; cells compare as text.
+    m_order = m_order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_list->header()->setSortIndicatorShown(true);
+    m_list->sortItems(column, m_order);
+}

@@ -1,0 +1,141 @@
+#include "stockreport.h"
+
+#include "stocksums.h"
+
+#include "shared/data/conversions.h"
+#include "shared/data/database.h"
+#include "shared/data/money.h"
+#include "shared/data/result.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace StockReport {
+
+namespace {
+
+// A sum the database made of stored numbers, without the noise of adding
+// binary fractions.
+QString sumText(const QVariant &stored)
+{
+    const auto m = StockSums::amount(stored);
+    return m ? m->toString() : StockSums::cellText(stored);
+}
+
+QString dateText(const QVariant &stored)
+{
+    const auto d = Convert::toDateTime(stored.toString());
+    return d ? Convert::shortDate(d->date()) : StockSums::cellText(stored);
+}
+
+BoundSql range(const QString &column, const QDate &from, const QDate &to)
+{
+    return {column + QStringLiteral(" >= ? and ") + column + QStringLiteral(" < ?"),
+            {Convert::isoDate(from), Convert::isoDate(to.addDays(1))}};
+}
+
+} // namespace
+
+Kind kindOfCode(const QString &code)
+{
+    if (code == QLatin1String("7"))
+        return Kind::Outgoing;
+    if (code == QLatin1String("8"))
+        return Kind::IncomingTotals;
+    if (code == QLatin1String("9"))
+        return Kind::IncomingDetails;
+    return Kind::Stock;
+}
+
+QList<Column> columns(Kind kind)
+{
+    switch (kind) {
+    case Kind::Stock:
+        return {{"序号", 800}, {"产品名", 2000}, {"规格型号", 2000}, {"进货价", 900}, {"库存量", 900}};
+    case Kind::Outgoing:
+        return {{"序号", 900}, {"产品名", 2000}, {"出库量", 2000}};
+    case Kind::IncomingTotals:
+        return {{"序号", 500}, {"产品名", 1600}, {"进货总计", 1200}, {"进货量", 1000}};
+    case Kind::IncomingDetails:
+        return {{"序号", 900}, {"日期", 2000}, {"供应商", 1500}, {"产品", 1000}, {"总金额", 1000}, {"进货量", 1000}};
+    }
+    return {};
+}
+
+BoundSql sql(Kind kind, const QDate &from, const QDate &to)
+{
+    switch (kind) {
+    case Kind::Stock:
+        return {QStringLiteral("select product, description, Inprice, kcl from product order by id"), {}};
+    case Kind::Outgoing:
+        return BoundSql{QStringLiteral("select productname, sum(unitprice) as unprice, sum(num) as numn from SalesMX where "), {}}
+               + range(QStringLiteral("salesdate"), from, to)
+               + QStringLiteral(" group by productname order by productname");
+    case Kind::IncomingTotals:
+        return BoundSql{QStringLiteral("select productname, sum(Hpnum) as Khpnum, sum(unitprice) as unprice,"
+                                       " sum(num) as numn from JhMX where "), {}}
+               + range(QStringLiteral("JH_DATE"), from, to)
+               + QStringLiteral(" group by productname order by productname");
+    case Kind::IncomingDetails:
+        return BoundSql{QStringLiteral("select GYS_ID, JH_DATE, Hpnum, productname, unitprice, num from JhMX where "), {}}
+               + range(QStringLiteral("JH_DATE"), from, to) + QStringLiteral(" order by JH_DATE desc, id desc");
+    }
+    return {};
+}
+
+Report run(QSqlDatabase db, Kind kind, const QDate &from, const QDate &to)
+{
+    Report report;
+    if (!db.isValid()) {
+        report.error = Result::failed(Reason::noDatabase()).error;
+        return report;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Db::exec(q, sql(kind, from, to))) {
+        report.error = Result::failed(Reason::readFailed(), q.lastError().text()).error;
+        return report;
+    }
+
+    StockSums::Quantity quantity;
+    Money amount;
+    while (q.next()) {
+        switch (kind) {
+        case Kind::Stock: {
+            report.rows.append({StockSums::cellText(q.value(0)), StockSums::cellText(q.value(1)),
+                                StockSums::cellText(q.value(2)), StockSums::cellText(q.value(3))});
+            quantity.add(q.value(3));
+            // An empty price or stock adds nothing to the amount.
+            const auto price = StockSums::amount(q.value(2));
+            const auto stock = StockSums::number(q.value(3));
+            if (price && stock)
+                amount += price->times(*stock);
+            break;
+        }
+        case Kind::Outgoing:
+            report.rows.append({StockSums::cellText(q.value(0)), sumText(q.value(2))});
+            quantity.add(q.value(2));
+            break;
+        case Kind::IncomingTotals:
+            report.rows.append({StockSums::cellText(q.value(0)), sumText(q.value(2)), sumText(q.value(3))});
+            quantity.add(q.value(3));
+            if (const auto m = StockSums::amount(q.value(2)))
+                amount += *m;
+            break;
+        case Kind::IncomingDetails:
+            report.rows.append({dateText(q.value(1)), StockSums::cellText(q.value(0)), StockSums::cellText(q.value(3)),
+                                StockSums::cellText(q.value(4)), StockSums::cellText(q.value(5))});
+            quantity.add(q.value(5));
+            if (const auto m = StockSums::amount(q.value(4)))
+                amount += *m;
+            break;
+        }
+    }
+    report.ok = true;
+    report.totalsLine = kind == Kind::Outgoing
+                            ? QStringLiteral("小计：") + quantity.text()
+                            : QStringLiteral("总金额:") + amount.toString() + QStringLiteral("  总数量:") + quantity.text();
+    return report;
+}
+
+} // namespace StockReport

@@ -1,0 +1,7 @@
+#include "stockreportkind.h"
+
+QString &StockReportKind()
+{
+    static QString kind;
+    return kind;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "shared/data/money.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// Totals over rows of the supplier list and the stock reports. Each value is
+// added exactly (as ten-thousandths, like money) and the sum is rounded only
+// where it is shown, so that 0.5 + 0.5 gives 1 and no sum is held in 16 bits.
+namespace StockSums {
+
+// A stored number; nothing for an empty value or text that is no number.
+std::optional<double> number(const QVariant &stored);
+// The same as an exact amount.
+std::optional<Money> amount(const QVariant &stored);
+
+// A stored value as a cell shows it: numbers as plain numbers, texts as
+// stored, nothing for an empty value.
+QString cellText(const QVariant &stored);
+
+// A sum of quantities, shown as a whole number (a half to the even neighbour).
+class Quantity
+{
+public:
+    // An empty value or one that is no number adds nothing.
+    void add(const QVariant &stored);
+    void add(double quantity);
+
+    Money exact() const { return m_sum; }
+    qint64 whole() const { return m_sum.wholeYuan(); }
+    QString text() const { return QString::number(whole()); }
+
+private:
+    Money m_sum;
+};
+
+} // namespace StockSums

@@ -1,0 +1,159 @@
+#include "suppliers.h"
+
+#include "shared/data/database.h"
+#include "shared/data/rowvalues.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Suppliers {
+
+namespace {
+
+// The columns both dialogs write, in the order they write them.
+const QStringList &textColumns()
+{
+    static const QStringList columns = {"GYS_BH", "GYS_MC", "GYS_DH", "GYS_CZ", "GYS_FKFS", "GYS_DZ", "GYS_BZ"};
+    return columns;
+}
+
+const QStringList &totalColumns()
+{
+    static const QStringList columns = {"GYS_WFJE", "GYS_ZJE", "GYS_ZSL"};
+    return columns;
+}
+
+RowValues rowOf(const FormValues &values)
+{
+    RowValues row(table());
+    for (const QString &column : textColumns())
+        row.setText(column, values.value(column));
+    // A total that is no number is left out.
+    for (const QString &column : totalColumns())
+        row.setText(column, values.value(column));
+    return row;
+}
+
+std::optional<qint64> countOf(QSqlDatabase db, qint64 id)
+{
+    const auto n = Db::scalar(db, {QStringLiteral("select count(*) from GYS where GYS_ID = ?"), {id}});
+    if (!n)
+        return std::nullopt;
+    return n->toLongLong();
+}
+
+// Runs `write` on the supplier in one transaction, when the supplier is there.
+template<typename Write>
+Written onSupplier(QSqlDatabase db, qint64 id, Result *why, Write write)
+{
+    auto failed = [why](const Result &r) {
+        if (why)
+            *why = r;
+        return Written::Failed;
+    };
+    Db::Transaction transaction(db, Db::Lock::Immediate);
+    if (!transaction.isActive())
+        return failed(Result::failed(Reason::noTransaction(), db.lastError().text()));
+    const auto count = countOf(db, id);
+    if (!count)
+        return failed(Result::failed(Reason::readFailed()));
+    if (*count == 0)
+        return Written::Gone;
+    const Result written = write();
+    if (!written)
+        return failed(written);
+    const Result committed = transaction.commit();
+    if (!committed)
+        return failed(committed);
+    return Written::Done;
+}
+
+} // namespace
+
+const TableDef &table()
+{
+    return *Schema::mainTable(QStringLiteral("GYS"));
+}
+
+ListQuery listQuery()
+{
+    ListQuery q;
+    q.columns = QStringLiteral("GYS_ID,GYS_MC as 供应商,GYS_DH as 电话,GYS_FKFS as 付款方式,GYS_QT as 欠瓶,"
+                               "GYS_WFJE as 未付金额,GYS_ZJE as 累计进货,GYS_ZSL as 总数量,GYS_DZ as 地址,"
+                               "GYS_BZ as 经营范围");
+    q.from = QStringLiteral("GYS");
+    q.orderBy = QStringLiteral("GYS_ID");
+    q.key = QStringLiteral("GYS_ID");
+    return q;
+}
+
+QList<int> widthsTwips()
+{
+    return {0, 1500, 1000, 1000, 1000, 800, 1000, 800, -1, -1};
+}
+
+void Totals::add(const QVariant &unpaidValue, const QVariant &purchasesValue, const QVariant &quantityValue)
+{
+    if (const auto m = StockSums::amount(unpaidValue))
+        unpaid += *m;
+    if (const auto m = StockSums::amount(purchasesValue))
+        purchases += *m;
+    quantity.add(quantityValue);
+}
+
+QString nameMissingMessage()
+{
+    return QStringLiteral("供应商名称不能为空");
+}
+
+QString savedMessage()
+{
+    return QStringLiteral("供应商资料已保存");
+}
+
+bool hasName(const FormValues &values)
+{
+    return !values.value(QStringLiteral("GYS_MC")).trimmed().isEmpty();
+}
+
+Result add(QSqlDatabase db, const FormValues &values)
+{
+    return Db::insert(db, rowOf(values).insertSql());
+}
+
+std::optional<QSqlRecord> read(QSqlDatabase db, qint64 id, QString *error)
+{
+    QSqlQuery q(db);
+    if (!Db::exec(q, {QStringLiteral("select * from GYS where GYS_ID = ?"), {id}})) {
+        if (error)
+            *error = Result::failed(Reason::readFailed(), q.lastError().text()).error;
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return q.record();
+}
+
+Written update(QSqlDatabase db, qint64 id, const FormValues &values, Result *why)
+{
+    return onSupplier(db, id, why, [&] { return Db::run(db, rowOf(values).updateSql({QStringLiteral("GYS_ID = ?"), {id}})); });
+}
+
+Written remove(QSqlDatabase db, qint64 id, Result *why)
+{
+    return onSupplier(db, id, why, [&] { return Db::run(db, {QStringLiteral("delete from GYS where GYS_ID = ?"), {id}}); });
+}
+
+QStringList names(QSqlDatabase db)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Db::exec(q, {QStringLiteral("select GYS_MC from GYS order by GYS_ID"), {}}))
+        return out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+} // namespace Suppliers

@@ -1,0 +1,323 @@
+// The purchase order's logic: its number, the line subtotals and the total,
+// the save with its effects on the stock and the supplier's totals, its
+// refusals and its rollback.
+
+#include "stockfixture.h"
+
+#include "stock/purchaseorder.h"
+
+#include "shared/data/clock.h"
+
+#include "support/testenvironment.h"
+
+#include <QTest>
+
+using namespace StockFixture;
+
+namespace {
+
+PurchaseLine line(const QString &product, const QString &price, const QString &quantity)
+{
+    PurchaseLine l{product, QString(), price, quantity, QString()};
+    if (const auto s = PurchaseOrder::subtotal(l))
+        l.subtotal = *s;
+    else
+        l.subtotal = PurchaseOrder::errText();
+    return l;
+}
+
+// Two cups and three bowls from 甲, as the window would hand it over.
+PurchaseEntry cupsAndBowls(const QString &supplier = QStringLiteral("甲"))
+{
+    PurchaseEntry e;
+    e.number = QStringLiteral("JH2435972");
+    e.supplier = supplier;
+    e.date = QStringLiteral("2024/3/5");
+    e.paid = QStringLiteral("8");
+    e.remark = QStringLiteral("月底结");
+    e.lines = {line(QStringLiteral("茶杯"), QStringLiteral("0.333"), QStringLiteral("1")),
+               line(QStringLiteral("茶杯"), QStringLiteral("0.333"), QStringLiteral("1")),
+               line(QStringLiteral("碗"), QStringLiteral("2.5"), QStringLiteral("3")),
+               {}};
+    e.total = PurchaseOrder::totals(e.lines).total;
+    return e;
+}
+
+} // namespace
+
+class TestPurchaseOrder : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    QSqlDatabase db;
+    qint64 supplier = 0;
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        db = env->useLocalDatabase();
+        addProduct(db, QStringLiteral("茶杯"), 10);
+        addProduct(db, QStringLiteral("茶杯"), 5);
+        addProduct(db, QStringLiteral("碗"), 0);
+        supplier = addSupplier(db, QStringLiteral("甲"), QStringLiteral("月结"), 100, 1000, 50);
+    }
+    void cleanup()
+    {
+        db = QSqlDatabase();
+        env.reset();
+    }
+
+    void number_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("no leading zeros") << QDateTime(QDate(2024, 3, 5), QTime(9, 7, 2)) << "JH2435972";
+        QTest::newRow("two-digit year") << QDateTime(QDate(2005, 12, 31), QTime(23, 59, 59)) << "JH051231235959";
+    }
+    void number()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, number);
+        QCOMPARE(PurchaseOrder::number(now), number);
+    }
+
+    void totals_data()
+    {
+        QTest::addColumn<QStringList>("prices");
+        QTest::addColumn<QStringList>("quantities");
+        QTest::addColumn<QStringList>("subtotals"); // of the counted lines
+        QTest::addColumn<QString>("total");
+        QTest::newRow("a blank quantity ends the walk") << QStringList{"10", "10", "10", "10"}
+                                                        << QStringList{"1", "2", "", "4"} << QStringList{"10", "20"} << "30";
+        QTest::newRow("a price that is no number") << QStringList{"abc", "10", ""} << QStringList{"2", "1", ""}
+                                                   << QStringList{"Err", "10"} << "10";
+        QTest::newRow("rounded once from the unrounded products")
+            << QStringList{"0.333", "0.333", ""} << QStringList{"1", "1", ""} << QStringList{"0.33", "0.33"} << "0.67";
+        QTest::newRow("half a cent to the even cent") << QStringList{"0.125", "0.135"} << QStringList{"1", "1"}
+                                                      << QStringList{"0.12", "0.14"} << "0.26";
+        QTest::newRow("line 0 counts with a blank quantity") << QStringList{"5", "5", ""} << QStringList{" ", "2", ""}
+                                                             << QStringList{"Err", "10"} << "10";
+        QTest::newRow("a quantity that is no number ends the walk")
+            << QStringList{"5", "5", "5"} << QStringList{"1", "x", "3"} << QStringList{"5"} << "5";
+        QTest::newRow("nothing picked") << QStringList{""} << QStringList{""} << QStringList{"Err"} << "0";
+        QTest::newRow("negative and fractional quantities") << QStringList{"4", "3"} << QStringList{"-1.5", "0.5"}
+                                                            << QStringList{"-6", "1.5"} << "-4.5";
+    }
+    void totals()
+    {
+        QFETCH(QStringList, prices);
+        QFETCH(QStringList, quantities);
+        QFETCH(QStringList, subtotals);
+        QFETCH(QString, total);
+        QList<PurchaseLine> lines;
+        for (int i = 0; i < prices.size(); ++i)
+            lines.append({QStringLiteral("P"), QString(), prices.at(i), quantities.at(i), QString()});
+        const PurchaseOrder::Totals t = PurchaseOrder::totals(lines);
+        QStringList shown;
+        for (int i = 0; i < t.subtotals.size(); ++i) {
+            QCOMPARE(t.subtotals.at(i).first, i);
+            shown << t.subtotals.at(i).second;
+        }
+        QCOMPARE(shown, subtotals);
+        QCOMPARE(t.total, total);
+        QCOMPARE(PurchaseOrder::counted(lines).size(), subtotals.size());
+    }
+
+    void saveBooksOrderStockAndSupplier()
+    {
+        const PurchaseEntry entry = cupsAndBowls();
+        QCOMPARE(entry.total, QStringLiteral("8.17"));
+        const PurchaseOrder::Saved saved = PurchaseOrder::save(db, entry);
+        QCOMPARE(saved.outcome, PurchaseOrder::Outcome::Saved);
+
+        const QList<QSqlRecord> head = rows(db, QStringLiteral("select * from Jhd"));
+        QCOMPARE(head.size(), 1);
+        QCOMPARE(head.first().value("JHD_NO").toString(), QStringLiteral("JH2435972"));
+        QCOMPARE(head.first().value("GYS_MC").toString(), QStringLiteral("甲"));
+        QCOMPARE(head.first().value("JHD_DATE").toString(), QStringLiteral("2024-03-05"));
+        QCOMPARE(head.first().value("JHD_JE").toDouble(), 8.17);
+        QCOMPARE(head.first().value("JHD_SKJE").toDouble(), 8.0);
+        QCOMPARE(head.first().value("JHD_BZ").toString(), QStringLiteral("月底结"));
+        const QString key = head.first().value("indexflag").toString();
+        QVERIFY(!key.isEmpty());
+
+        const QList<QSqlRecord> lines =
+            rows(db, QStringLiteral("select productname, GYS_ID, price, num, unitprice, JH_DATE, indexflag, Hpnum from JhMX order by id"));
+        QCOMPARE(lines.size(), 3);
+        const QList<QVariantList> expected = {{"茶杯", 0.333, 1.0, 0.33}, {"茶杯", 0.333, 1.0, 0.33}, {"碗", 2.5, 3.0, 7.5}};
+        for (int i = 0; i < 3; ++i) {
+            const QSqlRecord &r = lines.at(i);
+            QCOMPARE(r.value(0).toString(), expected.at(i).at(0).toString());
+            QCOMPARE(r.value(1).toString(), QStringLiteral("甲"));
+            QCOMPARE(r.value(2).toDouble(), expected.at(i).at(1).toDouble());
+            QCOMPARE(r.value(3).toDouble(), expected.at(i).at(2).toDouble());
+            QCOMPARE(r.value(4).toDouble(), expected.at(i).at(3).toDouble());
+            QCOMPARE(r.value(5).toString(), QStringLiteral("2024-03-05"));
+            QCOMPARE(r.value(6).toString(), key);
+            QCOMPARE(r.value(7).toDouble(), 0.0);
+        }
+
+        // Both cups of that name are raised by each cup line.
+        QCOMPARE(stocks(db), (QList<double>{12, 7, 3}));
+        const QVariantList totals = supplierTotals(db, supplier);
+        QCOMPARE(totals.at(0).toDouble(), 100.17);
+        QCOMPARE(totals.at(1).toDouble(), 1008.17);
+        QCOMPARE(totals.at(2).toDouble(), 55.0);
+    }
+
+    void unpaidAmountFollowsPaymentMode_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("paid");
+        QTest::addColumn<double>("unpaid");
+        QTest::addColumn<double>("purchases");
+        QTest::newRow("monthly") << "月结" << "8" << 100.17 << 1008.17;
+        QTest::newRow("cash") << "现金" << "8" << 100.17 << 1008.17;
+        QTest::newRow("no mode") << "" << "8" << 100.0 << 1008.17;
+        QTest::newRow("another mode") << "支票" << "8" << 100.0 << 1008.17;
+        QTest::newRow("the mode compared exactly") << "月结 " << "8" << 100.0 << 1008.17;
+        QTest::newRow("paid is no number") << "月结" << "abc" << 100.0 << 1008.17;
+        QTest::newRow("paid more than the total") << "现金" << "10" << 98.17 << 1008.17;
+    }
+    void unpaidAmountFollowsPaymentMode()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, paid);
+        QFETCH(double, unpaid);
+        QFETCH(double, purchases);
+        const qint64 other = addSupplier(db, QStringLiteral("乙"), mode, 100, 1000, 50);
+        PurchaseEntry entry = cupsAndBowls(QStringLiteral("乙"));
+        entry.paid = paid;
+        QCOMPARE(PurchaseOrder::save(db, entry).outcome, PurchaseOrder::Outcome::Saved);
+        const QVariantList totals = supplierTotals(db, other);
+        QCOMPARE(totals.at(0).toDouble(), unpaid);
+        QCOMPARE(totals.at(1).toDouble(), purchases);
+        QCOMPARE(totals.at(2).toDouble(), 55.0);
+        // The first supplier is untouched.
+        QCOMPARE(supplierTotals(db, supplier).at(0).toDouble(), 100.0);
+    }
+
+    void emptyTotalsAndStockCountAsZero()
+    {
+        const qint64 empty = addSupplier(db, QStringLiteral("丙"), QStringLiteral("现金"), QVariant(), QVariant(), QVariant());
+        QVERIFY(Db::run(db, {QStringLiteral("update product set kcl = null where product = '碗'"), {}}));
+        QCOMPARE(PurchaseOrder::save(db, cupsAndBowls(QStringLiteral("丙"))).outcome, PurchaseOrder::Outcome::Saved);
+        const QVariantList totals = supplierTotals(db, empty);
+        QCOMPARE(totals.at(0).toDouble(), 0.17);
+        QCOMPARE(totals.at(1).toDouble(), 8.17);
+        QCOMPARE(totals.at(2).toDouble(), 5.0);
+        QCOMPARE(stocks(db), (QList<double>{12, 7, 3}));
+    }
+
+    void namesWithQuotesWork()
+    {
+        const qint64 quoted = addSupplier(db, QStringLiteral("O'Neil"), QStringLiteral("月结"), 0, 0, 0);
+        QCOMPARE(PurchaseOrder::save(db, cupsAndBowls(QStringLiteral("O'Neil"))).outcome, PurchaseOrder::Outcome::Saved);
+        QCOMPARE(supplierTotals(db, quoted).at(1).toDouble(), 8.17);
+        QCOMPARE(value(db, QStringLiteral("select count(*) from JhMX where GYS_ID = ?"), {QStringLiteral("O'Neil")}).toInt(), 3);
+    }
+
+    void linesAreSavedAsTheyStand()
+    {
+        PurchaseEntry entry = cupsAndBowls();
+        // Line 0 without a quantity, line 1 with a price that is no number.
+        entry.lines = {line(QStringLiteral("茶杯"), QStringLiteral("1"), QString()),
+                       line(QStringLiteral("碗"), QStringLiteral("abc"), QStringLiteral("2")),
+                       line(QStringLiteral("茶杯 "), QStringLiteral("1"), QStringLiteral("4")),
+                       line(QStringLiteral("碗"), QStringLiteral("1"), QString()),
+                       line(QStringLiteral("碗"), QStringLiteral("1"), QStringLiteral("9"))};
+        entry.total = QStringLiteral("12.5"); // typed over, and saved as typed
+        QCOMPARE(PurchaseOrder::save(db, entry).outcome, PurchaseOrder::Outcome::Saved);
+
+        const QList<QSqlRecord> lines = rows(db, QStringLiteral("select productname, price, num, unitprice from JhMX order by id"));
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines.at(0).value(2).isNull());
+        QVERIFY(lines.at(0).value(3).isNull()); // its subtotal is "Err"
+        QVERIFY(lines.at(1).value(1).isNull());
+        QVERIFY(lines.at(1).value(3).isNull());
+        QCOMPARE(lines.at(1).value(2).toDouble(), 2.0);
+        QCOMPARE(lines.at(2).value(0).toString(), QStringLiteral("茶杯 "));
+        // The bowl's price was no number, yet its stock rose; "茶杯 " names no product.
+        QCOMPARE(stocks(db), (QList<double>{10, 5, 2}));
+        QCOMPARE(value(db, QStringLiteral("select JHD_JE from Jhd")).toDouble(), 12.5);
+        QCOMPARE(supplierTotals(db, supplier).at(2).toDouble(), 56.0);
+    }
+
+    void refusalsWriteNothing_data()
+    {
+        QTest::addColumn<QString>("supplierName");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<PurchaseOrder::Outcome>("outcome");
+        QTest::addColumn<QString>("message");
+        using O = PurchaseOrder::Outcome;
+        QTest::newRow("no supplier") << " " << "8.17" << "2024/3/5" << O::NoSupplier << "供应商不能为空";
+        QTest::newRow("no total") << "甲" << " " << "2024/3/5" << O::BadTotal << "销售商品输入有错误，不能创建订单合同";
+        QTest::newRow("total 0") << "甲" << "0" << "2024/3/5" << O::BadTotal << "销售商品输入有错误，不能创建订单合同";
+        QTest::newRow("total no number") << "甲" << "abc" << "2024/3/5" << O::BadTotal << "销售商品输入有错误，不能创建订单合同";
+        QTest::newRow("no date") << "甲" << "8.17" << "三月五日" << O::BadDate << "日期输入有错误，请输入正确的日期";
+        QTest::newRow("a date that does not exist") << "甲" << "8.17" << "2024/2/30" << O::BadDate
+                                                     << "日期输入有错误，请输入正确的日期";
+        QTest::newRow("supplier gone") << "丁" << "8.17" << "2024/3/5" << O::SupplierGone
+                                       << "供应商不存在，可能已经被删除，请重新选择供应商";
+    }
+    void refusalsWriteNothing()
+    {
+        QFETCH(QString, supplierName);
+        QFETCH(QString, total);
+        QFETCH(QString, date);
+        QFETCH(PurchaseOrder::Outcome, outcome);
+        QFETCH(QString, message);
+        PurchaseEntry entry = cupsAndBowls(supplierName);
+        entry.total = total;
+        entry.date = date;
+        const PurchaseOrder::Saved saved = PurchaseOrder::save(db, entry);
+        QCOMPARE(saved.outcome, outcome);
+        QCOMPARE(PurchaseOrder::message(outcome), message);
+        QCOMPARE(count(db, QStringLiteral("Jhd")), 0);
+        QCOMPARE(count(db, QStringLiteral("JhMX")), 0);
+        QCOMPARE(stocks(db), (QList<double>{10, 5, 0}));
+        QCOMPARE(supplierTotals(db, supplier).at(1).toDouble(), 1000.0);
+    }
+
+    void failedSupplierUpdateLeavesNothing()
+    {
+        breakSupplierUpdates(db);
+        const PurchaseOrder::Saved saved = PurchaseOrder::save(db, cupsAndBowls());
+        QCOMPARE(saved.outcome, PurchaseOrder::Outcome::Failed);
+        QVERIFY(saved.result.error.startsWith(QStringLiteral("数据库拒绝写入")));
+        QCOMPARE(count(db, QStringLiteral("Jhd")), 0);
+        QCOMPARE(count(db, QStringLiteral("JhMX")), 0);
+        QCOMPARE(stocks(db), (QList<double>{10, 5, 0}));
+    }
+
+    void keyIsDrawnUntilUnused()
+    {
+        // Every key of this second but ten is taken already.
+        const QDateTime moment(QDate(2024, 3, 5), QTime(9, 7, 2));
+        Clock::Pinned pinned(moment);
+        {
+            Db::Transaction fill(db);
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("insert into Jhd (indexflag) values (?)"));
+            for (int random = 10000; random < 99990; ++random) {
+                q.addBindValue(QStringLiteral("202435972") + QString::number(random));
+                QVERIFY(q.exec());
+            }
+            QVERIFY(fill.commit());
+        }
+        for (int order = 0; order < 3; ++order)
+            QCOMPARE(PurchaseOrder::save(db, cupsAndBowls()).outcome, PurchaseOrder::Outcome::Saved);
+        const QList<QSqlRecord> keys = rows(db, QStringLiteral("select distinct indexflag from JhMX"));
+        QCOMPARE(keys.size(), 3);
+        for (const QSqlRecord &key : keys) {
+            QVERIFY(key.value(0).toString() >= QStringLiteral("20243597299990"));
+            QCOMPARE(value(db, QStringLiteral("select count(*) from Jhd where indexflag = ?"), {key.value(0)}).toInt(), 1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPurchaseOrder)
+#include "tst_purchaseorder.moc"

@@ -1,0 +1,210 @@
+// The stock report window: the report it opens on, its columns, rows and
+// totals line, running again, sorting by a column, a failed query, and the
+// proportional resize.
+
+#include "stockfixture.h"
+
+#include "openers.h"
+#include "stock/formresize.h"
+#include "stock/repkc.h"
+
+#include "shared/data/clock.h"
+#include "shared/ui/windowregistry.h"
+
+#include "support/formdriver.h"
+#include "support/messagerecorder.h"
+#include "support/testenvironment.h"
+
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace StockFixture;
+
+namespace {
+
+const QDateTime moment(QDate(2024, 3, 5), QTime(9, 7, 2));
+
+QTreeWidget *listOf(repKC *window)
+{
+    return window->findChild<QTreeWidget *>(QStringLiteral("ListView3"));
+}
+
+QStringList headings(repKC *window)
+{
+    QStringList out;
+    QTreeWidgetItem *header = listOf(window)->headerItem();
+    for (int c = 0; c < header->columnCount(); ++c)
+        out << header->text(c);
+    return out;
+}
+
+QList<QStringList> rowsOf(repKC *window)
+{
+    QList<QStringList> out;
+    QTreeWidget *list = listOf(window);
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << list->topLevelItem(r)->text(c);
+        out << cells;
+    }
+    return out;
+}
+
+QRadioButton *option(repKC *window, int index)
+{
+    return window->findChild<QRadioButton *>(QStringLiteral("Option1_%1").arg(index));
+}
+
+repKC *openFrom(const char *command)
+{
+    Openers::run(QLatin1String(command));
+    return WindowRegistry::find<repKC>();
+}
+
+} // namespace
+
+class TestRepKC : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<Clock::Pinned> pinned;
+    QSqlDatabase db;
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        pinned = std::make_unique<Clock::Pinned>(moment);
+        db = env->useLocalDatabase();
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1"), {"b_rept"}));
+        addProduct(db, QStringLiteral("P"), 10, 2.5);
+        addProduct(db, QStringLiteral("Q"), QVariant(), 3);
+        addPurchaseLine(db, QStringLiteral("P"), 10, 3, QStringLiteral("2024-03-05"));
+        addPurchaseLine(db, QStringLiteral("P"), 10, 4, QStringLiteral("2024-03-05"));
+        addPurchaseLine(db, QStringLiteral("Q"), 5, 1, QStringLiteral("2024-03-05"));
+        addPurchaseLine(db, QStringLiteral("Q"), 5, 9, QStringLiteral("2024-03-06"));
+        addSaleLine(db, QStringLiteral("P"), 12, 0.5, QStringLiteral("2024-03-05"));
+        addSaleLine(db, QStringLiteral("Q"), 12, 0.5, QStringLiteral("2024-03-05"));
+    }
+    void cleanup()
+    {
+        db = QSqlDatabase();
+        env.reset();
+        pinned.reset();
+    }
+
+    void opensOnTheReportAsked_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QString>("totals");
+        QTest::newRow("当前库存报表") << "mnukcrep" << 0 << QStringList{"序号", "产品名", "规格型号", "进货价", "库存量"}
+                                      << QList<QStringList>{{"1", "P", "", "2.5", "10"}, {"2", "Q", "", "3", ""}}
+                                      << "总金额:25  总数量:10";
+        QTest::newRow("出库统计") << "mnuckmx" << 1 << QStringList{"序号", "产品名", "出库量"}
+                                  << QList<QStringList>{{"1", "P", "0.5"}, {"2", "Q", "0.5"}} << "小计：1";
+        QTest::newRow("入库统计表") << "mnulktj" << 2 << QStringList{"序号", "产品名", "进货总计", "进货量"}
+                                    << QList<QStringList>{{"1", "P", "70", "7"}, {"2", "Q", "5", "1"}}
+                                    << "总金额:75  总数量:8";
+        QTest::newRow("入库明细表") << "mnulkmx" << 3 << QStringList{"序号", "日期", "供应商", "产品", "总金额", "进货量"}
+                                    << QList<QStringList>{{"1", "2024/3/5", "甲", "Q", "5", "1"},
+                                                          {"2", "2024/3/5", "甲", "P", "40", "4"},
+                                                          {"3", "2024/3/5", "甲", "P", "30", "3"}}
+                                    << "总金额:75  总数量:8";
+    }
+    void opensOnTheReportAsked()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, selected);
+        QFETCH(QStringList, columns);
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QString, totals);
+        repKC *window = openFrom(command.toLatin1().constData());
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("库存报表"));
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(option(window, i)->isChecked(), i == selected);
+        for (const char *picker : {"text1", "text2"})
+            QCOMPARE(window->findChild<QDateEdit *>(QLatin1String(picker))->date(), moment.date());
+        QCOMPARE(headings(window), columns);
+        QCOMPARE(rowsOf(window), rows);
+        QCOMPARE(Kit::textOf(window, "Label3"), totals);
+        QVERIFY(env->messages().shown().isEmpty());
+    }
+
+    void runsAgainAndKeepsItsReportWhenOpenedAgain()
+    {
+        repKC *window = openFrom("mnulktj");
+        window->findChild<QDateEdit *>(QStringLiteral("text2"))->setDate(moment.date().addDays(1));
+        // Clicking the option already chosen runs the report again.
+        option(window, 2)->click();
+        QCOMPARE(Kit::textOf(window, "Label3"), QStringLiteral("总金额:120  总数量:17"));
+        option(window, 0)->click();
+        QCOMPARE(headings(window).size(), 5);
+        // Another report command brings the open window forward as it is.
+        QCOMPARE(openFrom("mnulkmx"), window);
+        QVERIFY(option(window, 0)->isChecked());
+        QCOMPARE(headings(window).size(), 5);
+    }
+
+    void sortsAsTextFlippingForAllColumns()
+    {
+        for (int i = 0; i < 9; ++i)
+            addProduct(db, QStringLiteral("R%1").arg(i), i);
+        repKC *window = openFrom("mnukcrep");
+        QCOMPARE(listOf(window)->topLevelItemCount(), 11);
+        auto firstOf = [window](int column) { return listOf(window)->topLevelItem(0)->text(column); };
+        QHeaderView *header = listOf(window)->header();
+        // The first click sorts descending, by the cells' characters: "9" before "11".
+        emit header->sectionClicked(0);
+        QCOMPARE(firstOf(0), QStringLiteral("9"));
+        QCOMPARE(listOf(window)->topLevelItem(1)->text(0), QStringLiteral("8"));
+        QCOMPARE(listOf(window)->topLevelItem(2)->text(0), QStringLiteral("7"));
+        // The next click, on any column, flips to ascending.
+        emit header->sectionClicked(4);
+        QCOMPARE(firstOf(4), QString());
+        QCOMPARE(listOf(window)->topLevelItem(2)->text(4), QStringLiteral("1"));
+        QCOMPARE(listOf(window)->topLevelItem(3)->text(4), QStringLiteral("10"));
+        emit header->sectionClicked(1);
+        QCOMPARE(firstOf(1), QStringLiteral("R8"));
+    }
+
+    void failedQueryIsReported()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("drop table JhMX"), {}}));
+        repKC *window = openFrom("mnulkmx");
+        const Messages::Box box = env->messages().last();
+        QVERIFY(box.text.startsWith(QStringLiteral("读取数据失败")));
+        QCOMPARE(box.icon, Messages::Icon::Critical);
+        QCOMPARE(listOf(window)->topLevelItemCount(), 0);
+        QCOMPARE(Kit::textOf(window, "Label3"), QString());
+    }
+
+    void shrinkAndGrowRestoreTheControls()
+    {
+        repKC *window = openFrom("mnukcrep");
+        const QSize design = window->size();
+        QMap<QString, QRect> places;
+        for (QWidget *control : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            places.insert(control->objectName(), control->geometry());
+        QCOMPARE(places.value("ListView3").size(), QSize(521, 329));
+
+        window->resize(design * 2);
+        QCOMPARE(listOf(window)->geometry(), QRect(0, 118, 1042, 658));
+        QCOMPARE(option(window, 3)->geometry().topLeft(), places.value("Option1_3").topLeft() * 2);
+        window->resize(3, 2);
+        window->resize(design);
+        for (QWidget *control : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            QCOMPARE(control->geometry(), places.value(control->objectName()));
+    }
+};
+
+QTEST_MAIN(TestRepKC)
+#include "tst_repkc.moc"
