@@ -1,7 +1,7 @@
 #include "snapshotmodel.h"
 
 #include "database.h"
-#include "keyreader.h"
+#include "rowreader.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -10,7 +10,7 @@
 
 namespace {
 // Pages kept in memory; the rest are read again when scrolled back to.
-constexpr int pagesKept = 16;
+constexpr int pagesKept = 64;
 } // namespace
 
 bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query)
@@ -22,6 +22,8 @@ bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query)
     m_headers.clear();
     m_pages.clear();
     m_recent.clear();
+    m_lastNumber = -1;
+    m_last = nullptr;
 
     bool ok = false;
     if (db.isValid() && !query.isEmpty()) {
@@ -30,7 +32,7 @@ bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query)
         if (Db::exec(probe, query.sql() + QStringLiteral(" limit 0"))) {
             const QSqlRecord columns = probe.record();
             probe.finish();
-            if (auto keys = KeyReader::read(db, query.keysSql())) {
+            if (auto keys = RowReader::keys(db, query.keysSql())) {
                 m_keys = std::move(*keys);
                 // A view counts rows in an int.
                 if (m_keys.size() > size_t(std::numeric_limits<int>::max()))
@@ -57,13 +59,17 @@ qint64 SnapshotModel::keyAt(int row) const
     return row >= 0 && size_t(row) < m_keys.size() ? m_keys[size_t(row)] : 0;
 }
 
-const SnapshotModel::Page *SnapshotModel::page(int number) const
+SnapshotModel::Page *SnapshotModel::page(int number) const
 {
-    auto found = m_pages.constFind(number);
-    if (found != m_pages.constEnd()) {
+    if (number == m_lastNumber)
+        return m_last;
+    auto found = m_pages.find(number);
+    if (found != m_pages.end()) {
         m_recent.removeOne(number);
         m_recent.append(number);
-        return &found.value();
+        m_lastNumber = number;
+        m_last = &found.value();
+        return m_last;
     }
     if (m_connection.isEmpty())
         return nullptr;
@@ -71,35 +77,66 @@ const SnapshotModel::Page *SnapshotModel::page(int number) const
     const size_t last = qMin(first + pageSize, m_keys.size());
     if (first >= last)
         return nullptr;
-    BoundSql sql = m_query.rowsSql(int(last - first));
+    const int count = int(last - first);
+    BoundSql sql = m_query.rowsSql(count);
     QHash<qint64, int> place;
-    place.reserve(int(last - first));
+    place.reserve(count);
     for (size_t i = first; i < last; ++i) {
         sql.values.append(m_keys[i]);
         place.insert(m_keys[i], int(i - first));
     }
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.setForwardOnly(true);
-    if (!Db::exec(q, sql))
-        return nullptr;
+    const int columns = int(m_headers.size());
+    Page rows;
+    rows.cells.resize(count * columns);
+    rows.present.resize(count);
+    rows.shown.resize(count);
+    rows.text.reserve(count * 256); // grown rarely: a member's texts run to some 200 bytes
     // The rows come in any order; each goes to its key's place. A key whose
     // row is gone keeps an empty row.
-    Page rows(int(last - first));
-    while (q.next()) {
-        const auto at = place.constFind(q.value(0).toLongLong());
+    const bool read = RowReader::eachRow(QSqlDatabase::database(m_connection, false), sql, [&](const QList<RowReader::Cell> &row) {
+        if (row.isEmpty())
+            return;
+        const auto at = place.constFind(row.first().integer);
         if (at == place.constEnd())
-            continue;
-        Row row;
-        row.reserve(m_headers.size());
-        for (int c = 0; c < m_headers.size(); ++c)
-            row.append(q.value(c));
-        rows[at.value()] = row;
-    }
-    q.finish();
+            return;
+        rows.present[at.value()] = true;
+        Cell *cells = rows.cells.data() + qsizetype(at.value()) * columns;
+        for (int c = 0; c < columns && c < row.size(); ++c) {
+            const RowReader::Cell &in = row.at(c);
+            Cell &out = cells[c];
+            out.kind = quint8(in.kind);
+            out.integer = in.integer;
+            out.real = in.real;
+            if (in.kind == RowReader::Cell::Kind::Text || in.kind == RowReader::Cell::Kind::Blob) {
+                out.at = qint32(rows.text.size());
+                out.size = qint32(in.bytes.size());
+                rows.text.append(in.bytes);
+            }
+        }
+    });
+    if (!read)
+        return nullptr;
     if (m_recent.size() >= pagesKept)
         m_pages.remove(m_recent.takeFirst());
     m_recent.append(number);
-    return &m_pages.insert(number, rows).value();
+    // Inserting may move the other pages; only this one is remembered.
+    m_lastNumber = number;
+    m_last = &m_pages.insert(number, std::move(rows)).value();
+    return m_last;
+}
+
+QVariant SnapshotModel::stored(const Page &page, int row, int column) const
+{
+    const int inPage = row % pageSize;
+    if (!page.present.at(inPage))
+        return {};
+    const Cell &cell = page.cells.at(qsizetype(inPage) * m_headers.size() + column);
+    RowReader::Cell value;
+    value.kind = RowReader::Cell::Kind(cell.kind);
+    value.integer = cell.integer;
+    value.real = cell.real;
+    value.bytes = QByteArrayView(page.text.constData() + cell.at, cell.size);
+    return value.toVariant();
 }
 
 QVariant SnapshotModel::value(int row, int column) const
@@ -107,10 +144,7 @@ QVariant SnapshotModel::value(int row, int column) const
     if (row < 0 || size_t(row) >= m_keys.size() || column < 0 || column >= m_headers.size())
         return {};
     const Page *rows = page(row / pageSize);
-    if (!rows)
-        return {};
-    const Row &r = rows->at(row % pageSize);
-    return column < r.size() ? r.at(column) : QVariant();
+    return rows ? stored(*rows, row, column) : QVariant();
 }
 
 int SnapshotModel::rowCount(const QModelIndex &parent) const
@@ -127,8 +161,26 @@ QVariant SnapshotModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    const QVariant stored = value(index.row(), index.column());
-    return role == Qt::DisplayRole && !stored.isNull() ? display(index.column(), stored) : stored;
+    const int row = index.row(), column = index.column();
+    if (size_t(row) >= m_keys.size() || column >= m_headers.size())
+        return {};
+    Page *rows = page(row / pageSize);
+    if (!rows)
+        return {};
+    if (role != Qt::DisplayRole)
+        return stored(*rows, row, column);
+    // Shown as made the first time.
+    Row &shown = rows->shown[row % pageSize];
+    if (shown.isEmpty())
+        shown.resize(m_headers.size());
+    QVariant &cell = shown[column];
+    if (!cell.isValid()) {
+        const QVariant value = stored(*rows, row, column);
+        if (value.isNull())
+            return value;
+        cell = display(column, value);
+    }
+    return cell;
 }
 
 QVariant SnapshotModel::headerData(int section, Qt::Orientation orientation, int role) const
