@@ -72,7 +72,8 @@ BoundSql pageSql(const ListModel &model, int page)
 struct FirstScreen
 {
     double program = 0;
-    double raw = 0;
+    double raw = 0;         // the key statement
+    double rawWithPage = 0; // the key statement and the first page's
     int rows = 0;
 };
 
@@ -80,6 +81,16 @@ FirstScreen firstScreen(Suite &suite, ListMode mode, const ListQuery &query, int
 {
     FirstScreen out;
     out.raw = timeMedian(runs, [&] { suite.raw->keys(query.keysSql()); });
+    out.rawWithPage = timeMedian(runs, [&] {
+        const std::vector<qint64> keys = suite.raw->keys(query.keysSql());
+        const int count = int(qMin<size_t>(keys.size(), SnapshotModel::pageSize));
+        if (count == 0)
+            return;
+        BoundSql page = query.rowsSql(count);
+        for (int i = 0; i < count; ++i)
+            page.values.append(keys[size_t(i)]);
+        suite.raw->rows(page);
+    });
     out.program = timeMedian(runs, [&] {
         ListModel model;
         model.show(mode, query);
@@ -97,13 +108,15 @@ void lists(Suite &suite)
 {
     Table table(QStringLiteral("The five lists under the three record scopes"),
                 {QStringLiteral("list"), QStringLiteral("scope"), QStringLiteral("rows"), QStringLiteral("first screen"),
-                 QStringLiteral("raw keys"), QStringLiteral("ratio"), QStringLiteral("count"),
+                 QStringLiteral("raw keys"), QStringLiteral("ratio"), QStringLiteral("raw keys + page"),
+                 QStringLiteral("ratio"), QStringLiteral("count"),
                  QStringLiteral("raw count(*)"), QStringLiteral("page"), QStringLiteral("raw page"),
                  QStringLiteral("ratio"), QStringLiteral("slowest page ratio"), QStringLiteral("to the end"),
                  QStringLiteral("raw to the end"), QStringLiteral("target ≤ 1.5×")},
                 QStringLiteral("Milliseconds, median of the runs. *First screen*: the snapshot of the ordered keys, "
                                "the first page of rows by key and the shown text of the %1 rows of a screen. *Raw keys*: "
-                               "the same key statement run directly through the SQLite library. *Count*: the snapshot "
+                               "the same key statement run directly through the SQLite library; *raw keys + page* adds the first page's statement, "
+                               "so that its ratio is the program's own share. *Count*: the snapshot "
                                "that gives the count shown, against `select count(*)` with the same condition. *Page*: "
                                "a page of %2 rows read by key and a screen of it shown, the median over every page to "
                                "the end, against the same page statement run directly through SQLite; *slowest page "
@@ -151,7 +164,8 @@ void lists(Suite &suite)
             else
                 ++suite.missed;
             table.add({QLatin1String(c.name), QString::number(scope), QString::number(first.rows), ms(first.program),
-                       ms(first.raw), ratio(first.program, first.raw), ms(count), ms(rawCount),
+                       ms(first.raw), ratio(first.program, first.raw), ms(first.rawWithPage),
+                       ratio(first.program, first.rawWithPage), ms(count), ms(rawCount),
                        pages.isEmpty() ? QStringLiteral("–") : ms(page),
                        pages.isEmpty() ? QStringLiteral("–") : ms(rawPage),
                        pages.isEmpty() ? QStringLiteral("–") : ratio(page, rawPage),
@@ -193,10 +207,11 @@ void searches(Suite &suite)
     Table table(QStringLiteral("Quick search"),
                 {QStringLiteral("list"), QStringLiteral("search"), QStringLiteral("scope"), QStringLiteral("rows"),
                  QStringLiteral("first screen"), QStringLiteral("raw keys"), QStringLiteral("ratio"),
-                 QStringLiteral("target ≤ 1.5×")},
+                 QStringLiteral("raw keys + page"), QStringLiteral("ratio"), QStringLiteral("target ≤ 1.5× raw keys")},
                 QStringLiteral("Milliseconds, median of the runs: the narrowed list's snapshot and its first screen, "
-                               "against the same key statement run directly through the SQLite library. The lists "
-                               "have no number field for members, interactions and feedback."));
+                               "against the same key statement run directly through the SQLite library, and against "
+                               "that statement with the first page's. The lists of members, interactions and feedback "
+                               "have no number field; the member number is a text."));
     const int runs = suite.runsFor(20);
     for (const Search &s : cases) {
         for (int scope : {1, 3}) {
@@ -209,7 +224,8 @@ void searches(Suite &suite)
             table.add({QLatin1String(s.list),
                        QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(s.field), QString::fromUtf8(s.op), s.value),
                        QString::number(scope), QString::number(first.rows), ms(first.program), ms(first.raw),
-                       ratio(first.program, first.raw), suite.judge(target, first.program, first.raw)});
+                       ratio(first.program, first.raw), ms(first.rawWithPage), ratio(first.program, first.rawWithPage),
+                       suite.judge(target, first.program, first.raw)});
         }
     }
     suite.tables << table;
