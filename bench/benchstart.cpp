@@ -7,6 +7,7 @@
 #include "suite.h"
 
 #include "login/frmlogin.h"
+#include "login/loginservice.h"
 #include "mainschema.h"
 #include "mainwindow/frmmain.h"
 #include "openers.h"
@@ -16,6 +17,7 @@
 
 #include "mainwindow/listqueries.h"
 #include "shared/data/appstate.h"
+#include "shared/data/database.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -183,6 +185,11 @@ void start(Suite &suite)
     table.add({QStringLiteral("login to the main window shown with the member list"), ms(login), ms(rawKeys),
                ratio(login, rawKeys), QStringLiteral("the member list's key statement"), QStringLiteral("–"),
                QStringLiteral("–")});
+    // Of which the check of the password against its hash, which is slow on purpose.
+    QSqlDatabase db = Db::inUse();
+    const double check = timeMedian(qMin(runs, 5), [&] { Login::check(db, QStringLiteral("system"), QString()); });
+    table.add({QStringLiteral("(of which: the password checked against its libsodium hash)"), ms(check), QStringLiteral("–"),
+               QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–")});
     suite.tables << table;
 }
 

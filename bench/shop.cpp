@@ -20,7 +20,7 @@ namespace Shop {
 namespace {
 
 // Raise when the generated data changes, so that older files are not reused.
-constexpr int generatorVersion = 1;
+constexpr int generatorVersion = 2;
 constexpr quint32 seed = 20260531;
 
 const char *const surnames[] = {"王", "李", "张", "刘", "陈", "杨", "黄", "赵", "吴", "周", "徐", "孙", "马", "朱",

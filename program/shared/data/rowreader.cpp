@@ -111,6 +111,34 @@ std::optional<std::vector<qint64>> keys(QSqlDatabase db, const BoundSql &sql)
     return keys;
 }
 
+std::optional<QStringList> columnNames(QSqlDatabase db, const BoundSql &sql)
+{
+    if (!db.isValid())
+        return std::nullopt;
+    if (sqlite3 *handle = sqliteHandle(db)) {
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray text = sql.sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+            return std::nullopt;
+        QStringList names;
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            // As Qt's driver names the field: no quotes, no table before a dot.
+            QString name = QString::fromUtf8(sqlite3_column_name(statement, c)).remove(QLatin1Char('"'));
+            names << name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+        }
+        sqlite3_finalize(statement);
+        return names;
+    }
+    QSqlQuery probe(db);
+    if (!Db::exec(probe, sql + QStringLiteral(" limit 0")))
+        return std::nullopt;
+    const QSqlRecord record = probe.record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
 QVariant Cell::toVariant() const
 {
     switch (kind) {

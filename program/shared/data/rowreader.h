@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -19,6 +20,10 @@ namespace RowReader {
 
 // The whole-number first column of every row.
 std::optional<std::vector<qint64>> keys(QSqlDatabase db, const BoundSql &sql);
+
+// The names of a statement's columns as the driver names its fields ("b.id"
+// is "id"), without reading a row; nothing when the statement cannot run.
+std::optional<QStringList> columnNames(QSqlDatabase db, const BoundSql &sql);
 
 // One value of a row as it is stepped.
 struct Cell

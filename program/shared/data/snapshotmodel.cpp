@@ -27,18 +27,14 @@ bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query)
 
     bool ok = false;
     if (db.isValid() && !query.isEmpty()) {
-        // The column names, from a statement that reads no row.
-        QSqlQuery probe(db);
-        if (Db::exec(probe, query.sql() + QStringLiteral(" limit 0"))) {
-            const QSqlRecord columns = probe.record();
-            probe.finish();
+        // The column names, from the whole statement, which reads no row for them.
+        if (auto columns = RowReader::columnNames(db, query.sql())) {
             if (auto keys = RowReader::keys(db, query.keysSql())) {
                 m_keys = std::move(*keys);
                 // A view counts rows in an int.
                 if (m_keys.size() > size_t(std::numeric_limits<int>::max()))
                     m_keys.resize(size_t(std::numeric_limits<int>::max()));
-                for (int i = 0; i < columns.count(); ++i)
-                    m_headers << columns.fieldName(i);
+                m_headers = std::move(*columns);
                 m_connection = db.connectionName();
                 m_query = query;
                 ok = true;
