@@ -85,7 +85,7 @@ SnapshotModel::Page *SnapshotModel::page(int number) const
     Page rows;
     rows.cells.resize(count * columns);
     rows.present.resize(count);
-    rows.shown.resize(count);
+    rows.shown.resize(size_t(count) * size_t(columns));
     rows.text.reserve(count * 256); // grown rarely: a member's texts run to some 200 bytes
     // The rows come in any order; each goes to its key's place. A key whose
     // row is gone keeps an empty row.
@@ -166,10 +166,7 @@ QVariant SnapshotModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole)
         return stored(*rows, row, column);
     // Shown as made the first time.
-    Row &shown = rows->shown[row % pageSize];
-    if (shown.isEmpty())
-        shown.resize(m_headers.size());
-    QVariant &cell = shown[column];
+    QVariant &cell = rows->shown[size_t(row % pageSize) * size_t(m_headers.size()) + size_t(column)];
     if (!cell.isValid()) {
         const QVariant value = stored(*rows, row, column);
         if (value.isNull())

@@ -63,9 +63,9 @@ private:
         QByteArray text;
         QList<Cell> cells;    // row by row, every column
         QList<bool> present;  // false: the row is gone since the snapshot
-        // What each cell shows, made when a view first asks for it; a view
-        // asks again on every paint.
-        QList<Row> shown;
+        // What each cell shows, row by row, made when a view first asks for
+        // it; a view asks again on every paint.
+        std::vector<QVariant> shown;
     };
     Page *page(int number) const;
     QVariant stored(const Page &page, int row, int column) const;
