@@ -197,8 +197,9 @@ Result exitBackup(const std::function<void()> &whileWorking)
                 rc = sqlite3_bind_text(vacuum, 1, into.constData(), int(into.size()), SQLITE_TRANSIENT);
             if (rc == SQLITE_OK)
                 rc = sqlite3_step(vacuum);
-            const Result r = rc == SQLITE_DONE ? Result::done()
-                                               : Result::failed(Reason::writeFailed(), QString::fromUtf8(sqlite3_errmsg(handle)));
+            const Result r = rc == SQLITE_DONE
+                                 ? Result::done()
+                                 : Result::failed(Reason::writeFailed(), QString::fromUtf8(sqlite3_errmsg(handle)));
             sqlite3_finalize(vacuum);
             sqlite3_close(handle);
             return r;

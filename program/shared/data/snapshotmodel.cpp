@@ -1,10 +1,7 @@
 #include "snapshotmodel.h"
 
-#include "database.h"
 #include "rowreader.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <limits>
 
@@ -89,7 +86,8 @@ SnapshotModel::Page *SnapshotModel::page(int number) const
     rows.text.reserve(count * 256); // grown rarely: a member's texts run to some 200 bytes
     // The rows come in any order; each goes to its key's place. A key whose
     // row is gone keeps an empty row.
-    const bool read = RowReader::eachRow(QSqlDatabase::database(m_connection, false), sql, [&](const QList<RowReader::Cell> &row) {
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const bool read = RowReader::eachRow(db, sql, [&](const QList<RowReader::Cell> &row) {
         if (row.isEmpty())
             return;
         const auto at = place.constFind(row.first().integer);

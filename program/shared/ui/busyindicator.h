@@ -16,7 +16,8 @@ class BusyIndicator
 {
 public:
     // `text` is what the box says; a "%1" in it takes the rows read so far.
-    explicit BusyIndicator(QWidget *owner, const QString &text = QStringLiteral("正在读取数据，已读 %1 行…"));
+    explicit BusyIndicator(QWidget *owner,
+                           const QString &text = QStringLiteral("正在读取数据，已读 %1 行…"));
     ~BusyIndicator();
     BusyIndicator(const BusyIndicator &) = delete;
     BusyIndicator &operator=(const BusyIndicator &) = delete;
