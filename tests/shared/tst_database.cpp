@@ -1,11 +1,15 @@
 #include "shared/data/database.h"
 #include "shared/data/drivesettings.h"
+#include "shared/data/folders.h"
 #include "shared/data/passwords.h"
 #include "shared/data/rowvalues.h"
 
 #include "support/testenvironment.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -188,6 +192,21 @@ private slots:
         const Result written = DriveInfo::write(db, {{QStringLiteral("Serno"), QStringLiteral("/x")}});
         QVERIFY(!written);
         QCOMPARE(written.error, QStringLiteral("设置记录不存在"));
+    }
+
+    void dataAndProgramFilesLiveApart()
+    {
+        TestEnvironment env;
+        QCOMPARE(DataFolder::path(), QDir::cleanPath(env.home()));
+        QCOMPARE(DataFolder::localDatabase(), env.path(QStringLiteral("clcrm/clcrm.db")));
+        // What ships with the program stays beside the executable, whatever
+        // the data folder is.
+        ProgramFiles::setPath(QString());
+        QCOMPARE(ProgramFiles::file(QStringLiteral("bmp/top.bmp")),
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/bmp/top.bmp"));
+        qunsetenv("CLCRM_HOME");
+        QCOMPARE(DataFolder::path(), QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+        qputenv("CLCRM_HOME", env.home().toUtf8());
     }
 
     void textComparesWithoutLetterCase()
