@@ -395,14 +395,22 @@ void KvMain::FillDayCallList(const QString &day)
         items.append(new QTreeWidgetItem(cells));
     }
     m_list->addTopLevelItems(items);
-    // The time of a call is read whole, whatever the font makes of the designed width.
-    m_list->resizeColumnToContents(2);
-    m_list->setColumnWidth(2, qMax(m_list->columnWidth(2), Twips::px(listColumns[2].widthTwips)));
+    fitCallColumns();
     if (m_sortColumn >= 0)
         m_list->sortItems(m_sortColumn, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     const QString count = QString::number(items.size());
     m_count.setCaption(count);
     m_countBox->setText(count);
+}
+
+// The number and the time of a call are read whole, whatever the font makes
+// of the designed widths.
+void KvMain::fitCallColumns()
+{
+    for (const int column : {1, 2}) {
+        m_list->resizeColumnToContents(column);
+        m_list->setColumnWidth(column, qMax(m_list->columnWidth(column), Twips::px(listColumns[column].widthTwips)));
+    }
 }
 
 void KvMain::sortByColumn(int column)
@@ -478,6 +486,7 @@ void KvMain::tapiline_InfoCallerID(const QString &cid)
     item->setText(1, cid);
     item->setText(2, CallDates::listTime(now));
     item->setText(3, CallerLookup::memberName(db, cid));
+    fitCallColumns();
     CallLog::AddCallRecord(db, now, cid);
 
     m_year.setCaption(cid);

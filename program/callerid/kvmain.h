@@ -97,6 +97,7 @@ private:
     void stopDetection(const QString &reason);
     void showDayOffset(int days);
     void sortByColumn(int column);
+    void fitCallColumns();
     void setStatusCell(int channel, int column, const QString &text);
     QString statusCell(int channel, int column) const;
     KvNewNo *openNewNumberForm();

@@ -175,6 +175,9 @@ private slots:
         modem->play(FakeModem::callBlock("13912345678"));
         QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
         QCOMPARE(row(kv, 0), (QStringList{"01.", "13912345678", "2026/05/31 09:07:02", "张三", "", "", "", ""}));
+        // The number and the time are read whole.
+        QVERIFY(list(kv)->columnWidth(1) >= static_cast<QAbstractItemView *>(list(kv))->sizeHintForColumn(1));
+        QVERIFY(list(kv)->columnWidth(2) >= static_cast<QAbstractItemView *>(list(kv))->sizeHintForColumn(2));
         QCOMPARE(Kit::textOf(kv, QStringLiteral("ldian")), QStringLiteral("1"));
         QVERIFY(displayShows(kv, "Picture3", QStringLiteral("1")));
         QVERIFY(displayShows(kv, "Picture1", QStringLiteral("13912345678")));
