@@ -257,7 +257,7 @@ private slots:
         TestEnvironment env;
         QSqlDatabase db = Db::open(env.path(QStringLiteral("t.db")), {sample}, Db::Create::IfMissing);
         QVERIFY(Db::run(db, {QStringLiteral("insert into sample (day) values (?)"), {value}}));
-        const auto n = Db::scalar(db, {QStringLiteral("select count(*) from sample where ") + Db::isDateSql(QStringLiteral("day")), {}});
+        const auto n = Db::scalar(db, {QStringLiteral("select count(*) from sample where ") + Db::isDateSql(db, QStringLiteral("day")), {}});
         QCOMPARE(n->toInt(), isDate ? 1 : 0);
     }
 };
