@@ -103,7 +103,7 @@ void configure(QSqlDatabase &db, const ServerAddress &address)
     // password file when there is one, else from ~/.pgpass.
     QStringList options = {QStringLiteral("connect_timeout=5"), QStringLiteral("application_name=Cl_HY"),
                            // A workstation that holds a lock too long makes the others give up and retry.
-                           QStringLiteral("options='-c lock_timeout=10000'")};
+                           QStringLiteral("options='-c lock_timeout=10000 -c client_min_messages=warning'")};
     const QString passwords = serverPasswordFile();
     if (QFileInfo::exists(passwords) && !passwords.contains(QLatin1Char(';')))
         options << QStringLiteral("passfile=") + ServerAddress::quotedValue(passwords);
@@ -242,6 +242,20 @@ Result createTables(QSqlDatabase db)
     return Result::done();
 }
 
+void close(const QString &path)
+{
+    const auto address = ServerAddress::parse(path);
+    const QString name = connectionName(address ? address->text() : QFileInfo(path).absoluteFilePath());
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        attempts().remove(db.driver());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 void closeAll()
 {
     for (const QString &name : QSqlDatabase::connectionNames()) {
@@ -271,8 +285,12 @@ QString serverPasswordFile()
 
 bool exec(QSqlQuery &query, const BoundSql &sql)
 {
-    bool ok = query.prepare(sql.sql);
-    if (ok) {
+    bool ok = false;
+    if (sql.values.isEmpty()) {
+        // Run as it stands: a server prepares only queries and writes, not
+        // statements that make or drop things.
+        ok = query.exec(sql.sql);
+    } else if ((ok = query.prepare(sql.sql))) {
         for (const QVariant &v : sql.values)
             query.addBindValue(v);
         ok = query.exec();

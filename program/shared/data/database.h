@@ -41,6 +41,8 @@ bool isEmptyServer(const QSqlDatabase &db);
 // Builds the main tables with their shipped rows in a server database.
 Result createTables(QSqlDatabase db);
 
+// Closes the connection to one database (a file or a server address).
+void close(const QString &path);
 // Closes every connection (tests, and before a file is replaced).
 void closeAll();
 

@@ -159,6 +159,17 @@ bool ensure(QSqlDatabase &db, const QList<TableDef> &tables, QString *error)
         }
         return false;
     };
+    // The server's indexes, so that none is asked for again: asking locks
+    // its table against the other workstations' writes.
+    QStringList indexesMade;
+    if (ok && engine == Engine::Postgres) {
+        QSqlQuery q(db);
+        ok = q.exec(QStringLiteral("select indexname from pg_indexes where schemaname = current_schema()"));
+        while (ok && q.next())
+            indexesMade << q.value(0).toString();
+        if (!ok && error)
+            *error = q.lastError().text();
+    }
     bool typesMade = false;
     for (const TableDef &table : tables) {
         if (!ok)
@@ -185,6 +196,8 @@ bool ensure(QSqlDatabase &db, const QList<TableDef> &tables, QString *error)
         for (const IndexDef &index : table.indexes) {
             if (!ok)
                 break;
+            if (indexesMade.contains(index.name, Qt::CaseInsensitive))
+                continue;
             QStringList cols;
             for (const QString &c : index.columns)
                 cols << declared(engine, c);
