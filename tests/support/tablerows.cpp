@@ -67,4 +67,13 @@ void refuse(QSqlDatabase db, const QString &table, const QString &what, const QS
                          {}}));
 }
 
+void allow(QSqlDatabase db, const QString &table, const QString &what)
+{
+    const QString name = QStringLiteral("refuse_%1_%2").arg(what, table);
+    if (Dialect::of(db) == Dialect::Engine::Postgres)
+        QVERIFY(Db::run(db, {QStringLiteral("drop trigger %1 on %2").arg(name, table), {}}));
+    else
+        QVERIFY(Db::run(db, {QStringLiteral("drop trigger %1").arg(name), {}}));
+}
+
 } // namespace TableRows

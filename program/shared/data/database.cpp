@@ -341,6 +341,12 @@ std::optional<QVariant> scalar(QSqlDatabase db, const BoundSql &sql)
     return q.value(0);
 }
 
+QVariant stored(const QVariant &value)
+{
+    return value.isNull() && value.metaType() != QMetaType::fromType<QString>() ? QVariant(QMetaType::fromType<QString>())
+                                                                              : value;
+}
+
 QString isDateSql(const QSqlDatabase &db, const QString &column)
 {
     return Dialect::isDate(Dialect::of(db), column);

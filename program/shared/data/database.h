@@ -63,6 +63,11 @@ Result insert(QSqlDatabase db, const BoundSql &sql);
 // The first column of the first row, or nothing.
 std::optional<QVariant> scalar(QSqlDatabase db, const BoundSql &sql);
 
+// A value as read, a missing one always as the null text SQLite gives: a
+// server gives a number column's missing value as a null number, which
+// shows as "0".
+QVariant stored(const QVariant &value);
+
 // The SQL for "this column holds a stored date" (yyyy-MM-dd text) in `db`.
 QString isDateSql(const QSqlDatabase &db, const QString &column);
 

@@ -61,9 +61,10 @@ QString asReal(Engine engine, const QString &expr)
                           : QStringLiteral("cast(%1 as real)").arg(expr);
 }
 
-QString contains(Engine engine, const QString &expr)
+QString contains(Engine engine, const QString &haystack, const QString &needle)
 {
-    return server(engine) ? QStringLiteral("strpos(%1, ?) > 0").arg(text(expr)) : QStringLiteral("instr(%1, ?) > 0").arg(expr);
+    return server(engine) ? QStringLiteral("strpos(%1, %2) > 0").arg(text(haystack), text(needle))
+                          : QStringLiteral("instr(%1, %2) > 0").arg(haystack, needle);
 }
 
 QString startsWithIsoDate(Engine engine, const QString &column)

@@ -37,8 +37,9 @@ QString asText(Engine engine, const QString &expr);
 // `expr` as a floating-point number.
 QString asReal(Engine engine, const QString &expr);
 
-// "the text bound to one ? occurs in `expr`" (exactly, letter case included).
-QString contains(Engine engine, const QString &expr);
+// "the text `needle` occurs in the text `haystack`" (exactly, letter case
+// included); either may be a placeholder.
+QString contains(Engine engine, const QString &haystack, const QString &needle = QStringLiteral("?"));
 
 // "`column` holds text that begins with a date written yyyy-MM-dd".
 QString startsWithIsoDate(Engine engine, const QString &column);
