@@ -1,5 +1,5 @@
-// The pieces of SQL that differ between the engines give the same answers on
-// both: each case is one stored value and what the piece makes of it.
+// The SQL fragments that differ between the engines give the same answers on
+// both: each case is one stored value and what the fragment makes of it.
 
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"

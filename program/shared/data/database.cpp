@@ -103,7 +103,7 @@ void configure(QSqlDatabase &db, const ServerAddress &address)
     // password file when there is one, else from ~/.pgpass.
     QStringList options = {QStringLiteral("connect_timeout=5"), QStringLiteral("application_name=Cl_HY"),
                            // A workstation that holds a lock too long makes the others give up and retry.
-                           QStringLiteral("options='-c lock_timeout=10000 -c client_min_messages=warning'")};
+                           QStringLiteral("options='-c lock_timeout=5000 -c client_min_messages=warning'")};
     const QString passwords = serverPasswordFile();
     if (QFileInfo::exists(passwords) && !passwords.contains(QLatin1Char(';')))
         options << QStringLiteral("passfile=") + ServerAddress::quotedValue(passwords);

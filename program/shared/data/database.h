@@ -106,7 +106,7 @@ struct Attempt
 Attempt attempt(const QSqlDatabase &db);
 bool conflictedSince(const QSqlDatabase &db, const Attempt &since);
 void pauseBeforeRetry(int attempt);
-constexpr int saveAttempts = 5;
+constexpr int saveAttempts = 3;
 
 // Runs a save (one transaction) again, a few times with a short pause, while
 // it fails only because another workstation held what it needed. A save that

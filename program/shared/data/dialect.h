@@ -8,7 +8,7 @@
 // The few places where the SQL of the two database engines differs: SQLite
 // (the files of a stand-alone machine or a shared folder) and PostgreSQL (a
 // server several workstations share). Everything else the program runs is
-// written once and works on both. Each function gives a piece of SQL to put
+// written once and works on both. Each function gives the SQL fragment to put
 // where the engine's own form would go.
 namespace Dialect {
 
