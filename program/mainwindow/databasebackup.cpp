@@ -1,6 +1,9 @@
 #include "databasebackup.h"
 
+#include "shared/data/appstate.h"
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
+#include "shared/data/serverdump.h"
 #include "shared/data/folders.h"
 
 #include <QDir>
@@ -94,8 +97,28 @@ Result onlineBackup(sqlite3 *source, const QString &target)
 
 } // namespace
 
+// A server's database written by pg_dump into a fresh part beside `target`,
+// then renamed onto it.
+Result dumpTo(const QString &address, const QString &target)
+{
+    if (!ServerDump::available())
+        return Result::failed(ServerDump::serverBackupsApply());
+    if (QFileInfo(target).isDir())
+        return Result::failed(Reason::writeFailed(), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
+    if (Result r = prepareFolder(target); !r)
+        return r;
+    PartFile part(target);
+    if (!part.made())
+        return Result::failed(Reason::writeFailed(), part.file.errorString());
+    if (Result r = ServerDump::dump(address, part.path()); !r)
+        return r;
+    return part.moveOnto(target);
+}
+
 Result copyTo(QSqlDatabase source, const QString &target)
 {
+    if (source.isValid() && Dialect::of(source) == Dialect::Engine::Postgres)
+        return dumpTo(appState().ConnectionString, target);
     sqlite3 *handle = source.isValid() && source.isOpen() ? handleOf(source) : nullptr;
     if (!handle)
         return Result::failed(Reason::noDatabase());
@@ -120,8 +143,22 @@ QString exitBackupPath()
     return DataFolder::file(QStringLiteral("bak/clcrm.db"));
 }
 
+QString serverBackupPath()
+{
+    return DataFolder::file(QStringLiteral("bak/clcrm.dump"));
+}
+
+bool serverWithoutDump()
+{
+    return Dialect::inUse() == Dialect::Engine::Postgres && !ServerDump::available();
+}
+
 Result exitBackup()
 {
+    // This machine's own file then holds little more than its settings; the
+    // shop's data is on the server.
+    if (Dialect::inUse() == Dialect::Engine::Postgres)
+        return dumpTo(appState().ConnectionString, serverBackupPath());
     QString error;
     QSqlDatabase db = Db::open(DataFolder::localDatabase(), Schema::mainTables(), Db::Create::Never, &error);
     if (!db.isValid())

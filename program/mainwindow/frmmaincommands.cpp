@@ -18,6 +18,7 @@
 #include "shared/data/notifier.h"
 #include "shared/data/programinfo.h"
 #include "shared/data/rights.h"
+#include "shared/data/serverdump.h"
 #include "shared/ui/desktop.h"
 #include "shared/ui/filepicker.h"
 #include "shared/ui/messages.h"
@@ -229,6 +230,10 @@ void frmMain::printMembers(const QString &report, const QString &notInMemberList
 
 void frmMain::backUpDatabase()
 {
+    if (DatabaseBackup::serverWithoutDump()) {
+        Messages::notice(this, ServerDump::serverBackupsApply(), QStringLiteral("数据备份"));
+        return;
+    }
     const QString target = FilePicker::saveFileName(this, QStringLiteral("数据库文件(*.db);;所有文件(*)"));
     if (target.isEmpty())
         return;
@@ -239,6 +244,10 @@ void frmMain::backUpDatabase()
 
 void frmMain::ExitBackup()
 {
+    if (DatabaseBackup::serverWithoutDump()) {
+        Messages::notice(this, ServerDump::serverBackupsApply(), QStringLiteral("数据备份"));
+        return;
+    }
     const Result done = DatabaseBackup::exitBackup();
     if (done)
         Messages::notice(this, QStringLiteral("数据库备份成功完成!"), QStringLiteral("数据备份"));

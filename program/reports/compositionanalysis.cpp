@@ -3,6 +3,7 @@
 #include "analysisvalues.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -133,7 +134,7 @@ std::optional<Analysis::Outcome> run(QSqlDatabase db, Mode mode, const DateRange
         // must not sort together.
         const BoundSql sql = BoundSql{QStringLiteral("select productname, price, num, zk from SalesMX where "), {}}
                              + range.condition(QStringLiteral("salesdate"))
-                             + QStringLiteral(" order by productname collate binary asc");
+                             + QStringLiteral(" order by %1 asc").arg(Dialect::exact(Dialect::of(db), QStringLiteral("productname")));
         if (!Db::exec(q, sql)) {
             *error = readFailed(q);
             return std::nullopt;

@@ -1,6 +1,7 @@
 #include "shared/data/database.h"
 #include "shared/data/snapshotmodel.h"
 
+#include "support/testengines.h"
 #include "support/testenvironment.h"
 
 #include <QSqlError>
@@ -27,11 +28,10 @@ class TestSnapshotModel : public QObject
     void writeFromAnotherWorkstation(const QString &sql)
     {
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            other.setDatabaseName(db.databaseName());
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(db, QStringLiteral("other"));
             QVERIFY(other.open());
             QSqlQuery q(other);
-            QVERIFY(q.exec(QStringLiteral("begin immediate")));
+            QVERIFY(q.exec(TestEngines::onServer() ? QStringLiteral("begin") : QStringLiteral("begin immediate")));
             QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
             QVERIFY2(q.exec(QStringLiteral("commit")), qPrintable(q.lastError().text()));
         }
@@ -39,10 +39,13 @@ class TestSnapshotModel : public QObject
     }
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void init()
     {
+        if (TestEngines::skipUnavailable())
+            return;
         env = std::make_unique<TestEnvironment>();
-        db = Db::open(env->path(QStringLiteral("n.db")), {numbers}, Db::Create::IfMissing);
+        db = env->scratchDatabase(TestEngines::current(), {numbers});
         Db::Transaction t(db);
         QSqlQuery q(db);
         QVERIFY(q.prepare(QStringLiteral("insert into numbers (n) values (?)")));

@@ -11,6 +11,20 @@
 namespace {
 // Pages kept in memory; the rest are read again when scrolled back to.
 constexpr int pagesKept = 16;
+
+// A column's name as the list spells it: a server gives every name in lower
+// case ("b.Sal_ID" comes back as "sal_id").
+QString spelledAsListed(const QString &field, const QString &columns)
+{
+    for (const QString &listed : columns.split(QLatin1Char(','))) {
+        const QString item = listed.trimmed();
+        const qsizetype as = item.lastIndexOf(QLatin1String(" as "), -1, Qt::CaseInsensitive);
+        const QString name = as >= 0 ? item.mid(as + 4).trimmed() : item.mid(item.lastIndexOf(QLatin1Char('.')) + 1);
+        if (name.compare(field, Qt::CaseInsensitive) == 0)
+            return name;
+    }
+    return field;
+}
 } // namespace
 
 bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query)
@@ -36,7 +50,7 @@ bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query)
                 if (m_keys.size() > size_t(std::numeric_limits<int>::max()))
                     m_keys.resize(size_t(std::numeric_limits<int>::max()));
                 for (int i = 0; i < columns.count(); ++i)
-                    m_headers << columns.fieldName(i);
+                    m_headers << spelledAsListed(columns.fieldName(i), query.columns);
                 m_connection = db.connectionName();
                 m_query = query;
                 ok = true;
@@ -92,7 +106,7 @@ const SnapshotModel::Page *SnapshotModel::page(int number) const
         Row row;
         row.reserve(m_headers.size());
         for (int c = 0; c < m_headers.size(); ++c)
-            row.append(q.value(c));
+            row.append(Db::stored(q.value(c)));
         rows[at.value()] = row;
     }
     q.finish();
