@@ -10,6 +10,12 @@
 //   simulated  (the default) the simulated box: two lines that act only when
 //              driven from its control panel "模拟来电"
 //   none       no call box: calls are not detected through one
+//
+// A caller-ID modem is chosen apart from the box, and both may run at once:
+//   Modem             the modem's serial device ("/dev/ttyACM0"); empty or
+//                     missing (the default): no modem
+//   ModemRingSilence  milliseconds without a ring after which an unanswered
+//                     call counts as ended (default 8000)
 namespace CallDevice {
 
 QString settingKey(); // "Settings/CallBox"
@@ -21,5 +27,13 @@ Kind configured(QString *stored = nullptr);
 
 // The box of that kind; null for none (or an unknown value).
 std::unique_ptr<CallBox> create(Kind kind);
+
+QString modemSettingKey();       // "Settings/Modem"
+QString ringSilenceSettingKey(); // "Settings/ModemRingSilence"
+
+// The modem's device, or empty for none.
+QString configuredModem();
+// The ring silence; the default for a value that is no positive number.
+int ringSilence();
 
 } // namespace CallDevice

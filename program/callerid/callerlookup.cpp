@@ -1,6 +1,7 @@
 #include "callerlookup.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 
 #include <QSqlQuery>
 
@@ -104,8 +105,10 @@ std::optional<Member> memberFor(QSqlDatabase db, const QString &number)
                                          " where k.digits >= ? and k.digits < ? order by c.HY_ID limit 1"),
                           {number, number + QLatin1Char(':')}}); // ':' follows '9'
     }
-    return first(db, {QStringLiteral("select HY_ID, HY_XM from company where instr(HY_DH, ?) > 0 or instr(HY_Mobil, ?) > 0"
-                                     " order by HY_ID limit 1"),
+    const Dialect::Engine engine = Dialect::of(db);
+    return first(db, {QStringLiteral("select HY_ID, HY_XM from company where %1 or %2 order by HY_ID limit 1")
+                          .arg(Dialect::contains(engine, QStringLiteral("HY_DH")),
+                               Dialect::contains(engine, QStringLiteral("HY_Mobil"))),
                       {number, number}});
 }
 

@@ -65,6 +65,12 @@ Result append(QSqlDatabase db, const Call &call)
                             call.wavFile}});
 }
 
+Result AddCallRecord(QSqlDatabase db, const QDateTime &time, const QString &number)
+{
+    // A withheld number is written, as an empty text.
+    return append(db, {0, time, number.isNull() ? QStringLiteral("") : number, {}, {}, {}, {}});
+}
+
 QList<Call> dayCalls(QSqlDatabase db, const QDate &day)
 {
     if (!day.isValid())

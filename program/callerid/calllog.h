@@ -28,6 +28,10 @@ struct Call
 // Appends a call; the result carries its ID. Empty texts are stored empty.
 Result append(QSqlDatabase db, const Call &call);
 
+// A call that came by a modem line: its time and the number as received;
+// no member and no operator are logged with it.
+Result AddCallRecord(QSqlDatabase db, const QDateTime &time, const QString &number);
+
 // The calls of one day, from its midnight up to the next, newest first.
 QList<Call> dayCalls(QSqlDatabase db, const QDate &day);
 

@@ -6,12 +6,15 @@
 #include "calldevice.h"
 #include "callerlookup.h"
 #include "calllog.h"
+#include "cwaitndispatch.h"
 #include "frmcomeing.h"
 #include "incomingcall.h"
 #include "kvnewno.h"
 #include "phonearea.h"
 #include "picturebox.h"
 #include "simulatedcallbox.h"
+#include "tapierrors.h"
+#include "tapiline.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
@@ -125,6 +128,7 @@ KvMain::KvMain(QWidget *parent)
     buildControls();
     load();
     startDetection();
+    startModem();
 }
 
 KvMain::~KvMain()
@@ -185,6 +189,8 @@ void KvMain::buildControls()
     modemPal.setColor(QPalette::Base, Qt::white);
     modemPal.setColor(QPalette::Text, QColor(255, 128, 0));
     modem->setPalette(modemPal);
+    // Chosen by the start; free again only after the line closed during a wait.
+    modem->setEnabled(false);
 
     auto *tip = findChild<QLabel *>(QStringLiteral("lblTip"));
     QPalette tipPal = tip->palette();
@@ -306,6 +312,42 @@ void KvMain::startDetection()
     m_timer->start();
 }
 
+void KvMain::startModem()
+{
+    const QString device = CallDevice::configuredModem();
+    if (device.isEmpty())
+        return;
+    m_tapiline = new cTAPILine(this);
+    m_tapiline->setConfiguredDevice(device);
+    m_tapiline->setRingSilence(CallDevice::ringSilence());
+    connect(m_tapiline, &cTAPILine::InfoCallerID, this, &KvMain::tapiline_InfoCallerID);
+    connect(m_tapiline, &cTAPILine::LineClose, this, &KvMain::tapiline_LineClose);
+    if (!m_tapiline->Create())
+        return;
+
+    // The configured device is the first line.
+    auto *modem = findChild<QComboBox *>(QStringLiteral("cboMODEM"));
+    for (qint32 line = 0; line < m_tapiline->numLines(); ++line) {
+        m_tapiline->setCurrentLineID(line);
+        modem->addItem(m_tapiline->LineName().isEmpty() ? QStringLiteral("线路 %1").arg(line) : m_tapiline->LineName());
+    }
+    m_tapiline->setCurrentLineID(0);
+    modem->setCurrentIndex(0);
+    m_tapiline->LastError();
+    if (!m_tapiline->OpenLine(cTAPILine::CallPrivilegeOwner,
+                              cTAPILine::MediaModeInteractiveVoice | cTAPILine::MediaModeDataModem)) {
+        Messages::critical(nullptr,
+                           QStringLiteral("来电线路打不开，来电将不会通过调制解调器检测。\n") + device + QStringLiteral("：")
+                               + TapiErrorName(m_tapiline->LastError()),
+                           QStringLiteral("来电管理"));
+    }
+}
+
+cTAPILine *KvMain::tapiline() const
+{
+    return m_tapiline;
+}
+
 void KvMain::stopDetection(const QString &reason)
 {
     m_timer->stop();
@@ -353,14 +395,22 @@ void KvMain::FillDayCallList(const QString &day)
         items.append(new QTreeWidgetItem(cells));
     }
     m_list->addTopLevelItems(items);
-    // The time of a call is read whole, whatever the font makes of the designed width.
-    m_list->resizeColumnToContents(2);
-    m_list->setColumnWidth(2, qMax(m_list->columnWidth(2), Twips::px(listColumns[2].widthTwips)));
+    fitCallColumns();
     if (m_sortColumn >= 0)
         m_list->sortItems(m_sortColumn, m_descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     const QString count = QString::number(items.size());
     m_count.setCaption(count);
     m_countBox->setText(count);
+}
+
+// The number and the time of a call are read whole, whatever the font makes
+// of the designed widths.
+void KvMain::fitCallColumns()
+{
+    for (const int column : {1, 2}) {
+        m_list->resizeColumnToContents(column);
+        m_list->setColumnWidth(column, qMax(m_list->columnWidth(column), Twips::px(listColumns[column].widthTwips)));
+    }
 }
 
 void KvMain::sortByColumn(int column)
@@ -427,6 +477,36 @@ void KvMain::HandleIncomingNumber(const QString &text)
     m_dayBox->setText(CallDates::FormatShortDate(now.date(), true));
 }
 
+void KvMain::tapiline_InfoCallerID(const QString &cid)
+{
+    const QDateTime now = Clock::now();
+    QSqlDatabase db = Db::inUse();
+    auto *item = new QTreeWidgetItem(m_list);
+    item->setText(0, CallDates::ordinal(m_list->topLevelItemCount()));
+    item->setText(1, cid);
+    item->setText(2, CallDates::listTime(now));
+    item->setText(3, CallerLookup::memberName(db, cid));
+    fitCallColumns();
+    CallLog::AddCallRecord(db, now, cid);
+
+    m_year.setCaption(cid);
+    m_ldtime = CallDates::generalDateTime(now);
+    appState().PhoneID = cid;
+    const QString count = QString::number(m_list->topLevelItemCount());
+    m_count.setCaption(count);
+    m_countBox->setText(count);
+}
+
+void KvMain::tapiline_LineClose()
+{
+    CWaitNDispatch &wait = CWaitNDispatch::defaultInstance();
+    if (!wait.IsWaiting())
+        return;
+    wait.Cancel();
+    findChild<QComboBox *>(QStringLiteral("cboMODEM"))->setEnabled(true);
+    Messages::notice(nullptr, QStringLiteral("未接来电!"), QStringLiteral("温馨提示"));
+}
+
 KvNewNo *KvMain::openNewNumberForm()
 {
     auto *form = new KvNewNo();
@@ -466,6 +546,8 @@ void KvMain::closeEvent(QCloseEvent *event)
     m_timer->stop();
     if (m_box)
         m_box->close();
+    if (m_tapiline)
+        m_tapiline->CloseLine();
     event->accept();
 }
 

@@ -10,6 +10,7 @@
 class CallBox;
 class CallBoxPoller;
 class KvNewNo;
+class cTAPILine;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -23,6 +24,8 @@ class QTreeWidgetItem;
 // it from "来电记录". It is also the home of call detection: its load starts
 // the configured call box, whose queue its timer drains, and every caller
 // number the box reads is logged, matched to a member and popped up here.
+// With a modem configured it also opens the modem's line, and each caller
+// the line reports is added to the list and logged (no pop-up).
 class KvMain : public QWidget
 {
     Q_OBJECT
@@ -37,6 +40,14 @@ public:
     // A caller-ID reading of the call box: logs the call, pops up the member
     // or the new-number form and fills the main window's caller banner.
     void HandleIncomingNumber(const QString &text);
+
+    // A caller reported by the modem line: a row in the list with the member
+    // whose phone numbers contain the number ("临时客户" for none), a row in
+    // the call log, the number on the year display and the new count.
+    void tapiline_InfoCallerID(const QString &cid);
+    // The modem line closed: a default wait that is running ends, and the
+    // operator hears of the missed call.
+    void tapiline_LineClose();
 
     // The clock display shows the time of day.
     void ShowClockTime();
@@ -54,6 +65,8 @@ public:
     CallBoxPoller *poller() const { return m_poller; }
     // What the start of call detection said ("" while it runs well).
     QString detectionStatus() const { return m_detectionStatus; }
+    // The modem line, or null when no modem is configured (or it was deleted).
+    cTAPILine *tapiline() const;
 
     // The five displays: month, day, call count, year (and a modem caller's
     // number), clock.
@@ -80,9 +93,11 @@ private:
     void buildControls();
     void load();
     void startDetection();
+    void startModem();
     void stopDetection(const QString &reason);
     void showDayOffset(int days);
     void sortByColumn(int column);
+    void fitCallColumns();
     void setStatusCell(int channel, int column, const QString &text);
     QString statusCell(int channel, int column) const;
     KvNewNo *openNewNumberForm();
@@ -97,6 +112,7 @@ private:
     std::unique_ptr<CallBox> m_box;
     CallBoxPoller *m_poller = nullptr;
     QString m_detectionStatus;
+    QPointer<cTAPILine> m_tapiline;
     QString m_recordFlag;
     QString m_ldtime;
     QList<QPointer<KvNewNo>> m_newNumberForms;

@@ -94,15 +94,50 @@ void frmLogin::load()
     const Login::Location where = Login::locateDatabase();
     appState().ConnectionString = where.databasePath;
     QSqlDatabase db = Db::inUse();
-    m_names->addItems(Login::operatorNames(db));
+    if (Db::isEmptyServer(db)) {
+        // Nobody can log in to a server without tables: this machine's own
+        // operators may build them.
+        m_names->addItems(Login::operatorNames(Db::local()));
+    } else {
+        m_names->addItems(Login::operatorNames(db));
+        RecordingPurge::purge(db, where.delRecDay, RecordingPurge::recordingFolder(db), Clock::today());
+    }
     if (m_names->count() > 0)
         m_names->setCurrentIndex(0);
-    RecordingPurge::purge(db, where.delRecDay, RecordingPurge::recordingFolder(db), Clock::today());
+}
+
+bool frmLogin::buildServerTables(QSqlDatabase db)
+{
+    const QString title = QStringLiteral("用户登录");
+    const Login::Attempt local = Login::check(Db::local(), m_names->currentText(), m_password->text());
+    if (local.outcome != Login::Outcome::LoggedIn) {
+        Messages::critical(this, Login::refusal(local.outcome), title);
+        return false;
+    }
+    if (!Login::mayBuildTables(local.operatorRow)) {
+        Messages::critical(this, Login::buildNotAllowed(), title);
+        return false;
+    }
+    if (!Messages::askYesNo(this, Login::buildQuestion()))
+        return false;
+    const Result built = Db::createTables(db);
+    if (!built) {
+        Messages::critical(this, QStringLiteral("建立数据表失败：") + built.error, title);
+        return false;
+    }
+    // From now on the server's own operators log in.
+    const QString chosen = m_names->currentText();
+    m_names->clear();
+    m_names->addItems(Login::operatorNames(db));
+    m_names->setCurrentIndex(qMax(0, m_names->findText(chosen)));
+    return true;
 }
 
 void frmLogin::login()
 {
     QSqlDatabase db = Db::inUse();
+    if (Db::isEmptyServer(db) && !m_names->currentText().trimmed().isEmpty() && !buildServerTables(db))
+        return;
     const Login::Attempt attempt = Login::check(db, m_names->currentText(), m_password->text());
     if (attempt.outcome != Login::Outcome::LoggedIn) {
         Messages::critical(this, Login::refusal(attempt.outcome), QStringLiteral("用户登录"));

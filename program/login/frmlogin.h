@@ -2,6 +2,8 @@
 
 #include "shared/ui/skinneddialog.h"
 
+#include <QSqlDatabase>
+
 class QComboBox;
 class QLineEdit;
 
@@ -18,6 +20,9 @@ public slots:
 
 private:
     void load();
+    // On a server without tables: checks the operator against this machine's
+    // own database, asks, and builds the tables. False when nothing was built.
+    bool buildServerTables(QSqlDatabase db);
 
     QComboBox *m_names;
     QLineEdit *m_password;

@@ -157,6 +157,9 @@ void frmNetSet::save()
     case WorkMode::Status::EmptyShare:
         Messages::information(this, QStringLiteral("共享目录名称不能为空"));
         return;
+    case WorkMode::Status::BadAddress:
+        Messages::information(this, WorkMode::badAddressMessage());
+        return;
     case WorkMode::Status::Failed:
         Messages::saveFailed(this, saved.reason);
         return;

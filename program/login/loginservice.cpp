@@ -8,6 +8,7 @@
 #include "shared/data/passwords.h"
 #include "shared/data/folders.h"
 #include "shared/data/rights.h"
+#include "shared/data/serveraddress.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -21,7 +22,8 @@ Location locateDatabase()
     if (!local)
         return where;
     if (local->workModel == QLatin1String("1"))
-        where.databasePath = shareDatabase(local->workPath);
+        where.databasePath = ServerAddress::looksLikeOne(local->workPath) ? serverDatabase(local->workPath)
+                                                                          : shareDatabase(local->workPath);
     where.delRecDay = local->delRecDay;
     return where;
 }
@@ -32,6 +34,12 @@ QString shareDatabase(const QString &workPath)
     // whatever file happens to lie there.
     const QString share = QDir::fromNativeSeparators(workPath.trimmed());
     return QDir::isAbsolutePath(share) && !share.isEmpty() ? QDir(share).filePath(QStringLiteral("clcrm.db")) : QString();
+}
+
+QString serverDatabase(const QString &workPath)
+{
+    const auto address = ServerAddress::parse(workPath);
+    return address ? address->text() : QString();
 }
 
 QStringList operatorNames(QSqlDatabase db)
@@ -65,6 +73,21 @@ Attempt check(QSqlDatabase db, const QString &name, const QString &password)
                           ? Outcome::LoggedIn
                           : Outcome::WrongPassword;
     return attempt;
+}
+
+bool mayBuildTables(const QSqlRecord &operatorRow)
+{
+    return Rights::has(Rights::buildUserRights(operatorRow), QStringLiteral("per"));
+}
+
+QString buildQuestion()
+{
+    return QStringLiteral("服务器上的数据库还没有数据表。\n现在建立数据表并写入初始数据吗？");
+}
+
+QString buildNotAllowed()
+{
+    return QStringLiteral("服务器上的数据库还没有数据表，请用有系统设置权限的操作员登录后建立");
 }
 
 QString refusal(Outcome outcome)

@@ -11,10 +11,11 @@
 namespace Login {
 
 // Where the database in use is: the local file, or on a workstation (local
-// WorkModel "1") the server's file WorkPath/clcrm.db. Creates the local file
+// WorkModel "1") the server's file WorkPath/clcrm.db, or the PostgreSQL
+// database WorkPath names when it is a server address. Creates the local file
 // when it is missing; never creates the server's. A workstation whose
-// WorkPath is empty or not an absolute folder has no reachable share: its
-// path stays empty, and no operator is listed.
+// WorkPath is empty, not an absolute folder or a malformed address has no
+// reachable database: its path stays empty, and no operator is listed.
 struct Location
 {
     QString databasePath;
@@ -25,6 +26,10 @@ Location locateDatabase();
 // The server's database in a shared folder given as WorkPath; empty when the
 // folder names no reachable place (empty, or not an absolute folder).
 QString shareDatabase(const QString &workPath);
+
+// The server database a WorkPath names (the address without anything but
+// user, host, port and database); empty when it is no well-formed address.
+QString serverDatabase(const QString &workPath);
 
 // The operator names in table order; empty when the database cannot be opened.
 QStringList operatorNames(QSqlDatabase db);
@@ -39,6 +44,13 @@ struct Attempt
 
 // Checks a name and a typed password (blanks around either are ignored).
 Attempt check(QSqlDatabase db, const QString &name, const QString &password);
+
+// A server database without the tables gets them only from an operator of
+// this machine's own database who holds the administrator key, after a
+// question; these are the rule and the texts.
+bool mayBuildTables(const QSqlRecord &operatorRow);
+QString buildQuestion();
+QString buildNotAllowed();
 
 // The refusal text of an outcome; empty for LoggedIn.
 QString refusal(Outcome outcome);

@@ -1,6 +1,7 @@
 #include "passwordchange.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 #include "shared/data/passwords.h"
 #include "shared/data/rowvalues.h"
 
@@ -29,7 +30,7 @@ static Outcome stopped(Status status, const QString &reason = {})
     return outcome;
 }
 
-Outcome apply(QSqlDatabase db, const Request &request)
+static Outcome applyOnce(QSqlDatabase db, const Request &request)
 {
     Outcome outcome;
     const QString name = request.name.trimmed();
@@ -71,7 +72,8 @@ Outcome apply(QSqlDatabase db, const Request &request)
         return stopped(Status::Failed, written.error);
     if (outcome.renamed) {
         for (const auto &[table, column] : ownerColumns()) {
-            const Result moved = Db::run(db, {QStringLiteral("update \"%1\" set \"%2\" = ? where \"%2\" = ?").arg(table, column),
+            const Result moved = Db::run(db, {QStringLiteral("update %1 set %2 = ? where %2 = ?")
+                                                  .arg(Dialect::name(table), Dialect::name(column)),
                                               {outcome.newName, outcome.storedName}});
             if (!moved)
                 return stopped(Status::Failed, moved.error);
@@ -80,6 +82,11 @@ Outcome apply(QSqlDatabase db, const Request &request)
     if (const Result committed = transaction.commit(); !committed)
         return stopped(Status::Failed, committed.error);
     return outcome;
+}
+
+Outcome apply(QSqlDatabase db, const Request &request)
+{
+    return Db::retried(db, [&] { return applyOnce(db, request); });
 }
 
 } // namespace PasswordChange

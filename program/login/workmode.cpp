@@ -2,7 +2,9 @@
 
 #include "loginservice.h"
 
+#include "shared/data/database.h"
 #include "shared/data/drivesettings.h"
+#include "shared/data/serveraddress.h"
 
 #include <QFileInfo>
 
@@ -15,6 +17,10 @@ SaveOutcome save(QSqlDatabase local, const QString &mode, const QString &typedSh
         const QString share = typedShare.trimmed();
         if (share.isEmpty())
             return {Status::EmptyShare, {}};
+        // An address is kept only well formed and without a password, which
+        // the settings row would hold in clear.
+        if (ServerAddress::looksLikeOne(share) && !ServerAddress::parse(share))
+            return {Status::BadAddress, {}};
         columns = {{QStringLiteral("WorkModel"), mode}, {QStringLiteral("WorkPath"), share}};
     } else if (mode == QLatin1String(server) || mode == QLatin1String(standAlone)) {
         columns = {{QStringLiteral("WorkModel"), mode}};
@@ -25,8 +31,17 @@ SaveOutcome save(QSqlDatabase local, const QString &mode, const QString &typedSh
     return written ? SaveOutcome{} : SaveOutcome{Status::Failed, written.error};
 }
 
+QString badAddressMessage()
+{
+    return QStringLiteral("服务器地址不正确，应写成 postgresql://用户名@服务器:端口/数据库名，地址中不能写密码");
+}
+
 bool shareReachable(const QString &typedShare)
 {
+    if (ServerAddress::looksLikeOne(typedShare)) {
+        const QString address = Login::serverDatabase(typedShare);
+        return !address.isEmpty() && Db::reachable(address);
+    }
     const QString database = Login::shareDatabase(typedShare);
     return !database.isEmpty() && QFileInfo(database).isFile();
 }

@@ -15,6 +15,7 @@ inline const char *standAlone = "3";
 enum class Status {
     Saved,
     EmptyShare, // a workstation needs its server's folder
+    BadAddress, // a server address that is malformed or holds a password
     Failed,
 };
 
@@ -25,12 +26,16 @@ struct SaveOutcome
 };
 
 // Writes the mode ("1", "2", "3"; anything else writes nothing) and, for a
-// workstation, the typed share folder trimmed. The other modes keep the
+// workstation, the typed share folder or server address trimmed. The other modes keep the
 // stored folder.
 SaveOutcome save(QSqlDatabase local, const QString &mode, const QString &typedShare);
 
+// Why a server address was not saved.
+QString badAddressMessage();
+
 // Whether the server's database lies in the typed share folder, looked for
-// as the login would open it.
+// as the login would open it; for a server address, whether the server
+// takes this machine's login to that database.
 bool shareReachable(const QString &typedShare);
 
 } // namespace WorkMode

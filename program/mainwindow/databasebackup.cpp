@@ -1,7 +1,10 @@
 #include "databasebackup.h"
 
+#include "shared/data/appstate.h"
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 #include "shared/data/folders.h"
+#include "shared/data/serverdump.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,10 +132,31 @@ Result onlineBackup(sqlite3 *source, const QString &target)
     return Result::done();
 }
 
+// A server's database written by pg_dump into a fresh part beside `target`,
+// then renamed onto it.
+Result dumpTo(const QString &address, const QString &target, const std::function<void()> &whileWorking)
+{
+    if (!ServerDump::available())
+        return Result::failed(ServerDump::serverBackupsApply());
+    if (QFileInfo(target).isDir())
+        return Result::failed(Reason::writeFailed(), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
+    if (Result r = prepareFolder(target); !r)
+        return r;
+    PartFile part(target);
+    if (!part.made())
+        return Result::failed(Reason::writeFailed(), part.file.errorString());
+    const QString into = part.path();
+    if (Result r = aside([&] { return ServerDump::dump(address, into); }, whileWorking); !r)
+        return r;
+    return part.moveOnto(target);
+}
+
 } // namespace
 
 Result copyTo(QSqlDatabase source, const QString &target, const std::function<void()> &whileWorking)
 {
+    if (source.isValid() && Dialect::of(source) == Dialect::Engine::Postgres)
+        return dumpTo(appState().ConnectionString, target, whileWorking);
     if (!source.isValid() || !source.isOpen() || !handleOf(source))
         return Result::failed(Reason::noDatabase());
     const QFileInfo live(source.databaseName());
@@ -168,8 +192,22 @@ QString exitBackupPath()
     return DataFolder::file(QStringLiteral("bak/clcrm.db"));
 }
 
+QString serverBackupPath()
+{
+    return DataFolder::file(QStringLiteral("bak/clcrm.dump"));
+}
+
+bool serverWithoutDump()
+{
+    return Dialect::inUse() == Dialect::Engine::Postgres && !ServerDump::available();
+}
+
 Result exitBackup(const std::function<void()> &whileWorking)
 {
+    // This machine's own file then holds little more than its settings; the
+    // shop's data is on the server.
+    if (Dialect::inUse() == Dialect::Engine::Postgres)
+        return dumpTo(appState().ConnectionString, serverBackupPath(), whileWorking);
     QString error;
     QSqlDatabase db = Db::open(DataFolder::localDatabase(), Schema::mainTables(), Db::Create::Never, &error);
     if (!db.isValid())

@@ -7,25 +7,34 @@
 #include <functional>
 
 // Copies of the main database. Both are made by SQLite itself from the open
-// database, so a copy is consistent even while other workstations write, and
-// both appear under their name only once complete: an earlier copy is
-// replaced, never half overwritten.
+// database (by pg_dump for a server's), so a copy is consistent even while
+// other workstations write, and both appear under their name only once
+// complete: an earlier copy is replaced, never half overwritten.
 namespace DatabaseBackup {
 
 // Both copies run on a thread of their own, on a connection of their own:
 // `whileWorking`, when given, is called on the caller's thread now and then
 // until the copy ends, so that the windows keep painting meanwhile.
 
-// The database of `source` copied to `target` with SQLite's online backup.
-// Refused when `target` is the database file itself.
+// The database of `source` copied to `target` with SQLite's online backup,
+// or a server's dumped there by pg_dump. Refused when `target` is the
+// database file itself.
 Result copyTo(QSqlDatabase source, const QString &target, const std::function<void()> &whileWorking = {});
 
 // The exit backup: bak/clcrm.db in the data folder.
 QString exitBackupPath();
 
-// A compacted copy of this machine's own database (whatever the database in
-// use) made with VACUUM INTO a fresh file beside the backup, then renamed onto
-// it.
+// The exit backup of a server's database: bak/clcrm.dump, pg_dump's format.
+QString serverBackupPath();
+
+// Whether the database in use is a server's and this machine cannot copy it
+// (no pg_dump): the server's own backups apply.
+bool serverWithoutDump();
+
+// A compacted copy of this machine's own database (whatever file is in use)
+// made with VACUUM INTO a fresh file beside the backup, then renamed onto
+// it; with a server in use, the server's database dumped into
+// serverBackupPath().
 Result exitBackup(const std::function<void()> &whileWorking = {});
 
 } // namespace DatabaseBackup

@@ -18,6 +18,7 @@
 #include "shared/data/notifier.h"
 #include "shared/data/programinfo.h"
 #include "shared/data/rights.h"
+#include "shared/data/serverdump.h"
 #include "shared/ui/busyindicator.h"
 #include "shared/ui/desktop.h"
 #include "shared/ui/filepicker.h"
@@ -230,6 +231,10 @@ void frmMain::printMembers(const QString &report, const QString &notInMemberList
 
 void frmMain::backUpDatabase()
 {
+    if (DatabaseBackup::serverWithoutDump()) {
+        Messages::notice(this, ServerDump::serverBackupsApply(), QStringLiteral("数据备份"));
+        return;
+    }
     const QString target = FilePicker::saveFileName(this, QStringLiteral("数据库文件(*.db);;所有文件(*)"));
     if (target.isEmpty())
         return;
@@ -244,6 +249,10 @@ void frmMain::backUpDatabase()
 
 void frmMain::ExitBackup()
 {
+    if (DatabaseBackup::serverWithoutDump()) {
+        Messages::notice(this, ServerDump::serverBackupsApply(), QStringLiteral("数据备份"));
+        return;
+    }
     Result done;
     {
         BusyIndicator busy(this, QStringLiteral("正在备份数据，请稍候…"));

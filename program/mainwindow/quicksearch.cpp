@@ -4,6 +4,7 @@
 
 #include "shared/data/appstate.h"
 #include "shared/data/conversions.h"
+#include "shared/data/dialect.h"
 
 #include <QList>
 
@@ -88,12 +89,13 @@ std::optional<Operator> operatorOf(const QString &caption)
 
 const BoundSql nothing{QStringLiteral("1=0"), {}};
 
-BoundSql textCondition(const QString &column, Operator op, const QString &value)
+BoundSql textCondition(const QString &field, Operator op, const QString &value)
 {
+    const Dialect::Engine engine = Dialect::inUse();
+    const QString column = Dialect::asText(engine, field);
     switch (op) {
-    case Operator::Like: return {column + QStringLiteral(" like ?"), {QLatin1Char('%') + value + QLatin1Char('%')}};
-    case Operator::NotLike:
-        return {column + QStringLiteral(" not like ?"), {QLatin1Char('%') + value + QLatin1Char('%')}};
+    case Operator::Like: return {Dialect::like(engine, column), {QLatin1Char('%') + value + QLatin1Char('%')}};
+    case Operator::NotLike: return {Dialect::like(engine, column, true), {QLatin1Char('%') + value + QLatin1Char('%')}};
     case Operator::Equal: return {column + QStringLiteral(" = ?"), {value}};
     case Operator::NotEqual: return {column + QStringLiteral(" <> ?"), {value}};
     case Operator::From: return {column + QStringLiteral(" >= ?"), {value}};
@@ -108,7 +110,7 @@ BoundSql textCondition(const QString &column, Operator op, const QString &value)
 // the whole day whatever the time, "以...结束" takes the end day in.
 BoundSql dateCondition(const QString &column, Operator op, const QDate &day)
 {
-    const QString isDate = QStringLiteral("%1 glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'").arg(column);
+    const QString isDate = Dialect::startsWithIsoDate(Dialect::inUse(), column);
     const QString start = Convert::isoDate(day);
     const QString end = Convert::isoDate(day.addDays(1));
     switch (op) {
@@ -122,22 +124,11 @@ BoundSql dateCondition(const QString &column, Operator op, const QDate &day)
     return nothing;
 }
 
-// The stored value as a whole number, a half going to the even neighbour;
-// nothing for a value that is no number.
-QString wholeNumberSql(const QString &column)
-{
-    const QString number = QStringLiteral("(case when typeof(%1) in ('integer', 'real') then %1"
-                                          " when trim(%1) glob '*[0-9]*' and trim(%1) not glob '*[^0-9.+-]*'"
-                                          " then cast(trim(%1) as real) end)")
-                               .arg(column);
-    const QString truncated = QStringLiteral("cast(%1 as integer)").arg(number);
-    return QStringLiteral("(case when abs(%1 - %2) = 0.5 then %2 + %2 % 2 else cast(round(%1) as integer) end)")
-        .arg(number, truncated);
-}
-
 BoundSql numberCondition(const QString &column, Operator op, double value)
 {
-    const QString whole = wholeNumberSql(column);
+    // The stored value as a whole number, a half going to the even neighbour;
+    // nothing for a value that is no number.
+    const QString whole = Dialect::wholeNumber(Dialect::inUse(), column);
     switch (op) {
     case Operator::Like:
     case Operator::Equal: return {whole + QStringLiteral(" = ?"), {value}};

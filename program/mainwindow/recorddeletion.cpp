@@ -51,7 +51,7 @@ Rule rule(ListMode mode)
     return {};
 }
 
-Outcome remove(QSqlDatabase db, ListMode mode, qint64 key)
+static Outcome removeOnce(QSqlDatabase db, ListMode mode, qint64 key)
 {
     if (!db.isValid())
         return failed(Result::failed(Reason::noDatabase()));
@@ -96,6 +96,11 @@ Outcome remove(QSqlDatabase db, ListMode mode, qint64 key)
         MemberFiles::removeCopy(found.value(QStringLiteral("HY_Attfile")).toString(), MemberFiles::Kind::Attachment);
     }
     return {Outcome::Deleted, {}};
+}
+
+Outcome remove(QSqlDatabase db, ListMode mode, qint64 key)
+{
+    return Db::retried(db, [&] { return removeOnce(db, mode, key); });
 }
 
 } // namespace RecordDeletion

@@ -4,6 +4,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 #include "shared/data/rowvalues.h"
 
 #include <QSqlError>
@@ -18,7 +19,10 @@ Outcome failed(const QString &reason, const QString &detail = {})
 }
 
 // The member's points, read as a number; a member with none has 0.
-const QString pointsHeld = QStringLiteral("cast(coalesce(HY_JF, 0) as real)");
+QString pointsHeld(const QSqlDatabase &db)
+{
+    return Dialect::asReal(Dialect::of(db), QStringLiteral("coalesce(HY_JF, 0)"));
+}
 
 } // namespace
 
@@ -55,7 +59,7 @@ std::optional<qint16> pointsUsed(const QString &typed)
     return Convert::textToInt16(typed);
 }
 
-Outcome save(QSqlDatabase db, const FormValues &values, const QString &operatorName)
+static Outcome saveOnce(QSqlDatabase db, const FormValues &values, const QString &operatorName)
 {
     const auto points = pointsUsed(values.value(QStringLiteral("Chance_No")));
     const auto member = CareMember::keyOf(values.value(QStringLiteral("KH_ID")));
@@ -71,7 +75,7 @@ Outcome save(QSqlDatabase db, const FormValues &values, const QString &operatorN
     // Lowered in the database, so that a change made meanwhile by another
     // workstation is neither lost nor overdrawn.
     QSqlQuery lower(db);
-    if (!Db::exec(lower, {QStringLiteral("update company set HY_JF = %1 - ? where HY_ID = ? and %1 >= ?").arg(pointsHeld),
+    if (!Db::exec(lower, {QStringLiteral("update company set HY_JF = %1 - ? where HY_ID = ? and %1 >= ?").arg(pointsHeld(db)),
                           {int(*points), *member, int(*points)}}))
         return failed(Reason::writeFailed(), lower.lastError().text());
     if (lower.numRowsAffected() < 1)
@@ -93,6 +97,11 @@ Outcome save(QSqlDatabase db, const FormValues &values, const QString &operatorN
     if (!committed)
         return {Outcome::Failed, committed.error, 0};
     return {Outcome::Saved, {}, inserted.newId};
+}
+
+Outcome save(QSqlDatabase db, const FormValues &values, const QString &operatorName)
+{
+    return Db::retried(db, [&] { return saveOnce(db, values, operatorName); });
 }
 
 } // namespace PointsExchange

@@ -2,6 +2,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 #include "shared/data/drivesettings.h"
 
 #include <QSqlQuery>
@@ -49,12 +50,12 @@ void append(QList<Row> &rows, QSqlDatabase db, ReminderKind kind, const BoundSql
     }
 }
 
-BoundSql birthdays(int daysBefore, const QDate &today)
+BoundSql birthdays(Dialect::Engine engine, int daysBefore, const QDate &today)
 {
-    return {QStringLiteral("select %1 from company where %2 and %3 and strftime('%m-%d', date(HY_SR, ?)) = ?"
-                           " order by HY_ID")
-                .arg(memberColumns, inUse, Db::isDateSql(QStringLiteral("HY_SR"))),
-            {QStringLiteral("%1 days").arg(-daysBefore), today.toString(QStringLiteral("MM-dd"))}};
+    const BoundSql shifted = Dialect::monthDay(engine, QStringLiteral("HY_SR"), -daysBefore);
+    return {QStringLiteral("select %1 from company where %2 and %3 and %4 = ? order by HY_ID")
+                .arg(memberColumns, inUse, Dialect::isDate(engine, QStringLiteral("HY_SR")), shifted.sql),
+            shifted.values + QVariantList{today.toString(QStringLiteral("MM-dd"))}};
 }
 
 BoundSql lowBalances(const Money &threshold)
@@ -70,12 +71,13 @@ BoundSql expiries(int daysAhead, const QDate &today)
             {Convert::isoDate(today.addDays(daysAhead))}};
 }
 
-BoundSql followUps(const QDateTime &now, const QString &operatorName)
+BoundSql followUps(Dialect::Engine engine, const QDateTime &now, const QString &operatorName)
 {
     return {QStringLiteral("select b.id, a.HY_NO, a.HY_XM, a.HY_DH, a.HY_Mobil, a.HY_SR, a.HY_YE, a.HY_CS,"
                            " b.Action_Discription, a.HY_CZZ from KH_ACT b, company a"
                            " where a.HY_ID=b.companyid and b.Action_CZZ=? and b.alert='1'"
-                           " and datetime(b.alerttime) <= ? order by b.id"),
+                           " and %1 <= ? order by b.id")
+                .arg(Dialect::moment(engine, QStringLiteral("b.alerttime"))),
             {operatorName, Convert::isoDateTime(now)}};
 }
 
@@ -98,15 +100,16 @@ QList<Row> due(QSqlDatabase db, const QDateTime &now, const QString &operatorNam
     if (!db.isValid())
         return rows;
     const QDate today = now.date();
+    const Dialect::Engine engine = Dialect::of(db);
     if (const auto settings = DriveInfo::settings(db)) {
         if (settings->birthdayReminder && settings->birthdayDaysBefore)
-            append(rows, db, ReminderKind::Birthday, birthdays(*settings->birthdayDaysBefore, today));
+            append(rows, db, ReminderKind::Birthday, birthdays(engine, *settings->birthdayDaysBefore, today));
         if (settings->lowBalanceReminder && settings->lowBalanceThreshold)
             append(rows, db, ReminderKind::LowBalance, lowBalances(*settings->lowBalanceThreshold));
         if (settings->expiryReminder && settings->expiryDaysAhead)
             append(rows, db, ReminderKind::Expiry, expiries(*settings->expiryDaysAhead, today));
     }
-    append(rows, db, ReminderKind::FollowUp, followUps(now, operatorName));
+    append(rows, db, ReminderKind::FollowUp, followUps(engine, now, operatorName));
     return rows;
 }
 

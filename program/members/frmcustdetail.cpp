@@ -136,7 +136,12 @@ QSqlRecord shownPart(QSqlRecord row, const QWidget *dialog)
     for (int i = row.count() - 1; i >= 0; --i) {
         bool keep = !row.isNull(i);
         if (keep) {
-            const auto *list = dialog->findChild<QComboBox *>(row.fieldName(i));
+            // A server gives the names in lower case; the lists bear the declared ones.
+            const QComboBox *list = nullptr;
+            for (const auto *box : dialog->findChildren<QComboBox *>()) {
+                if (box->objectName().compare(row.fieldName(i), Qt::CaseInsensitive) == 0)
+                    list = box;
+            }
             if (list && !list->isEditable())
                 keep = list->findText(row.value(i).toString()) >= 0;
         }

@@ -1,6 +1,7 @@
 #include "lookuplistedit.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 #include "shared/data/rowvalues.h"
 
 #include <QSqlQuery>
@@ -15,7 +16,7 @@ const TableDef *tableOf(const ListDef &list)
 
 QString quoted(const QString &name)
 {
-    return QLatin1Char('"') + name + QLatin1Char('"');
+    return Dialect::name(name);
 }
 
 } // namespace

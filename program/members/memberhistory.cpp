@@ -1,6 +1,7 @@
 #include "memberhistory.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 
 #include <QSqlQuery>
 
@@ -21,7 +22,7 @@ Column key(const char *field, int widthTwips = 10)
 // The statement of a tab's rows: its fields in column order, from its table,
 // for one member. The call log has no member key; its rows are matched by
 // number (see rows()).
-BoundSql rowsSql(const TabDef &def, const QVariant &match)
+BoundSql rowsSql(Dialect::Engine engine, const TabDef &def, const QVariant &match)
 {
     QStringList fields;
     for (const Column &c : def.columns) {
@@ -29,8 +30,9 @@ BoundSql rowsSql(const TabDef &def, const QVariant &match)
             fields << c.field;
     }
     const QString keyField = def.columns.last().field;
-    const QString condition = def.tab == Tab::Calls ? QStringLiteral("CallerID <> '' and instr(?, CallerID) > 0")
-                                                    : QStringLiteral("companyid = ?");
+    const QString condition = def.tab == Tab::Calls
+                                  ? QStringLiteral("CallerID <> '' and ") + Dialect::contains(engine, QStringLiteral("?"), QStringLiteral("CallerID"))
+                                  : QStringLiteral("companyid = ?");
     return {QStringLiteral("select %1 from %2 where %3 order by %4 desc")
                 .arg(fields.join(QStringLiteral(", ")), def.table, condition, keyField),
             {match}};
@@ -145,7 +147,7 @@ std::optional<QList<QVariantList>> rows(QSqlDatabase db, Tab which, qint64 membe
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Db::exec(q, rowsSql(def, match)))
+    if (!Db::exec(q, rowsSql(Dialect::of(db), def, match)))
         return std::nullopt;
     QList<QVariantList> out;
     const int fields = int(def.columns.size()) - 1;

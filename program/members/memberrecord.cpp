@@ -124,7 +124,7 @@ std::optional<QSqlRecord> read(QSqlDatabase db, qint64 memberId, QString *error)
     return q.record();
 }
 
-Result update(QSqlDatabase db, qint64 memberId, const RowValues &row, QString *previousPhoto)
+static Result updateOnce(QSqlDatabase db, qint64 memberId, const RowValues &row, QString *previousPhoto)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
@@ -148,6 +148,11 @@ Result update(QSqlDatabase db, qint64 memberId, const RowValues &row, QString *p
     if (committed && previousPhoto)
         *previousPhoto = photo;
     return committed;
+}
+
+Result update(QSqlDatabase db, qint64 memberId, const RowValues &row, QString *previousPhoto)
+{
+    return Db::retried(db, [&] { return updateOnce(db, memberId, row, previousPhoto); });
 }
 
 std::optional<bool> numberExists(QSqlDatabase db, const QString &number)

@@ -3,6 +3,7 @@
 #include "analysisvalues.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 #include "shared/data/rowreader.h"
 
 
@@ -134,7 +135,7 @@ std::optional<Analysis::Outcome> run(QSqlDatabase db, Mode mode, const DateRange
         // must not sort together.
         const BoundSql sql = BoundSql{QStringLiteral("select productname, price, num, zk from SalesMX where "), {}}
                              + range.condition(QStringLiteral("salesdate"))
-                             + QStringLiteral(" order by productname collate binary asc");
+                             + QStringLiteral(" order by %1 asc").arg(Dialect::exact(Dialect::of(db), QStringLiteral("productname")));
         ProductRun analysis;
         RowReader::RepeatedText name; // the rows come sorted by it
         const bool ok = read(sql, [&](const QList<Cell> &r) {

@@ -55,6 +55,8 @@ ReportListView::ReportListView(QWidget *parent)
     header()->setMinimumSectionSize(1); // the key column is all but hidden
     header()->setSectionsClickable(true);
     connect(header(), &QHeaderView::sectionClicked, this, &ReportListView::sortByHeader);
+    // Until the first run the list has no columns: no default caption shows.
+    setHeaderLabels({QString()});
 }
 
 void ReportListView::showReport(const ListReports::Definition &definition, const ListReports::Table &table)

@@ -1,6 +1,7 @@
 #include "productcatalogue.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
 
@@ -52,10 +53,13 @@ QList<int> widthsTwips()
 BoundSql listSql(SearchBy by, const QString &text)
 {
     BoundSql sql{QStringLiteral("select ") + columns().join(QLatin1Char(',')) + QStringLiteral(" from product"), {}};
+    const Dialect::Engine engine = Dialect::inUse();
     if (by == SearchBy::Name)
-        sql = sql + BoundSql{QStringLiteral(" where product like ?"), {QLatin1Char('%') + text + QLatin1Char('%')}};
+        sql = sql + BoundSql{QStringLiteral(" where ") + Dialect::like(engine, QStringLiteral("product")),
+                             {QLatin1Char('%') + text + QLatin1Char('%')}};
     else if (by == SearchBy::Number)
-        sql = sql + BoundSql{QStringLiteral(" where Product_no like ?"), {QLatin1Char('%') + text + QLatin1Char('%')}};
+        sql = sql + BoundSql{QStringLiteral(" where ") + Dialect::like(engine, QStringLiteral("Product_no")),
+                             {QLatin1Char('%') + text + QLatin1Char('%')}};
     return sql + QStringLiteral(" order by Product_no desc");
 }
 

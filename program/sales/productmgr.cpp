@@ -61,8 +61,6 @@ productmgr::productmgr(QWidget *parent)
 
     m_grid = findChild<QTableView *>(QStringLiteral("DataGrid1"));
     m_grid->setModel(m_model);
-    m_grid->horizontalHeader()->setHighlightSections(false);
-    m_grid->verticalHeader()->setDefaultSectionSize(Twips::px(285));
 
     auto button = [this](const char *name) { return findChild<ImageButton *>(QLatin1String(name)); };
     connect(button("command3"), &ImageButton::clicked, this, &productmgr::addProduct);

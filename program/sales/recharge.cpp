@@ -87,7 +87,7 @@ Checked check(const RechargeEntry &entry)
     return out;
 }
 
-Saved save(QSqlDatabase db, const RechargeEntry &entry, const QString &operatorName)
+static Saved saveOnce(QSqlDatabase db, const RechargeEntry &entry, const QString &operatorName)
 {
     const Checked checked = check(entry);
     if (!checked.values) {
@@ -146,6 +146,11 @@ Saved save(QSqlDatabase db, const RechargeEntry &entry, const QString &operatorN
     Saved saved = ended(Saved::Outcome::Saved);
     saved.memberId = memberId;
     return saved;
+}
+
+Saved save(QSqlDatabase db, const RechargeEntry &entry, const QString &operatorName)
+{
+    return Db::retried(db, [&] { return saveOnce(db, entry, operatorName); });
 }
 
 } // namespace Recharge

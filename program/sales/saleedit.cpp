@@ -71,7 +71,7 @@ std::optional<SaleEntry> load(QSqlDatabase db, qint64 saleId)
     return e;
 }
 
-Edited save(QSqlDatabase db, qint64 saleId, const SaleEntry &entry, const QDateTime &now)
+static Edited saveOnce(QSqlDatabase db, qint64 saleId, const SaleEntry &entry, const QDateTime &now)
 {
     const auto memberId = memberKey(entry.memberId);
     if (!memberId)
@@ -130,6 +130,11 @@ Edited save(QSqlDatabase db, qint64 saleId, const SaleEntry &entry, const QDateT
     edited.receipt.total = entry.marketTotal;
     edited.receipt.discounted = entry.discountedTotal;
     return edited;
+}
+
+Edited save(QSqlDatabase db, qint64 saleId, const SaleEntry &entry, const QDateTime &now)
+{
+    return Db::retried(db, [&] { return saveOnce(db, saleId, entry, now); });
 }
 
 QString savedMessage()

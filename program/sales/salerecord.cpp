@@ -5,6 +5,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 #include "shared/data/drivesettings.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
@@ -145,7 +146,9 @@ MemberBooking memberBooking(const SaleEntry &entry, const std::optional<PointsRu
     return booking;
 }
 
-SaleSaved save(QSqlDatabase db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
+namespace {
+
+SaleSaved saveOnce(QSqlDatabase db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
 {
     SaleSaved refused;
     refused.outcome = SaleSaved::Outcome::NoMember;
@@ -158,6 +161,7 @@ SaleSaved save(QSqlDatabase db, const SaleEntry &entry, const QString &operatorN
     Db::Transaction transaction(db, Db::Lock::Immediate);
     if (!transaction.isActive())
         return failed(Result::failed(Reason::noTransaction(), db.lastError().text()));
+    const Dialect::Engine engine = Dialect::of(db);
 
     // The member must exist: a sale of nobody books nothing.
     const auto exists = memberExists(db, *memberId);
@@ -183,8 +187,8 @@ SaleSaved save(QSqlDatabase db, const SaleEntry &entry, const QString &operatorN
         if (!written)
             return failed(written);
         // Every product of exactly this name, letter case and blanks included.
-        const Result stock = Db::run(db, {QStringLiteral("update product set kcl = coalesce(kcl, 0) - ?"
-                                                         " where product = ? collate binary"),
+        const Result stock = Db::run(db, {QStringLiteral("update product set kcl = coalesce(kcl, 0) - ? where %1 = ?")
+                                              .arg(Dialect::exact(engine, QStringLiteral("product"))),
                                           {line.quantity, entry.lines.at(line.index).product}});
         if (!stock)
             return failed(stock);
@@ -194,9 +198,10 @@ SaleSaved save(QSqlDatabase db, const SaleEntry &entry, const QString &operatorN
     const qint64 amount = booking.amount.value_or(0);
     const Result member = Db::run(
         db, {QStringLiteral("update company set HY_ZJE = coalesce(HY_ZJE, 0) + ?,"
-                            " HY_YE = case when HY_KLX = ? collate binary then coalesce(HY_YE, 0) - ? else HY_YE end,"
-                            " HY_CS = case when HY_KLX = ? collate binary then coalesce(HY_CS, 0) - ? else HY_CS end,"
-                            " HY_JF = coalesce(HY_JF, 0) + ? - ? where HY_ID = ?"),
+                            " HY_YE = case when %1 = ? then coalesce(HY_YE, 0) - ? else HY_YE end,"
+                            " HY_CS = case when %1 = ? then coalesce(HY_CS, 0) - ? else HY_CS end,"
+                            " HY_JF = coalesce(HY_JF, 0) + ? - ? where HY_ID = ?")
+                 .arg(Dialect::exact(engine, QStringLiteral("HY_KLX"))),
              {amount, QStringLiteral("储值卡"), amount, QStringLiteral("计次卡"), qint64(booking.uses.value_or(0)),
               booking.pointsEarned, qint64(booking.pointsUsed), *memberId}});
     if (!member)
@@ -222,6 +227,13 @@ SaleSaved save(QSqlDatabase db, const SaleEntry &entry, const QString &operatorN
     saved.receipt.total = entry.marketTotal;
     saved.receipt.discounted = entry.discountedTotal;
     return saved;
+}
+
+} // namespace
+
+SaleSaved save(QSqlDatabase db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
+{
+    return Db::retried(db, [&] { return saveOnce(db, entry, operatorName, now); });
 }
 
 } // namespace SaleRecord

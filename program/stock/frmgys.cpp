@@ -57,8 +57,6 @@ frmGYS::frmGYS(QWidget *parent)
     m_grid = findChild<QTableView *>(QStringLiteral("DataGrid1"));
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->horizontalHeader()->setHighlightSections(false);
-    m_grid->verticalHeader()->setDefaultSectionSize(Twips::px(285));
 
     auto button = [this](const char *name) { return findChild<ImageButton *>(QLatin1String(name)); };
     connect(button("command1"), &ImageButton::clicked, this, &frmGYS::addSupplier);

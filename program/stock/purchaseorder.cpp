@@ -4,6 +4,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 #include "shared/data/money.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
@@ -135,7 +136,7 @@ QString savedMessage()
     return QStringLiteral("销售单录入操作成功！");
 }
 
-Saved save(QSqlDatabase db, const PurchaseEntry &entry)
+static Saved saveOnce(QSqlDatabase db, const PurchaseEntry &entry)
 {
     if (entry.supplier.trimmed().isEmpty())
         return refused(Outcome::NoSupplier);
@@ -185,8 +186,8 @@ Saved save(QSqlDatabase db, const PurchaseEntry &entry)
         if (!quantity)
             continue;
         orderQuantity.add(*quantity);
-        const Result stock = Db::run(db, {QStringLiteral("update product set kcl = coalesce(kcl, 0) + ?"
-                                                         " where product = ? collate binary"),
+        const Result stock = Db::run(db, {QStringLiteral("update product set kcl = coalesce(kcl, 0) + ? where %1 = ?")
+                                              .arg(Dialect::exact(Dialect::of(db), QStringLiteral("product"))),
                                           {*quantity, line.product}});
         if (!stock)
             return failed(stock);
@@ -211,6 +212,11 @@ Saved save(QSqlDatabase db, const PurchaseEntry &entry)
     if (!committed)
         return failed(committed);
     return {Outcome::Saved, Result::done(head.newId)};
+}
+
+Saved save(QSqlDatabase db, const PurchaseEntry &entry)
+{
+    return Db::retried(db, [&] { return saveOnce(db, entry); });
 }
 
 } // namespace PurchaseOrder

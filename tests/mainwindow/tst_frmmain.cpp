@@ -15,6 +15,7 @@
 #include "shared/ui/windowregistry.h"
 
 #include "support/desktoprecorder.h"
+#include "support/fixturefiles.h"
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
 #include "support/testenvironment.h"
@@ -22,6 +23,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,6 +150,9 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(label(w, "Label6"), QStringLiteral("操作员：system"));
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label6"))->size(), QSize(Twips::px(1815), Twips::px(375)));
+        // The smallest width is the whole window's, its border included.
+        QCOMPARE(w.minimumWidth() + Twips::frameWidth, Twips::px(3000));
         QVERIFY(tree(w)->geometry().right() < grid(w)->geometry().left() + 3);
         QVERIFY(grid(w)->width() > 0 && grid(w)->height() > 0);
     }
@@ -325,6 +330,20 @@ private slots:
         // Once the first copy is gone, a new one starts.
         frmMain again;
         QCOMPARE(programEnds, 2);
+    }
+
+    void lockThatCannotBeWrittenDoesNotEndTheProgram()
+    {
+        // A data folder that cannot be made or written (beneath a file).
+        FixtureFiles::write(env->path(QStringLiteral("afile")), "not a folder");
+        qputenv("CLCRM_HOME", env->path(QStringLiteral("afile/data")).toUtf8());
+        env->loginAs(QStringLiteral("system"), TestEnvironment::rights("1", {}, true));
+        {
+            frmMain w;
+            QCOMPARE(programEnds, 0);
+            QVERIFY(w.findChild<QTableView *>(QStringLiteral("DataGrid1")));
+        }
+        qputenv("CLCRM_HOME", env->home().toUtf8());
     }
 
     void copyOfAnotherProcessHoldsTheLock()

@@ -6,6 +6,7 @@
 #include "mainwindow/mainlayout.h"
 #include "mainwindow/navigationtree.h"
 
+#include "support/testengines.h"
 #include "support/testenvironment.h"
 
 #include <QSqlQuery>
@@ -55,10 +56,13 @@ class TestMainLists : public QObject
     }
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void init()
     {
+        if (TestEngines::skipUnavailable())
+            return;
         env = std::make_unique<TestEnvironment>();
-        db = env->useLocalDatabase();
+        db = env->useDatabase(TestEngines::current());
         Fixture::fill(db);
     }
     void cleanup()
@@ -132,7 +136,8 @@ private slots:
         QSqlQuery q(db);
         QVERIFY(Db::exec(q, ListQueries::list(mode, TestEnvironment::rights("1"), "anna").sql()));
         QCOMPARE(q.record().count(), ListModes::columns(mode).size());
-        QCOMPARE(q.record().fieldName(0), key);
+        // A server names the columns in lower case.
+        QCOMPARE(q.record().fieldName(0).toLower(), key.toLower());
         QCOMPARE(ListModes::columns(mode).first().caption, QStringLiteral("id"));
         QCOMPARE(ListModes::columns(mode).first().widthTwips, 0);
     }

@@ -4,6 +4,7 @@
 
 #include "shared/data/database.h"
 
+#include "support/testengines.h"
 #include "support/testenvironment.h"
 
 #include <QSqlQuery>
@@ -78,7 +79,7 @@ void fill(QSqlDatabase db)
 
 } // namespace
 
-// The statements of the quick search, run on a real database file.
+// The statements of the quick search, run on a real database of each engine.
 class TestQuickSearch : public QObject
 {
     Q_OBJECT
@@ -97,12 +98,20 @@ class TestQuickSearch : public QObject
         return out;
     }
 
+    Dialect::Engine engine = Dialect::Engine::Sqlite;
+
 private slots:
-    // The search only reads: one database serves every case.
-    void initTestCase()
+    void initTestCase_data() { TestEngines::addRows(); }
+    // The search only reads: one database of each engine serves every case.
+    void init()
     {
+        if (TestEngines::skipUnavailable() || (env && engine == TestEngines::current()))
+            return;
+        db = QSqlDatabase();
+        env.reset();
+        engine = TestEngines::current();
         env = std::make_unique<TestEnvironment>();
-        db = env->useLocalDatabase();
+        db = env->useDatabase(engine);
         fill(db);
     }
     void cleanupTestCase()

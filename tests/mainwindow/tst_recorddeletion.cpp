@@ -5,6 +5,7 @@
 
 #include "support/fixturefiles.h"
 #include "support/tablerows.h"
+#include "support/testengines.h"
 #include "support/testenvironment.h"
 
 #include <QFile>
@@ -76,10 +77,13 @@ class TestRecordDeletion : public QObject
     QSqlDatabase db;
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void init()
     {
+        if (TestEngines::skipUnavailable())
+            return;
         env = std::make_unique<TestEnvironment>();
-        db = env->useLocalDatabase();
+        db = env->useDatabase(TestEngines::current());
     }
     void cleanup()
     {

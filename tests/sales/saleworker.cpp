@@ -1,8 +1,11 @@
-// Saves consumptions into a database file, for the test of concurrent saves:
+// Saves consumptions into a database, for the test of concurrent saves:
 //   saleworker <database> <member id> <sales> <operator>
+// The database is a file, or "-": the one the login finds through this
+// process's data folder (a workstation's settings pointing at a server).
 // Each sale is two lines (2 of 咖啡, 1 of 茶) charged 20 yuan. Exits with 0
 // when every sale was saved.
 
+#include "login/loginservice.h"
 #include "mainschema.h"
 #include "sales/salerecord.h"
 
@@ -23,7 +26,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     MainSchema::install();
-    appState().ConnectionString = args.at(1);
+    appState().ConnectionString = args.at(1) == QLatin1String("-") ? Login::locateDatabase().databasePath : args.at(1);
     QString error;
     QSqlDatabase db = Db::inUse(&error);
     if (!db.isValid()) {
@@ -32,7 +35,8 @@ int main(int argc, char *argv[])
     }
     // Without waiting for the disk the two processes' saves interleave
     // closely, which is what the test is after.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
 
     SaleEntry entry;
     entry.memberId = args.at(2);

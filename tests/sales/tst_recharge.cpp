@@ -6,6 +6,8 @@
 
 #include "sales/recharge.h"
 
+#include "support/tablerows.h"
+#include "support/testengines.h"
 #include "support/testenvironment.h"
 
 #include <QTest>
@@ -56,10 +58,13 @@ class TestRecharge : public QObject
     qint64 member = 0;
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void init()
     {
+        if (TestEngines::skipUnavailable())
+            return;
         env = std::make_unique<TestEnvironment>();
-        db = env->useLocalDatabase();
+        db = env->useDatabase(TestEngines::current());
         shop(db);
         setRules(db, QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("充值时积分"));
         member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
@@ -240,9 +245,7 @@ private slots:
 
     void aFailedMemberUpdateLeavesNoChargeRow()
     {
-        QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse before update on company"
-                                            " begin select raise(abort, 'disk is full'); end"),
-                             {}}));
+        TableRows::refuse(db, QStringLiteral("company"), QStringLiteral("update"));
         RechargeEntry e = entryFor(member);
         e.amount = QStringLiteral("100");
         const Recharge::Saved saved = Recharge::save(db, e, QStringLiteral("anna"));

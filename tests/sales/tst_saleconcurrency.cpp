@@ -1,15 +1,21 @@
-// Two workstations saving consumptions into one database file at the same
-// time: two processes, each saving many sales of the same member and the
-// same products. No stock, member or counter update may be lost, and no
-// save may fail for the other's lock.
+// Two workstations saving consumptions into one database at the same time:
+// two processes, each saving many sales of the same member and the same
+// products, into one database file or, each from a data folder of its own
+// whose settings point at it, into one server database. No stock, member or
+// counter update may be lost, no key may be given twice, and no save may fail
+// for the other's lock.
 
 #include "salefixture.h"
 
+#include "shared/data/appstate.h"
 #include "shared/data/database.h"
+#include "shared/data/drivesettings.h"
 
+#include "support/testengines.h"
 #include "support/testenvironment.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 
 using namespace SaleFixture;
@@ -18,28 +24,48 @@ class TestSaleConcurrency : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
+    void init() { TestEngines::skipUnavailable(); }
+
     void twoProcessesLoseNoUpdate()
     {
         TestEnvironment env;
         qint64 member = 0;
-        QString file;
+        QString database;
         {
-            QSqlDatabase db = env.useLocalDatabase();
+            QSqlDatabase db = env.useDatabase(TestEngines::current());
             shop(db);
             addProduct(db, QStringLiteral("茶"), 4, 4, 0, 1000);
             QVERIFY(Db::run(db, {QStringLiteral("update product set kcl = 1000 where product = '咖啡'"), {}}));
             member = addMember(db, QStringLiteral("储值卡"), 5000, 0, 1000);
             QVERIFY(Db::run(db, {QStringLiteral("update JSQ set LSH = 0"), {}}));
-            file = db.databaseName();
+            database = appState().ConnectionString;
         }
         Db::closeAll();
 
-        constexpr int salesEach = 200;
+        // A file is shared as it is; a server is found as the login finds it,
+        // through each workstation's own settings.
+        const int salesEach = TestEngines::onServer() ? 50 : 200;
         QList<QProcess *> workers;
         for (const char *name : {"anna", "bob"}) {
             auto *p = new QProcess(this);
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(QStringLiteral(SALE_WORKER), {file, QString::number(member), QString::number(salesEach), QLatin1String(name)});
+            QString where = database;
+            if (TestEngines::onServer()) {
+                const QString folder = env.path(QStringLiteral("counter-%1").arg(QLatin1String(name)));
+                {
+                    QSqlDatabase local = Db::open(folder + QStringLiteral("/clcrm/clcrm.db"), Schema::mainTables(),
+                                                  Db::Create::IfMissing);
+                    QVERIFY(DriveInfo::write(local, {{QStringLiteral("WorkModel"), QStringLiteral("1")},
+                                                     {QStringLiteral("WorkPath"), database}}));
+                }
+                Db::closeAll();
+                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+                environment.insert(QStringLiteral("CLCRM_HOME"), folder);
+                p->setProcessEnvironment(environment);
+                where = QStringLiteral("-");
+            }
+            p->start(QStringLiteral(SALE_WORKER), {where, QString::number(member), QString::number(salesEach), QLatin1String(name)});
             workers << p;
         }
         for (QProcess *p : workers) {
@@ -48,11 +74,16 @@ private slots:
             QCOMPARE(p->exitCode(), 0);
         }
 
-        QSqlDatabase db = env.useLocalDatabase();
-        constexpr int sales = 2 * salesEach;
+        QSqlDatabase db = Db::inUse();
+        const int sales = 2 * salesEach;
         QCOMPARE(value(db, QStringLiteral("select count(*) from sales")).toInt(), sales);
         QCOMPARE(value(db, QStringLiteral("select count(*) from SalesMX")).toInt(), 2 * sales);
         QCOMPARE(value(db, QStringLiteral("select count(distinct indexflag) from sales")).toInt(), sales);
+        QCOMPARE(value(db, QStringLiteral("select count(distinct Sal_ID) from sales")).toInt(), sales);
+        QCOMPARE(value(db, QStringLiteral("select count(distinct id) from SalesMX")).toInt(), 2 * sales);
+        for (const char *name : {"anna", "bob"})
+            QCOMPARE(value(db, QStringLiteral("select count(*) from sales where sal_CZZ = ?"), {QLatin1String(name)}).toInt(),
+                     salesEach);
         QCOMPARE(value(db, QStringLiteral("select kcl from product where product = '咖啡'")).toDouble(), 1000.0 - 2 * sales);
         QCOMPARE(value(db, QStringLiteral("select kcl from product where product = '茶'")).toDouble(), 1000.0 - sales);
         const QSqlRecord m = row(db, QStringLiteral("select HY_ZJE, HY_YE, HY_JF from company where HY_ID = ?"), {member});

@@ -8,8 +8,11 @@
 #include "sales/salesnumber.h"
 
 #include "shared/data/clock.h"
+#include "shared/data/dialect.h"
 #include "shared/data/drivesettings.h"
 
+#include "support/tablerows.h"
+#include "support/testengines.h"
 #include "support/testenvironment.h"
 
 #include <QTest>
@@ -43,7 +46,9 @@ int count(QSqlDatabase db, const char *table)
 
 double stockOf(QSqlDatabase db, const QString &product)
 {
-    return value(db, QStringLiteral("select kcl from product where product = ? collate binary"), {product}).toDouble();
+    return value(db, QStringLiteral("select kcl from product where %1 = ?").arg(Dialect::exact(Dialect::of(db), QStringLiteral("product"))),
+                 {product})
+        .toDouble();
 }
 
 int serial(QSqlDatabase db)
@@ -62,11 +67,14 @@ class TestSaleRecord : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
+    void init() { TestEngines::skipUnavailable(); }
+
     void storedValueSaleBooksEverything()
     {
         TestEnvironment env;
         Clock::Pinned pinned(moment);
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         shop(db);
         const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
 
@@ -131,7 +139,7 @@ private slots:
         QFETCH(double, balance);
         QFETCH(double, remaining);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         shop(db);
         const qint64 member = addMember(db, kind, 100, 10, 100);
         SaleEntry entry = threeCoffees(member);
@@ -166,7 +174,7 @@ private slots:
         QFETCH(QString, occasion);
         QFETCH(double, points);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         shop(db);
         setRules(db, on, unit, occasion);
         const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
@@ -178,7 +186,7 @@ private slots:
     void noRulesRowStillBooksTheSale()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         shop(db);
         QVERIFY(Db::run(db, {QStringLiteral("delete from setJiFen"), {}}));
         QVERIFY(Db::run(db, {QStringLiteral("delete from JSQ"), {}}));
@@ -206,7 +214,7 @@ private slots:
         QFETCH(double, total);
         QFETCH(double, balance);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         shop(db);
         const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 0);
         SaleEntry entry = threeCoffees(member);
@@ -237,7 +245,7 @@ private slots:
         QFETCH(QStringList, saved);
         QFETCH(double, stock);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         shop(db);
         const qint64 member = addMember(db, QStringLiteral("储值卡"));
         SaleEntry entry = threeCoffees(member);
@@ -260,7 +268,7 @@ private slots:
     void stockOfEveryProductOfExactlyThatName()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         shop(db);
         addProduct(db, QStringLiteral("咖啡"), 12, 10, 5, 1);       // a second row of the name
         addProduct(db, QStringLiteral("Tea"), 8, 8, 1, 20);
@@ -273,9 +281,12 @@ private slots:
                        lineOf(QStringLiteral("O'Brien's"), QStringLiteral("1")), lineOf(QStringLiteral("没有"), QStringLiteral("1")),
                        {}};
         QCOMPARE(save(db, entry).outcome, SaleSaved::Outcome::Saved);
-        QCOMPARE(value(db, QStringLiteral("select group_concat(kcl) from (select kcl from product where product = '咖啡'"
-                                          " order by id)")).toString(),
-                 QStringLiteral("47.0,-2.0"));
+        QSqlQuery coffees(db);
+        QVERIFY(coffees.exec(QStringLiteral("select kcl from product where product = '咖啡' order by id")));
+        QList<double> stocks;
+        while (coffees.next())
+            stocks << coffees.value(0).toDouble();
+        QCOMPARE(stocks, (QList<double>{47, -2}));
         QCOMPARE(stockOf(db, QStringLiteral("Tea")), 18.0);
         QCOMPARE(stockOf(db, QStringLiteral("tea")), 20.0);
         QCOMPARE(stockOf(db, QStringLiteral("Tea ")), 20.0);
@@ -296,7 +307,7 @@ private slots:
     {
         QFETCH(QString, key);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         shop(db);
         addMember(db, QStringLiteral("储值卡"));
         SaleEntry entry = threeCoffees(0);
@@ -312,23 +323,23 @@ private slots:
 
     void aFailedWriteWritesNothing_data()
     {
-        QTest::addColumn<QString>("trigger");
-        QTest::newRow("the header") << "before insert on sales";
-        QTest::newRow("a line") << "before insert on SalesMX";
-        QTest::newRow("the stock") << "before update on product";
-        QTest::newRow("the member") << "before update on company";
-        QTest::newRow("the counter") << "before update on JSQ";
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("the header") << "sales" << "insert";
+        QTest::newRow("a line") << "SalesMX" << "insert";
+        QTest::newRow("the stock") << "product" << "update";
+        QTest::newRow("the member") << "company" << "update";
+        QTest::newRow("the counter") << "JSQ" << "update";
     }
     void aFailedWriteWritesNothing()
     {
-        QFETCH(QString, trigger);
+        QFETCH(QString, table);
+        QFETCH(QString, what);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         shop(db);
         const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
-        QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse %1 begin select raise(abort, 'disk is full'); end")
-                                 .arg(trigger),
-                             {}}));
+        TableRows::refuse(db, table, what);
         const SaleSaved saved = save(db, threeCoffees(member));
         QCOMPARE(saved.outcome, SaleSaved::Outcome::Failed);
         QVERIFY2(saved.result.error.startsWith(Reason::writeFailed()), qPrintable(saved.result.error));
@@ -342,7 +353,7 @@ private slots:
         QCOMPARE(m.points, 100.0);
         QCOMPARE(serial(db), 4);
         // The database is left usable: the next sale goes through.
-        QVERIFY(Db::run(db, {QStringLiteral("drop trigger refuse"), {}}));
+        TableRows::allow(db, table, what);
         QCOMPARE(save(db, threeCoffees(member)).outcome, SaleSaved::Outcome::Saved);
     }
 
@@ -350,24 +361,15 @@ private slots:
     {
         TestEnvironment env;
         Clock::Pinned pinned(moment);
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         shop(db);
         const qint64 member = addMember(db, QStringLiteral("储值卡"));
         // Of the keys of this second only one in a hundred is free.
         const QString prefix = QStringLiteral("2026531972");
         auto isFree = [](int random) { return random % 100 == 0; };
-        {
-            Db::Transaction t(db);
-            QSqlQuery q(db);
-            QVERIFY(q.prepare(QStringLiteral("insert into sales (indexflag) values (?)")));
-            for (int random = 10000; random <= 99999; ++random) {
-                if (isFree(random))
-                    continue;
-                q.addBindValue(prefix + QString::number(random));
-                QVERIFY(q.exec());
-            }
-            QVERIFY(t.commit());
-        }
+        QVERIFY(Db::run(db, {QStringLiteral("with recursive n(i) as (select 10000 union all select i + 1 from n where i < 99999)"
+                                            " insert into sales (indexflag) select ? || i from n where i % 100 <> 0"),
+                             {prefix}}));
         for (int sale = 0; sale < 3; ++sale) {
             const SaleSaved saved = save(db, threeCoffees(member));
             QCOMPARE(saved.outcome, SaleSaved::Outcome::Saved);
@@ -381,7 +383,7 @@ private slots:
     void receiptOfTheSale()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         shop(db);
         QVERIFY(DriveInfo::write(db, {{QStringLiteral("KH_name"), QStringLiteral("澄岚咖啡")},
                                       {QStringLiteral("des1"), QStringLiteral("谢谢惠顾")},
@@ -414,7 +416,7 @@ private slots:
     void proposedNumberAcrossMidnight()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         shop(db); // the counter counts 31 May, 4 sales so far
         const qint64 member = addMember(db, QStringLiteral("储值卡"));
 
@@ -438,7 +440,7 @@ private slots:
     void noCounterRowProposesZero()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         QVERIFY(Db::run(db, {QStringLiteral("delete from JSQ"), {}}));
         QCOMPARE(SalesNumber::propose(db, QDate(2026, 6, 1)), QStringLiteral("0"));
     }

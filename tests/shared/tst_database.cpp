@@ -1,11 +1,18 @@
+#include "shared/data/appstate.h"
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 #include "shared/data/drivesettings.h"
+#include "shared/data/folders.h"
 #include "shared/data/passwords.h"
 #include "shared/data/rowvalues.h"
 
+#include "support/testengines.h"
 #include "support/testenvironment.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -20,16 +27,78 @@ static const TableDef sample{QStringLiteral("sample"),
                                  col("day", ColumnKind::Date),
                              }};
 
+namespace {
+
+// Another workstation's connection to the same database, which holds the
+// write lock (SQLite) or the row of `sample` with id 1 (a server) while it
+// holds, and a connection of ours that gives up waiting for it at once.
+class Holder
+{
+public:
+    explicit Holder(QSqlDatabase ours)
+        : m_db(QSqlDatabase::cloneDatabase(ours, QStringLiteral("holder")))
+    {
+        QVERIFY(m_db.open());
+        QSqlQuery wait(ours);
+        QVERIFY(wait.exec(TestEngines::onServer() ? QStringLiteral("set lock_timeout = 50")
+                                                  : QStringLiteral("PRAGMA busy_timeout = 50")));
+    }
+    ~Holder()
+    {
+        release();
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    }
+    void hold()
+    {
+        QSqlQuery q(m_db);
+        if (TestEngines::onServer()) {
+            QVERIFY(q.exec(QStringLiteral("begin")));
+            QVERIFY(q.exec(QStringLiteral("update sample set count = count where id = 1")));
+        } else {
+            QVERIFY(q.exec(QStringLiteral("begin immediate")));
+        }
+        m_holding = true;
+    }
+    void release()
+    {
+        if (m_holding)
+            QSqlQuery(m_db).exec(QStringLiteral("rollback"));
+        m_holding = false;
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_holding = false;
+};
+
+// One save: raises the count of row 1 in a transaction of its own.
+Result raiseCount(QSqlDatabase db)
+{
+    Db::Transaction t(db);
+    if (!t.isActive())
+        return Result::failed(Reason::noTransaction());
+    if (Result r = Db::run(db, {QStringLiteral("update sample set count = count + 1 where id = 1"), {}}); !r)
+        return r;
+    return t.commit();
+}
+
+} // namespace
+
 class TestDatabase : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
+    void init() { TestEngines::skipUnavailable(); }
+
     void newDatabaseShipsItsRows()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         QVERIFY(db.isOpen());
-        QVERIFY(QFile::exists(env.path(QStringLiteral("clcrm/clcrm.db"))));
+        QCOMPARE(QFile::exists(env.path(QStringLiteral("clcrm/clcrm.db"))), !TestEngines::onServer());
 
         const auto settings = DriveInfo::read(db);
         QVERIFY(settings.has_value());
@@ -59,35 +128,51 @@ private slots:
     void reopeningAddsNoSecondRow()
     {
         TestEnvironment env;
-        env.useLocalDatabase();
+        env.useDatabase(TestEngines::current());
         Db::closeAll();
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = Db::inUse();
         QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from DriveInfo"), {}})->toInt(), 1);
         QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sys_user"), {}})->toInt(), 1);
     }
 
-    void missingFileIsNotCreatedWhenAskedNotTo()
+    void missingDatabaseIsNotMadeWhenAskedNotTo()
     {
         TestEnvironment env;
         QString error;
-        const QString path = env.path(QStringLiteral("server/clcrm.db"));
-        QSqlDatabase db = Db::open(path, Schema::mainTables(), Db::Create::Never, &error);
-        QVERIFY(!db.isValid());
-        QVERIFY(!error.isEmpty());
-        QVERIFY(!QFile::exists(path));
+        if (!TestEngines::onServer()) {
+            const QString path = env.path(QStringLiteral("server/clcrm.db"));
+            QSqlDatabase db = Db::open(path, Schema::mainTables(), Db::Create::Never, &error);
+            QVERIFY(!db.isValid());
+            QVERIFY(!error.isEmpty());
+            QVERIFY(!QFile::exists(path));
+            return;
+        }
+        // A server's database without tables opens as it is: empty.
+        appState().ConnectionString = env.emptyServerDatabase();
+        QSqlDatabase db = Db::inUse(&error);
+        QVERIFY2(db.isOpen(), qPrintable(error));
+        QVERIFY(Db::isEmptyServer(db));
+        QVERIFY(db.tables().isEmpty());
+        QVERIFY(Db::createTables(db));
+        QVERIFY(!Db::isEmptyServer(db));
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sys_user"), {}})->toInt(), 1);
+        // A file is never taken for an empty server.
+        QVERIFY(!Db::isEmptyServer(env.scratchDatabase(Dialect::Engine::Sqlite, {})));
     }
 
     void ensureAddsWhatIsMissingAndKeepsRows()
     {
         TestEnvironment env;
-        const QString path = env.path(QStringLiteral("old.db"));
-        {
-            QSqlDatabase db = Db::open(path, {}, Db::Create::IfMissing);
-            QVERIFY(Db::run(db, {QStringLiteral("create table sample (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)"), {}}));
-            QVERIFY(Db::run(db, {QStringLiteral("insert into sample (name) values (?)"), {QStringLiteral("kept")}}));
-        }
+        const QString path = env.scratchLocation(TestEngines::current());
+        QSqlDatabase db = Db::open(path, {}, Db::Create::IfMissing);
+        QVERIFY(Db::run(db, {TestEngines::onServer()
+                                 ? QStringLiteral("create table sample (id bigint generated by default as identity primary key, name text)")
+                                 : QStringLiteral("create table sample (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)"),
+                             {}}));
+        QVERIFY(Db::run(db, {QStringLiteral("insert into sample (name) values (?)"), {QStringLiteral("kept")}}));
+        db = QSqlDatabase();
         Db::closeAll();
-        QSqlDatabase db = Db::open(path, {sample}, Db::Create::Never);
+        db = Db::open(path, {sample}, Db::Create::Never);
         QVERIFY(db.isOpen());
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("select name, ratio, count from sample")));
@@ -128,7 +213,7 @@ private slots:
     void unconvertibleTextKeepsDefaultOrOldValue()
     {
         TestEnvironment env;
-        QSqlDatabase db = Db::open(env.path(QStringLiteral("t.db")), {sample}, Db::Create::IfMissing);
+        QSqlDatabase db = env.scratchDatabase(TestEngines::current(), {sample});
         RowValues insert(sample);
         insert.setText(QStringLiteral("name"), QStringLiteral("a"));
         insert.setText(QStringLiteral("ratio"), QStringLiteral("abc"));
@@ -140,16 +225,17 @@ private slots:
         update.setText(QStringLiteral("count"), QStringLiteral("9"));
         QVERIFY(Db::run(db, update.updateSql({QStringLiteral("name = ?"), {QStringLiteral("a")}})));
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("select ratio, count, typeof(ratio) from sample")) && q.next());
+        const QString typeOf = TestEngines::onServer() ? QStringLiteral("pg_typeof") : QStringLiteral("typeof");
+        QVERIFY(q.exec(QStringLiteral("select ratio, count, %1(ratio) from sample").arg(typeOf)) && q.next());
         QCOMPARE(q.value(0).toDouble(), 100.0);
         QCOMPARE(q.value(1).toInt(), 9);
-        QCOMPARE(q.value(2).toString(), QStringLiteral("real"));
+        QCOMPARE(q.value(2).toString(), TestEngines::onServer() ? QStringLiteral("double precision") : QStringLiteral("real"));
     }
 
     void transactionRollsBackUnlessCommitted()
     {
         TestEnvironment env;
-        QSqlDatabase db = Db::open(env.path(QStringLiteral("t.db")), {sample}, Db::Create::IfMissing);
+        QSqlDatabase db = env.scratchDatabase(TestEngines::current(), {sample});
         {
             Db::Transaction t(db);
             QVERIFY(t.isActive());
@@ -170,7 +256,7 @@ private slots:
     void settingsSwitchesReadBackAsText()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         QVERIFY(DriveInfo::write(db, {{QStringLiteral("Sys_alert"), 1}, {QStringLiteral("RecordFlag"), 0},
                                       {QStringLiteral("KH_name"), QStringLiteral("小'店")}}));
         QCOMPARE(DriveInfo::text(db, QStringLiteral("sys_alert")), QStringLiteral("1"));
@@ -181,7 +267,7 @@ private slots:
     void settingsWithoutRowReadNothingAndRefuseWrites()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         QVERIFY(Db::run(db, {QStringLiteral("delete from DriveInfo"), {}}));
         QVERIFY(!DriveInfo::read(db).has_value());
         QCOMPARE(DriveInfo::text(db, QStringLiteral("Serno")), QString());
@@ -190,10 +276,25 @@ private slots:
         QCOMPARE(written.error, QStringLiteral("设置记录不存在"));
     }
 
+    void dataAndProgramFilesLiveApart()
+    {
+        TestEnvironment env;
+        QCOMPARE(DataFolder::path(), QDir::cleanPath(env.home()));
+        QCOMPARE(DataFolder::localDatabase(), env.path(QStringLiteral("clcrm/clcrm.db")));
+        // What ships with the program stays beside the executable, whatever
+        // the data folder is.
+        ProgramFiles::setPath(QString());
+        QCOMPARE(ProgramFiles::file(QStringLiteral("bmp/top.bmp")),
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/bmp/top.bmp"));
+        qunsetenv("CLCRM_HOME");
+        QCOMPARE(DataFolder::path(), QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+        qputenv("CLCRM_HOME", env.home().toUtf8());
+    }
+
     void textComparesWithoutLetterCase()
     {
         TestEnvironment env;
-        QSqlDatabase db = Db::open(env.path(QStringLiteral("t.db")), {sample}, Db::Create::IfMissing);
+        QSqlDatabase db = env.scratchDatabase(TestEngines::current(), {sample});
         for (const char *name : {"A001", "b002", "a003"})
             QVERIFY(Db::run(db, {QStringLiteral("insert into sample (name) values (?)"), {QLatin1String(name)}}));
         QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sample where name = ?"), {QStringLiteral("a001")}})->toInt(), 1);
@@ -205,7 +306,100 @@ private slots:
             order << q.value(0).toString();
         QCOMPARE(order, (QStringList{"A001", "a003", "b002"}));
         // Where the program compares exactly, the SQL says so.
-        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sample where name = ? collate binary"), {QStringLiteral("a001")}})->toInt(), 0);
+        const QString exact = Dialect::exact(Dialect::of(db), QStringLiteral("name"));
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sample where %1 = ?").arg(exact), {QStringLiteral("a001")}})->toInt(), 0);
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sample where %1 = ?").arg(exact), {QStringLiteral("A001")}})->toInt(), 1);
+        QVERIFY(q.exec(QStringLiteral("select name from sample order by %1").arg(exact)));
+        order.clear();
+        while (q.next())
+            order << q.value(0).toString();
+        QCOMPARE(order, (QStringList{"A001", "a003", "b002"}));
+        QVERIFY(q.exec(QStringLiteral("select name from sample order by name desc")));
+        order.clear();
+        while (q.next())
+            order << q.value(0).toString();
+        QCOMPARE(order, (QStringList{"b002", "a003", "A001"}));
+    }
+
+    void insertsTellTheirKey()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.scratchDatabase(TestEngines::current(), {sample});
+        const Result first = Db::insert(db, RowValues(sample).insertSql()); // nothing but defaults
+        QVERIFY2(first, qPrintable(first.error));
+        RowValues row(sample);
+        row.setText(QStringLiteral("name"), QStringLiteral("second"));
+        const Result second = Db::insert(db, row.insertSql());
+        QVERIFY(second);
+        QVERIFY(first.newId > 0);
+        QCOMPARE(second.newId, first.newId + 1);
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select name from sample where id = ?"), {second.newId}})->toString(),
+                 QStringLiteral("second"));
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select amount from sample where id = ?"), {first.newId}})->toDouble(), 0.0);
+    }
+
+    void moneyKeepsFourDecimals()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.scratchDatabase(TestEngines::current(), {sample});
+        RowValues row(sample);
+        row.setText(QStringLiteral("amount"), QStringLiteral("12345678901.2345"));
+        QVERIFY(Db::insert(db, row.insertSql()));
+        QVERIFY(Db::run(db, {QStringLiteral("update sample set amount = amount + ?"), {0.0001}}));
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select amount from sample"), {}})->toDouble(), 12345678901.2346);
+    }
+
+    // A save that meets another workstation's lock runs again until it gets
+    // through, never after it committed, and gives up after a few attempts.
+    void savesAreRetriedWhileAnotherHoldsTheLock_data()
+    {
+        QTest::addColumn<int>("releasedBefore"); // attempt; 0: never
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("free") << 1 << true;
+        QTest::newRow("released before the third") << 3 << true;
+        QTest::newRow("held throughout") << 0 << false;
+    }
+    void savesAreRetriedWhileAnotherHoldsTheLock()
+    {
+        QFETCH(int, releasedBefore);
+        QFETCH(bool, saved);
+        TestEnvironment env;
+        QSqlDatabase db = env.scratchDatabase(TestEngines::current(), {sample});
+        QVERIFY(Db::insert(db, RowValues(sample).insertSql()));
+        Holder other(db);
+        other.hold();
+        int attempts = 0;
+        const Result r = Db::retried(db, [&] {
+            if (++attempts == releasedBefore)
+                other.release();
+            return raiseCount(db);
+        });
+        QCOMPARE(bool(r), saved);
+        QCOMPARE(attempts, saved ? qMax(1, releasedBefore) : Db::saveAttempts);
+        if (!saved)
+            QVERIFY2(r.error.startsWith(Reason::busy()), qPrintable(r.error));
+        other.release();
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count from sample"), {}})->toInt(), saved ? 8 : 7);
+    }
+
+    void committedSaveIsNotRunAgain()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.scratchDatabase(TestEngines::current(), {sample});
+        QVERIFY(Db::insert(db, RowValues(sample).insertSql()));
+        Holder other(db);
+        int attempts = 0;
+        const Result r = Db::retried(db, [&] {
+            ++attempts;
+            if (Result first = raiseCount(db); !first)
+                return first;
+            other.hold(); // a later step of the same save meets the other's lock
+            return Db::run(db, {QStringLiteral("update sample set count = count + 10 where id = 1"), {}});
+        });
+        QVERIFY(!r);
+        QCOMPARE(attempts, 1);
+        other.release();
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count from sample"), {}})->toInt(), 8);
     }
 
     void settingsAreParsedOnce_data()
@@ -231,7 +425,7 @@ private slots:
         QFETCH(int, days);
         QFETCH(QString, money);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
         QVERIFY(DriveInfo::write(db, {{QStringLiteral("Sys_alert"), sysAlert}, {QStringLiteral("DelRecDay"), delRecDay},
                                       {QStringLiteral("HYJE"), threshold}}));
         const auto s = DriveInfo::settings(db);
@@ -249,15 +443,20 @@ private slots:
         QTest::newRow("not a day") << "2026-02-30" << false;
         QTest::newRow("text") << "abc" << false;
         QTest::newRow("empty") << "" << false;
+        QTest::newRow("leap day") << "2024-02-29" << true;
+        QTest::newRow("no leap day") << "2023-02-29" << false;
+        QTest::newRow("with a time") << "2026-05-01 10:00:00" << false;
+        QTest::newRow("month 13") << "2026-13-01" << false;
+        QTest::newRow("short") << "2026-5-1" << false;
     }
     void storedDateTest()
     {
         QFETCH(QString, value);
         QFETCH(bool, isDate);
         TestEnvironment env;
-        QSqlDatabase db = Db::open(env.path(QStringLiteral("t.db")), {sample}, Db::Create::IfMissing);
+        QSqlDatabase db = env.scratchDatabase(TestEngines::current(), {sample});
         QVERIFY(Db::run(db, {QStringLiteral("insert into sample (day) values (?)"), {value}}));
-        const auto n = Db::scalar(db, {QStringLiteral("select count(*) from sample where ") + Db::isDateSql(QStringLiteral("day")), {}});
+        const auto n = Db::scalar(db, {QStringLiteral("select count(*) from sample where ") + Db::isDateSql(db, QStringLiteral("day")), {}});
         QCOMPARE(n->toInt(), isDate ? 1 : 0);
     }
 };

@@ -1,12 +1,13 @@
 #include "shared/data/database.h"
 #include "shared/data/rights.h"
 
+#include "support/testengines.h"
 #include "support/testenvironment.h"
 
 #include <QSqlQuery>
 #include <QTest>
 
-// Three operators' members and sales on a real database file.
+// Three operators' members and sales on a real database, on each engine.
 class TestRecordScope : public QObject
 {
     Q_OBJECT
@@ -35,10 +36,13 @@ class TestRecordScope : public QObject
     }
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void init()
     {
+        if (TestEngines::skipUnavailable())
+            return;
         env = std::make_unique<TestEnvironment>();
-        db = env->useLocalDatabase();
+        db = env->useDatabase(TestEngines::current());
         addMember(QStringLiteral("anna-own"), QStringLiteral("anna"), QStringLiteral("0"));
         addMember(QStringLiteral("anna-public"), QStringLiteral("anna"), QStringLiteral("1"));
         addMember(QStringLiteral("bob-own"), QStringLiteral("bob"), QStringLiteral("0"));

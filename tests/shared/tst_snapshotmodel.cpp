@@ -1,6 +1,7 @@
 #include "shared/data/database.h"
 #include "shared/data/snapshotmodel.h"
 
+#include "support/testengines.h"
 #include "support/testenvironment.h"
 
 #include <QSqlError>
@@ -44,11 +45,10 @@ class TestSnapshotModel : public QObject
     void writeFromAnotherWorkstation(const QString &sql)
     {
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            other.setDatabaseName(db.databaseName());
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(db, QStringLiteral("other"));
             QVERIFY(other.open());
             QSqlQuery q(other);
-            QVERIFY(q.exec(QStringLiteral("begin immediate")));
+            QVERIFY(q.exec(TestEngines::onServer() ? QStringLiteral("begin") : QStringLiteral("begin immediate")));
             QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
             QVERIFY2(q.exec(QStringLiteral("commit")), qPrintable(q.lastError().text()));
         }
@@ -56,10 +56,13 @@ class TestSnapshotModel : public QObject
     }
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void init()
     {
+        if (TestEngines::skipUnavailable())
+            return;
         env = std::make_unique<TestEnvironment>();
-        db = Db::open(env->path(QStringLiteral("n.db")), {numbers, kinds}, Db::Create::IfMissing);
+        db = env->scratchDatabase(TestEngines::current(), {numbers, kinds});
         Db::Transaction t(db);
         QSqlQuery q(db);
         QVERIFY(q.prepare(QStringLiteral("insert into numbers (n) values (?)")));
@@ -144,6 +147,8 @@ private slots:
     // a text, a blob, null.
     void valuesAsTheDriverGivesThem()
     {
+        if (TestEngines::onServer())
+            QSKIP("a server's rows come through its own driver");
         QSqlQuery insert(db);
         QVERIFY(insert.exec(QStringLiteral("insert into kinds (i, r, t, b, e) values (7, 2.5, '张三', x'00ff', null)")));
         QSqlQuery read(db);

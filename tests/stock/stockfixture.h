@@ -2,6 +2,8 @@
 
 #include "shared/data/database.h"
 
+#include "support/tablerows.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -91,8 +93,7 @@ inline QVariantList supplierTotals(QSqlDatabase db, qint64 id)
 // Makes every later update of the supplier table fail.
 inline void breakSupplierUpdates(QSqlDatabase db)
 {
-    QVERIFY(Db::run(db, {QStringLiteral("create trigger GYS_refuses before update on GYS"
-                                        " begin select raise(abort, 'refused'); end"), {}}));
+    TableRows::refuse(db, QStringLiteral("GYS"), QStringLiteral("update"), QStringLiteral("refused"));
 }
 
 } // namespace StockFixture

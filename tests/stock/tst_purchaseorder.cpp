@@ -8,6 +8,7 @@
 
 #include "shared/data/clock.h"
 
+#include "support/testengines.h"
 #include "support/testenvironment.h"
 
 #include <QTest>
@@ -54,10 +55,13 @@ class TestPurchaseOrder : public QObject
     qint64 supplier = 0;
 
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void init()
     {
+        if (TestEngines::skipUnavailable())
+            return;
         env = std::make_unique<TestEnvironment>();
-        db = env->useLocalDatabase();
+        db = env->useDatabase(TestEngines::current());
         addProduct(db, QStringLiteral("茶杯"), 10);
         addProduct(db, QStringLiteral("茶杯"), 5);
         addProduct(db, QStringLiteral("碗"), 0);
@@ -295,25 +299,19 @@ private slots:
 
     void keyIsDrawnUntilUnused()
     {
-        // Every key of this second but ten is taken already.
+        // Of the keys of this second only one in a hundred is free.
         const QDateTime moment(QDate(2024, 3, 5), QTime(9, 7, 2));
         Clock::Pinned pinned(moment);
-        {
-            Db::Transaction fill(db);
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("insert into Jhd (indexflag) values (?)"));
-            for (int random = 10000; random < 99990; ++random) {
-                q.addBindValue(QStringLiteral("202435972") + QString::number(random));
-                QVERIFY(q.exec());
-            }
-            QVERIFY(fill.commit());
-        }
+        QVERIFY(Db::run(db, {QStringLiteral("with recursive n(i) as (select 10000 union all select i + 1 from n where i < 99999)"
+                                            " insert into Jhd (indexflag) select ? || i from n where i % 100 <> 0"),
+                             {QStringLiteral("202435972")}}));
         for (int order = 0; order < 3; ++order)
             QCOMPARE(PurchaseOrder::save(db, cupsAndBowls()).outcome, PurchaseOrder::Outcome::Saved);
         const QList<QSqlRecord> keys = rows(db, QStringLiteral("select distinct indexflag from JhMX"));
         QCOMPARE(keys.size(), 3);
         for (const QSqlRecord &key : keys) {
-            QVERIFY(key.value(0).toString() >= QStringLiteral("20243597299990"));
+            const QString text = key.value(0).toString();
+            QVERIFY2(text.startsWith(QLatin1String("202435972")) && text.mid(9).toInt() % 100 == 0, qPrintable(text));
             QCOMPARE(value(db, QStringLiteral("select count(*) from Jhd where indexflag = ?"), {key.value(0)}).toInt(), 1);
         }
     }

@@ -1,6 +1,7 @@
 #include "tablerows.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -49,10 +50,30 @@ int count(QSqlDatabase db, const QString &table, const QString &condition, const
 
 void refuse(QSqlDatabase db, const QString &table, const QString &what, const QString &reason)
 {
+    if (Dialect::of(db) == Dialect::Engine::Postgres) {
+        const QString name = QStringLiteral("refuse_%1_%2").arg(what, table).toLower();
+        QVERIFY(Db::run(db, {QStringLiteral("create function %1() returns trigger language plpgsql"
+                                            " as $$ begin raise exception '%2'; end $$")
+                                 .arg(name, reason),
+                             {}}));
+        QVERIFY(Db::run(db, {QStringLiteral("create trigger %1 before %2 on %3 for each row execute function %1()")
+                                 .arg(name, what, table),
+                             {}}));
+        return;
+    }
     QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse_%2_%1 before %2 on %1 "
                                         "begin select raise(abort, '%3'); end")
                              .arg(table, what, reason),
                          {}}));
+}
+
+void allow(QSqlDatabase db, const QString &table, const QString &what)
+{
+    const QString name = QStringLiteral("refuse_%1_%2").arg(what, table);
+    if (Dialect::of(db) == Dialect::Engine::Postgres)
+        QVERIFY(Db::run(db, {QStringLiteral("drop trigger %1 on %2").arg(name, table), {}}));
+    else
+        QVERIFY(Db::run(db, {QStringLiteral("drop trigger %1").arg(name), {}}));
 }
 
 } // namespace TableRows

@@ -26,5 +26,7 @@ int count(QSqlDatabase db, const QString &table, const QString &condition = {}, 
 // `reason`, as a full disk or a lock would.
 void refuse(QSqlDatabase db, const QString &table, const QString &what = QStringLiteral("insert"),
             const QString &reason = QStringLiteral("disk is full"));
+// Lets such writes through again.
+void allow(QSqlDatabase db, const QString &table, const QString &what = QStringLiteral("insert"));
 
 } // namespace TableRows

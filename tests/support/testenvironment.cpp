@@ -3,6 +3,7 @@
 #include "desktoprecorder.h"
 #include "formdriver.h"
 #include "messagerecorder.h"
+#include "testserver.h"
 
 #include "mainschema.h"
 #include "openers.h"
@@ -76,6 +77,8 @@ TestEnvironment::~TestEnvironment()
 {
     Kit::closeAllWindows();
     Db::closeAll();
+    for (const QString &address : std::as_const(m_serverDatabases))
+        TestServer::drop(address);
     resetAppState();
     Messages::install(nullptr);
     Desktop::install(nullptr);
@@ -107,6 +110,46 @@ QSqlDatabase TestEnvironment::useLocalDatabase()
         qWarning("local database: %s", qPrintable(error));
     appState().ConnectionString = db.databaseName();
     return db;
+}
+
+QSqlDatabase TestEnvironment::useDatabase(Dialect::Engine engine)
+{
+    if (engine == Dialect::Engine::Sqlite)
+        return useLocalDatabase();
+    const QString address = TestServer::newShippedDatabase();
+    if (address.isEmpty())
+        return {};
+    m_serverDatabases << address;
+    appState().ConnectionString = address;
+    QString error;
+    QSqlDatabase db = Db::inUse(&error);
+    if (!db.isValid())
+        qWarning("server database: %s", qPrintable(error));
+    return db;
+}
+
+QSqlDatabase TestEnvironment::scratchDatabase(Dialect::Engine engine, const QList<TableDef> &tables)
+{
+    const QString where = scratchLocation(engine);
+    if (where.isEmpty())
+        return {};
+    QString error;
+    QSqlDatabase db = Db::open(where, tables, Db::Create::IfMissing, &error);
+    if (!db.isValid())
+        qWarning("scratch database: %s", qPrintable(error));
+    return db;
+}
+
+QString TestEnvironment::scratchLocation(Dialect::Engine engine)
+{
+    if (engine == Dialect::Engine::Sqlite) {
+        static int files = 0;
+        return path(QStringLiteral("scratch%1.db").arg(++files));
+    }
+    const QString address = TestServer::newDatabase();
+    if (!address.isEmpty())
+        m_serverDatabases << address;
+    return address;
 }
 
 void TestEnvironment::loginAs(const QString &operatorName, const QString &userRights)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "shared/data/dialect.h"
+#include "shared/data/schema.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -29,6 +32,19 @@ public:
     // in use. It is built once per test program and copied for each test.
     QSqlDatabase useLocalDatabase();
 
+    // The shipped database on `engine` made the database in use: the local
+    // file, or a database of its own on the test server (see TestServer),
+    // dropped when the environment goes.
+    QSqlDatabase useDatabase(Dialect::Engine engine);
+    // A fresh database on `engine` holding only `tables` (a file of the
+    // test's folder, or a database of its own on the test server); it is not
+    // made the database in use.
+    QSqlDatabase scratchDatabase(Dialect::Engine engine, const QList<TableDef> &tables);
+    // Where such a database goes: a file path not yet taken, or the address
+    // of a new empty database on the test server, dropped with the environment.
+    QString scratchLocation(Dialect::Engine engine);
+    QString emptyServerDatabase() { return scratchLocation(Dialect::Engine::Postgres); }
+
     // Logs in without the dialog: sets the login state directly.
     void loginAs(const QString &operatorName, const QString &userRights);
 
@@ -40,6 +56,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QStringList m_serverDatabases;
     MessageRecorder *m_messages;
     DesktopRecorder *m_desktop;
 };

@@ -1,29 +1,152 @@
 #include "database.h"
 
 #include "appstate.h"
+#include "dialect.h"
 #include "folders.h"
+#include "serveraddress.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 
 namespace Db {
 
-static QString connectionName(const QString &path)
+namespace {
+
+// The lock a server's immediate transactions take, one at a time.
+constexpr qint64 writerLock = 0x436c48590002;
+
+QString connectionName(const QString &path)
 {
-    return QStringLiteral("clhy:") + QFileInfo(path).absoluteFilePath();
+    return QStringLiteral("clhy:") + path;
 }
 
-QSqlDatabase open(const QString &path, const QList<TableDef> &tables, Create create, QString *error)
+// Per connection: failures for another workstation's sake, and commits.
+QHash<const QSqlDriver *, Attempt> &attempts()
 {
-    auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return QSqlDatabase();
-    };
-    if (path.isEmpty())
-        return fail(QStringLiteral("没有指定数据库文件"));
-    const QString name = connectionName(path);
+    static QHash<const QSqlDriver *, Attempt> counts;
+    return counts;
+}
+
+// Whether an error means that another workstation held what the statement
+// needed, so that the same work may succeed a moment later.
+bool isConflict(const QSqlDriver *driver, const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    if (!driver || code.isEmpty())
+        return false;
+    if (driver->dbmsType() == QSqlDriver::PostgreSQL) {
+        // Serialization failure, deadlock, lock not available.
+        return code == QLatin1String("40001") || code == QLatin1String("40P01") || code == QLatin1String("55P03");
+    }
+    const int primary = code.toInt() & 0xff; // extended codes keep the primary one in their low byte
+    return primary == 5 || primary == 6;    // SQLITE_BUSY, SQLITE_LOCKED
+}
+
+void noteFailure(const QSqlDriver *driver, const QSqlError &error)
+{
+    if (isConflict(driver, error))
+        ++attempts()[driver].conflicts;
+}
+
+// The reason of a failed write.
+Result writeFailure(const QSqlQuery &q)
+{
+    return Result::failed(isConflict(q.driver(), q.lastError()) ? Reason::busy() : Reason::writeFailed(),
+                          q.lastError().text());
+}
+
+// Keys of the tables opened so far, so that an insert on a server can ask
+// for the key it made.
+QHash<QString, QString> &keyColumns()
+{
+    static QHash<QString, QString> keys;
+    return keys;
+}
+
+void noteKeys(const QList<TableDef> &tables)
+{
+    for (const TableDef &t : tables) {
+        for (const ColumnDef &c : t.columns) {
+            if (c.kind == ColumnKind::AutoKey)
+                keyColumns().insert(t.name.toLower(), c.name);
+        }
+    }
+}
+
+QSqlDatabase failed(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return QSqlDatabase();
+}
+
+void drop(QSqlDatabase &db, const QString &name)
+{
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+void configure(QSqlDatabase &db, const ServerAddress &address)
+{
+    db.setHostName(address.host);
+    db.setPort(address.port);
+    db.setDatabaseName(address.database);
+    db.setUserName(address.user);
+    // The password is never given here: libpq takes it from this machine's
+    // password file when there is one, else from ~/.pgpass.
+    QStringList options = {QStringLiteral("connect_timeout=5"), QStringLiteral("application_name=Cl_HY"),
+                           // A workstation that holds a lock too long makes the others give up and retry.
+                           QStringLiteral("options='-c lock_timeout=5000 -c client_min_messages=warning'")};
+    const QString passwords = serverPasswordFile();
+    if (QFileInfo::exists(passwords) && !passwords.contains(QLatin1Char(';')))
+        options << QStringLiteral("passfile=") + ServerAddress::quotedValue(passwords);
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
+QSqlDatabase openServer(const QString &text, const QList<TableDef> &tables, Create create, QString *error)
+{
+    const auto address = ServerAddress::parse(text);
+    if (!address)
+        return failed(error, QStringLiteral("服务器地址不正确"));
+    const QString name = connectionName(address->text());
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            return db;
+        drop(db, name);
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    if (!db.isValid()) {
+        QSqlDatabase::removeDatabase(name);
+        return failed(error, Result::failed(Reason::noDatabase(), QStringLiteral("没有 PostgreSQL 驱动")).error);
+    }
+    configure(db, *address);
+    if (!db.open()) {
+        const QString why = Result::failed(Reason::noDatabase(), db.lastError().text()).error;
+        drop(db, name);
+        return failed(error, why);
+    }
+    noteKeys(tables);
+    if (create == Create::Never && !Schema::hasAny(db, tables))
+        return db; // a server without the tables gets them only when asked
+    QString why;
+    if (!Schema::ensure(db, tables, &why)) {
+        drop(db, name);
+        return failed(error, Result::failed(QStringLiteral("无法建立数据表"), why).error);
+    }
+    return db;
+}
+
+QSqlDatabase openFile(const QString &path, const QList<TableDef> &tables, Create create, QString *error)
+{
+    const QString name = connectionName(QFileInfo(path).absoluteFilePath());
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name);
         if (db.isOpen() && QFileInfo::exists(path))
@@ -34,9 +157,9 @@ QSqlDatabase open(const QString &path, const QList<TableDef> &tables, Create cre
     const QFileInfo file(path);
     if (!file.exists()) {
         if (create == Create::Never)
-            return fail(QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(path)));
+            return failed(error, QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(path)));
         if (!QDir().mkpath(file.absolutePath()))
-            return fail(Reason::noFolder() + QStringLiteral("：") + file.absolutePath());
+            return failed(error, Reason::noFolder() + QStringLiteral("：") + file.absolutePath());
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(file.absoluteFilePath());
@@ -45,19 +168,29 @@ QSqlDatabase open(const QString &path, const QList<TableDef> &tables, Create cre
         const QString why = Result::failed(Reason::noDatabase(), db.lastError().text()).error;
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        return fail(why);
+        return failed(error, why);
     }
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     pragma.finish();
+    noteKeys(tables);
     QString why;
     if (!Schema::ensure(db, tables, &why)) {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        return fail(Result::failed(QStringLiteral("无法建立数据表"), why).error);
+        drop(db, name);
+        return failed(error, Result::failed(QStringLiteral("无法建立数据表"), why).error);
     }
     return db;
+}
+
+} // namespace
+
+QSqlDatabase open(const QString &path, const QList<TableDef> &tables, Create create, QString *error)
+{
+    if (path.isEmpty())
+        return failed(error, QStringLiteral("没有指定数据库文件"));
+    if (ServerAddress::looksLikeOne(path))
+        return openServer(path, tables, create, error);
+    return openFile(path, tables, create, error);
 }
 
 QSqlDatabase inUse(QString *error)
@@ -70,6 +203,59 @@ QSqlDatabase local(QString *error)
     return open(DataFolder::localDatabase(), Schema::mainTables(), Create::IfMissing, error);
 }
 
+bool reachable(const QString &address, QString *error)
+{
+    const auto parsed = ServerAddress::parse(address);
+    if (!parsed) {
+        if (error)
+            *error = QStringLiteral("服务器地址不正确");
+        return false;
+    }
+    static int probes = 0;
+    const QString name = QStringLiteral("clhy-probe:%1").arg(++probes);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        configure(db, *parsed);
+        ok = db.open();
+        if (!ok && error)
+            *error = Result::failed(Reason::noDatabase(), db.lastError().text()).error;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+bool isEmptyServer(const QSqlDatabase &db)
+{
+    return db.isValid() && db.isOpen() && Dialect::of(db) == Dialect::Engine::Postgres
+           && !Schema::hasAny(db, Schema::mainTables());
+}
+
+Result createTables(QSqlDatabase db)
+{
+    if (!db.isValid() || !db.isOpen())
+        return Result::failed(Reason::noDatabase());
+    QString why;
+    if (!Schema::ensure(db, Schema::mainTables(), &why))
+        return Result::failed(QStringLiteral("无法建立数据表"), why);
+    return Result::done();
+}
+
+void close(const QString &path)
+{
+    const auto address = ServerAddress::parse(path);
+    const QString name = connectionName(address ? address->text() : QFileInfo(path).absoluteFilePath());
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        attempts().remove(db.driver());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 void closeAll()
 {
     for (const QString &name : QSqlDatabase::connectionNames()) {
@@ -77,6 +263,7 @@ void closeAll()
             continue;
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
+            attempts().remove(db.driver());
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
@@ -85,16 +272,32 @@ void closeAll()
 
 QString databaseFolder()
 {
-    return QFileInfo(appState().ConnectionString).absolutePath();
+    const QString &in = appState().ConnectionString;
+    if (ServerAddress::looksLikeOne(in))
+        return QFileInfo(DataFolder::localDatabase()).absolutePath();
+    return QFileInfo(in).absolutePath();
+}
+
+QString serverPasswordFile()
+{
+    return DataFolder::file(QStringLiteral("clcrm/pgpass"));
 }
 
 bool exec(QSqlQuery &query, const BoundSql &sql)
 {
-    if (!query.prepare(sql.sql))
-        return false;
-    for (const QVariant &v : sql.values)
-        query.addBindValue(v);
-    return query.exec();
+    bool ok = false;
+    if (sql.values.isEmpty()) {
+        // Run as it stands: a server prepares only queries and writes, not
+        // statements that make or drop things.
+        ok = query.exec(sql.sql);
+    } else if ((ok = query.prepare(sql.sql))) {
+        for (const QVariant &v : sql.values)
+            query.addBindValue(v);
+        ok = query.exec();
+    }
+    if (!ok)
+        noteFailure(query.driver(), query.lastError());
+    return ok;
 }
 
 Result run(QSqlDatabase db, const BoundSql &sql)
@@ -104,7 +307,7 @@ Result run(QSqlDatabase db, const BoundSql &sql)
     QSqlQuery q(db);
     if (exec(q, sql))
         return Result::done();
-    return Result::failed(Reason::writeFailed(), q.lastError().text());
+    return writeFailure(q);
 }
 
 Result insert(QSqlDatabase db, const BoundSql &sql)
@@ -112,9 +315,22 @@ Result insert(QSqlDatabase db, const BoundSql &sql)
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
     QSqlQuery q(db);
-    if (exec(q, sql))
+    if (Dialect::of(db) == Dialect::Engine::Postgres) {
+        // The server tells the key of the new row only when asked for it.
+        static const QRegularExpression into(QStringLiteral(R"re(^\s*insert\s+into\s+"?(\w+)"?)re"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QString key = keyColumns().value(into.match(sql.sql).captured(1).toLower());
+        if (!key.isEmpty()) {
+            if (!exec(q, {sql.sql + QStringLiteral(" RETURNING ") + Dialect::name(key), sql.values}))
+                return writeFailure(q);
+            return Result::done(q.next() ? q.value(0).toLongLong() : 0);
+        }
+        if (exec(q, sql))
+            return Result::done();
+    } else if (exec(q, sql)) {
         return Result::done(q.lastInsertId().toLongLong());
-    return Result::failed(Reason::writeFailed(), q.lastError().text());
+    }
+    return writeFailure(q);
 }
 
 std::optional<QVariant> scalar(QSqlDatabase db, const BoundSql &sql)
@@ -125,10 +341,15 @@ std::optional<QVariant> scalar(QSqlDatabase db, const BoundSql &sql)
     return q.value(0);
 }
 
-QString isDateSql(const QString &column)
+QVariant stored(const QVariant &value)
 {
-    // date() alone lets 30 February through; a modifier makes SQLite normalise it.
-    return QStringLiteral("(date(%1, '+0 days') = %1)").arg(column);
+    return value.isNull() && value.metaType() != QMetaType::fromType<QString>() ? QVariant(QMetaType::fromType<QString>())
+                                                                              : value;
+}
+
+QString isDateSql(const QSqlDatabase &db, const QString &column)
+{
+    return Dialect::isDate(Dialect::of(db), column);
 }
 
 Transaction::Transaction(QSqlDatabase db, Lock lock)
@@ -136,14 +357,31 @@ Transaction::Transaction(QSqlDatabase db, Lock lock)
 {
     if (!m_db.isValid())
         return;
-    if (lock == Lock::Immediate && m_db.driverName() == QLatin1String("QSQLITE")) {
+    const Dialect::Engine engine = Dialect::of(m_db);
+    if (lock == Lock::Immediate && engine == Dialect::Engine::Sqlite) {
         // SQLite's own form; commit and rollback end it as they end any other.
         QSqlQuery begin(m_db);
         m_active = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!m_active)
+            noteFailure(m_db.driver(), begin.lastError());
         return;
     }
-    // Other servers lock the rows a statement writes; a plain start will do.
     m_active = m_db.transaction();
+    if (!m_active) {
+        noteFailure(m_db.driver(), m_db.lastError());
+        return;
+    }
+    if (lock == Lock::Immediate) {
+        // The server locks only the rows a statement writes; transactions that
+        // read before they write take their turn here, as SQLite's writers do.
+        // Each statement after the wait sees what the one before committed.
+        QSqlQuery turn(m_db);
+        if (!turn.exec(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(writerLock))) {
+            noteFailure(m_db.driver(), turn.lastError());
+            m_db.rollback();
+            m_active = false;
+        }
+    }
 }
 
 Transaction::~Transaction()
@@ -156,10 +394,30 @@ Result Transaction::commit()
 {
     if (!m_active)
         return Result::failed(Reason::noTransaction(), m_db.lastError().text());
-    if (!m_db.commit())
+    if (!m_db.commit()) {
+        noteFailure(m_db.driver(), m_db.lastError());
         return Result::failed(Reason::commitFailed(), m_db.lastError().text());
+    }
     m_active = false;
+    ++attempts()[m_db.driver()].commits;
     return Result::done();
+}
+
+Attempt attempt(const QSqlDatabase &db)
+{
+    return attempts().value(db.driver());
+}
+
+bool conflictedSince(const QSqlDatabase &db, const Attempt &since)
+{
+    const Attempt now = attempt(db);
+    return now.conflicts > since.conflicts && now.commits == since.commits;
+}
+
+void pauseBeforeRetry(int attempt)
+{
+    // Apart at random, so that two workstations do not meet again at once.
+    QThread::msleep(20 * attempt + QRandomGenerator::global()->bounded(60));
 }
 
 } // namespace Db

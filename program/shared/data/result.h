@@ -30,6 +30,8 @@ inline QString writeFailed() { return QStringLiteral("数据库拒绝写入"); }
 inline QString noTransaction() { return QStringLiteral("无法开始事务"); }
 inline QString commitFailed() { return QStringLiteral("提交数据失败"); }
 inline QString recordGone() { return QStringLiteral("记录已不存在，可能已被删除"); }
+// Another workstation held what the save needed, and kept it after retries.
+inline QString busy() { return QStringLiteral("其他工作站正在使用同一数据，请稍后再试"); }
 inline QString noFolder() { return QStringLiteral("无法创建文件夹"); }
 inline QString copyFailed() { return QStringLiteral("文件复制失败"); }
 } // namespace Reason

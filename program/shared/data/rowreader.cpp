@@ -209,7 +209,12 @@ bool eachRow(QSqlDatabase db, const BoundSql &sql, const std::function<void(cons
             switch (v.typeId()) {
             case QMetaType::Int:
             case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::ULong:
             case QMetaType::LongLong:
+            case QMetaType::ULongLong: // a server's whole numbers
             case QMetaType::Bool:
                 cell.kind = Cell::Kind::Integer;
                 cell.integer = v.toLongLong();

@@ -1,6 +1,7 @@
 #include "rowvalues.h"
 
 #include "conversions.h"
+#include "dialect.h"
 #include "money.h"
 
 #include <QStringList>
@@ -102,7 +103,7 @@ QVariant RowValues::value(const QString &column) const
 
 static QString quoted(const QString &name)
 {
-    return QLatin1Char('"') + name + QLatin1Char('"');
+    return Dialect::name(name);
 }
 
 BoundSql RowValues::insertSql() const

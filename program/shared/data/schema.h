@@ -65,6 +65,9 @@ const TableDef *mainTable(const QString &name);
 // rows that exist are never touched.
 bool ensure(QSqlDatabase &db, const QList<TableDef> &tables, QString *error = nullptr);
 
+// Whether the database holds any of the tables.
+bool hasAny(const QSqlDatabase &db, const QList<TableDef> &tables);
+
 // The CREATE TABLE statement for the driver of `db`.
 QString createTableSql(const QSqlDatabase &db, const TableDef &table);
 

@@ -8,6 +8,20 @@
 namespace {
 // Pages kept in memory; the rest are read again when scrolled back to.
 constexpr int pagesKept = 64;
+
+// A column's name as the list spells it: a server gives every name in lower
+// case ("b.Sal_ID" comes back as "sal_id").
+QString spelledAsListed(const QString &field, const QString &columns)
+{
+    for (const QString &listed : columns.split(QLatin1Char(','))) {
+        const QString item = listed.trimmed();
+        const qsizetype as = item.lastIndexOf(QLatin1String(" as "), -1, Qt::CaseInsensitive);
+        const QString name = as >= 0 ? item.mid(as + 4).trimmed() : item.mid(item.lastIndexOf(QLatin1Char('.')) + 1);
+        if (name.compare(field, Qt::CaseInsensitive) == 0)
+            return name;
+    }
+    return field;
+}
 } // namespace
 
 bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query)
@@ -31,7 +45,8 @@ bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query)
                 // A view counts rows in an int.
                 if (m_keys.size() > size_t(std::numeric_limits<int>::max()))
                     m_keys.resize(size_t(std::numeric_limits<int>::max()));
-                m_headers = std::move(*columns);
+                for (const QString &name : std::as_const(*columns))
+                    m_headers << spelledAsListed(name, query.columns);
                 m_connection = db.connectionName();
                 m_query = query;
                 ok = true;

@@ -57,6 +57,9 @@ QWidget *make(const Control &c, QWidget *parent)
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         grid->verticalHeader()->hide();
+        // Rows as high as the designs draw them.
+        grid->verticalHeader()->setDefaultSectionSize(Twips::px(285));
+        grid->horizontalHeader()->setHighlightSections(false);
         return grid;
     }
     case ListView: {

@@ -1,0 +1,43 @@
+#include "modemreport.h"
+
+#include <QRegularExpression>
+
+namespace ModemReport {
+
+Line read(const QString &text)
+{
+    const QString line = text.trimmed();
+    if (line.isEmpty())
+        return {Kind::Blank, {}, {}};
+    static const QRegularExpression field(QStringLiteral("^(DATE|TIME|NMBR|NAME|MESG)\\s*=\\s*(.*)$"));
+    if (const QRegularExpressionMatch m = field.match(line); m.hasMatch())
+        return {Kind::Field, m.captured(1), m.captured(2).trimmed()};
+    if (line == QLatin1String("RING"))
+        return {Kind::Ring, {}, {}};
+    if (line == QLatin1String("VCON") || line == QLatin1String("CONNECT") || line.startsWith(QLatin1String("CONNECT ")))
+        return {Kind::Connect, {}, {}};
+    if (line == QLatin1String("NO CARRIER"))
+        return {Kind::NoCarrier, {}, {}};
+    if (line == QLatin1String("OK"))
+        return {Kind::Ok, {}, {}};
+    if (line == QLatin1String("ERROR"))
+        return {Kind::Error, {}, {}};
+    if (line == QLatin1String("BUSY"))
+        return {Kind::Busy, {}, {}};
+    if (line == QLatin1String("NO DIALTONE") || line == QLatin1String("NO DIAL TONE"))
+        return {Kind::NoDialtone, {}, {}};
+    if (line == QLatin1String("NO ANSWER"))
+        return {Kind::NoAnswer, {}, {}};
+    return {Kind::Other, {}, {}};
+}
+
+QString callerNumber(const QString &value)
+{
+    for (const QChar c : value) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            return value;
+    }
+    return QString();
+}
+
+} // namespace ModemReport

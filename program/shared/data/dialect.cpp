@@ -1,0 +1,139 @@
+#include "dialect.h"
+
+#include "appstate.h"
+#include "serveraddress.h"
+
+namespace Dialect {
+
+namespace {
+
+bool server(Engine engine)
+{
+    return engine == Engine::Postgres;
+}
+
+// The server's texts of a column, whatever its type.
+QString text(const QString &expr)
+{
+    return QStringLiteral("cast(%1 as text)").arg(expr);
+}
+
+} // namespace
+
+Engine of(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? Engine::Postgres : Engine::Sqlite;
+}
+
+Engine inUse()
+{
+    return ServerAddress::looksLikeOne(appState().ConnectionString) ? Engine::Postgres : Engine::Sqlite;
+}
+
+QString name(const QString &name)
+{
+    return QLatin1Char('"') + name.toLower() + QLatin1Char('"');
+}
+
+QString exact(Engine engine, const QString &expr)
+{
+    // The server's text columns ignore case by their type; as plain text in
+    // byte order they compare as SQLite's BINARY does.
+    return server(engine) ? QStringLiteral("(%1 collate \"C\")").arg(text(expr))
+                          : QStringLiteral("%1 collate binary").arg(expr);
+}
+
+QString like(Engine engine, const QString &expr, bool negated)
+{
+    const QString op = negated ? QStringLiteral(" not like ?") : QStringLiteral(" like ?");
+    // The server's LIKE takes a backslash as escape unless told otherwise.
+    return expr + op + (server(engine) ? QStringLiteral(" escape ''") : QString());
+}
+
+QString asText(Engine engine, const QString &expr)
+{
+    return server(engine) ? QStringLiteral("cast(%1 as citext)").arg(expr) : expr;
+}
+
+QString asReal(Engine engine, const QString &expr)
+{
+    return server(engine) ? QStringLiteral("cast(%1 as double precision)").arg(expr)
+                          : QStringLiteral("cast(%1 as real)").arg(expr);
+}
+
+QString contains(Engine engine, const QString &haystack, const QString &needle)
+{
+    return server(engine) ? QStringLiteral("strpos(%1, %2) > 0").arg(text(haystack), text(needle))
+                          : QStringLiteral("instr(%1, %2) > 0").arg(haystack, needle);
+}
+
+QString startsWithIsoDate(Engine engine, const QString &column)
+{
+    return server(engine) ? QStringLiteral("(%1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}')").arg(text(column))
+                          : QStringLiteral("%1 glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'").arg(column);
+}
+
+QString isDate(Engine engine, const QString &column)
+{
+    if (!server(engine)) {
+        // date() alone lets 30 February through; a modifier makes SQLite normalise it.
+        return QStringLiteral("(date(%1, '+0 days') = %1)").arg(column);
+    }
+    // A cast of a day that does not exist fails the whole statement, so the
+    // day is counted on from the first of its month and written out again;
+    // the case keeps anything else from reaching the cast.
+    const QString t = text(column);
+    return QStringLiteral("(case when %1 ~ '^[0-9]{4}-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])$'"
+                          " and substr(%1, 1, 4) <> '0000'"
+                          " then to_char(cast(substr(%1, 1, 8) || '01' as date) + (cast(substr(%1, 9, 2) as integer) - 1),"
+                          " 'YYYY-MM-DD') = %1 else false end)")
+        .arg(t);
+}
+
+BoundSql monthDay(Engine engine, const QString &column, int days)
+{
+    if (!server(engine))
+        return {QStringLiteral("strftime('%m-%d', date(%1, ?))").arg(column), {QStringLiteral("%1 days").arg(days)}};
+    return {QStringLiteral("(case when %1 then to_char(cast(%2 as date) + cast(? as integer), 'MM-DD') end)")
+                .arg(isDate(engine, column), text(column)),
+            {days}};
+}
+
+QString moment(Engine engine, const QString &column)
+{
+    if (!server(engine))
+        return QStringLiteral("datetime(%1)").arg(column);
+    const QString t = text(column);
+    return QStringLiteral("(case when %1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}( ([01][0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9])?)?$'"
+                          " and %2 then to_char(cast(%1 as timestamp), 'YYYY-MM-DD HH24:MI:SS') end)")
+        .arg(t, isDate(engine, QStringLiteral("substr(%1, 1, 10)").arg(t)));
+}
+
+QString wholeNumber(Engine engine, const QString &column)
+{
+    QString number;
+    QString truncated;
+    if (!server(engine)) {
+        number = QStringLiteral("(case when typeof(%1) in ('integer', 'real') then %1"
+                                " when trim(%1) glob '*[0-9]*' and trim(%1) not glob '*[^0-9.+-]*'"
+                                " then cast(trim(%1) as real) end)")
+                     .arg(column);
+        truncated = QStringLiteral("cast(%1 as integer)").arg(number);
+    } else {
+        // As SQLite reads a number out of text: the longest number the text
+        // begins with, 0 when it begins with none.
+        const QString t = QStringLiteral("btrim(%1)").arg(text(column));
+        number = QStringLiteral("(case when %1 ~ '[0-9]' and %1 !~ '[^0-9.+-]'"
+                                " then coalesce(cast(substring(%1 from '^[+-]?(?:[0-9]+[.]?[0-9]*|[.][0-9]+)')"
+                                " as double precision), 0) end)")
+                     .arg(t);
+        // Beyond 64 bits a whole number cannot be held; such a value matches nothing.
+        number = QStringLiteral("(case when abs(%1) < 9.2e18 then %1 end)").arg(number);
+        truncated = QStringLiteral("cast(trunc(%1) as bigint)").arg(number);
+    }
+    const QString rounded = server(engine) ? QStringLiteral("cast(round(%1) as bigint)").arg(number)
+                                           : QStringLiteral("cast(round(%1) as integer)").arg(number);
+    return QStringLiteral("(case when abs(%1 - %2) = 0.5 then %2 + %2 % 2 else %3 end)").arg(number, truncated, rounded);
+}
+
+} // namespace Dialect

@@ -1,0 +1,63 @@
+#include "serverdump.h"
+
+#include "database.h"
+#include "serveraddress.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+namespace ServerDump {
+
+namespace {
+
+QString program()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
+}
+
+} // namespace
+
+bool available()
+{
+    return !program().isEmpty();
+}
+
+QString serverBackupsApply()
+{
+    return QStringLiteral("数据库在服务器上，本机没有安装 pg_dump，不能在本机备份；请使用服务器自己的备份。");
+}
+
+Result dump(const QString &address, const QString &target)
+{
+    const auto server = ServerAddress::parse(address);
+    if (!server)
+        return Result::failed(Reason::noDatabase(), QStringLiteral("服务器地址不正确"));
+    const QString pgDump = program();
+    if (pgDump.isEmpty())
+        return Result::failed(serverBackupsApply());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (QFileInfo::exists(Db::serverPasswordFile()))
+        environment.insert(QStringLiteral("PGPASSFILE"), Db::serverPasswordFile());
+    environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("5"));
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(pgDump, {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                           QStringLiteral("--file=") + target, QStringLiteral("--dbname=") + server->conninfo()});
+    if (!process.waitForStarted(10000))
+        return Result::failed(Reason::writeFailed(), process.errorString());
+    // A large database takes a while; the server is never held up by it.
+    if (!process.waitForFinished(30 * 60 * 1000)) {
+        process.kill();
+        process.waitForFinished();
+        return Result::failed(Reason::writeFailed(), QStringLiteral("pg_dump 没有结束"));
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return Result::failed(Reason::writeFailed(), QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+    return Result::done();
+}
+
+} // namespace ServerDump

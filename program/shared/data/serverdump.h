@@ -1,0 +1,23 @@
+#pragma once
+
+#include "result.h"
+
+#include <QString>
+
+// Backups of a server database, made by PostgreSQL's own pg_dump when this
+// machine has it (Debian package postgresql-client); otherwise the server's
+// own backups are what keeps the shop's data.
+namespace ServerDump {
+
+// Whether pg_dump is installed here.
+bool available();
+
+// What a workstation says when it cannot make the copy itself.
+QString serverBackupsApply();
+
+// Writes the database at `address` into `target` in pg_dump's custom format
+// (restored with pg_restore). The password comes from where the login takes
+// it; it is never put on a command line.
+Result dump(const QString &address, const QString &target);
+
+} // namespace ServerDump

@@ -1,0 +1,90 @@
+// A caller-ID modem for trying the program without one. It opens a
+// pseudo-terminal, prints its device, answers the program's AT commands and
+// plays calls typed at its prompt:
+//
+//   call 13912345678 [NAME]   rings, sends the caller ID, rings twice more
+//   private                   a call whose number is withheld (NMBR = P)
+//   ring                      one ring without caller ID
+//   hangup                    "NO CARRIER": the caller hung up
+//   raw TEXT                  sends TEXT as one line
+//   commands                  the commands the program sent so far
+//   quit                      closes the terminal (the program sees the line close)
+//
+// With --configure it also writes the device into the program's settings
+// (Settings/Modem), so the next start of the program opens this line.
+
+#include "fakemodem.h"
+
+#include "shared/data/programinfo.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTextStream>
+#include <QThread>
+
+#include <iostream>
+#include <string>
+
+namespace {
+
+void playCall(FakeModem &modem, const QByteArray &number, const QByteArray &name)
+{
+    modem.play(FakeModem::callBlock(number, name));
+    for (int ring = 0; ring < 2; ++ring) {
+        QThread::sleep(2);
+        modem.play("\r\nRING\r\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    FakeModem modem;
+    if (!modem.isOpen()) {
+        std::cerr << "No pseudo-terminal could be opened.\n";
+        return 1;
+    }
+    modem.setVerbose(true);
+    const QByteArray path = modem.devicePath().toLocal8Bit();
+    std::cout << path.constData() << std::endl;
+
+    if (app.arguments().contains(QStringLiteral("--configure"))) {
+        QSettings(ProgramInfo::title(), ProgramInfo::title()).setValue(QStringLiteral("Settings/Modem"), modem.devicePath());
+        std::cout << "Settings/Modem = " << path.constData() << " written; start the program now." << std::endl;
+    } else {
+        std::cout << "Set Settings/Modem=" << path.constData() << " in ~/.config/"
+                  << ProgramInfo::title().toStdString() << "/" << ProgramInfo::title().toStdString()
+                  << ".conf (or run with --configure), then start the program." << std::endl;
+    }
+    std::cout << "Commands: call NUMBER [NAME], private, ring, hangup, raw TEXT, commands, quit" << std::endl;
+
+    std::string input;
+    while (std::cout << "> " << std::flush, std::getline(std::cin, input)) {
+        const QString line = QString::fromStdString(input).trimmed();
+        const QString word = line.section(QLatin1Char(' '), 0, 0);
+        const QByteArray rest = line.section(QLatin1Char(' '), 1).toLatin1();
+        if (word == QLatin1String("call") && !rest.isEmpty()) {
+            const QByteArray number = rest.split(' ').first();
+            const QByteArray name = rest.contains(' ') ? rest.mid(rest.indexOf(' ') + 1) : QByteArray("ZHANG SAN");
+            playCall(modem, number, name);
+        } else if (word == QLatin1String("private")) {
+            playCall(modem, "P", "");
+        } else if (word == QLatin1String("ring")) {
+            modem.play("\r\nRING\r\n");
+        } else if (word == QLatin1String("hangup")) {
+            modem.play("\r\nNO CARRIER\r\n");
+        } else if (word == QLatin1String("raw")) {
+            modem.play(rest + "\r\n");
+        } else if (word == QLatin1String("commands")) {
+            for (const QByteArray &command : modem.commands())
+                std::cout << command.constData() << '\n';
+        } else if (word == QLatin1String("quit")) {
+            break;
+        } else if (!word.isEmpty()) {
+            std::cout << "Commands: call NUMBER [NAME], private, ring, hangup, raw TEXT, commands, quit" << std::endl;
+        }
+    }
+    return 0;
+}

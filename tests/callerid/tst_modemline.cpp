@@ -1,0 +1,545 @@
+#include "fakemodem.h"
+
+#include "callerid/cwaitndispatch.h"
+#include "callerid/lineerror.h"
+#include "callerid/modemlinereader.h"
+#include "callerid/tapierrors.h"
+#include "callerid/tapiline.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+constexpr int ringSilence = 100;
+
+// Every event of a line, in order, as "Name" or "Name:argument".
+QStringList *recordEvents(cTAPILine *line)
+{
+    auto *events = new QStringList;
+    QObject::connect(line, &QObject::destroyed, [events] { delete events; });
+    auto named = [events](const char *name) { return [events, name] { events->append(QLatin1String(name)); }; };
+    QObject::connect(line, &cTAPILine::Connected, named("Connected"));
+    QObject::connect(line, &cTAPILine::Idle, named("Idle"));
+    QObject::connect(line, &cTAPILine::Disconnected, named("Disconnected"));
+    QObject::connect(line, &cTAPILine::LineClose, named("LineClose"));
+    QObject::connect(line, &cTAPILine::InfoCallerID,
+                     [events](const QString &cid) { events->append(QStringLiteral("InfoCallerID:") + cid); });
+    QObject::connect(line, &cTAPILine::MakeCallResult,
+                     [events](quint32 r) { events->append(QStringLiteral("MakeCallResult:%1").arg(r, 0, 16)); });
+    QObject::connect(line, &cTAPILine::DropCallResult,
+                     [events](quint32 r) { events->append(QStringLiteral("DropCallResult:%1").arg(r, 0, 16)); });
+    return events;
+}
+
+std::unique_ptr<cTAPILine> lineOn(const FakeModem &modem, int replyTimeout = 2000)
+{
+    auto line = std::make_unique<cTAPILine>();
+    line->setConfiguredDevice(modem.devicePath());
+    line->setRingSilence(ringSilence);
+    line->setReplyTimeout(replyTimeout);
+    return line;
+}
+
+bool open(cTAPILine &line)
+{
+    return line.Create() && line.OpenLine(cTAPILine::CallPrivilegeOwner, cTAPILine::MediaModeInteractiveVoice);
+}
+
+const QList<QByteArray> initCommands = {"ATZ", "ATE0", "ATS0=0", "AT+VCID=1"};
+
+} // namespace
+
+class TestModemLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void errorNames_data()
+    {
+        QTest::addColumn<quint32>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("first") << 0x80000001u << "Allocated";
+        QTest::newRow("after the gap at 4") << 0x80000005u << "Call UnAvail";
+        QTest::newRow("last") << 0x80000056u << "No Multiple Instance";
+        QTest::newRow("unassigned 4") << 0x80000004u << "Unknown Error";
+        QTest::newRow("invalid dial params") << 0x80000025u << "Unknown Error";
+        QTest::newRow("unassigned 31") << 0x80000031u << "Unknown Error";
+        QTest::newRow("before the gap at 25") << 0x80000024u << "Invalid Device Handle";
+        QTest::newRow("after the gap at 25") << 0x80000026u << "Invalid Digit List";
+        QTest::newRow("after the gap at 31") << 0x80000032u << "Invalid Param";
+        QTest::newRow("call completion mode") << 0x80000017u << "Invalid Call Completion Mode";
+        QTest::newRow("no memory") << 0x80000044u << "No Memory";
+        QTest::newRow("re-init") << 0x80000052u << "Re-init";
+        QTest::newRow("beyond the table") << 0x80000057u << "Unknown Error";
+        QTest::newRow("success") << 0u << "Unknown Error";
+        QTest::newRow("positive") << 1u << "Unknown Error";
+    }
+    void errorNames()
+    {
+        QFETCH(quint32, code);
+        QFETCH(QString, name);
+        QCOMPARE(TapiErrorName(code), name);
+        QCOMPARE(cTAPILine().ErrorString(code), name);
+    }
+
+    void eightyThreeNamesEachOnce()
+    {
+        QStringList names;
+        for (quint32 code = 0x80000001u; code <= 0x80000056u; ++code) {
+            if (TapiErrorName(code) != QLatin1String("Unknown Error"))
+                names << TapiErrorName(code);
+        }
+        QCOMPARE(names.size(), 83);
+        names.removeDuplicates();
+        QCOMPARE(names.size(), 83);
+    }
+
+    void linesFromPieces_data()
+    {
+        QTest::addColumn<QByteArrayList>("pieces");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("CR LF") << QByteArrayList{"RING\r\nOK\r\n"} << QStringList{"RING", "OK"};
+        QTest::newRow("CR alone, LF alone") << QByteArrayList{"RING\rOK\nNO CARRIER\r"} << QStringList{"RING", "OK", "NO CARRIER"};
+        QTest::newRow("CR and LF in two pieces") << QByteArrayList{"RING\r", "\nOK\r", "\n"} << QStringList{"RING", "OK"};
+        QTest::newRow("a line in pieces") << QByteArrayList{"NM", "BR = 5", "55\r\n"} << QStringList{"NMBR = 555"};
+        QTest::newRow("blank lines kept") << QByteArrayList{"\r\n\r\nRING\r\n"} << QStringList{"", "", "RING"};
+        QTest::newRow("endless line dropped to its end")
+            << QByteArrayList{QByteArray(200, 'x'), QByteArray(200, 'y'), "zz\r\nRING\r\n"} << QStringList{"RING"};
+        QTest::newRow("longest line kept")
+            << QByteArrayList{QByteArray(ModemLineReader::longestLine, 'x') + "\r\n"}
+            << QStringList{QString(ModemLineReader::longestLine, QLatin1Char('x'))};
+        QTest::newRow("unfinished line waits") << QByteArrayList{"RING\r\nNMBR"} << QStringList{"RING"};
+    }
+    void linesFromPieces()
+    {
+        QFETCH(QByteArrayList, pieces);
+        QFETCH(QStringList, lines);
+        ModemLineReader reader;
+        QStringList got;
+        for (const QByteArray &piece : pieces)
+            got << reader.feed(piece);
+        QCOMPARE(got, lines);
+    }
+
+    void createListsTheConfiguredDeviceFirstAndWritesNothing()
+    {
+        FakeModem modem;
+        auto line = lineOn(modem);
+        line->setHiAPI(0x00020000);
+        QVERIFY(line->Create());
+        QCOMPARE(line->HiAPI(), cTAPILine::HighestVersion);
+        QVERIFY(line->numLines() >= 1);
+        QCOMPARE(line->CurrentLineID(), 0);
+        QVERIFY(line->LineName().startsWith(modem.devicePath()));
+        QCOMPARE(line->NegotiatedAPIVersion(), cTAPILine::HighestVersion);
+        QVERIFY(line->LineSupportsVoiceCalls());
+        QCOMPARE(line->numAddresses(), 1u);
+        QCOMPARE(line->ExtAPI_ID0() | line->ExtAPI_ID1() | line->ExtAPI_ID2() | line->ExtAPI_ID3(), 0u);
+        QCOMPARE(line->hLine(), 0u);
+        QCOMPARE(line->LastError(), 0u);
+        QTest::qWait(50);
+        QVERIFY(modem.commands().isEmpty());
+    }
+
+    void aDeviceThatCannotBeUsedGetsVersionZero()
+    {
+        cTAPILine line;
+        line.setConfiguredDevice(QStringLiteral("/nonexistent/ttyModem"));
+        QVERIFY(line.Create());
+        QCOMPARE(line.LineName(), QString());
+        QCOMPARE(line.NegotiatedAPIVersion(), 0u);
+        QVERIFY(!line.LineSupportsVoiceCalls());
+        QCOMPARE(line.LastError(), LineErr::IncompatibleApiVersion);
+        QVERIFY(!line.OpenLine(cTAPILine::CallPrivilegeOwner, cTAPILine::MediaModeInteractiveVoice));
+        // Read twice: the code, then nothing.
+        QCOMPARE(line.LastError(), LineErr::IncompatibleApiVersion);
+        QCOMPARE(line.LastError(), 0u);
+    }
+
+    void lineNumberOutsideTheLinesRaises380()
+    {
+        FakeModem modem;
+        auto line = lineOn(modem);
+        QVERIFY(line->Create());
+        const qint32 last = line->numLines() - 1;
+        for (const qint32 wrong : {line->numLines(), -1}) {
+            try {
+                line->setCurrentLineID(wrong);
+                QFAIL("no error raised");
+            } catch (const LineError &e) {
+                QCOMPARE(e.number(), 380);
+            }
+            QCOMPARE(line->CurrentLineID(), 0);
+        }
+        line->setCurrentLineID(last);
+        QCOMPARE(line->CurrentLineID(), last);
+        line->setCurrentLineID(0);
+        QVERIFY(line->LineName().startsWith(modem.devicePath()));
+    }
+
+    void openSetsTheModemToListen_data()
+    {
+        QTest::addColumn<QByteArray>("vcidAnswer");
+        QTest::addColumn<QByteArray>("cidAnswer");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<quint32>("error");
+        QTest::addColumn<QList<QByteArray>>("sent");
+        QTest::newRow("AT+VCID=1 taken") << QByteArray("OK") << QByteArray("OK") << true << 0u << initCommands;
+        QTest::newRow("AT+VCID=1 refused, AT#CID=1 taken")
+            << QByteArray("ERROR") << QByteArray("OK") << true << 0u << (initCommands + QList<QByteArray>{"AT#CID=1"});
+        QTest::newRow("no caller ID at all") << QByteArray("ERROR") << QByteArray("ERROR") << false
+                                             << LineErr::OperationUnavail
+                                             << (initCommands + QList<QByteArray>{"AT#CID=1"});
+        QTest::newRow("no answer to AT+VCID=1") << QByteArray() << QByteArray("OK") << false << LineErr::OperationFailed
+                                                << initCommands;
+    }
+    void openSetsTheModemToListen()
+    {
+        QFETCH(QByteArray, vcidAnswer);
+        QFETCH(QByteArray, cidAnswer);
+        QFETCH(bool, opened);
+        QFETCH(quint32, error);
+        QFETCH(QList<QByteArray>, sent);
+        FakeModem modem;
+        modem.answer("AT+VCID=1", vcidAnswer);
+        modem.answer("AT#CID=1", cidAnswer);
+        auto line = lineOn(modem, 200);
+        QCOMPARE(open(*line), opened);
+        QCOMPARE(line->LastError(), error);
+        QCOMPARE(line->hLine() != 0, opened);
+        QCOMPARE(modem.commands(), sent);
+        QCOMPARE(line->GetID(0, QStringLiteral("comm/datamodem/portname")), opened ? modem.devicePath() : QString());
+    }
+
+    void aSilentModemDoesNotOpen()
+    {
+        FakeModem modem;
+        modem.beSilent();
+        auto line = lineOn(modem, 100);
+        QVERIFY(!open(*line));
+        QCOMPARE(line->LastError(), LineErr::OperationFailed);
+        QCOMPARE(modem.commands(), QList<QByteArray>{"ATZ"});
+        QCOMPARE(line->hLine(), 0u);
+    }
+
+    void openingAnOpenLineAgain()
+    {
+        FakeModem modem;
+        auto line = lineOn(modem);
+        QVERIFY(open(*line));
+        const quint32 handle = line->hLine();
+        QVERIFY(line->DialingPropertiesDialog(nullptr, QString()) == false); // leaves a code behind
+        QVERIFY(!line->OpenLine(cTAPILine::CallPrivilegeOwner, cTAPILine::MediaModeInteractiveVoice));
+        QCOMPARE(line->LastError(), LineErr::OperationUnavail); // untouched by the refused open
+        QCOMPARE(line->hLine(), handle);
+        QCOMPARE(modem.commands(), initCommands);
+        QVERIFY(line->CloseLine());
+        QCOMPARE(line->hLine(), 0u);
+        QVERIFY(!line->CloseLine());
+    }
+
+    void groupsBecomeEvents_data()
+    {
+        QTest::addColumn<QByteArrayList>("pieces");
+        QTest::addColumn<bool>("byteByByte");
+        QTest::addColumn<bool>("closeAfter");
+        QTest::addColumn<QStringList>("events");
+        const QStringList gone = {"Disconnected", "Idle", "DropCallResult:0"};
+        const QByteArray spaced = "\r\nRING\r\n\r\nDATE = 0531\r\nTIME = 0907\r\nNMBR = 13912345678\r\nNAME = ZHANG\r\n\r\nRING\r\n";
+        QTest::newRow("spaced fields after the first ring")
+            << QByteArrayList{spaced} << false << false << QStringList{"InfoCallerID:13912345678"} + gone;
+        QTest::newRow("unspaced fields") << QByteArrayList{"RING\r\nDATE=0531\r\nTIME=0907\r\nNMBR=0311123456\r\n"} << false
+                                         << false << QStringList{"InfoCallerID:0311123456"} + gone;
+        QTest::newRow("block before the first ring starts the call")
+            << QByteArrayList{"DATE = 0531\r\nNMBR = 13912345678\r\n\r\nRING\r\n", "RING\r\n"} << false << false
+            << QStringList{"InfoCallerID:13912345678"} + gone;
+        QTest::newRow("NAME first") << QByteArrayList{"RING\r\nNAME = LI SI\r\nNMBR = 5551234\r\n"} << false << false
+                                    << QStringList{"InfoCallerID:5551234"} + gone;
+        QTest::newRow("MESG only") << QByteArrayList{"RING\r\nMESG = 0302A1\r\n\r\nRING\r\n"} << false << false
+                                   << QStringList{"InfoCallerID:"} + gone;
+        QTest::newRow("NMBR = P") << QByteArrayList{"RING\r\nNMBR = P\r\n"} << false << false << QStringList{"InfoCallerID:"} + gone;
+        QTest::newRow("NMBR = O") << QByteArrayList{"RING\r\nNMBR=O\r\n"} << false << false << QStringList{"InfoCallerID:"} + gone;
+        QTest::newRow("NMBR = Restricted")
+            << QByteArrayList{"RING\r\nNMBR = Restricted\r\n"} << false << false << QStringList{"InfoCallerID:"} + gone;
+        QTest::newRow("number as received") << QByteArrayList{"RING\r\nNMBR = 1'3\r\n"} << false << false
+                                            << QStringList{"InfoCallerID:1'3"} + gone;
+        QTest::newRow("two NMBR lines: the first counts")
+            << QByteArrayList{"RING\r\nNMBR = 111111\r\nNMBR = 222222\r\n"} << false << false
+            << QStringList{"InfoCallerID:111111"} + gone;
+        QTest::newRow("block written byte by byte")
+            << QByteArrayList{spaced} << true << false << QStringList{"InfoCallerID:13912345678"} + gone;
+        QTest::newRow("CR-only ends") << QByteArrayList{"RING\rDATE = 0531\rNMBR = 13912345678\r\rRING\r"} << false << false
+                                      << QStringList{"InfoCallerID:13912345678"} + gone;
+        QTest::newRow("endless line dropped")
+            << QByteArrayList{QByteArray(600, '~'), "\r\nRING\r\nNMBR = 7654321\r\n"} << false << false
+            << QStringList{"InfoCallerID:7654321"} + gone;
+        QTest::newRow("lone ring, then silence") << QByteArrayList{"\r\nRING\r\n"} << false << false << gone;
+        QTest::newRow("caller hangs up: NO CARRIER")
+            << QByteArrayList{"RING\r\nNMBR = 5551234\r\n\r\nNO CARRIER\r\n"} << false << false
+            << QStringList{"InfoCallerID:5551234"} + gone;
+        QTest::newRow("answered elsewhere: VCON") << QByteArrayList{"RING\r\nVCON\r\n", "NO CARRIER\r\n"} << false << false
+                                                  << QStringList{"Connected"} + gone;
+        QTest::newRow("answered elsewhere: CONNECT 9600")
+            << QByteArrayList{"RING\r\nCONNECT 9600\r\n", "NO CARRIER\r\n"} << false << false
+            << QStringList{"Connected"} + gone;
+        QTest::newRow("two calls, one after the other")
+            << QByteArrayList{"RING\r\nNMBR = 111111\r\nNO CARRIER\r\n", "RING\r\nNMBR = 222222\r\n"} << false << false
+            << QStringList{"InfoCallerID:111111", "Disconnected", "Idle", "DropCallResult:0", "InfoCallerID:222222"} + gone;
+        QTest::newRow("master closed") << QByteArrayList{"RING\r\n"} << false << true << QStringList{"LineClose"};
+        QTest::newRow("no call: stray results ignored") << QByteArrayList{"OK\r\nNO CARRIER\r\nCONNECT\r\n"} << false << false
+                                                        << QStringList{};
+    }
+    void groupsBecomeEvents()
+    {
+        QFETCH(QByteArrayList, pieces);
+        QFETCH(bool, byteByByte);
+        QFETCH(bool, closeAfter);
+        QFETCH(QStringList, events);
+        FakeModem modem;
+        auto line = lineOn(modem);
+        QVERIFY(open(*line));
+        QStringList *got = recordEvents(line.get());
+        for (const QByteArray &piece : pieces) {
+            if (byteByByte) {
+                for (const char c : piece) {
+                    modem.play(QByteArray(1, c));
+                    QTest::qWait(1);
+                }
+            } else {
+                modem.play(piece);
+            }
+            QTest::qWait(20);
+        }
+        if (closeAfter)
+            modem.closeMaster();
+        QTRY_COMPARE_WITH_TIMEOUT(*got, events, 3000);
+        // Nothing more comes.
+        QTest::qWait(60);
+        QCOMPARE(*got, events);
+        if (events.contains(QLatin1String("Disconnected")))
+            QVERIFY(modem.commands().contains("ATH"));
+        QCOMPARE(line->hLine() == 0, closeAfter);
+    }
+
+    void dialling_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<quint32>("result");
+        QTest::newRow("OK") << QByteArray("OK") << 0u;
+        QTest::newRow("NO DIALTONE") << QByteArray("NO DIALTONE") << LineErr::DialDialtone;
+        QTest::newRow("BUSY") << QByteArray("BUSY") << LineErr::CallUnavail;
+        QTest::newRow("ERROR") << QByteArray("ERROR") << LineErr::OperationFailed;
+    }
+    void dialling()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(quint32, result);
+        FakeModem modem;
+        modem.answer("ATD0311,123 W*#;", reply);
+        auto line = lineOn(modem);
+        QVERIFY(open(*line));
+        QStringList *got = recordEvents(line.get());
+        QVERIFY(line->MakeCallAsynch(QStringLiteral("0311,123 W*#")));
+        QTRY_COMPARE(*got, QStringList{QStringLiteral("MakeCallResult:%1").arg(result, 0, 16)});
+        QCOMPARE(modem.commands().last(), QByteArray("ATD0311,123 W*#;"));
+        // A call that failed closed the line; one that went through can be hung up.
+        QCOMPARE(line->hLine() != 0, result == 0);
+        QCOMPARE(line->DropCallAsynch(), result == 0);
+        if (result == 0) {
+            QTRY_COMPARE(*got, (QStringList{"MakeCallResult:0", "DropCallResult:0", "Idle"}));
+            QCOMPARE(modem.commands().last(), QByteArray("ATH"));
+            QVERIFY(!line->DropCallAsynch());
+        }
+    }
+
+    void dialTakesOnlyDialCharacters_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::newRow("CR") << "123\rATH";
+        QTest::newRow("semicolon") << "123;";
+        QTest::newRow("letter") << "12a3";
+        QTest::newRow("another command") << "1+ATZ";
+        QTest::newRow("wide digit") << "１２３";
+    }
+    void dialTakesOnlyDialCharacters()
+    {
+        QFETCH(QString, number);
+        FakeModem modem;
+        auto line = lineOn(modem);
+        QVERIFY(open(*line));
+        QVERIFY(!line->MakeCallAsynch(number));
+        QCOMPARE(line->LastError(), LineErr::InvalAddress);
+        QTest::qWait(30);
+        QCOMPARE(modem.commands(), initCommands);
+        QVERIFY(line->hLine() != 0);
+    }
+
+    void noLineNoCall()
+    {
+        cTAPILine line;
+        QVERIFY(!line.MakeCallAsynch(QStringLiteral("123")));
+        QVERIFY(!line.DropCallAsynch());
+        QVERIFY(!line.CloseLine());
+        QCOMPARE(line.GetID(0, QStringLiteral("comm/datamodem/portname")), QString());
+    }
+
+    void noDialogsAndNoIcon()
+    {
+        cTAPILine line;
+        QVERIFY(!line.ConfigDialog(nullptr, QStringLiteral("comm/datamodem")));
+        QCOMPARE(line.ErrorString(line.LastError()), QStringLiteral("Operation Unavailable"));
+        QVERIFY(!line.DialingPropertiesDialog(nullptr, QStringLiteral("123")));
+        QCOMPARE(line.LastError(), LineErr::OperationUnavail);
+        QVERIFY(!line.PaintDevIcon(nullptr, 0, 0, 32, 32));
+        QCOMPARE(line.LastError(), LineErr::OperationUnavail);
+    }
+
+    // Whichever event a handler deletes the line in, nothing of the deleted
+    // line is touched afterwards (run once under AddressSanitizer).
+    void deletedInsideItsOwnEvent_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::newRow("InfoCallerID") << "InfoCallerID";
+        QTest::newRow("Disconnected (rings stopped)") << "Disconnected";
+        QTest::newRow("LineClose") << "LineClose";
+    }
+    void deletedInsideItsOwnEvent()
+    {
+        QFETCH(QString, event);
+        FakeModem modem;
+        QPointer<cTAPILine> line = lineOn(modem).release();
+        QVERIFY(open(*line));
+        auto destroy = [line] { delete line.data(); };
+        if (event == QLatin1String("InfoCallerID"))
+            connect(line, &cTAPILine::InfoCallerID, line, destroy);
+        else if (event == QLatin1String("Disconnected"))
+            connect(line, &cTAPILine::Disconnected, line, destroy);
+        else
+            connect(line, &cTAPILine::LineClose, line, destroy);
+        // The rest of the block comes in the same read as the number.
+        modem.play("RING\r\nNMBR = 13912345678\r\nNAME = ZHANG\r\n\r\nRING\r\n");
+        if (event == QLatin1String("LineClose")) {
+            QTest::qWait(20);
+            modem.closeMaster();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(line.isNull(), 3000);
+        modem.play("RING\r\n");
+        QTest::qWait(ringSilence + 50);
+    }
+
+    void waitOfZeroReturnsAtOnce()
+    {
+        CWaitNDispatch wait;
+        QSignalSpy timer(&wait, &CWaitNDispatch::OnTimer);
+        QElapsedTimer clock;
+        clock.start();
+        wait.Wait(0);
+        QVERIFY(clock.elapsed() < 20);
+        QCOMPARE(timer.size(), 0);
+        QVERIFY(!wait.IsWaiting());
+    }
+
+    void waitRunsOutKeepingEventsFlowing()
+    {
+        CWaitNDispatch wait;
+        QSignalSpy timer(&wait, &CWaitNDispatch::OnTimer);
+        bool handled = false;
+        bool waitingMeanwhile = false;
+        QTimer::singleShot(10, [&] {
+            handled = true;
+            waitingMeanwhile = wait.IsWaiting();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        wait.Wait(60);
+        QVERIFY(clock.elapsed() >= 55);
+        QVERIFY(handled);
+        QVERIFY(waitingMeanwhile);
+        QCOMPARE(timer.size(), 1);
+        QVERIFY(!wait.IsWaiting());
+    }
+
+    void cancelEndsTheWaitWithItsEvent()
+    {
+        CWaitNDispatch wait;
+        QSignalSpy timer(&wait, &CWaitNDispatch::OnTimer);
+        QTimer::singleShot(10, [&] { wait.Cancel(); });
+        QElapsedTimer clock;
+        clock.start();
+        wait.Wait(10000);
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(timer.size(), 1);
+        // Cancel outside a wait does nothing.
+        wait.Cancel();
+        QCOMPARE(timer.size(), 1);
+    }
+
+    void aWaitInsideItsOwnWaitIsRefused()
+    {
+        CWaitNDispatch wait;
+        QSignalSpy timer(&wait, &CWaitNDispatch::OnTimer);
+        qint32 number = 0;
+        QString source, description;
+        QTimer::singleShot(10, [&] {
+            try {
+                wait.Wait(50);
+            } catch (const LineError &e) {
+                number = e.number();
+                source = e.source();
+                description = e.description();
+            }
+            wait.Cancel();
+        });
+        wait.Wait(10000);
+        QCOMPARE(number, qint32(-2147220503));
+        QCOMPARE(source, QStringLiteral("CWaitNDispatch"));
+        QCOMPARE(description, QStringLiteral("This function is not reentrant. If you want to wait for a second period use a new object"));
+        QCOMPARE(timer.size(), 1);
+    }
+
+    void aSecondObjectWaitsInsideTheFirst()
+    {
+        CWaitNDispatch outer, inner;
+        QStringList ends;
+        connect(&outer, &CWaitNDispatch::OnTimer, [&] { ends << QStringLiteral("outer"); });
+        connect(&inner, &CWaitNDispatch::OnTimer, [&] { ends << QStringLiteral("inner"); });
+        // The outer wait is cancelled while the inner one runs; it ends when the inner one has.
+        QTimer::singleShot(5, [&] {
+            QTimer::singleShot(5, [&] { outer.Cancel(); });
+            inner.Wait(40);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        outer.Wait(10000);
+        QVERIFY(clock.elapsed() >= 40);
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(ends, (QStringList{"inner", "outer"}));
+    }
+
+    void theDefaultInstanceIsOne()
+    {
+        QCOMPARE(&CWaitNDispatch::defaultInstance(), &CWaitNDispatch::defaultInstance());
+        QVERIFY(!CWaitNDispatch::defaultInstance().IsWaiting());
+    }
+
+    void aWaitDeletedByAHandlerEndsQuietly()
+    {
+        QPointer<CWaitNDispatch> wait = new CWaitNDispatch;
+        int ended = 0;
+        connect(wait, &CWaitNDispatch::OnTimer, [&] { ++ended; });
+        QTimer::singleShot(10, [&] { delete wait.data(); });
+        QElapsedTimer clock;
+        clock.start();
+        wait->Wait(10000);
+        QVERIFY(wait.isNull());
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(ended, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestModemLine)
+#include "tst_modemline.moc"

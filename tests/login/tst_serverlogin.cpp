@@ -1,0 +1,304 @@
+// Workstations whose settings point at a PostgreSQL server: the work-mode
+// dialog takes and tests the address, the login lists and checks the
+// server's operators, a server without tables gets them only from an
+// administrator who agrees, and an unreachable server lists nobody.
+
+#include "login/frmlogin.h"
+#include "login/frmnetset.h"
+#include "login/loginservice.h"
+#include "login/workmode.h"
+#include "mainwindow/frmmain.h"
+
+#include "openers.h"
+#include "shared/data/appstate.h"
+#include "shared/data/database.h"
+#include "shared/data/dialect.h"
+#include "shared/data/drivesettings.h"
+#include "shared/data/passwords.h"
+#include "shared/data/serveraddress.h"
+#include "shared/ui/windowregistry.h"
+
+#include "support/fixturefiles.h"
+#include "support/formdriver.h"
+#include "support/messagerecorder.h"
+#include "support/testenvironment.h"
+#include "support/testserver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+const QString secret = QStringLiteral("horse-battery-7");
+
+// A login role of this test program that needs its password.
+QString role()
+{
+    return QStringLiteral("clhy_counter_%1").arg(QCoreApplication::applicationPid());
+}
+
+// `address` with another user, port or database.
+QString changed(const QString &address, const QString &user, int port = 0, const QString &database = {})
+{
+    auto a = ServerAddress::parse(address);
+    if (!user.isEmpty())
+        a->user = user;
+    if (port)
+        a->port = port;
+    if (!database.isEmpty())
+        a->database = database;
+    return a->text();
+}
+
+void pointThisMachineAt(const QString &workPath)
+{
+    QVERIFY(DriveInfo::write(Db::local(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
+                                           {QStringLiteral("WorkPath"), workPath}}));
+    Db::closeAll();
+}
+
+void writePasswordFile(const QString &path, const QString &password)
+{
+    FixtureFiles::write(path, QStringLiteral("*:*:*:%1:%2\n").arg(role(), password).toUtf8());
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+}
+
+QStringList names(frmLogin &dialog)
+{
+    QStringList out;
+    auto *box = dialog.findChild<QComboBox *>(QStringLiteral("text1"));
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+void closeMainWindow()
+{
+    WindowRegistry::close<frmMain>();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+class TestServerLogin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (!TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        QVERIFY(TestServer::admin(QStringLiteral("create role %1 login superuser password '%2'").arg(role(), secret)));
+    }
+    void cleanupTestCase()
+    {
+        if (TestServer::available())
+            TestServer::admin(QStringLiteral("drop role if exists %1").arg(role()));
+    }
+
+    void workModeTakesAServerAddress_data()
+    {
+        QTest::addColumn<QString>("typed"); // "<db>" stands for a server database's address
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("savedMessage");
+        QTest::addColumn<bool>("saved");
+        const QString ok = QStringLiteral("设置成功,重新启动程序后生效！");
+        QTest::newRow("a server database") << "  <db>  " << true << ok << true;
+        QTest::newRow("no such database") << "<db>-none" << false << ok << true;
+        QTest::newRow("with a password") << "<db>:" + secret << false << WorkMode::badAddressMessage() << false;
+        QTest::newRow("malformed") << "postgresql://nowhere" << false << WorkMode::badAddressMessage() << false;
+    }
+    void workModeTakesAServerAddress()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, reachable);
+        QFETCH(QString, savedMessage);
+        QFETCH(bool, saved);
+        TestEnvironment env;
+        env.useLocalDatabase();
+        const QString address = env.emptyServerDatabase();
+        if (typed.contains(QLatin1Char(':') + secret)) {
+            // The password goes where a user name may carry it.
+            typed = changed(address, role()).replace(role() + QLatin1Char('@'), role() + QLatin1Char(':') + secret + QLatin1Char('@'));
+        } else {
+            typed.replace(QStringLiteral("<db>"), address);
+        }
+        Openers::run(QStringLiteral("mnuWorkmodel"));
+        auto *dialog = WindowRegistry::find<frmNetSet>();
+        Kit::click(dialog, QStringLiteral("Option1"));
+        Kit::type(dialog, {{"Text1", typed}});
+        Kit::click(dialog, QStringLiteral("command1"));
+        QCOMPARE(env.messages().texts(), QStringList{reachable ? QStringLiteral("测试成功") : QStringLiteral("测试失败")});
+        Kit::click(dialog, QStringLiteral("command2"));
+        QCOMPARE(env.messages().last().text, savedMessage);
+        const QString stored = DriveInfo::text(Db::local(), QStringLiteral("WorkPath"));
+        QCOMPARE(stored, saved ? typed.trimmed() : QString());
+        QVERIFY(!stored.contains(secret));
+        for (const QString &text : env.messages().texts())
+            QVERIFY(!text.contains(secret));
+        if (saved)
+            QCOMPARE(Login::locateDatabase().databasePath, ServerAddress::parse(typed)->text());
+    }
+
+    void workstationLogsInToTheServer()
+    {
+        TestEnvironment env;
+        QString address;
+        {
+            QSqlDatabase server = env.useDatabase(Dialect::Engine::Postgres);
+            address = appState().ConnectionString;
+            QVERIFY(Db::run(server, {QStringLiteral("insert into sys_user (user_name, user_pwd, permission, Uright) values (?, ?, '0', '3')"),
+                                     {QStringLiteral("serverop"), Passwords::hash(QStringLiteral("pw"))}}));
+            QVERIFY(DriveInfo::write(server, {{QStringLiteral("Serno"), env.path(QStringLiteral("rec"))}}));
+            QVERIFY(Db::run(server, {QStringLiteral("insert into CL_Cidlist (DateTime, CallerID, WavFile) values"
+                                                    " ('2020-01-01 10:00:00', '1', 'old.wav')"),
+                                     {}}));
+            FixtureFiles::write(env.path(QStringLiteral("rec/old.wav")), "RIFF");
+            QVERIFY(DriveInfo::write(Db::local(), {{QStringLiteral("DelRecDay"), QStringLiteral("0")}}));
+        }
+        pointThisMachineAt(address);
+
+        frmLogin dialog;
+        QCOMPARE(appState().ConnectionString, address);
+        QCOMPARE(names(dialog), (QStringList{QStringLiteral("system"), QStringLiteral("serverop")}));
+        // The purge cleared the server's call log and this machine's recording.
+        QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select WavFile from CL_Cidlist"), {}})->toString(), QString());
+        QVERIFY(!QFile::exists(env.path(QStringLiteral("rec/old.wav"))));
+        dialog.findChild<QComboBox *>(QStringLiteral("text1"))->setCurrentText(QStringLiteral("serverop"));
+        Kit::type(&dialog, {{"Text2", "pw"}});
+        dialog.login();
+        QCOMPARE(env.messages().shown().size(), 0);
+        QCOMPARE(appState().OperatorName, QStringLiteral("serverop"));
+        QCOMPARE(appState().RecordFolder, env.path(QStringLiteral("rec")));
+        QCOMPARE(Dialect::of(Db::inUse()), Dialect::Engine::Postgres);
+        QVERIFY(WindowRegistry::isShown<frmMain>());
+        closeMainWindow();
+    }
+
+    void emptyServerGetsTablesOnlyWhenAsked_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("agree");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("built");
+        const QString question = Login::buildQuestion();
+        QTest::newRow("administrator agrees") << "system" << "" << true << QStringList{question} << true;
+        QTest::newRow("administrator declines") << "system" << "" << false << QStringList{question} << false;
+        QTest::newRow("operator without the key") << "clerk" << "" << true << QStringList{Login::buildNotAllowed()} << false;
+        QTest::newRow("wrong password") << "system" << "x"
+                                        << true << QStringList{QStringLiteral("用户密码不对,系统默认帐号选system，密码为空")}
+                                        << false;
+        QTest::newRow("no name") << "" << "" << true << QStringList{QStringLiteral("用户名不能为空")} << false;
+    }
+    void emptyServerGetsTablesOnlyWhenAsked()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(bool, agree);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, built);
+        TestEnvironment env;
+        QVERIFY(Db::run(env.useLocalDatabase(),
+                        {QStringLiteral("insert into sys_user (user_name, user_pwd, permission, Uright) values ('clerk', ?, '0', '1')"),
+                         {Passwords::hash(QString())}}));
+        const QString address = env.emptyServerDatabase();
+        pointThisMachineAt(address);
+
+        frmLogin dialog;
+        // This machine's own operators, since the server has none yet.
+        QCOMPARE(names(dialog), (QStringList{QStringLiteral("system"), QStringLiteral("clerk")}));
+        QVERIFY(Db::isEmptyServer(Db::inUse()));
+        auto *box = dialog.findChild<QComboBox *>(QStringLiteral("text1"));
+        box->setCurrentIndex(box->findText(name));
+        Kit::type(&dialog, {{"Text2", typed}});
+        env.messages().answerNext(agree ? Messages::Answer::Yes : Messages::Answer::No);
+        dialog.login();
+        QCOMPARE(env.messages().texts(), messages);
+        QCOMPARE(Db::isEmptyServer(Db::inUse()), !built);
+        QCOMPARE(appState().OperatorName, built ? QStringLiteral("system") : QString());
+        QCOMPARE(WindowRegistry::isShown<frmMain>(), built);
+        if (built) {
+            // With the rows every new database ships with.
+            QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from industry"), {}})->toInt(), 2);
+            QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from DriveInfo"), {}})->toInt(), 1);
+            closeMainWindow();
+        }
+    }
+
+    void unreachableServerListsNobody_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("nothing listens there") << "port";
+        QTest::newRow("no such database") << "database";
+        QTest::newRow("wrong password") << "password";
+        QTest::newRow("no password at all") << "nopassword";
+        QTest::newRow("malformed address") << "malformed";
+    }
+    void unreachableServerListsNobody()
+    {
+        QFETCH(QString, what);
+        TestEnvironment env;
+        env.useLocalDatabase();
+        const QString address = env.emptyServerDatabase();
+        QString workPath = changed(address, role());
+        if (what == QLatin1String("port"))
+            workPath = changed(address, {}, 1);
+        else if (what == QLatin1String("database"))
+            workPath = changed(address, {}, 0, QStringLiteral("nowhere"));
+        else if (what == QLatin1String("password"))
+            writePasswordFile(Db::serverPasswordFile(), QStringLiteral("wrong"));
+        else if (what == QLatin1String("malformed"))
+            workPath = QStringLiteral("postgresql://") + role();
+        const QByteArray pgpass = qgetenv("PGPASSFILE");
+        qputenv("PGPASSFILE", env.path(QStringLiteral("none")).toUtf8());
+        pointThisMachineAt(workPath);
+
+        frmLogin dialog;
+        qputenv("PGPASSFILE", pgpass);
+        QVERIFY(names(dialog).isEmpty());
+        QString error;
+        QVERIFY(!Db::inUse(&error).isValid());
+        QVERIFY(!error.contains(QLatin1String("wrong")));
+        dialog.login();
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("用户名不能为空")});
+        QVERIFY(appState().OperatorName.isEmpty());
+        QVERIFY(!WindowRegistry::isOpen<frmMain>());
+    }
+
+    void passwordFromThisMachineOrTheUsersFile_data()
+    {
+        QTest::addColumn<bool>("thisMachine");
+        QTest::newRow("this machine's password file") << true;
+        QTest::newRow("the user's ~/.pgpass") << false;
+    }
+    void passwordFromThisMachineOrTheUsersFile()
+    {
+        QFETCH(bool, thisMachine);
+        TestEnvironment env;
+        env.useDatabase(Dialect::Engine::Postgres);
+        const QString address = appState().ConnectionString;
+        Db::closeAll();
+        env.useLocalDatabase();
+        const QByteArray pgpass = qgetenv("PGPASSFILE");
+        const QString usersFile = env.path(QStringLiteral("home/.pgpass"));
+        writePasswordFile(thisMachine ? Db::serverPasswordFile() : usersFile, secret);
+        // libpq reads the user's file itself; it stands in for ~/.pgpass.
+        qputenv("PGPASSFILE", usersFile.toUtf8());
+        pointThisMachineAt(changed(address, role()));
+
+        frmLogin dialog;
+        qputenv("PGPASSFILE", pgpass);
+        QCOMPARE(names(dialog), QStringList{QStringLiteral("system")});
+        QVERIFY(!appState().ConnectionString.contains(secret));
+        dialog.login();
+        QCOMPARE(appState().OperatorName, QStringLiteral("system"));
+        closeMainWindow();
+    }
+};
+
+QTEST_MAIN(TestServerLogin)
+#include "tst_serverlogin.moc"

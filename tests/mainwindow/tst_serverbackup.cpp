@@ -1,0 +1,156 @@
+// Backups of a server's database: pg_dump writes the exit backup and the
+// chosen copy, and a copy restores to the same rows; without pg_dump the
+// workstation says that the server's own backups apply.
+
+#include "mainwindow/databasebackup.h"
+#include "mainwindow/frmmain.h"
+
+#include "shared/data/appstate.h"
+#include "shared/data/database.h"
+#include "shared/data/dialect.h"
+#include "shared/data/folders.h"
+#include "shared/data/serveraddress.h"
+#include "shared/data/serverdump.h"
+
+#include "support/fixturefiles.h"
+#include "support/formdriver.h"
+#include "support/messagerecorder.h"
+#include "support/scriptedpicker.h"
+#include "support/testenvironment.h"
+#include "support/testserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+bool isDump(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(5) == "PGDMP";
+}
+
+// The members of a dump, restored into a database of its own.
+QStringList restoredMembers(TestEnvironment &env, const QString &dump)
+{
+    const QString target = env.emptyServerDatabase();
+    QProcess restore;
+    restore.start(QStandardPaths::findExecutable(QStringLiteral("pg_restore")),
+                  {QStringLiteral("--no-owner"), QStringLiteral("--dbname=") + ServerAddress::parse(target)->conninfo(), dump});
+    if (!restore.waitForFinished(60000) || restore.exitCode() != 0)
+        return {QStringLiteral("<not restored: %1>").arg(QString::fromLocal8Bit(restore.readAllStandardError()))};
+    QSqlDatabase db = Db::open(target, Schema::mainTables(), Db::Create::Never);
+    QSqlQuery q(db);
+    QStringList names;
+    if (q.exec(QStringLiteral("select HY_XM from company order by HY_ID")))
+        while (q.next())
+            names << q.value(0).toString();
+    return names;
+}
+
+// PATH without pg_dump while it lives.
+class NoPgDump
+{
+public:
+    explicit NoPgDump(const QString &emptyFolder)
+        : m_path(qgetenv("PATH"))
+    {
+        qputenv("PATH", emptyFolder.toUtf8());
+    }
+    ~NoPgDump() { qputenv("PATH", m_path); }
+
+private:
+    QByteArray m_path;
+};
+
+} // namespace
+
+class TestServerBackup : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    QSqlDatabase db;
+
+private slots:
+    void init()
+    {
+        if (!TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        if (!ServerDump::available())
+            QSKIP("pg_dump is not installed");
+        env = std::make_unique<TestEnvironment>();
+        db = env->useDatabase(Dialect::Engine::Postgres);
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('张三'), ('O''Brien')"), {}}));
+    }
+    void cleanup()
+    {
+        db = QSqlDatabase();
+        env.reset();
+    }
+
+    void exitBackupDumpsTheServer()
+    {
+        const Result done = DatabaseBackup::exitBackup();
+        QVERIFY2(done, qPrintable(done.error));
+        const QString dump = DatabaseBackup::serverBackupPath();
+        QCOMPARE(dump, DataFolder::file(QStringLiteral("bak/clcrm.dump")));
+        QVERIFY(isDump(dump));
+        QCOMPARE(restoredMembers(*env, dump), (QStringList{QStringLiteral("张三"), QStringLiteral("O'Brien")}));
+        // A second backup replaces the first and leaves nothing else.
+        QVERIFY(DatabaseBackup::exitBackup());
+        QCOMPARE(QDir(QFileInfo(dump).absolutePath()).entryList(QDir::Files), QStringList{"clcrm.dump"});
+    }
+
+    void copyGoesToTheChosenFile()
+    {
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
+        frmMain w;
+        ScriptedPicker picker;
+        const QString target = env->path(QStringLiteral("copies/shop.db"));
+        FixtureFiles::write(target, "an older file of that name");
+        picker.answers() << target;
+        Kit::click(&w, QStringLiteral("mnudatabak"));
+        QVERIFY(env->messages().shown().isEmpty());
+        QVERIFY(isDump(target));
+        QCOMPARE(restoredMembers(*env, target), (QStringList{QStringLiteral("张三"), QStringLiteral("O'Brien")}));
+    }
+
+    void withoutPgDumpTheServersBackupsApply()
+    {
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
+        frmMain w;
+        ScriptedPicker picker;
+        picker.answers() << env->path(QStringLiteral("copy.db"));
+        NoPgDump none(env->path(QStringLiteral("empty")));
+        QVERIFY(DatabaseBackup::serverWithoutDump());
+        Kit::click(&w, QStringLiteral("mnudatabak"));
+        QCOMPARE(env->messages().texts(), QStringList{ServerDump::serverBackupsApply()});
+        QCOMPARE(env->messages().last().title, QStringLiteral("数据备份"));
+        QCOMPARE(env->messages().last().icon, Messages::Icon::Information);
+        QVERIFY(picker.filters().isEmpty()); // no file was asked for
+        QVERIFY(!QFile::exists(env->path(QStringLiteral("copy.db"))));
+        const Result done = DatabaseBackup::exitBackup();
+        QVERIFY(!done);
+        QCOMPARE(done.error, ServerDump::serverBackupsApply());
+        QVERIFY(!QFile::exists(DatabaseBackup::serverBackupPath()));
+    }
+
+    void anUnreachableServerIsReported()
+    {
+        auto nowhere = ServerAddress::parse(appState().ConnectionString);
+        nowhere->port = 1; // nothing listens there
+        appState().ConnectionString = nowhere->text();
+        const Result done = DatabaseBackup::exitBackup();
+        QVERIFY(!done);
+        QVERIFY2(done.error.startsWith(Reason::writeFailed()), qPrintable(done.error));
+        QVERIFY(!QFile::exists(DatabaseBackup::serverBackupPath()));
+        QVERIFY(QDir(DataFolder::file(QStringLiteral("bak"))).entryList(QDir::Files).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestServerBackup)
+#include "tst_serverbackup.moc"

@@ -1,0 +1,179 @@
+// The SQL fragments that differ between the engines give the same answers on
+// both: each case is one stored value and what the fragment makes of it.
+
+#include "shared/data/database.h"
+#include "shared/data/dialect.h"
+#include "shared/data/rowvalues.h"
+
+#include "support/testengines.h"
+#include "support/testenvironment.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+static const TableDef probe{QStringLiteral("probe"),
+                            {
+                                col("id", ColumnKind::AutoKey),
+                                col("t"),
+                                col("r", ColumnKind::Real),
+                                col("m", ColumnKind::Money),
+                                col("d", ColumnKind::Date),
+                            }};
+
+class TestDialect : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    QSqlDatabase db;
+
+    // What `expr` makes of one row that holds `stored` in `column`.
+    QVariant evaluate(const QString &column, const QVariant &stored, const QString &expr, const QVariantList &values = {})
+    {
+        if (!Db::run(db, {QStringLiteral("delete from probe"), {}})
+            || !Db::run(db, {QStringLiteral("insert into probe (%1) values (?)").arg(column), {stored}}))
+            return QStringLiteral("<not stored>");
+        QSqlQuery q(db);
+        if (!Db::exec(q, {QStringLiteral("select ") + expr + QStringLiteral(" from probe"), values}) || !q.next())
+            return QStringLiteral("<failed>");
+        return q.value(0);
+    }
+
+    Dialect::Engine engine() const { return TestEngines::current(); }
+
+private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
+    void init()
+    {
+        if (TestEngines::skipUnavailable())
+            return;
+        env = std::make_unique<TestEnvironment>();
+        db = env->scratchDatabase(TestEngines::current(), {probe});
+    }
+    void cleanup()
+    {
+        db = QSqlDatabase();
+        env.reset();
+    }
+
+    void wholeNumber_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("whole"); // null: no number
+        QTest::newRow("half down to even") << "t" << QVariant("2.5") << QVariant(2);
+        QTest::newRow("half up to even") << "t" << QVariant("3.5") << QVariant(4);
+        QTest::newRow("negative half") << "t" << QVariant("-2.5") << QVariant(-2);
+        QTest::newRow("negative odd half") << "t" << QVariant("-3.5") << QVariant(-4);
+        QTest::newRow("nearest") << "t" << QVariant("12.7") << QVariant(13);
+        QTest::newRow("blanks") << "t" << QVariant(" 7 ") << QVariant(7);
+        QTest::newRow("signed") << "t" << QVariant("+5") << QVariant(5);
+        QTest::newRow("point first") << "t" << QVariant(".5") << QVariant(0);
+        QTest::newRow("read as far as a number goes") << "t" << QVariant("1.2.3") << QVariant(1);
+        QTest::newRow("letters") << "t" << QVariant("abc") << QVariant();
+        QTest::newRow("unit after it") << "t" << QVariant("5元") << QVariant();
+        QTest::newRow("empty") << "t" << QVariant("") << QVariant();
+        QTest::newRow("number column") << "r" << QVariant(3.5) << QVariant(4);
+        QTest::newRow("money column") << "m" << QVariant(2.5) << QVariant(2);
+    }
+    void wholeNumber()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, whole);
+        const QVariant got = evaluate(column, stored, Dialect::wholeNumber(engine(), column));
+        QCOMPARE(got.isNull(), whole.isNull());
+        if (!whole.isNull())
+            QCOMPARE(got.toLongLong(), whole.toLongLong());
+    }
+
+    void monthDay_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("monthDay"); // empty: null
+        QTest::newRow("days back") << "2026-05-04" << -3 << "05-01";
+        QTest::newRow("into a leap day") << "2024-03-01" << -1 << "02-29";
+        QTest::newRow("no leap day") << "2025-03-01" << -1 << "02-28";
+        QTest::newRow("forward over the year") << "2025-12-30" << 3 << "01-02";
+        QTest::newRow("not a date") << "abc" << 0 << "";
+        QTest::newRow("empty") << "" << 0 << "";
+    }
+    void monthDay()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, days);
+        QFETCH(QString, monthDay);
+        const BoundSql sql = Dialect::monthDay(engine(), QStringLiteral("d"), days);
+        const QVariant got = evaluate(QStringLiteral("d"), stored, sql.sql, sql.values);
+        QCOMPARE(got.isNull(), monthDay.isEmpty());
+        QCOMPARE(got.toString(), monthDay);
+    }
+
+    void moment_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("moment"); // empty: null
+        QTest::newRow("a day") << "2026-05-01" << "2026-05-01 00:00:00";
+        QTest::newRow("minutes") << "2026-05-01 10:30" << "2026-05-01 10:30:00";
+        QTest::newRow("seconds") << "2026-05-01 10:30:15" << "2026-05-01 10:30:15";
+        QTest::newRow("not a moment") << "abc" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void moment()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, moment);
+        const QVariant got = evaluate(QStringLiteral("d"), stored, Dialect::moment(engine(), QStringLiteral("d")));
+        QCOMPARE(got.isNull(), moment.isEmpty());
+        QCOMPARE(got.toString(), moment);
+    }
+
+    void textTests_data()
+    {
+        QTest::addColumn<QString>("test"); // contains, like, notlike, isodate, astext
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("bound");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("contains") << "contains" << "t" << QVariant("0571-1/0571-2") << "0571-2" << true;
+        QTest::newRow("contains, case counts") << "contains" << "t" << QVariant("ABC") << "abc" << false;
+        QTest::newRow("contains nothing") << "contains" << "t" << QVariant("x") << "" << true;
+        QTest::newRow("like ignores case") << "like" << "t" << QVariant("A_c") << "a_c" << true;
+        QTest::newRow("like, one character") << "like" << "t" << QVariant("abc") << "a_c" << true;
+        QTest::newRow("backslash is plain") << "like" << "t" << QVariant("a\\b") << "%a\\b%" << true;
+        QTest::newRow("backslash escapes nothing") << "like" << "t" << QVariant("ab") << "%a\\b%" << false;
+        QTest::newRow("not like") << "notlike" << "t" << QVariant("abc") << "%B%" << false;
+        QTest::newRow("number searched as text") << "astext" << "r" << QVariant(5.5) << "%5.5%" << true;
+        QTest::newRow("starts with a date") << "isodate" << "d" << QVariant("2026-05-01 10:00") << "" << true;
+        QTest::newRow("short date") << "isodate" << "d" << QVariant("2026-5-1") << "" << false;
+        QTest::newRow("no date") << "isodate" << "d" << QVariant("abc") << "" << false;
+    }
+    void textTests()
+    {
+        QFETCH(QString, test);
+        QFETCH(QString, column);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, bound);
+        QFETCH(bool, holds);
+        QString condition;
+        QVariantList values{bound};
+        if (test == QLatin1String("contains"))
+            condition = Dialect::contains(engine(), column);
+        else if (test == QLatin1String("like"))
+            condition = Dialect::like(engine(), column);
+        else if (test == QLatin1String("notlike"))
+            condition = Dialect::like(engine(), column, true);
+        else if (test == QLatin1String("astext"))
+            condition = Dialect::like(engine(), Dialect::asText(engine(), column));
+        else {
+            condition = Dialect::startsWithIsoDate(engine(), column);
+            values.clear();
+        }
+        const QVariant got = evaluate(column, stored, QStringLiteral("case when %1 then 1 else 0 end").arg(condition), values);
+        QCOMPARE(got.toInt(), holds ? 1 : 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDialect)
+#include "tst_dialect.moc"

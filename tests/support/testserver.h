@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shared/data/schema.h"
+
+#include <QString>
+
+// The PostgreSQL server tests may use. Its address (a superuser's, on a
+// throwaway server) comes from the environment variable CLHY_TEST_POSTGRES;
+// scripts/test.sh starts such a server with scripts/test-postgres.sh. Every
+// database a test program makes is its own and dropped again.
+namespace TestServer {
+
+bool available();
+// Why the server rows of a test are skipped when there is no server.
+QString missing();
+
+// The address of the server's maintenance database, as set.
+QString adminAddress();
+
+// A new database on the server: empty, or holding `tables` made the way the
+// program makes them (the main tables with their shipped rows come from a
+// copy made once per test program). Its address.
+QString newDatabase();
+QString newDatabase(const QList<TableDef> &tables);
+QString newShippedDatabase();
+
+// Runs a statement on the maintenance database (roles, grants); false when
+// it fails.
+bool admin(const QString &sql);
+
+// Drops a database made by newDatabase(), closing the program's connection to it.
+void drop(const QString &address);
+
+} // namespace TestServer
