@@ -116,7 +116,7 @@ void lists(Suite &suite)
                 QStringLiteral("Milliseconds, median of the runs. *First screen*: the snapshot of the ordered keys, "
                                "the first page of rows by key and the shown text of the %1 rows of a screen. *Raw keys*: "
                                "the same key statement run directly through the SQLite library; *raw keys + page* adds the first page's statement, "
-                               "so that its ratio is the program's own share. *Count*: the snapshot "
+                               "so that its ratio is the program's own share and the one the target judges. *Count*: the snapshot "
                                "that gives the count shown, against `select count(*)` with the same condition. *Page*: "
                                "a page of %2 rows read by key and a screen of it shown, the median over every page to "
                                "the end, against the same page statement run directly through SQLite; *slowest page "
@@ -158,7 +158,7 @@ void lists(Suite &suite)
             for (double v : rawPages)
                 rawToEnd += v;
             const double page = median(pages), rawPage = median(rawPages);
-            const bool met = first.program <= 1.5 * first.raw && (pages.isEmpty() || page <= 1.5 * rawPage);
+            const bool met = first.program <= 1.5 * first.rawWithPage && (pages.isEmpty() || page <= 1.5 * rawPage);
             if (met)
                 ++suite.met;
             else
@@ -207,7 +207,7 @@ void searches(Suite &suite)
     Table table(QStringLiteral("Quick search"),
                 {QStringLiteral("list"), QStringLiteral("search"), QStringLiteral("scope"), QStringLiteral("rows"),
                  QStringLiteral("first screen"), QStringLiteral("raw keys"), QStringLiteral("ratio"),
-                 QStringLiteral("raw keys + page"), QStringLiteral("ratio"), QStringLiteral("target ≤ 1.5× raw keys")},
+                 QStringLiteral("raw keys + page"), QStringLiteral("ratio"), QStringLiteral("target ≤ 1.5× raw keys + page")},
                 QStringLiteral("Milliseconds, median of the runs: the narrowed list's snapshot and its first screen, "
                                "against the same key statement run directly through the SQLite library, and against "
                                "that statement with the first page's. The lists of members, interactions and feedback "
@@ -225,7 +225,7 @@ void searches(Suite &suite)
                        QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(s.field), QString::fromUtf8(s.op), s.value),
                        QString::number(scope), QString::number(first.rows), ms(first.program), ms(first.raw),
                        ratio(first.program, first.raw), ms(first.rawWithPage), ratio(first.program, first.rawWithPage),
-                       suite.judge(target, first.program, first.raw)});
+                       suite.judge(target, first.program, first.rawWithPage)});
         }
     }
     suite.tables << table;

@@ -3,9 +3,9 @@
 #include "analysisvalues.h"
 
 #include "shared/data/database.h"
-#include "shared/data/dialect.h"
 #include "shared/data/rowreader.h"
 
+#include <algorithm>
 
 namespace Composition {
 namespace {
@@ -44,11 +44,18 @@ void ProductRun::add(const Line &line)
     // currency amount.
     m_totalAmount = m_totalAmount.value_or(Money()) + storedLineAmount(line.price, line.num, line.zk);
     m_totalQuantity = m_totalQuantity.value_or(0) + double(quantity);
-    m_groups.add(line.product, {lineAmount(line.price, line.num, line.zk), Money(), double(quantity)});
+    m_sums[line.product] += {lineAmount(line.price, line.num, line.zk), Money(), double(quantity)};
 }
 
 Analysis::Outcome ProductRun::finish()
 {
+    QList<std::pair<QByteArray, QString>> names;
+    names.reserve(m_sums.size());
+    for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it)
+        names.append({it.key().toUtf8(), it.key()});
+    std::sort(names.begin(), names.end());
+    for (const auto &name : std::as_const(names))
+        m_groups.add(name.second, m_sums.value(name.second));
     m_groups.finish();
     Analysis::Outcome out;
     out.table = Analysis::lineBreak() + QStringLiteral("  产品名称  ") + blanks(12) + QStringLiteral("销售金额") + blanks(12)
@@ -131,13 +138,10 @@ std::optional<Analysis::Outcome> run(QSqlDatabase db, Mode mode, const DateRange
     };
 
     if (mode == Mode::ByProduct) {
-        // Names that differ in letter case are different products, so they
-        // must not sort together.
         const BoundSql sql = BoundSql{QStringLiteral("select productname, price, num, zk from SalesMX where "), {}}
-                             + range.condition(QStringLiteral("salesdate"))
-                             + QStringLiteral(" order by %1 asc").arg(Dialect::exact(Dialect::of(db), QStringLiteral("productname")));
+                             + range.condition(QStringLiteral("salesdate"));
         ProductRun analysis;
-        RowReader::RepeatedText name; // the rows come sorted by it
+        RowReader::RepeatedText name; // a consumption's lines often name one product
         const bool ok = read(sql, [&](const QList<Cell> &r) {
             analysis.add({name.of(r[0]), r[1].toVariant(), r[2].toVariant(), r[3].toVariant()});
             counted();

@@ -2,6 +2,7 @@
 
 #include "rowreader.h"
 
+#include <QHash>
 
 #include <limits>
 
@@ -22,6 +23,27 @@ QString spelledAsListed(const QString &field, const QString &columns)
     }
     return field;
 }
+
+// The names of a list's columns. They depend on its columns and tables only,
+// so a search or a new scope of the same list reuses them rather than
+// preparing the statement once more.
+std::optional<QStringList> headersOf(const QSqlDatabase &db, const ListQuery &query)
+{
+    static QHash<QString, QStringList> known;
+    const QString key = db.driverName() + QChar(0) + db.databaseName() + QChar(0) + query.columns + QChar(0) + query.from;
+    if (const auto found = known.constFind(key); found != known.constEnd())
+        return *found;
+    const auto columns = RowReader::columnNames(db, query.sql());
+    if (!columns)
+        return std::nullopt;
+    QStringList headers;
+    for (const QString &name : *columns)
+        headers << spelledAsListed(name, query.columns);
+    if (known.size() >= 64) // a handful of lists; never grows without bound
+        known.clear();
+    known.insert(key, headers);
+    return headers;
+}
 } // namespace
 
 bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query)
@@ -39,14 +61,13 @@ bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query)
     bool ok = false;
     if (db.isValid() && !query.isEmpty()) {
         // The column names, from the whole statement, which reads no row for them.
-        if (auto columns = RowReader::columnNames(db, query.sql())) {
+        if (auto headers = headersOf(db, query)) {
             if (auto keys = RowReader::keys(db, query.keysSql())) {
                 m_keys = std::move(*keys);
                 // A view counts rows in an int.
                 if (m_keys.size() > size_t(std::numeric_limits<int>::max()))
                     m_keys.resize(size_t(std::numeric_limits<int>::max()));
-                for (const QString &name : std::as_const(*columns))
-                    m_headers << spelledAsListed(name, query.columns);
+                m_headers = std::move(*headers);
                 m_connection = db.connectionName();
                 m_query = query;
                 ok = true;
