@@ -3,8 +3,8 @@
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
-#include "shared/data/serverdump.h"
 #include "shared/data/folders.h"
+#include "shared/data/serverdump.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +14,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace DatabaseBackup {
 namespace {
@@ -63,6 +65,41 @@ Result prepareFolder(const QString &target)
     return Result::done();
 }
 
+// A connection of its own to a database file; null, with the reason, when it
+// cannot be opened.
+sqlite3 *openFile(const QString &path, QString *why)
+{
+    sqlite3 *handle = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        *why = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : "out of memory");
+        sqlite3_close(handle);
+        return nullptr;
+    }
+    // As the program's own connections: another workstation writing holds the file a moment.
+    sqlite3_busy_timeout(handle, 5000);
+    return handle;
+}
+
+// Runs `work` on a thread of its own, calling `whileWorking` on this thread
+// until it ends.
+Result aside(const std::function<Result()> &work, const std::function<void()> &whileWorking)
+{
+    if (!whileWorking)
+        return work();
+    std::atomic<bool> done = false;
+    Result result;
+    std::thread worker([&] {
+        result = work();
+        done = true;
+    });
+    do {
+        whileWorking();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (!done);
+    worker.join();
+    return result;
+}
+
 Result onlineBackup(sqlite3 *source, const QString &target)
 {
     sqlite3 *copy = nullptr;
@@ -95,11 +132,9 @@ Result onlineBackup(sqlite3 *source, const QString &target)
     return Result::done();
 }
 
-} // namespace
-
 // A server's database written by pg_dump into a fresh part beside `target`,
 // then renamed onto it.
-Result dumpTo(const QString &address, const QString &target)
+Result dumpTo(const QString &address, const QString &target, const std::function<void()> &whileWorking)
 {
     if (!ServerDump::available())
         return Result::failed(ServerDump::serverBackupsApply());
@@ -110,17 +145,19 @@ Result dumpTo(const QString &address, const QString &target)
     PartFile part(target);
     if (!part.made())
         return Result::failed(Reason::writeFailed(), part.file.errorString());
-    if (Result r = ServerDump::dump(address, part.path()); !r)
+    const QString into = part.path();
+    if (Result r = aside([&] { return ServerDump::dump(address, into); }, whileWorking); !r)
         return r;
     return part.moveOnto(target);
 }
 
-Result copyTo(QSqlDatabase source, const QString &target)
+} // namespace
+
+Result copyTo(QSqlDatabase source, const QString &target, const std::function<void()> &whileWorking)
 {
     if (source.isValid() && Dialect::of(source) == Dialect::Engine::Postgres)
-        return dumpTo(appState().ConnectionString, target);
-    sqlite3 *handle = source.isValid() && source.isOpen() ? handleOf(source) : nullptr;
-    if (!handle)
+        return dumpTo(appState().ConnectionString, target, whileWorking);
+    if (!source.isValid() || !source.isOpen() || !handleOf(source))
         return Result::failed(Reason::noDatabase());
     const QFileInfo live(source.databaseName());
     const QFileInfo chosen(target);
@@ -133,8 +170,20 @@ Result copyTo(QSqlDatabase source, const QString &target)
     PartFile part(target);
     if (!part.made())
         return Result::failed(Reason::writeFailed(), part.file.errorString());
-    if (Result r = onlineBackup(handle, part.path()); !r)
-        return r;
+    const QString file = live.absoluteFilePath();
+    const Result copied = aside(
+        [&] {
+            QString why;
+            sqlite3 *handle = openFile(file, &why);
+            if (!handle)
+                return Result::failed(Reason::noDatabase(), why);
+            const Result r = onlineBackup(handle, part.path());
+            sqlite3_close(handle);
+            return r;
+        },
+        whileWorking);
+    if (!copied)
+        return copied;
     return part.moveOnto(target);
 }
 
@@ -153,12 +202,12 @@ bool serverWithoutDump()
     return Dialect::inUse() == Dialect::Engine::Postgres && !ServerDump::available();
 }
 
-Result exitBackup()
+Result exitBackup(const std::function<void()> &whileWorking)
 {
     // This machine's own file then holds little more than its settings; the
     // shop's data is on the server.
     if (Dialect::inUse() == Dialect::Engine::Postgres)
-        return dumpTo(appState().ConnectionString, serverBackupPath());
+        return dumpTo(appState().ConnectionString, serverBackupPath(), whileWorking);
     QString error;
     QSqlDatabase db = Db::open(DataFolder::localDatabase(), Schema::mainTables(), Db::Create::Never, &error);
     if (!db.isValid())
@@ -172,8 +221,30 @@ Result exitBackup()
     PartFile part(target);
     if (!part.made())
         return Result::failed(Reason::writeFailed(), part.file.errorString());
-    if (Result r = Db::run(db, {QStringLiteral("VACUUM INTO ?"), {part.path()}}); !r)
-        return r;
+    const QString file = db.databaseName();
+    const Result copied = aside(
+        [&] {
+            QString why;
+            sqlite3 *handle = openFile(file, &why);
+            if (!handle)
+                return Result::failed(Reason::noDatabase(), why);
+            sqlite3_stmt *vacuum = nullptr;
+            const QByteArray into = part.path().toUtf8();
+            int rc = sqlite3_prepare_v2(handle, "VACUUM INTO ?", -1, &vacuum, nullptr);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_bind_text(vacuum, 1, into.constData(), int(into.size()), SQLITE_TRANSIENT);
+            if (rc == SQLITE_OK)
+                rc = sqlite3_step(vacuum);
+            const Result r = rc == SQLITE_DONE
+                                 ? Result::done()
+                                 : Result::failed(Reason::writeFailed(), QString::fromUtf8(sqlite3_errmsg(handle)));
+            sqlite3_finalize(vacuum);
+            sqlite3_close(handle);
+            return r;
+        },
+        whileWorking);
+    if (!copied)
+        return copied;
     return part.moveOnto(target);
 }
 

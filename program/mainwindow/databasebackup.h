@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 // Copies of the main database. Both are made by SQLite itself from the open
 // database (by pg_dump for a server's), so a copy is consistent even while
@@ -11,10 +12,14 @@
 // complete: an earlier copy is replaced, never half overwritten.
 namespace DatabaseBackup {
 
+// Both copies run on a thread of their own, on a connection of their own:
+// `whileWorking`, when given, is called on the caller's thread now and then
+// until the copy ends, so that the windows keep painting meanwhile.
+
 // The database of `source` copied to `target` with SQLite's online backup,
 // or a server's dumped there by pg_dump. Refused when `target` is the
 // database file itself.
-Result copyTo(QSqlDatabase source, const QString &target);
+Result copyTo(QSqlDatabase source, const QString &target, const std::function<void()> &whileWorking = {});
 
 // The exit backup: bak/clcrm.db in the data folder.
 QString exitBackupPath();
@@ -30,6 +35,6 @@ bool serverWithoutDump();
 // made with VACUUM INTO a fresh file beside the backup, then renamed onto
 // it; with a server in use, the server's database dumped into
 // serverBackupPath().
-Result exitBackup();
+Result exitBackup(const std::function<void()> &whileWorking = {});
 
 } // namespace DatabaseBackup

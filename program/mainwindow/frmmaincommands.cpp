@@ -19,6 +19,7 @@
 #include "shared/data/programinfo.h"
 #include "shared/data/rights.h"
 #include "shared/data/serverdump.h"
+#include "shared/ui/busyindicator.h"
 #include "shared/ui/desktop.h"
 #include "shared/ui/filepicker.h"
 #include "shared/ui/messages.h"
@@ -237,7 +238,11 @@ void frmMain::backUpDatabase()
     const QString target = FilePicker::saveFileName(this, QStringLiteral("数据库文件(*.db);;所有文件(*)"));
     if (target.isEmpty())
         return;
-    const Result copied = DatabaseBackup::copyTo(Db::inUse(), target);
+    Result copied;
+    {
+        BusyIndicator busy(this, QStringLiteral("正在备份数据，请稍候…"));
+        copied = DatabaseBackup::copyTo(Db::inUse(), target, busy.working());
+    }
     if (!copied)
         Messages::critical(this, QStringLiteral("数据备份失败：") + copied.error, QStringLiteral("数据备份"));
 }
@@ -248,7 +253,11 @@ void frmMain::ExitBackup()
         Messages::notice(this, ServerDump::serverBackupsApply(), QStringLiteral("数据备份"));
         return;
     }
-    const Result done = DatabaseBackup::exitBackup();
+    Result done;
+    {
+        BusyIndicator busy(this, QStringLiteral("正在备份数据，请稍候…"));
+        done = DatabaseBackup::exitBackup(busy.working());
+    }
     if (done)
         Messages::notice(this, QStringLiteral("数据库备份成功完成!"), QStringLiteral("数据备份"));
     else

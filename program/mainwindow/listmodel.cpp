@@ -19,6 +19,13 @@ QVariant ListModel::display(int column, const QVariant &stored) const
     const ListModes::Shown shown = column < m_columns.size() ? m_columns.at(column).shown : ListModes::Shown::AsStored;
     if (shown != ListModes::Shown::AsStored) {
         const QString text = stored.toString();
+        // The stored forms, as the program writes them, without a parser.
+        if (const auto form = Convert::fromStoredForm(text)) {
+            QString out = Convert::shortDate(form->date);
+            if (shown == ListModes::Shown::DateTime && form->time)
+                out += QLatin1Char(' ') + text.mid(11); // "HH:mm:ss" as stored
+            return out;
+        }
         const auto moment = Convert::toDateTime(text);
         if (!moment)
             return text;

@@ -75,6 +75,9 @@ QList<TableDef> Tables::members()
             index("company_HY_NO", {"HY_NO"}),
             index("company_balance", {"HY_KZT", "HY_KLX", "HY_YE"}),
             index("company_expiry", {"HY_KZT", "HY_DQRQ"}),
+            // The quick search on the expiry day, for every operator and for one.
+            index("company_HY_DQRQ", {"HY_DQRQ"}),
+            index("company_CZZ_DQRQ", {"HY_CZZ", "HY_DQRQ"}),
         },
     };
 

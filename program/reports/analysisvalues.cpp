@@ -2,6 +2,8 @@
 
 #include "shared/data/conversions.h"
 
+#include <cmath>
+
 namespace AnalysisValues {
 
 std::optional<double> numberOf(const QVariant &stored)
@@ -47,26 +49,28 @@ QString numberText(double value)
 {
     if (value == 0.0)
         return QStringLiteral("0"); // never "-0"
+    // Whole numbers below 15 digits read the same without the float formatter.
+    if (std::abs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(qint64(value));
     return QString::number(value, 'g', 15);
 }
 
 std::optional<QDateTime> storedMoment(const QString &stored)
 {
-    // The stored forms first, without a parser: these run once per row.
-    const QStringView t(stored);
-    if (t.size() >= 10 && t[4] == QLatin1Char('-') && t[7] == QLatin1Char('-')) {
-        const QDate date(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
-        if (date.isValid()) {
-            if (t.size() == 10)
-                return QDateTime(date, QTime(0, 0));
-            if (t.size() == 19 && t[10] == QLatin1Char(' ')) {
-                const QTime time(t.mid(11, 2).toInt(), t.mid(14, 2).toInt(), t.mid(17, 2).toInt());
-                if (time.isValid())
-                    return QDateTime(date, time);
-            }
-        }
-    }
     return Convert::toDateTime(stored);
+}
+
+QString storedMomentText(const QString &stored)
+{
+    // The stored forms without a parser: reports show one a row.
+    if (const auto form = Convert::fromStoredForm(stored)) {
+        const QString day = Convert::shortDate(form->date);
+        if (!form->time || *form->time == QTime(0, 0))
+            return day;
+        return day + QLatin1Char(' ') + QString::number(form->time->hour()) + stored.mid(13); // H, then ":mm:ss"
+    }
+    const auto moment = storedMoment(stored);
+    return moment ? momentText(*moment) : stored;
 }
 
 QString momentText(const QDateTime &moment)

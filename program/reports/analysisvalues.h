@@ -35,5 +35,7 @@ std::optional<QDateTime> storedMoment(const QString &stored);
 // A stored date as the user reads it: the short date, then the time of day
 // when the value has one.
 QString momentText(const QDateTime &moment);
+// The same for a stored value; a value that is no date as it is.
+QString storedMomentText(const QString &stored);
 
 } // namespace AnalysisValues

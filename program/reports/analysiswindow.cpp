@@ -1,7 +1,7 @@
 #include "analysiswindow.h"
 
 #include "analysischart.h"
-#include "busyindicator.h"
+#include "shared/ui/busyindicator.h"
 
 #include "shared/data/clock.h"
 #include "shared/ui/imagebutton.h"

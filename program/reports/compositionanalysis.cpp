@@ -3,10 +3,9 @@
 #include "analysisvalues.h"
 
 #include "shared/data/database.h"
-#include "shared/data/dialect.h"
+#include "shared/data/rowreader.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <algorithm>
 
 namespace Composition {
 namespace {
@@ -14,11 +13,6 @@ namespace {
 using Analysis::blanks;
 using Analysis::Sums;
 using namespace AnalysisValues;
-
-QString readFailed(const QSqlQuery &q)
-{
-    return Result::failed(Reason::readFailed(), q.lastError().text()).error;
-}
 
 QString groupLine(const QString &label, const QString &amount, const QString &last)
 {
@@ -50,11 +44,18 @@ void ProductRun::add(const Line &line)
     // currency amount.
     m_totalAmount = m_totalAmount.value_or(Money()) + storedLineAmount(line.price, line.num, line.zk);
     m_totalQuantity = m_totalQuantity.value_or(0) + double(quantity);
-    m_groups.add(line.product, {lineAmount(line.price, line.num, line.zk), Money(), double(quantity)});
+    m_sums[line.product] += {lineAmount(line.price, line.num, line.zk), Money(), double(quantity)};
 }
 
 Analysis::Outcome ProductRun::finish()
 {
+    QList<std::pair<QByteArray, QString>> names;
+    names.reserve(m_sums.size());
+    for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it)
+        names.append({it.key().toUtf8(), it.key()});
+    std::sort(names.begin(), names.end());
+    for (const auto &name : std::as_const(names))
+        m_groups.add(name.second, m_sums.value(name.second));
     m_groups.finish();
     Analysis::Outcome out;
     out.table = Analysis::lineBreak() + QStringLiteral("  产品名称  ") + blanks(12) + QStringLiteral("销售金额") + blanks(12)
@@ -126,55 +127,47 @@ std::optional<Analysis::Outcome> run(QSqlDatabase db, Mode mode, const DateRange
         if (++rowsRead % Analysis::progressStep == 0 && progress)
             progress(rowsRead);
     };
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
+    // A million lines: read straight, a value made only where it is used.
+    using RowReader::Cell;
+    auto read = [&](const BoundSql &sql, const std::function<void(const QList<Cell> &)> &row) {
+        QString why;
+        if (RowReader::eachRow(db, sql, row, &why))
+            return true;
+        *error = Result::failed(Reason::readFailed(), why).error;
+        return false;
+    };
 
     if (mode == Mode::ByProduct) {
-        // Names that differ in letter case are different products, so they
-        // must not sort together.
         const BoundSql sql = BoundSql{QStringLiteral("select productname, price, num, zk from SalesMX where "), {}}
-                             + range.condition(QStringLiteral("salesdate"))
-                             + QStringLiteral(" order by %1 asc").arg(Dialect::exact(Dialect::of(db), QStringLiteral("productname")));
-        if (!Db::exec(q, sql)) {
-            *error = readFailed(q);
-            return std::nullopt;
-        }
+                             + range.condition(QStringLiteral("salesdate"));
         ProductRun analysis;
-        while (q.next()) {
-            analysis.add({q.value(0).toString(), q.value(1), q.value(2), q.value(3)});
+        RowReader::RepeatedText name; // a consumption's lines often name one product
+        const bool ok = read(sql, [&](const QList<Cell> &r) {
+            analysis.add({name.of(r[0]), r[1].toVariant(), r[2].toVariant(), r[3].toVariant()});
             counted();
-        }
+        });
+        if (!ok)
+            return std::nullopt;
         return analysis.finish();
     }
 
     const BoundSql sales = BoundSql{QStringLiteral("select companyid, Sal_ZHJE, Sal_SKJE from sales where "), {}}
                            + range.condition(QStringLiteral("Sal_date")) + QStringLiteral(" order by companyid asc");
-    if (!Db::exec(q, sales)) {
-        *error = readFailed(q);
-        return std::nullopt;
-    }
-    // The names of the members of the range, read only when there are records.
+    // The names of the members of the range.
     QHash<QString, QString> names;
-    bool hasRow = q.next();
-    if (hasRow) {
-        QSqlQuery n(db);
-        n.setForwardOnly(true);
-        const BoundSql sql = BoundSql{QStringLiteral("select HY_ID, HY_XM from company where HY_ID in "
+    const BoundSql members = BoundSql{QStringLiteral("select HY_ID, HY_XM from company where HY_ID in "
                                                      "(select companyid from sales where "),
                                       {}}
                              + range.condition(QStringLiteral("Sal_date")) + QStringLiteral(")");
-        if (!Db::exec(n, sql)) {
-            *error = readFailed(n);
-            return std::nullopt;
-        }
-        while (n.next())
-            names.insert(memberKey(n.value(0)), n.value(1).toString());
-    }
+    if (!read(members, [&](const QList<Cell> &r) { names.insert(memberKey(r[0].toVariant()), r[1].toString()); }))
+        return std::nullopt;
     MemberRun analysis(std::move(names));
-    for (; hasRow; hasRow = q.next()) {
-        analysis.add({q.value(0), q.value(1), q.value(2)});
+    const bool ok = read(sales, [&](const QList<Cell> &r) {
+        analysis.add({r[0].toVariant(), r[1].toVariant(), r[2].toVariant()});
         counted();
-    }
+    });
+    if (!ok)
+        return std::nullopt;
     return analysis.finish();
 }
 

@@ -33,7 +33,9 @@ struct Sale
 // The key of a member's group: the id as text.
 QString memberKey(const QVariant &memberId);
 
-// Lines sorted by product name, compared exactly (letter case included).
+// Lines in any order, grouped by product name compared exactly (letter case
+// included); the groups come out in the byte order of the names' UTF-8, as a
+// binary collation sorts them.
 class ProductRun
 {
 public:
@@ -42,6 +44,9 @@ public:
     Analysis::Outcome finish();
 
 private:
+    // Summed here rather than sorted in the database: a million lines sort
+    // slower than they add up into a few hundred groups.
+    QHash<QString, Analysis::Sums> m_sums;
     Analysis::SortedGroups m_groups;
     std::optional<Money> m_totalAmount;
     std::optional<double> m_totalQuantity;

@@ -3,10 +3,9 @@
 #include "analysisvalues.h"
 
 #include "shared/data/database.h"
+#include "shared/data/rowreader.h"
 #include "shared/data/schema.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace ListReports {
 namespace {
@@ -48,10 +47,7 @@ QString cellText(ColumnKind kind, const QVariant &stored)
         return {};
     switch (kind) {
     case ColumnKind::Date:
-    case ColumnKind::DateTime: {
-        const auto moment = storedMoment(stored.toString());
-        return moment ? momentText(*moment) : stored.toString();
-    }
+    case ColumnKind::DateTime: return storedMomentText(stored.toString());
     case ColumnKind::AutoKey:
     case ColumnKind::Integer:
     case ColumnKind::Real:
@@ -185,24 +181,24 @@ std::optional<Table> run(QSqlDatabase db, const Definition &definition, const Bo
         *error = Reason::noDatabase();
         return std::nullopt;
     }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!Db::exec(q, query)) {
-        *error = Result::failed(Reason::readFailed(), q.lastError().text()).error;
-        return std::nullopt;
-    }
     const QList<ColumnKind> kinds = kindsOf(definition);
     Table table;
     Totals totals(definition);
     const int fields = int(definition.columns.size()) - 1;
     QVariantList values(fields);
-    while (q.next()) {
+    QString why;
+    // Every row of the range, read straight from the database.
+    const bool read = RowReader::eachRow(db, query, [&](const QList<RowReader::Cell> &row) {
         for (int i = 0; i < fields; ++i)
-            values[i] = q.value(i);
+            values[i] = i < row.size() ? row.at(i).toVariant() : QVariant();
         table.rows << rowTexts(kinds, int(table.rows.size()) + 1, values);
         totals.add(values);
         if (progress && table.rows.size() % Analysis::progressStep == 0)
             progress(table.rows.size());
+    }, &why);
+    if (!read) {
+        *error = Result::failed(Reason::readFailed(), why).error;
+        return std::nullopt;
     }
     table.rows << totals.row(definition, int(table.rows.size()) + 1);
     return table;

@@ -1,7 +1,7 @@
 #include "memberprintout.h"
 
 #include "bandpainter.h"
-#include "busyindicator.h"
+#include "shared/ui/busyindicator.h"
 #include "memberprintouts.h"
 
 #include "shared/data/database.h"

@@ -1,6 +1,6 @@
 #include "reportwindows.h"
 
-#include "busyindicator.h"
+#include "shared/ui/busyindicator.h"
 #include "reportlistview.h"
 
 #include "shared/data/appstate.h"

@@ -4,6 +4,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/rowreader.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -90,6 +91,15 @@ Run::Run(Grouping grouping, Scope scope)
 
 QString Run::keyOf(const QString &stored) const
 {
+    // The stored forms without a parser: this runs once a row.
+    if (const auto form = Convert::fromStoredForm(stored)) {
+        switch (m_grouping) {
+        case Grouping::Year: return QString::number(form->date.year());
+        case Grouping::Month:
+            return QString::number(form->date.year()) + QLatin1Char('-') + QString::number(form->date.month());
+        case Grouping::Day: return form->time ? stored : stored + QStringLiteral(" 00:00:00");
+        }
+    }
     const auto moment = storedMoment(stored);
     if (!moment)
         return stored;
@@ -105,12 +115,27 @@ QString Run::keyOf(const QString &stored) const
 void Run::addRangeLine(const Line &line)
 {
     // A record without a key has no lines.
-    if (!line.indexflag.isEmpty())
-        m_quantities[line.indexflag] += lineQuantity(line.num);
+    if (line.indexflag.isEmpty())
+        return;
+    // A record's lines mostly come together: summed before they are filed.
+    if (line.indexflag != m_pendingKey) {
+        filePending();
+        m_pendingKey = line.indexflag;
+    }
+    m_pendingQuantity += lineQuantity(line.num);
+}
+
+void Run::filePending()
+{
+    if (!m_pendingKey.isEmpty())
+        m_quantities[m_pendingKey] += m_pendingQuantity;
+    m_pendingKey.clear();
+    m_pendingQuantity = 0;
 }
 
 void Run::addSale(const Sale &sale)
 {
+    filePending();
     Sums row;
     row.amount = moneyOf(sale.amount);
     row.unpaid = row.amount - moneyOf(sale.received);
@@ -174,44 +199,46 @@ std::optional<Analysis::Outcome> run(QSqlDatabase db, Grouping grouping, Scope s
         if (++rowsRead % Analysis::progressStep == 0 && progress)
             progress(rowsRead);
     };
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
+    // A million lines: read straight, a value made only where it is used.
+    using RowReader::Cell;
+    auto read = [&](const BoundSql &sql, const std::function<void(const QList<Cell> &)> &row) {
+        QString why;
+        if (RowReader::eachRow(db, sql, row, &why))
+            return true;
+        *error = Result::failed(Reason::readFailed(), why).error;
+        return false;
+    };
 
     if (scope == Scope::OneProduct) {
         const BoundSql sql = BoundSql{QStringLiteral("select salesdate, price, num, zk from SalesMX where productname = ? and "),
                                       {product}}
                              + range.condition(QStringLiteral("salesdate")) + QStringLiteral(" order by salesdate asc");
-        if (!Db::exec(q, sql)) {
-            *error = readFailed(q);
-            return std::nullopt;
-        }
-        while (q.next()) {
-            analysis.addProductLine({q.value(0).toString(), q.value(1), q.value(2), q.value(3)});
+        const bool ok = read(sql, [&](const QList<Cell> &r) {
+            analysis.addProductLine({r[0].toString(), r[1].toVariant(), r[2].toVariant(), r[3].toVariant()});
             counted();
-        }
+        });
+        if (!ok)
+            return std::nullopt;
         return analysis.finish();
     }
 
     const BoundSql lines = BoundSql{QStringLiteral("select indexflag, num from SalesMX where "), {}}
                            + range.condition(QStringLiteral("salesdate"));
-    if (!Db::exec(q, lines)) {
-        *error = readFailed(q);
-        return std::nullopt;
-    }
-    while (q.next()) {
-        analysis.addRangeLine({{}, {}, q.value(1), {}, q.value(0).toString()});
+    RowReader::RepeatedText key; // a record's lines come together
+    const bool linesRead = read(lines, [&](const QList<Cell> &r) {
+        analysis.addRangeLine({{}, {}, r[1].toVariant(), {}, key.of(r[0])});
         counted();
-    }
+    });
+    if (!linesRead)
+        return std::nullopt;
     const BoundSql sales = BoundSql{QStringLiteral("select Sal_date, Sal_ZHJE, Sal_SKJE, indexflag from sales where "), {}}
                            + range.condition(QStringLiteral("Sal_date")) + QStringLiteral(" order by Sal_date asc");
-    if (!Db::exec(q, sales)) {
-        *error = readFailed(q);
-        return std::nullopt;
-    }
-    while (q.next()) {
-        analysis.addSale({q.value(0).toString(), q.value(1), q.value(2), q.value(3).toString()});
+    const bool salesRead = read(sales, [&](const QList<Cell> &r) {
+        analysis.addSale({r[0].toString(), r[1].toVariant(), r[2].toVariant(), r[3].toString()});
         counted();
-    }
+    });
+    if (!salesRead)
+        return std::nullopt;
     return analysis.finish();
 }
 

@@ -51,10 +51,13 @@ public:
 
 private:
     QString keyOf(const QString &stored) const;
+    void filePending();
 
     Grouping m_grouping;
     Scope m_scope;
     QHash<QString, qint64> m_quantities; // by indexflag
+    QString m_pendingKey;                // the record whose lines are being summed
+    qint64 m_pendingQuantity = 0;
     Analysis::SortedGroups m_groups;
     std::optional<Money> m_totalAmount;
     std::optional<Money> m_totalUnpaid;

@@ -29,7 +29,9 @@ QList<TableDef> Tables::sales()
           col("Sal_CS", K::Real, 0), col("sal_gk", K::Text, QStringLiteral("0")), col("sal_CZZ", K::Text)},
          {index("sales_companyid", {"companyid"}), index("sales_CZZ", {"sal_CZZ"}), index("sales_gk", {"sal_gk"}),
           index("sales_scope", {"sal_CZZ", "sal_gk", "companyid"}),
-          index("sales_date", {"Sal_date"}), index("sales_indexflag", {"indexflag"})}},
+          index("sales_date", {"Sal_date"}), index("sales_indexflag", {"indexflag"}),
+          // The quick search on a day for one operator.
+          index("sales_CZZ_date", {"sal_CZZ", "Sal_date"})}},
         {QStringLiteral("SalesMX"),
          {col("id", K::AutoKey), col("productname", K::Text), col("companyid", K::Integer), col("price", K::Money, 0),
           col("Yfprice", K::Money, 0), col("zk", K::Real, 100), col("num", K::Real, 0), col("unitprice", K::Money, 0),

@@ -5,6 +5,7 @@
 
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
+#include "shared/ui/busyindicator.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
@@ -138,7 +139,11 @@ void repKC::RunStockReport()
 
     showColumns(kind);
     auto *totals = findChild<QLabel *>(QStringLiteral("Label3"));
-    const StockReport::Report report = StockReport::run(Db::inUse(), kind, from, to);
+    // The movement reports sum a range's lines, a million at a large shop: the wait cursor shows meanwhile.
+    const StockReport::Report report = [&] {
+        BusyIndicator busy(this);
+        return StockReport::run(Db::inUse(), kind, from, to);
+    }();
     if (!report.ok) {
         totals->clear();
         Messages::critical(this, report.error, windowTitle());

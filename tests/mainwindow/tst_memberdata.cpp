@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -222,6 +223,38 @@ private slots:
         QVERIFY(!done);
         QVERIFY(done.error.startsWith(Reason::noDatabase()));
         QVERIFY(!QFile::exists(DatabaseBackup::exitBackupPath()));
+    }
+
+    // A large shop's copy takes seconds: it runs aside while the caller's
+    // thread keeps the windows painting.
+    void copiesRunAsideWhileTheCallerKeepsWorking()
+    {
+        {
+            Db::Transaction t(db);
+            for (int i = 0; i < 3000; ++i)
+                run(db, QStringLiteral("insert into company (HY_XM, HY_BZ) values (?, ?)"),
+                    {QStringLiteral("m%1").arg(i), QString(200, QLatin1Char('x'))});
+            QVERIFY(t.commit());
+        }
+        int calls = 0;
+        bool elsewhere = false;
+        const auto whileWorking = [&] {
+            ++calls;
+            elsewhere = elsewhere || QThread::currentThread() != thread();
+        };
+        const Result done = DatabaseBackup::exitBackup(whileWorking);
+        QVERIFY2(done, qPrintable(done.error));
+        const QString target = env->path(QStringLiteral("copies/mine.db"));
+        const Result copied = DatabaseBackup::copyTo(db, target, whileWorking);
+        QVERIFY2(copied, qPrintable(copied.error));
+        QVERIFY(calls >= 2);
+        QVERIFY(!elsewhere);
+        for (const QString &file : {DatabaseBackup::exitBackupPath(), target}) {
+            OtherFile copy(file);
+            QCOMPARE(copy.value(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+            QCOMPARE(copy.value(QStringLiteral("select count(*) from company")).toInt(), 3000);
+            copy.close();
+        }
     }
 
     void copyToAChosenFile()

@@ -83,6 +83,20 @@ private slots:
         QCOMPARE(pointsOf(out), (QStringList{"咖啡=35", "茶=7.5"}));
     }
 
+    // However the lines come, each product is one group, in the byte order
+    // of the names' UTF-8 (a character beyond U+FFFF after U+E000, where
+    // UTF-16 would put it before).
+    void linesInAnyOrderGroupByProductInByteOrder()
+    {
+        const QString high = QString::fromUtf8("\xF0\xA0\x80\x80"), privateUse = QString::fromUtf8("\xEE\x80\x80");
+        const QList<Composition::Line> lines = {{"b", 1, 1, 100}, {high, 2, 1, 100}, {"B", 4, 1, 100},
+                                                {"b", 8, 1, 100}, {privateUse, 16, 1, 100}, {"B", 32, 1, 100}};
+        const QStringList expected = {"B=36", "b=9", privateUse + "=16", high + "=2"};
+        QCOMPARE(pointsOf(Composition::byProduct(lines)), expected);
+        QList<Composition::Line> reversed(lines.crbegin(), lines.crend());
+        QCOMPARE(pointsOf(Composition::byProduct(reversed)), expected);
+    }
+
     void namesDifferingInCaseAreTwoProductsInBinaryOrder()
     {
         TestEnvironment env;

@@ -89,6 +89,8 @@ private slots:
         QTest::newRow("no grouping") << 1234567.0 << "1234567";
         QTest::newRow("no exponent") << 1e20 << "100000000000000000000";
         QTest::newRow("small") << 0.1 << "0.1";
+        QTest::newRow("negative whole") << -42.0 << "-42";
+        QTest::newRow("largest exact whole") << 9007199254740991.0 << "9007199254740991";
     }
     void plainNumber()
     {
@@ -158,6 +160,45 @@ private slots:
         QCOMPARE(d.has_value(), date.isValid());
         if (date.isValid())
             QCOMPARE(*d, date);
+    }
+
+    // The stored forms are read without a parser; anything else is not one
+    // of them, and a date and time typed otherwise still reads as before.
+    void storedForms_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("stored");   // invalid: not a stored form
+        QTest::addColumn<QDateTime>("dateTime"); // what toDateTime gives; invalid: nothing
+        const QDateTime day(QDate(2026, 5, 31), QTime(0, 0));
+        const QDateTime moment(QDate(2026, 5, 31), QTime(18, 30, 5));
+        QTest::newRow("date") << "2026-05-31" << day << day;
+        QTest::newRow("date and time") << "2026-05-31 18:30:05" << moment << moment;
+        QTest::newRow("midnight written out") << "2026-05-31 00:00:00" << day << day;
+        QTest::newRow("30 February") << "2026-02-30" << QDateTime() << QDateTime();
+        QTest::newRow("hour 24") << "2026-05-31 24:00:00" << QDateTime() << QDateTime();
+        QTest::newRow("sign in the year") << "+026-05-31" << QDateTime() << QDateTime();
+        QTest::newRow("letter in the month") << "2026-0a-31" << QDateTime() << QDateTime();
+        QTest::newRow("year 0") << "0000-01-01" << QDateTime() << QDateTime();
+        QTest::newRow("blanks around") << " 2026-05-31 " << QDateTime() << day;
+        QTest::newRow("short month") << "2026-5-31" << QDateTime() << day;
+        QTest::newRow("minutes only") << "2026-05-31 18:30" << QDateTime() << QDateTime(QDate(2026, 5, 31), QTime(18, 30));
+        QTest::newRow("T between") << "2026-05-31T18:30:05" << QDateTime() << moment;
+        QTest::newRow("slashes") << "2026/5/31 18:30:05" << QDateTime() << moment;
+        QTest::newRow("empty") << "" << QDateTime() << QDateTime();
+    }
+    void storedForms()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, stored);
+        QFETCH(QDateTime, dateTime);
+        const auto form = Convert::fromStoredForm(text);
+        QCOMPARE(form.has_value(), stored.isValid());
+        if (form)
+            QCOMPARE(QDateTime(form->date, form->time.value_or(QTime(0, 0))), stored);
+        const auto read = Convert::toDateTime(text);
+        QCOMPARE(read.has_value(), dateTime.isValid());
+        if (read)
+            QCOMPARE(*read, dateTime);
     }
 
     void shortDateIsTheUsersForm()

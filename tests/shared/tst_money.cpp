@@ -90,6 +90,44 @@ private slots:
         QVERIFY(!Money::fromDouble(std::nan("")));
     }
 
+    // The amount of a double is its 15-digit decimal text rounded half to
+    // even to four decimals, whichever way it is worked out.
+    static qint64 unitsOfDecimalText(double value)
+    {
+        const QString text = QString::number(value, 'e', 14);
+        const bool negative = text.startsWith(QLatin1Char('-'));
+        const qsizetype e = text.indexOf(QLatin1Char('e'));
+        const qint64 digits = text.mid(negative ? 1 : 0, e - (negative ? 1 : 0)).remove(QLatin1Char('.')).toLongLong();
+        const int shift = text.mid(e + 1).toInt() - 14 + 4;
+        qint64 units = digits;
+        if (shift >= 0) {
+            for (int i = 0; i < shift; ++i)
+                units *= 10;
+        } else {
+            qint64 divisor = 1;
+            for (int i = 0; i < -shift && i < 19; ++i)
+                divisor *= 10;
+            units = -shift > 18 ? 0 : digits / divisor;
+            const qint64 rest = -shift > 18 ? digits : digits % divisor;
+            if (-shift <= 18 && (2 * rest > divisor || (2 * rest == divisor && units % 2 != 0)))
+                ++units;
+        }
+        return negative ? -units : units;
+    }
+    void fromDoubleIsItsDecimalText()
+    {
+        QList<double> values = {0.1, 0.125, 2.675, -2.675, 0.00005, 0.00015, 1e-9, 12345678901.2345, 99999999999.99995,
+                                123456789012.5, 0.30000000000000004, 1.0 / 3, -7.0 / 9, 25.5005, 1e14, -0.0};
+        for (int i = 0; i < 20000; ++i) {
+            values << i / 10000.0 << i * 0.37 << -i / 7.0 << i * 1.05 * 0.9;
+        }
+        for (double v : values) {
+            const auto m = Money::fromDouble(v);
+            QVERIFY2(m, qPrintable(QString::number(v, 'g', 17)));
+            QCOMPARE(m->units(), unitsOfDecimalText(v));
+        }
+    }
+
     void plainText()
     {
         QCOMPARE(Money().toString(), QStringLiteral("0"));

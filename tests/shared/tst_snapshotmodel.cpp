@@ -9,6 +9,23 @@
 #include <QTest>
 
 static const TableDef numbers{QStringLiteral("numbers"), {col("id", ColumnKind::AutoKey), col("n", ColumnKind::Integer)}};
+static const TableDef kinds{QStringLiteral("kinds"),
+                            {col("id", ColumnKind::AutoKey), col("i", ColumnKind::Integer), col("r", ColumnKind::Real),
+                             col("t", ColumnKind::Text), col("b", ColumnKind::Text), col("e", ColumnKind::Text)}};
+
+// Counts what it is asked to show.
+class CountingModel : public SnapshotModel
+{
+public:
+    mutable int shown = 0;
+
+protected:
+    QVariant display(int, const QVariant &stored) const override
+    {
+        ++shown;
+        return stored.toString() + QStringLiteral("!");
+    }
+};
 
 class TestSnapshotModel : public QObject
 {
@@ -45,7 +62,7 @@ private slots:
         if (TestEngines::skipUnavailable())
             return;
         env = std::make_unique<TestEnvironment>();
-        db = env->scratchDatabase(TestEngines::current(), {numbers});
+        db = env->scratchDatabase(TestEngines::current(), {numbers, kinds});
         Db::Transaction t(db);
         QSqlQuery q(db);
         QVERIFY(q.prepare(QStringLiteral("insert into numbers (n) values (?)")));
@@ -69,7 +86,7 @@ private slots:
         QCOMPARE(model.columnCount(), 2);
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("n"));
         // Out of order, across page boundaries, and back again.
-        for (int row : {599, 0, 255, 256, 257, 511, 512, 3, 599}) {
+        for (int row : {599, 0, 63, 64, 65, 255, 256, 257, 511, 512, 3, 599}) {
             QCOMPARE(model.index(row, 1).data().toInt(), total - 1 - row);
             QCOMPARE(model.keyAt(row), qint64(total - row));
         }
@@ -105,6 +122,46 @@ private slots:
         QVERIFY(!model.index(total - 1 - 105, 1).data().isValid());
         QCOMPARE(model.keyAt(total - 1 - 105), qint64(106));
         QCOMPARE(model.index(total - 1 - 110, 1).data().toInt(), 110);
+    }
+
+    // A view asks for a cell on every paint; what it shows is made once.
+    void eachCellIsShownAsMadeOnce()
+    {
+        CountingModel model;
+        QVERIFY(model.setQuery(db, query()));
+        for (int paint = 0; paint < 3; ++paint) {
+            QCOMPARE(model.index(5, 1).data().toString(), QStringLiteral("%1!").arg(total - 1 - 5));
+            QCOMPARE(model.index(6, 1).data().toString(), QStringLiteral("%1!").arg(total - 1 - 6));
+        }
+        QCOMPARE(model.shown, 2);
+        // The stored value itself is never shown text.
+        QCOMPARE(model.index(5, 1).data(Qt::EditRole).toInt(), total - 1 - 5);
+        QCOMPARE(model.shown, 2);
+        // A page read again is shown anew.
+        QVERIFY(model.setQuery(db, query()));
+        model.index(5, 1).data();
+        QCOMPARE(model.shown, 3);
+    }
+
+    // Values come as the SQL driver gives them: a whole number, a number,
+    // a text, a blob, null.
+    void valuesAsTheDriverGivesThem()
+    {
+        if (TestEngines::onServer())
+            QSKIP("a server's rows come through its own driver");
+        QSqlQuery insert(db);
+        QVERIFY(insert.exec(QStringLiteral("insert into kinds (i, r, t, b, e) values (7, 2.5, '张三', x'00ff', null)")));
+        QSqlQuery read(db);
+        QVERIFY(read.exec(QStringLiteral("select id, i, r, t, b, e from kinds")) && read.next());
+        SnapshotModel model;
+        QVERIFY(model.setQuery(db, {QStringLiteral("id, i, r, t, b, e"), QStringLiteral("kinds"), {}, QStringLiteral("id"),
+                                    QStringLiteral("id")}));
+        for (int c = 0; c < 6; ++c) {
+            const QVariant value = model.index(0, c).data(Qt::EditRole);
+            QCOMPARE(value.typeId(), read.value(c).typeId());
+            QCOMPARE(value.isNull(), read.value(c).isNull());
+            QCOMPARE(value, read.value(c));
+        }
     }
 
     void statementThatCannotRunShowsNothing()

@@ -80,6 +80,9 @@ QString plainNumber(double value)
 {
     if (value == 0.0)
         return QStringLiteral("0");
+    // Whole numbers, most amounts and counts, without the float formatter.
+    if (std::abs(value) < 9007199254740992.0 && value == std::trunc(value))
+        return QString::number(qint64(value));
     return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
@@ -133,9 +136,42 @@ bool isDate(const QString &text)
     return toDate(text).has_value();
 }
 
+// The whole number of `count` ASCII digits at `from`, or -1.
+static int digitsAt(QStringView t, qsizetype from, qsizetype count)
+{
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+std::optional<StoredForm> fromStoredForm(QStringView t)
+{
+    if ((t.size() != 10 && t.size() != 19) || t[4] != u'-' || t[7] != u'-')
+        return std::nullopt;
+    const int year = digitsAt(t, 0, 4), month = digitsAt(t, 5, 2), day = digitsAt(t, 8, 2);
+    const QDate date(year, month, day);
+    if (year < 0 || !date.isValid())
+        return std::nullopt;
+    if (t.size() == 10)
+        return StoredForm{date, std::nullopt};
+    if (t[10] != u' ' || t[13] != u':' || t[16] != u':')
+        return std::nullopt;
+    const QTime time(digitsAt(t, 11, 2), digitsAt(t, 14, 2), digitsAt(t, 17, 2));
+    if (!time.isValid()) // a field that is no digits is -1, never valid
+        return std::nullopt;
+    return StoredForm{date, time};
+}
+
 std::optional<QDateTime> toDateTime(const QString &text)
 {
     const QString t = text.trimmed();
+    if (const auto stored = fromStoredForm(t))
+        return QDateTime(stored->date, stored->time.value_or(QTime(0, 0)));
     for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss", "yyyy/M/d H:mm:ss",
                                "yyyy/M/d H:mm", "yyyy-M-d H:mm:ss", "yyyy-M-d H:mm"}) {
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));

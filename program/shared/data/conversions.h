@@ -37,6 +37,16 @@ bool isDate(const QString &text);
 // A stored date or date and time (ISO text), or a typed one.
 std::optional<QDateTime> toDateTime(const QString &text);
 
+// The forms the program stores, "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss",
+// read without a parser (lists and analyses read one a row); nothing for any
+// other text, blanks around included.
+struct StoredForm
+{
+    QDate date;
+    std::optional<QTime> time;
+};
+std::optional<StoredForm> fromStoredForm(QStringView text);
+
 // The user's short date format, for showing and pre-filling dates.
 QString shortDate(const QDate &date);
 // Stored forms.

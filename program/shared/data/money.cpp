@@ -39,6 +39,15 @@ std::optional<Money> Money::fromDouble(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
+    // Most amounts have four decimals or fewer: then the double is the one
+    // nearest to that decimal, which has at most 15 digits and so is its
+    // decimal text below. Analyses take a million of them.
+    const double scaled = value * unitsPerYuan;
+    if (std::abs(scaled) < 1e15) {
+        const double whole = std::round(scaled);
+        if (whole / unitsPerYuan == value)
+            return Money(qint64(whole));
+    }
     // From the shortest decimal text of the double, so that 0.125 is 0.125
     // and 0.00005 an exact half, as the operator typed them.
     const QString text = QString::number(value, 'e', 14); // d.dddddddddddddde±x

@@ -20,7 +20,8 @@ class SnapshotModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    static constexpr int pageSize = 256;
+    // Small enough that the first screen reads little more than it shows.
+    static constexpr int pageSize = 64;
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -42,12 +43,32 @@ public:
 
 protected:
     // What the view shows of a stored value; the value itself by default.
+    // Asked once a cell while its page is kept.
     virtual QVariant display(int column, const QVariant &stored) const;
 
 private:
     using Row = QList<QVariant>;
-    using Page = QList<Row>;
-    const Page *page(int number) const;
+    // A page as read: its cells in one block, texts in one buffer, so that a
+    // page costs little more to read than the database takes to step it.
+    struct Cell
+    {
+        qint64 integer = 0; // Integer
+        double real = 0;    // Real
+        qint32 at = 0;      // Text and Blob: where in `text`, how long
+        qint32 size = 0;
+        quint8 kind = 0;    // RowReader::Cell::Kind
+    };
+    struct Page
+    {
+        QByteArray text;
+        QList<Cell> cells;    // row by row, every column
+        QList<bool> present;  // false: the row is gone since the snapshot
+        // What each cell shows, row by row, made when a view first asks for
+        // it; a view asks again on every paint.
+        std::vector<QVariant> shown;
+    };
+    Page *page(int number) const;
+    QVariant stored(const Page &page, int row, int column) const;
 
     QString m_connection;
     ListQuery m_query;
@@ -55,4 +76,7 @@ private:
     QStringList m_headers;
     mutable QHash<int, Page> m_pages;
     mutable QList<int> m_recent; // page numbers, most recently used last
+    // The page asked for last: a view asks for the cells of one page in a row.
+    mutable int m_lastNumber = -1;
+    mutable Page *m_last = nullptr;
 };

@@ -1,0 +1,308 @@
+// The member-number and caller-number lookups, and the three writes: a
+// consumption of 10 lines, a recharge, the deletion of a member with all his
+// records; each against the same statements run straight through SQLite.
+
+#include "suite.h"
+
+#include "callerid/callerlookup.h"
+#include "callerid/incomingcall.h"
+#include "mainwindow/memberlookup.h"
+#include "mainwindow/recorddeletion.h"
+#include "sales/recharge.h"
+#include "sales/salerecord.h"
+
+#include "shared/data/database.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+
+using namespace Bench;
+
+namespace {
+
+struct Member
+{
+    qint64 id;
+    QString number;
+    QString mobile;
+    QString landline; // the digits after the area code
+};
+
+// Members drawn evenly over the table, with their numbers and phones.
+QList<Member> sampleMembers(QSqlDatabase db, int count)
+{
+    QList<Member> out;
+    QSqlQuery q(db);
+    Db::exec(q, {QStringLiteral("select HY_ID, HY_NO, HY_Mobil, HY_DH from company where HY_ID % ? = 0 order by HY_ID"),
+                 {qMax<qint64>(1, Db::scalar(db, {QStringLiteral("select count(*) from company"), {}})->toLongLong() / count)}});
+    while (q.next() && out.size() < count) {
+        const QString phone = q.value(3).toString().section(QLatin1Char('/'), 0, 0);
+        out.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), phone.section(QLatin1Char('-'), 1)});
+    }
+    return out;
+}
+
+QStringList productNames(QSqlDatabase db, int count)
+{
+    QStringList names;
+    QSqlQuery q(db);
+    Db::exec(q, {QStringLiteral("select product from product order by id limit ?"), {count}});
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+SaleEntry tenLines(const Member &m, const QStringList &products, int seed)
+{
+    SaleEntry e;
+    e.memberId = QString::number(m.id);
+    e.memberNumber = m.number;
+    e.memberName = QStringLiteral("会员");
+    e.discountRate = QStringLiteral("90");
+    e.number = QStringLiteral("XF260531-0001");
+    e.date = Shop::lastDay();
+    e.marketTotal = QStringLiteral("300");
+    e.preferentialTotal = QStringLiteral("280");
+    e.discountedTotal = QStringLiteral("252");
+    e.usesConsumed = QStringLiteral("0");
+    e.pointsUsed = QStringLiteral("0");
+    for (int i = 0; i < 10; ++i)
+        e.lines.append({products.at((seed * 7 + i * 37) % products.size()), QString(), QStringLiteral("30"),
+                        QStringLiteral("28"), QStringLiteral("1"), QStringLiteral("3")});
+    return e;
+}
+
+// The statements of a consumption save, as the program runs them, for the raw side.
+bool rawSale(RawSqlite &raw, const SaleEntry &e, qint64 member, const QString &key)
+{
+    const QString date = e.date.toString(QStringLiteral("yyyy-MM-dd"));
+    bool ok = raw.exec({QStringLiteral("BEGIN IMMEDIATE"), {}})
+              && raw.rows({QStringLiteral("select count(*) from company where HY_ID = ?"), {member}}) >= 0
+              && raw.rows({QStringLiteral("select count(*) from sales where indexflag = ?"), {key}}) >= 0
+              && raw.exec({QStringLiteral("insert into sales (companyid, Sal_NO, Sal_date, Sal_ZJE, Sal_SKJE, Sal_ZHJE,"
+                                          " field1, Sal_CS, sal_gk, indexflag, sal_CZZ) values (?, ?, ?, ?, ?, ?, ?, ?,"
+                                          " ?, ?, ?)"),
+                           {member, e.number, date, 300.0, 280.0, 252.0, 0.0, 0.0, QStringLiteral("0"), key,
+                            QStringLiteral("李娜")}});
+    for (int i = 0; ok && i < e.lines.size(); ++i) {
+        ok = raw.exec({QStringLiteral("insert into SalesMX (productname, companyid, price, Yfprice, zk, num, unitprice,"
+                                      " jifen, salesdate, indexflag) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {e.lines.at(i).product, member, 30.0, 28.0, 90.0, 1.0, 25.2, 3.0, date, key}})
+             && raw.exec({QStringLiteral("update product set kcl = coalesce(kcl, 0) - ? where product = ? collate binary"),
+                          {1.0, e.lines.at(i).product}});
+    }
+    return ok && raw.rows({QStringLiteral("select isJiFen, JFDW, CCK from setJiFen order by id"), {}}) >= 0
+           && raw.exec({QStringLiteral("update company set HY_ZJE = coalesce(HY_ZJE, 0) + ?,"
+                                       " HY_YE = case when HY_KLX = ? collate binary then coalesce(HY_YE, 0) - ? else HY_YE end,"
+                                       " HY_CS = case when HY_KLX = ? collate binary then coalesce(HY_CS, 0) - ? else HY_CS end,"
+                                       " HY_JF = coalesce(HY_JF, 0) + ? - ? where HY_ID = ?"),
+                        {252, QStringLiteral("储值卡"), 252, QStringLiteral("计次卡"), 0, 25, 0, member}})
+           && raw.exec({QStringLiteral("update JSQ set LSH = coalesce(LSH, 0) + 1 where id = (select min(id) from JSQ)"), {}})
+           && raw.rows({QStringLiteral("select * from DriveInfo order by id"), {}}) >= 0
+           && raw.rows({QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF from company where HY_ID = ?"), {member}}) >= 0
+           && raw.exec({QStringLiteral("COMMIT"), {}});
+}
+
+bool rawRecharge(RawSqlite &raw, qint64 member)
+{
+    const QString day = Shop::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString expiry = Shop::lastDay().addYears(1).toString(QStringLiteral("yyyy-MM-dd"));
+    return raw.exec({QStringLiteral("BEGIN IMMEDIATE"), {}})
+           && raw.rows({QStringLiteral("select count(*) from company where HY_ID = ?"), {member}}) >= 0
+           && raw.exec({QStringLiteral("insert into charge (chr_time, companyid, chr_JE, chr_SJE, HY_KLX, Chr_times,"
+                                       " Chr_Stimes, Chr_JF, DQtime, Chr_CZZ, description, GK) values (?, ?, ?, ?, ?, ?,"
+                                       " ?, ?, ?, ?, ?, ?)"),
+                        {day, member, 500, 50, QStringLiteral("储值卡"), 0, 0, 50, expiry, QStringLiteral("李娜"),
+                         QString(), QStringLiteral("0")}})
+           && raw.rows({QStringLiteral("select isJiFen, JFDW, CCK from setJiFen order by id"), {}}) >= 0
+           && raw.exec({QStringLiteral("update company set HY_KLX = ?, HY_YE = coalesce(HY_YE, 0) + ?,"
+                                       " HY_CS = coalesce(HY_CS, 0) + ?, HY_JF = coalesce(HY_JF, 0) + ?, HY_DQRQ = ?"
+                                       " where HY_ID = ?"),
+                        {QStringLiteral("储值卡"), 550, 0, 100, expiry, member}})
+           && raw.exec({QStringLiteral("COMMIT"), {}});
+}
+
+bool rawDeletion(RawSqlite &raw, qint64 member)
+{
+    bool ok = raw.exec({QStringLiteral("BEGIN"), {}})
+              && raw.rows({QStringLiteral("select * from company where HY_ID = ?"), {member}}) >= 0
+              && raw.exec({QStringLiteral("delete from company where HY_ID = ?"), {member}});
+    for (const char *table : {"charge", "KH_ACT", "chance", "chanceMX", "sales", "SalesMX", "service"}) {
+        ok = ok && raw.exec({QStringLiteral("delete from %1 where companyid = ?").arg(QLatin1String(table)), {member}});
+    }
+    return ok && raw.exec({QStringLiteral("COMMIT"), {}});
+}
+
+// Times `program` and `raw` alternately over `runs` rounds; each gets the
+// round's number, so that each can work on other rows. Medians.
+template<typename P, typename R>
+std::pair<double, double> alternate(int runs, P program, R raw)
+{
+    QList<double> p, r;
+    for (int i = 0; i <= runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        raw(i);
+        const double rawMs = clock.nsecsElapsed() / 1e6;
+        clock.start();
+        program(i);
+        const double programMs = clock.nsecsElapsed() / 1e6;
+        if (i > 0) { // the first round warms up
+            p << programMs;
+            r << rawMs;
+        }
+    }
+    return {median(p), median(r)};
+}
+
+} // namespace
+
+namespace Sections {
+
+void lookupsAndWrites(Suite &suite)
+{
+    QSqlDatabase db = Db::inUse();
+    Table table(QStringLiteral("Lookups and writes"),
+                {QStringLiteral("operation"), QStringLiteral("program"), QStringLiteral("raw"), QStringLiteral("ratio"),
+                 QStringLiteral("raw is"), QStringLiteral("target"), QStringLiteral("")},
+                QStringLiteral("Milliseconds, median of the runs. Writes commit to the file in rollback-journal mode, "
+                               "as the program keeps it."));
+    auto add = [&](const QString &what, double program, double raw, const QString &rawIs, const Target &target) {
+        table.add({what, ms(program), ms(raw), ratio(program, raw), rawIs, target.text(), suite.judge(target, program, raw)});
+    };
+
+    const int lookups = suite.runsFor(0.05);
+    const QList<Member> members = sampleMembers(db, qMax(lookups, 10));
+    suite.progress(QStringLiteral("member-number lookup"));
+    {
+        int i = 0, j = 0;
+        const double program = timeMedian(lookups, [&] { MemberLookup::find(db, members.at(i++ % members.size()).number); });
+        const double raw = timeMedian(lookups, [&] {
+            suite.raw->rows({QStringLiteral("select HY_ID from company where HY_NO = ? order by HY_ID limit 1"),
+                             {members.at(j++ % members.size()).number}});
+        });
+        add(QStringLiteral("member-number lookup (a typed number → member)"), program, raw,
+            QStringLiteral("the same statement"), Target());
+    }
+
+    suite.progress(QStringLiteral("caller-number lookup"));
+    // Callers: members' mobiles, members' landlines without the area code,
+    // and strangers; a third each.
+    QStringList callers;
+    QRandomGenerator rng(7);
+    for (const Member &m : members) {
+        callers << (m.mobile.isEmpty() ? QStringLiteral("13912345678") : m.mobile);
+        callers << (m.landline.isEmpty() ? QStringLiteral("87654321") : m.landline);
+        callers << QStringLiteral("1351234%1").arg(rng.bounded(10000), 4, 10, QLatin1Char('0'));
+    }
+    {
+        int i = 0, j = 0;
+        const double program = timeMedian(lookups, [&] { CallerLookup::memberFor(db, callers.at(i++ % callers.size())); });
+        const double raw = timeMedian(lookups, [&] {
+            const QString n = callers.at(j++ % callers.size());
+            suite.raw->rows({QStringLiteral("select c.HY_ID, c.HY_XM from CL_PhoneKey k join company c on c.HY_ID = k.HY_ID"
+                                            " where k.digits >= ? and k.digits < ? order by c.HY_ID limit 1"),
+                             {n, n + QLatin1Char(':')}});
+        });
+        add(QStringLiteral("caller-number lookup (a ring's number → member)"), program, raw,
+            QStringLiteral("the same indexed statement"), Target::millis(2));
+        // The containment scan the keys replace, for comparison.
+        const double scan = timeMedian(qMin(lookups, 5), [&] {
+            const QString n = callers.at(j++ % callers.size());
+            suite.raw->rows({QStringLiteral("select HY_ID, HY_XM from company where instr(HY_DH, ?) > 0 or instr(HY_Mobil, ?) > 0"
+                                            " order by HY_ID limit 1"),
+                             {n, n}});
+        });
+        table.add({QStringLiteral("(for comparison: the containment scan the phone keys replace)"), QStringLiteral("–"),
+                   ms(scan), QStringLiteral("–"), QStringLiteral("`instr` over every member"), QStringLiteral("–"),
+                   QStringLiteral("–")});
+    }
+
+    const int writes = suite.runsFor(5);
+    suite.progress(QStringLiteral("a ring"));
+    {
+        int i = 0;
+        const double program = timeMedian(writes, [&] {
+            IncomingCall::handle(db, callers.at(i++ % callers.size()), QStringLiteral("李娜"), QDateTime::currentDateTime());
+        });
+        int j = 0;
+        const double raw = timeMedian(writes, [&] {
+            const QString n = callers.at(j++ % callers.size());
+            suite.raw->rows({QStringLiteral("select * from DriveInfo order by id"), {}});
+            suite.raw->rows({QStringLiteral("select c.HY_ID, c.HY_XM from CL_PhoneKey k join company c on c.HY_ID = k.HY_ID"
+                                            " where k.digits >= ? and k.digits < ? order by c.HY_ID limit 1"),
+                             {n, n + QLatin1Char(':')}});
+            suite.raw->exec({QStringLiteral("insert into CL_Cidlist (DateTime, CallerID, UserNO, CidName, Contant, WavFile)"
+                                            " values (?, ?, ?, ?, '', '')"),
+                             {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), n,
+                              QStringLiteral("会员"), QStringLiteral("李娜")}});
+        });
+        add(QStringLiteral("a ring handled: number cleaned, looked up, call logged"), program, raw,
+            QStringLiteral("settings read, the lookup, the log insert"), Target());
+    }
+
+    const QStringList products = productNames(db, 200);
+    suite.progress(QStringLiteral("consumption save"));
+    {
+        bool ok = true;
+        const auto [program, raw] = alternate(
+            writes,
+            [&](int i) {
+                const SaleEntry e = tenLines(members.at((2 * i) % members.size()), products, i);
+                ok = ok && SaleRecord::save(db, e, QStringLiteral("李娜"), QDateTime::currentDateTime()).outcome
+                               == SaleSaved::Outcome::Saved;
+            },
+            [&](int i) {
+                const Member &m = members.at((2 * i + 1) % members.size());
+                ok = ok && rawSale(*suite.raw, tenLines(m, products, i), m.id, QStringLiteral("bench%1").arg(i));
+            });
+        if (!ok)
+            suite.progress(QStringLiteral("a consumption save failed: ") + suite.raw->lastError());
+        add(QStringLiteral("consumption save: 10 lines with stock, member and counter"), program, raw,
+            QStringLiteral("the same statements in one transaction"), Target::millis(5));
+    }
+
+    suite.progress(QStringLiteral("recharge"));
+    {
+        bool ok = true;
+        const auto [program, raw] = alternate(
+            writes,
+            [&](int i) {
+                RechargeEntry e;
+                e.memberId = QString::number(members.at((2 * i) % members.size()).id);
+                e.cardKind = QStringLiteral("储值卡");
+                e.date = Shop::lastDay();
+                e.expiry = Shop::lastDay().addYears(1);
+                e.amount = QStringLiteral("500");
+                e.bonusAmount = QStringLiteral("50");
+                e.bonusPoints = QStringLiteral("50");
+                ok = ok && Recharge::save(db, e, QStringLiteral("李娜")).outcome == Recharge::Saved::Outcome::Saved;
+            },
+            [&](int i) { ok = ok && rawRecharge(*suite.raw, members.at((2 * i + 1) % members.size()).id); });
+        if (!ok)
+            suite.progress(QStringLiteral("a recharge failed: ") + suite.raw->lastError());
+        add(QStringLiteral("recharge"), program, raw, QStringLiteral("the same statements in one transaction"), Target());
+    }
+
+    suite.progress(QStringLiteral("member deletion"));
+    {
+        // Members from the far end of the sample, so that the other writes' members stay.
+        bool ok = true;
+        const qsizetype last = members.size() - 1;
+        const auto [program, raw] = alternate(
+            qMin(writes, int(members.size() / 4)),
+            [&](int i) {
+                ok = ok && RecordDeletion::remove(db, ListMode::Members, members.at(last - 2 * i).id).status
+                               == RecordDeletion::Outcome::Deleted;
+            },
+            [&](int i) { ok = ok && rawDeletion(*suite.raw, members.at(last - 2 * i - 1).id); });
+        if (!ok)
+            suite.progress(QStringLiteral("a deletion failed: ") + suite.raw->lastError());
+        add(QStringLiteral("deletion of a member with all his records"), program, raw,
+            QStringLiteral("the same statements in one transaction"), Target());
+    }
+    suite.tables << table;
+}
+
+} // namespace Sections

@@ -1,0 +1,188 @@
+// The benchmark suite: every operation of the program that a large shop waits
+// for, timed on a generated shop beside the same work run directly through
+// the SQLite library on the same file, printed as Markdown tables.
+//
+// usage: clhy_bench [--size full|small] [--runs N] [--data FOLDER] [--only SECTION,...]
+//   --size   full (the default): 100,000 members, 300,000 consumptions with
+//            1,000,000 lines, 100,000 recharges, 50,000 calls; small: a shop
+//            small enough to run every benchmark once in seconds
+//   --runs   repeats of a slow operation (default 5); quick ones repeat more;
+//            1 runs everything once
+//   --data   where the generated shop is kept and reused (default:
+//            bench-data/ in the build folder); the run works on a copy
+//   --only   lists, searches, writes, analyses, backup, start
+
+#include "suite.h"
+
+#include "mainschema.h"
+
+#include "shared/data/appstate.h"
+#include "shared/data/database.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSysInfo>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+int Suite::runsFor(double typicalMs) const
+{
+    if (runs <= 1)
+        return 1;
+    // About a second of quick work; never fewer than asked for.
+    return qMax(runs, qMin(500, int(1000 / qMax(typicalMs, 0.001))));
+}
+
+QString Suite::judge(const Bench::Target &target, double program, double rawMs)
+{
+    const QString verdict = target.verdict(program, rawMs);
+    if (verdict == QLatin1String("met"))
+        ++met;
+    else if (target.kind != Bench::Target::None)
+        ++missed;
+    return verdict;
+}
+
+void Suite::progress(const QString &what) const
+{
+    std::fprintf(stderr, "  %s\n", qPrintable(what));
+}
+
+namespace {
+
+QString cpuName()
+{
+    QFile cpu(QStringLiteral("/proc/cpuinfo"));
+    if (cpu.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : cpu.readAll().split('\n')) {
+            if (line.startsWith("model name"))
+                return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+        }
+    }
+    return QSysInfo::currentCpuArchitecture();
+}
+
+// Copies the generated shop to a fresh data folder for this run.
+bool prepareRun(const QString &shop, const QString &home, QString &database)
+{
+    QDir(home).removeRecursively();
+    database = QDir(home).filePath(QStringLiteral("clcrm/clcrm.db"));
+    return QDir().mkpath(QDir(home).filePath(QStringLiteral("clcrm"))) && QFile::copy(shop, database);
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: clhy_bench [--size full|small] [--runs N] [--data FOLDER] [--only SECTION,...]\n"
+                         "sections: lists, searches, writes, analyses, backup, start\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && std::strcmp(argv[1], "--probe-program") == 0)
+        return StartProbe::program(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--probe-bare") == 0)
+        return StartProbe::bare(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    Suite suite;
+    suite.size = Shop::full();
+    QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data");
+    QStringList only;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString value = i + 1 < args.size() ? args.at(i + 1) : QString();
+        if (args.at(i) == QLatin1String("--size") && (value == QLatin1String("full") || value == QLatin1String("small"))) {
+            suite.size = value == QLatin1String("full") ? Shop::full() : Shop::small();
+            ++i;
+        } else if (args.at(i) == QLatin1String("--runs") && value.toInt() > 0) {
+            suite.runs = value.toInt();
+            ++i;
+        } else if (args.at(i) == QLatin1String("--data") && !value.isEmpty()) {
+            data = value;
+            ++i;
+        } else if (args.at(i) == QLatin1String("--only") && !value.isEmpty()) {
+            only = value.split(QLatin1Char(','));
+            ++i;
+        } else {
+            return usage();
+        }
+    }
+    suite.executable = QCoreApplication::applicationFilePath();
+
+    MainSchema::install();
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    const QString shop = Shop::ensure(data, suite.size, &error);
+    if (shop.isEmpty()) {
+        std::fprintf(stderr, "cannot make the shop: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::fprintf(stderr, "shop %s ready in %.1f s\n", qPrintable(shop), clock.elapsed() / 1000.0);
+
+    suite.home = QDir(data).filePath(QStringLiteral("run-") + suite.size.name);
+    if (!prepareRun(shop, suite.home, suite.database)) {
+        std::fprintf(stderr, "cannot copy the shop to %s\n", qPrintable(suite.home));
+        return 1;
+    }
+    qputenv("CLCRM_HOME", QFile::encodeName(suite.home));
+    appState().ConnectionString = suite.database;
+    clock.start();
+    if (!Db::inUse(&error).isValid()) {
+        std::fprintf(stderr, "cannot open the shop: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::fprintf(stderr, "opened in %.1f s\n", clock.elapsed() / 1000.0);
+    auto raw = std::make_unique<RawSqlite>(suite.database);
+    if (!raw->isOpen()) {
+        std::fprintf(stderr, "cannot open the shop directly: %s\n", qPrintable(raw->lastError()));
+        return 1;
+    }
+    suite.raw = raw.get();
+
+    struct Section
+    {
+        const char *name;
+        void (*run)(Suite &);
+    };
+    const Section sections[] = {
+        {"lists", Sections::lists},         {"searches", Sections::searches}, {"writes", Sections::lookupsAndWrites},
+        {"analyses", Sections::analyses},   {"backup", Sections::backup},     {"start", Sections::start},
+    };
+    for (const Section &s : sections) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(s.name)))
+            continue;
+        std::fprintf(stderr, "%s\n", s.name);
+        s.run(suite);
+    }
+
+    const Shop::Size &z = suite.size;
+    std::printf("## Benchmarks (%s shop)\n\n", qPrintable(z.name));
+    std::printf("%d members, %d consumptions with %d lines, %d recharges, %d calls, %d interactions, %d points "
+                "exchanges, %d feedback, %d products; %.0f MB. Run on %s (%d threads), %s, SQLite %s, Qt %s, %d runs "
+                "a slow operation.\n\n",
+                z.members, z.sales, z.lines, z.recharges, z.calls, z.interactions, z.exchanges, z.feedback, z.products,
+                QFile(shop).size() / 1048576.0, qPrintable(cpuName()), QThread::idealThreadCount(),
+                qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd"))), sqlite3_libversion(),
+                qVersion(), suite.runs);
+    for (const Bench::Table &t : suite.tables)
+        std::printf("%s", qPrintable(t.markdown()));
+    std::printf("Targets met: %d, missed: %d.\n", suite.met, suite.missed);
+
+    suite.raw = nullptr;
+    raw.reset();
+    Db::closeAll();
+    QDir(suite.home).removeRecursively();
+    return 0;
+}

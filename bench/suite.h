@@ -1,0 +1,48 @@
+#pragma once
+
+#include "measure.h"
+#include "rawsqlite.h"
+#include "shop.h"
+
+#include <QList>
+#include <QString>
+
+// What every part of the suite works with: the working copy of the shop, a
+// raw connection to it, how often to repeat, and the tables it fills.
+struct Suite
+{
+    Shop::Size size;
+    QString home;         // CLCRM_HOME of the run
+    QString database;     // the working copy, home/clcrm/clcrm.db
+    QString executable;   // this program, started again for the start-up probes
+    int runs = 5;         // repeats of a slow operation; quick ones repeat more
+    RawSqlite *raw = nullptr;
+    QList<Bench::Table> tables;
+    int met = 0;
+    int missed = 0;
+
+    // Runs of an operation that takes about `typicalMs` at full size.
+    int runsFor(double typicalMs) const;
+    // Counts a verdict for the summary.
+    QString judge(const Bench::Target &target, double program, double raw);
+    // Logs progress on stderr.
+    void progress(const QString &what) const;
+};
+
+namespace Sections {
+void lists(Suite &suite);
+void searches(Suite &suite);
+void lookupsAndWrites(Suite &suite);
+void analyses(Suite &suite);
+void backup(Suite &suite);
+void start(Suite &suite);
+} // namespace Sections
+
+// The probes the start-up section runs as fresh processes of this program.
+namespace StartProbe {
+// The program's own start: the login window shown, then logged in as "system"
+// and the main window shown with its member list. Prints the times.
+int program(int argc, char *argv[]);
+// A bare Qt program that shows one label: the floor of any start.
+int bare(int argc, char *argv[]);
+} // namespace StartProbe

@@ -1,0 +1,249 @@
+#include "rowreader.h"
+
+#include "database.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+namespace RowReader {
+namespace {
+
+bool bind(sqlite3_stmt *statement, int index, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(statement, index) == SQLITE_OK;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool: return sqlite3_bind_int64(statement, index, value.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double: return sqlite3_bind_double(statement, index, value.toDouble()) == SQLITE_OK;
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    }
+}
+
+// Prepares and binds `sql`, steps every row through `row`, and finalises.
+// False when any step fails.
+template<typename Row>
+bool stepWithSqlite(sqlite3 *handle, const BoundSql &sql, Row row, QString *error = nullptr)
+{
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.sql.toUtf8();
+    bool ok = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < sql.values.size(); ++i)
+        ok = bind(statement, i + 1, sql.values.at(i));
+    int step = SQLITE_DONE;
+    while (ok && (step = sqlite3_step(statement)) == SQLITE_ROW)
+        row(statement);
+    ok = ok && step == SQLITE_DONE;
+    if (!ok && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_finalize(statement);
+    return ok;
+}
+
+Cell cellOf(sqlite3_stmt *statement, int column)
+{
+    Cell cell;
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        cell.kind = Cell::Kind::Integer;
+        cell.integer = sqlite3_column_int64(statement, column);
+        break;
+    case SQLITE_FLOAT:
+        cell.kind = Cell::Kind::Real;
+        cell.real = sqlite3_column_double(statement, column);
+        break;
+    case SQLITE_NULL: break;
+    case SQLITE_BLOB: {
+        const auto *blob = static_cast<const char *>(sqlite3_column_blob(statement, column));
+        cell.kind = Cell::Kind::Blob;
+        cell.bytes = QByteArrayView(blob, sqlite3_column_bytes(statement, column));
+        break;
+    }
+    default: {
+        // The text first, then its length in that form.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        cell.kind = Cell::Kind::Text;
+        cell.bytes = QByteArrayView(text, sqlite3_column_bytes(statement, column));
+        break;
+    }
+    }
+    return cell;
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+} // namespace
+
+std::optional<std::vector<qint64>> keys(QSqlDatabase db, const BoundSql &sql)
+{
+    if (!db.isValid())
+        return std::nullopt;
+    if (sqlite3 *handle = sqliteHandle(db)) {
+        std::vector<qint64> keys;
+        if (!stepWithSqlite(handle, sql, [&keys](sqlite3_stmt *s) { keys.push_back(sqlite3_column_int64(s, 0)); }))
+            return std::nullopt;
+        return keys;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Db::exec(q, sql))
+        return std::nullopt;
+    std::vector<qint64> keys;
+    while (q.next())
+        keys.push_back(q.value(0).toLongLong());
+    return keys;
+}
+
+std::optional<QStringList> columnNames(QSqlDatabase db, const BoundSql &sql)
+{
+    if (!db.isValid())
+        return std::nullopt;
+    if (sqlite3 *handle = sqliteHandle(db)) {
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray text = sql.sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+            return std::nullopt;
+        QStringList names;
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            // As Qt's driver names the field: no quotes, no table before a dot.
+            QString name = QString::fromUtf8(sqlite3_column_name(statement, c)).remove(QLatin1Char('"'));
+            names << name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+        }
+        sqlite3_finalize(statement);
+        return names;
+    }
+    QSqlQuery probe(db);
+    if (!Db::exec(probe, sql + QStringLiteral(" limit 0")))
+        return std::nullopt;
+    const QSqlRecord record = probe.record();
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+QVariant Cell::toVariant() const
+{
+    switch (kind) {
+    case Kind::Null: return QVariant(QMetaType::fromType<QString>());
+    case Kind::Integer: return qlonglong(integer);
+    case Kind::Real: return real;
+    case Kind::Text: return QString::fromUtf8(bytes);
+    case Kind::Blob: return bytes.toByteArray();
+    }
+    return {};
+}
+
+QString Cell::toString() const
+{
+    switch (kind) {
+    case Kind::Null: return {};
+    case Kind::Text: return QString::fromUtf8(bytes);
+    default: return toVariant().toString();
+    }
+}
+
+const QString &RepeatedText::of(const Cell &cell)
+{
+    if (!m_any || cell.kind != m_kind || cell.bytes != m_bytes) {
+        m_any = true;
+        m_kind = cell.kind;
+        m_bytes = cell.bytes.toByteArray();
+        m_text = cell.toString();
+    }
+    return m_text;
+}
+
+bool eachRow(QSqlDatabase db, const BoundSql &sql, const std::function<void(const QList<Cell> &)> &row,
+             QString *error)
+{
+    if (!db.isValid())
+        return false;
+    QList<Cell> cells;
+    if (sqlite3 *handle = sqliteHandle(db)) {
+        return stepWithSqlite(
+            handle, sql,
+            [&](sqlite3_stmt *s) {
+                const int columns = sqlite3_column_count(s);
+                cells.resize(columns);
+                for (int c = 0; c < columns; ++c)
+                    cells[c] = cellOf(s, c);
+                row(cells);
+            },
+            error);
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!Db::exec(q, sql)) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    const int columns = q.record().count();
+    cells.resize(columns);
+    QList<QByteArray> texts(columns);
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c) {
+            const QVariant v = q.value(c);
+            Cell &cell = cells[c];
+            cell = {};
+            if (v.isNull())
+                continue;
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong: // a server's whole numbers
+            case QMetaType::Bool:
+                cell.kind = Cell::Kind::Integer;
+                cell.integer = v.toLongLong();
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                cell.kind = Cell::Kind::Real;
+                cell.real = v.toDouble();
+                break;
+            case QMetaType::QByteArray:
+                cell.kind = Cell::Kind::Blob;
+                texts[c] = v.toByteArray();
+                cell.bytes = texts[c];
+                break;
+            default:
+                cell.kind = Cell::Kind::Text;
+                texts[c] = v.toString().toUtf8();
+                cell.bytes = texts[c];
+                break;
+            }
+        }
+        row(cells);
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace RowReader

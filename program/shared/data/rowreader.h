@@ -1,0 +1,63 @@
+#pragma once
+
+#include "boundsql.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// Reads the rows of a statement as fast as the database allows: a list's
+// snapshot reads hundreds of thousands of keys at once, its pages are read on
+// every scroll, and the analyses read a million lines. On SQLite it steps the
+// statement through the library itself, without a QVariant a value; other
+// drivers go through QSqlQuery.
+namespace RowReader {
+
+// The whole-number first column of every row.
+std::optional<std::vector<qint64>> keys(QSqlDatabase db, const BoundSql &sql);
+
+// The names of a statement's columns as the driver names its fields ("b.id"
+// is "id"), without reading a row; nothing when the statement cannot run.
+std::optional<QStringList> columnNames(QSqlDatabase db, const BoundSql &sql);
+
+// One value of a row as it is stepped.
+struct Cell
+{
+    enum class Kind : quint8 { Null, Integer, Real, Text, Blob };
+    Kind kind = Kind::Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArrayView bytes; // a text in UTF-8, or a blob; valid during the call only
+
+    // The value as the SQL driver gives it.
+    QVariant toVariant() const;
+    // The value as text, as QVariant::toString() gives it ("" for null).
+    QString toString() const;
+};
+
+// The text of a column whose equal values come one after another (rows
+// sorted by it, lines of one record): made once a run of equal values rather
+// than once a row.
+class RepeatedText
+{
+public:
+    const QString &of(const Cell &cell);
+
+private:
+    bool m_any = false;
+    Cell::Kind m_kind = Cell::Kind::Null;
+    QByteArray m_bytes;
+    QString m_text;
+};
+
+// Steps every row of a statement, handing each row's cells to `row`. False,
+// with the driver's reason in `error` when given, when the statement fails.
+bool eachRow(QSqlDatabase db, const BoundSql &sql, const std::function<void(const QList<Cell> &)> &row,
+             QString *error = nullptr);
+
+} // namespace RowReader
