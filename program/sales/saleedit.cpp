@@ -23,7 +23,7 @@ Edited ended(Edited::Outcome outcome, const Result &why = {})
 
 QList<SaleLine> storedLines(QSqlDatabase db, const QString &key)
 {
-    // Each stored row once, in the order it was written; the specification
+    // Each stored row once, in the order it was written; the model
     // from the first catalogue product of that name, when there is one.
     QSqlQuery q(db);
     QList<SaleLine> lines;

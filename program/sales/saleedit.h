@@ -19,7 +19,7 @@ namespace SaleEdit {
 // them: the member's key, the date, the number, the stored totals, uses,
 // remark, points used, custom text and public flag, then every stored line
 // in the order it was saved, also one whose product has left the catalogue
-// (its specification is then empty). The member's number, name and discount
+// (its model is then empty). The member's number, name and discount
 // rate are the member lookup's. Nothing when there is no such record or it
 // cannot be read.
 std::optional<SaleEntry> load(QSqlDatabase db, qint64 saleId);

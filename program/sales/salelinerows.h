@@ -46,7 +46,7 @@ public:
     // Writes a line's boxes; each change of an amount box recomputes.
     void setLine(int index, const SaleLine &line);
 
-    // A picked product into line `index`: name, specification, price,
+    // A picked product into line `index`: name, model, price,
     // preferential price and points, one after the other, then quantity "1";
     // an empty line is appended when it was the last. An index outside the
     // lines writes nothing.

@@ -40,7 +40,7 @@ public:
     // Shows a line's subtotal; an index outside the lines writes nothing.
     void setSubtotal(int index, const QString &text);
 
-    // A picked product into line `index`: name, specification and price, one
+    // A picked product into line `index`: name, model and price, one
     // after the other, then quantity "1"; an empty line is appended when it
     // was the last. An index outside the lines writes nothing.
     void fill(int index, const PickedProduct &product);

@@ -131,7 +131,7 @@ private slots:
             {"Sal_NO", "XF260531-0005"}, {"KH_ID", QString::number(member)}, {"CustName", "A001"},
             {"sales_connect", "张三"}, {"LB_ZKR", "90"}, {"LB_YE", "74"}, {"Text2", "0"}, {"HtContent", "少糖"},
             {"field2", "外带"},
-            // The stored lines, with the catalogue's specification, and one empty line.
+            // The stored lines, with the catalogue's model, and one empty line.
             {"product_0", "咖啡"}, {"description_0", "大杯"}, {"Price_0", "12"}, {"Yfprice_0", "10"}, {"num_0", "3"},
             {"TotalSM_0", "5"}, {"product_1", "茶"}, {"num_1", "2"}, {"product_2", ""}, {"num_2", ""},
             // The totals recomputed at today's 90 %: 36 + 16, 30 + 12, 42 x 90 %, 15 + 2 points.

@@ -5,7 +5,7 @@
 class QWidget;
 
 // The product chosen in the product list, as its grid shows it: name,
-// specification, sale price, preferential price and points per unit.
+// model (规格), sale price, preferential price and points per unit.
 struct PickedProduct
 {
     QString name;
