@@ -1,5 +1,6 @@
 #include "frmcustadd.h"
 
+#include "checkedform.h"
 #include "chosenfile.h"
 #include "lookuplists.h"
 #include "memberfiles.h"
@@ -159,20 +160,11 @@ void frmCustAdd::chooseAttachment()
 
 frmCustAdd::SaveOutcome frmCustAdd::save()
 {
-    const FormValues values = FormRecord::read(this, MemberRecord::table());
-    const MemberRecord::CheckOutcome checked = MemberRecord::check(values);
-    if (!checked.passed) {
-        if (!checked.message.isEmpty())
-            Messages::critical(this, checked.message, MemberRecord::checkTitle());
-        return SaveOutcome::Stopped;
-    }
-
-    QString error;
-    QSqlDatabase db = Db::inUse(&error);
-    if (!db.isValid()) {
-        Messages::saveFailed(this, Result::failed(Reason::noDatabase(), error).error);
-        return SaveOutcome::Failed;
-    }
+    const CheckedMemberForm form = readCheckedMemberForm(this);
+    if (form.stop != CheckedMemberForm::Stop::None)
+        return form.stop == CheckedMemberForm::Stop::Refused ? SaveOutcome::Stopped : SaveOutcome::Failed;
+    const FormValues &values = form.values;
+    QSqlDatabase db = form.db;
     const QString number = values.value(QStringLiteral("HY_NO")).trimmed();
     if (!number.isEmpty()) {
         const auto exists = MemberRecord::numberExists(db, number);

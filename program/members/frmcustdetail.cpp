@@ -1,5 +1,6 @@
 #include "frmcustdetail.h"
 
+#include "checkedform.h"
 #include "chosenfile.h"
 #include "lookuplists.h"
 #include "memberfiles.h"
@@ -271,20 +272,11 @@ frmCustDetail::SaveOutcome frmCustDetail::save()
         Messages::critical(this, QStringLiteral("您无权修改客户资料"), QStringLiteral("保存客户资料"));
         return SaveOutcome::Stopped;
     }
-    const FormValues values = FormRecord::read(this, MemberRecord::table());
-    const MemberRecord::CheckOutcome checked = MemberRecord::check(values);
-    if (!checked.passed) {
-        if (!checked.message.isEmpty())
-            Messages::critical(this, checked.message, MemberRecord::checkTitle());
-        return SaveOutcome::Stopped;
-    }
-
-    QString error;
-    QSqlDatabase db = Db::inUse(&error);
-    if (!db.isValid()) {
-        Messages::saveFailed(this, Result::failed(Reason::noDatabase(), error).error);
-        return SaveOutcome::Failed;
-    }
+    const CheckedMemberForm form = readCheckedMemberForm(this);
+    if (form.stop != CheckedMemberForm::Stop::None)
+        return form.stop == CheckedMemberForm::Stop::Refused ? SaveOutcome::Stopped : SaveOutcome::Failed;
+    const FormValues &values = form.values;
+    QSqlDatabase db = form.db;
     // The member loaded, whatever CurrentRecordId names by now.
     RowValues row = MemberRecord::detailWrite(values, m_loaded, appState().OperatorName, Clock::today(),
                                               Rights::has(QStringLiteral("b_work")));
