@@ -1,17 +1,18 @@
 #include "frmselectkh.h"
 
+#include "membergridmodel.h"
 #include "memberpicker.h"
 #include "memberrecord.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
-#include "shared/data/folders.h"
 #include "shared/data/notifier.h"
 #include "shared/data/snapshotmodel.h"
 #include "shared/ui/formrecord.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/pickerbutton.h"
 #include "shared/ui/twips.h"
 
 #include <QComboBox>
@@ -20,30 +21,11 @@
 #include <QTableView>
 #include <QToolButton>
 
-// The picker's rows: dates in the user's short format, numbers plain.
-class MemberPickerModel : public SnapshotModel
-{
-public:
-    using SnapshotModel::SnapshotModel;
-
-protected:
-    QVariant display(int column, const QVariant &stored) const override
-    {
-        const QList<MemberPicker::GridColumn> &columns = MemberPicker::gridColumns();
-        const ColumnDef *def = column < columns.size() ? MemberRecord::table().column(columns.at(column).column) : nullptr;
-        return def ? FormRecord::shownText(*def, stored) : stored.toString();
-    }
-};
-
 namespace {
 
 QWidget *searchButton(QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setIcon(QIcon(ProgramFiles::file(QStringLiteral("bmp/search.png"))));
-    button->setToolTip(QStringLiteral("查询"));
-    button->setAutoRaise(true);
-    return button;
+    return pickerButton(parent, 0, QStringLiteral("查询"));
 }
 
 const Layout::Table &controls()
@@ -83,7 +65,7 @@ frmSelectKH::frmSelectKH(QWidget *parent)
     m_key->setFont(searchFont);
 
     m_grid = findChild<QTableView *>(QStringLiteral("DataGrid1"));
-    m_model = new MemberPickerModel(this);
+    m_model = new MemberGridModel(this);
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setMinimumSectionSize(0);

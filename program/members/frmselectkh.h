@@ -6,7 +6,7 @@
 class QComboBox;
 class QLineEdit;
 class QTableView;
-class MemberPickerModel;
+class MemberGridModel;
 
 // The member picker, one for the whole program: lists the members in the
 // operator's record scope, searches one field, and hands the chosen member
@@ -29,5 +29,5 @@ private:
     QComboBox *m_field = nullptr;
     QLineEdit *m_key = nullptr;
     QTableView *m_grid = nullptr;
-    MemberPickerModel *m_model = nullptr;
+    MemberGridModel *m_model = nullptr;
 };

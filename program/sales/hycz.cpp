@@ -1,6 +1,5 @@
 #include "hycz.h"
 
-#include "pickerbutton.h"
 #include "recharge.h"
 #include "songti.h"
 
@@ -16,6 +15,7 @@
 #include "shared/ui/memberhandover.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
+#include "shared/ui/pickerbutton.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "salelinerows.h"
 
-#include "pickerbutton.h"
 
 #include "shared/ui/layouttable.h"
+#include "shared/ui/pickerbutton.h"
 #include "shared/ui/productpicktarget.h"
 #include "shared/ui/twips.h"
 

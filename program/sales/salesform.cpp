@@ -1,7 +1,6 @@
 #include "salesform.h"
 
 #include "membercard.h"
-#include "pickerbutton.h"
 #include "saletotals.h"
 #include "songti.h"
 
@@ -12,6 +11,7 @@
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/openers.h"
+#include "shared/ui/pickerbutton.h"
 #include "shared/ui/productpicktarget.h"
 #include "shared/ui/twips.h"
 

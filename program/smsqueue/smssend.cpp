@@ -4,17 +4,18 @@
 #include "smsqueue.h"
 #include "smsrecipients.h"
 
+#include "members/membergridmodel.h"
 #include "members/memberpicker.h"
 #include "members/memberrecord.h"
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
-#include "shared/data/folders.h"
 #include "shared/data/snapshotmodel.h"
 #include "shared/ui/formrecord.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/pickerbutton.h"
 #include "shared/ui/twips.h"
 
 #include <QComboBox>
@@ -29,21 +30,6 @@
 #include <QTextCursor>
 #include <QToolButton>
 
-// The member grid's rows: dates in the user's short format, numbers plain.
-class SmsMemberModel : public SnapshotModel
-{
-public:
-    using SnapshotModel::SnapshotModel;
-
-protected:
-    QVariant display(int column, const QVariant &stored) const override
-    {
-        const QList<MemberPicker::GridColumn> &columns = MemberPicker::gridColumns();
-        const ColumnDef *def = column < columns.size() ? MemberRecord::table().column(columns.at(column).column) : nullptr;
-        return def ? FormRecord::shownText(*def, stored) : stored.toString();
-    }
-};
-
 namespace {
 
 // The grid column the ">>" button reads.
@@ -51,11 +37,7 @@ constexpr int mobileColumn = 5;
 
 QWidget *searchButton(QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setIcon(QIcon(ProgramFiles::file(QStringLiteral("bmp/search.png"))));
-    button->setToolTip(QStringLiteral("查询"));
-    button->setAutoRaise(true);
-    return button;
+    return pickerButton(parent, 0, QStringLiteral("查询"));
 }
 
 const Layout::Table &controls()
@@ -124,7 +106,7 @@ SMSsend::SMSsend(QWidget *parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setMinimumSectionSize(0);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
-    m_model = new SmsMemberModel(this);
+    m_model = new MemberGridModel(this);
     m_grid->setModel(m_model);
 
     connect(findChild<QToolButton *>(QStringLiteral("command5")), &QToolButton::clicked, this, &SMSsend::search);
@@ -156,7 +138,7 @@ SMSsend::SMSsend(QWidget *parent)
 
 void SMSsend::DataGridFresh(const ListQuery &query)
 {
-    auto *model = new SmsMemberModel(this);
+    auto *model = new MemberGridModel(this);
     if (!model->setQuery(Db::inUse(), query)) {
         delete model;
         return;

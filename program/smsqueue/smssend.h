@@ -9,7 +9,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 class QTableView;
-class SmsMemberModel;
+class MemberGridModel;
 
 // The send dialog: gathers members' mobile numbers into the recipient box
 // and places one message for them in the SMS queue, for the separate sending
@@ -49,7 +49,7 @@ private:
     QComboBox *m_field = nullptr;
     QLineEdit *m_key = nullptr;
     QTableView *m_grid = nullptr;
-    SmsMemberModel *m_model = nullptr;
+    MemberGridModel *m_model = nullptr;
     QPlainTextEdit *m_recipients = nullptr;
     QPlainTextEdit *m_content = nullptr;
     QLabel *m_counter = nullptr;

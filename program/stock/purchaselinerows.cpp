@@ -1,11 +1,10 @@
 #include "purchaselinerows.h"
 
-#include "shared/data/folders.h"
 #include "shared/ui/layouttable.h"
+#include "shared/ui/pickerbutton.h"
 #include "shared/ui/productpicktarget.h"
 #include "shared/ui/twips.h"
 
-#include <QIcon>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -26,13 +25,9 @@ PurchaseLineRows::Row PurchaseLineRows::makeRow(int index)
 {
     const int boxTop = top + index * height;
 
-    auto *pick = new QToolButton(m_frame);
+    auto *pick = pickerButton(m_frame, Twips::px(pickSize), QStringLiteral("点击选择商品"));
     pick->setObjectName(Layout::arrayName(QStringLiteral("Command3"), index));
-    pick->setIcon(QIcon(ProgramFiles::file(QStringLiteral("bmp/search.png"))));
-    pick->setIconSize(QSize(Twips::px(pickSize), Twips::px(pickSize)));
-    pick->setAutoRaise(true);
     pick->setFocusPolicy(Qt::NoFocus);
-    pick->setToolTip(QStringLiteral("点击选择商品"));
     Layout::place(pick, pickLeft, top + index * (pickSize + pickStep), pickSize, pickSize);
     connect(pick, &QToolButton::clicked, this, [this, index] { emit pickRequested(index); });
 

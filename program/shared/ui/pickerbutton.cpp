@@ -9,7 +9,8 @@ QToolButton *pickerButton(QWidget *parent, int iconPixels, const QString &toolTi
 {
     auto *button = new QToolButton(parent);
     button->setIcon(QIcon(ProgramFiles::file(QStringLiteral("bmp/search.png"))));
-    button->setIconSize(QSize(iconPixels, iconPixels));
+    if (iconPixels > 0)
+        button->setIconSize(QSize(iconPixels, iconPixels));
     button->setAutoRaise(true);
     button->setToolTip(toolTip);
     return button;
