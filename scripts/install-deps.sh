@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Cl_HY needs.
+# Installs the Debian packages that Cl_HY needs.
+#
+#   install-deps.sh           what building and running the program needs
+#   install-deps.sh --tests   that, and what only the tests need (a PostgreSQL
+#                             server, an X server for screenshots, PDF tools)
+#
 # Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-  libqt6sql6-psql postgresql
+  libqt6sql6-psql postgresql-client
   qt6-charts-dev libqt6opengl6-dev
   qt6-multimedia-dev qt6-serialport-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
@@ -17,8 +22,17 @@ packages=(
   libsodium-dev
   libphonenumber-dev
   fonts-wqy-microhei fonts-liberation2
+)
+test_packages=(
+  postgresql
   xvfb xauth poppler-utils unzip
 )
+
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
