@@ -5,6 +5,7 @@
 #include "callerid/calldevice.h"
 #include "callerid/calllog.h"
 #include "callerid/cwaitndispatch.h"
+#include "callerid/frmcomeing.h"
 #include "callerid/kvmain.h"
 #include "callerid/kvnewno.h"
 #include "callerid/mclcd.h"
@@ -190,6 +191,12 @@ private slots:
         QCOMPARE(stored("UserNO"), QString());
         QCOMPARE(stored("CidName"), QString());
         QCOMPARE(stored("DateTime"), QStringLiteral("2026-05-31 09:07:02"));
+        // Its row opens that call.
+        emit list(kv)->itemDoubleClicked(list(kv)->topLevelItem(0), 1);
+        auto *detail = WindowRegistry::find<frmComeing>();
+        QVERIFY(detail);
+        QCOMPARE(detail->currentCall(), Db::scalar(db, {QStringLiteral("select ID from CL_Cidlist"), {}})->toLongLong());
+        detail->close();
 
         // No pop-up and no banner on this road.
         QVERIFY(recorder->memberWindows.isEmpty());
