@@ -135,9 +135,9 @@ private slots:
         QVERIFY(displayShows(kv, "Picture5", QStringLiteral("31")));
         QVERIFY(displayShows(kv, "Picture1", QStringLiteral("2026")));
         QCOMPARE(list(kv)->columnCount(), 7);
-        // The simulated box runs from the start.
-        QVERIFY(kv->callBox());
-        QVERIFY(kv->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+        // A new data folder has no call box: nothing rings until one is chosen.
+        QVERIFY(!kv->callBox());
+        QVERIFY(!kv->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
     }
 
     void dayListOfAFixtureDay()

@@ -128,6 +128,7 @@ private slots:
 
     void theStartOpensTheConfiguredLine()
     {
+        setMachineSetting(CallDevice::settingKey(), QStringLiteral("simulated"));
         KvMain *kv = start();
         QCOMPARE(modem->commands(), (QList<QByteArray>{"ATZ", "ATE0", "ATS0=0", "AT+VCID=1"}));
         auto *lines = kv->findChild<QComboBox *>(QStringLiteral("cboMODEM"));
@@ -256,6 +257,7 @@ private slots:
         Clock::Pinned now(callTime);
         addMember(db, QStringLiteral("张三"), QStringLiteral("13912345678"));
         setCallSettings(db, QString(), true);
+        setMachineSetting(CallDevice::settingKey(), QStringLiteral("simulated"));
         KvMain *kv = start();
         // A recorded box call first, so that the box's number is used up.
         auto *box = dynamic_cast<SimulatedCallBox *>(kv->callBox());
