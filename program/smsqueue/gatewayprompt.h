@@ -37,8 +37,9 @@ void whenDone(QWidget *window, const QFuture<T> &future, std::function<void(cons
     auto *watcher = new QFutureWatcher<T>();
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, busy, done]() mutable {
         busy.reset(); // the box goes before any message
+        const T outcome = watcher->result();
         watcher->deleteLater();
-        done(watcher->result());
+        done(outcome);
     });
     watcher->setFuture(future);
 }
