@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "timeouts.h"
+
 
 extern SOAP_NMAC struct Namespace namespaces[];
 
@@ -21,7 +23,8 @@ CallContext::CallContext(Settings settings)
         soap_->proxy_userid = settings_.proxyUser.c_str();
         soap_->proxy_passwd = settings_.proxyPassword.c_str();
     }
-    installTransport(soap_, transport_);
+    const Timeouts timeouts = currentTimeouts();
+    installTransport(soap_, transport_, timeouts.connectSeconds, timeouts.callSeconds);
 }
 
 CallContext::~CallContext()

@@ -136,6 +136,9 @@ int outcome(const Transport &transport, int runtimeError)
 {
     if (runtimeError == SOAP_OK)
         return 0;
+    // A gateway that does not answer in time counts as one not reached.
+    if (transport.timedOut)
+        return NetworkError;
     switch (transport.head) {
     case AnswerHead::BrokeOff:
         return EndOfFile;

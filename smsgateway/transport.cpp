@@ -4,14 +4,39 @@
 #include <strings.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace velsms {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 Transport &transportOf(struct soap *soap)
 {
     return *static_cast<Transport *>(soap->user);
+}
+
+// The runtime's time-out for one send or receive: what is left of the call,
+// in microseconds (negative), or in whole seconds when that is too long for
+// an int.  0 when nothing is left.
+int remainingTimeout(const Transport &t)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(t.deadline - Clock::now()).count();
+    if (left <= 0)
+        return 0;
+    if (left <= INT_MAX)
+        return -static_cast<int>(left);
+    return static_cast<int>(std::min<long long>((left + 999999) / 1000000, INT_MAX));
+}
+
+// A send or receive that came back empty-handed at the end of the call ran
+// out of time (the runtime tells a time-out from a closed peer no other way).
+void noteTimeout(Transport &t)
+{
+    if (Clock::now() >= t.deadline)
+        t.timedOut = true;
 }
 
 // Without a socket the runtime would fall back to standard output and input;
@@ -20,7 +45,16 @@ int sendToSocketOnly(struct soap *soap, const char *data, std::size_t size)
 {
     if (!soap_valid_socket(soap->socket))
         return SOAP_TCP_ERROR;
-    return transportOf(soap).sendDefault(soap, data, size);
+    Transport &t = transportOf(soap);
+    soap->send_timeout = remainingTimeout(t);
+    if (!soap->send_timeout) {
+        t.timedOut = true;
+        return SOAP_TCP_ERROR;
+    }
+    const int err = t.sendDefault(soap, data, size);
+    if (err)
+        noteTimeout(t);
+    return err;
 }
 
 std::size_t receiveFromSocketOnly(struct soap *soap, char *data, std::size_t size)
@@ -28,7 +62,15 @@ std::size_t receiveFromSocketOnly(struct soap *soap, char *data, std::size_t siz
     Transport &t = transportOf(soap);
     if (!soap_valid_socket(soap->socket) || t.watch.mismatchFound())
         return 0;
-    return t.watch.admit(data, t.recvDefault(soap, data, size));
+    soap->recv_timeout = remainingTimeout(t);
+    if (!soap->recv_timeout) {
+        t.timedOut = true;
+        return 0;
+    }
+    const std::size_t got = t.recvDefault(soap, data, size);
+    if (!got)
+        noteTimeout(t);
+    return t.watch.admit(data, got);
 }
 
 // The runtime announces each header line; the request head goes out once
@@ -142,10 +184,17 @@ int readAnswerHead(struct soap *soap)
 
 }  // namespace
 
-void installTransport(struct soap *soap, Transport &transport)
+void installTransport(struct soap *soap, Transport &transport, int connectSeconds, int callSeconds)
 {
     soap->user = &transport;
     soap->socket_flags = MSG_NOSIGNAL;  // a closed peer must not raise SIGPIPE
+
+    transport.deadline = Clock::now() + std::chrono::seconds(callSeconds);
+    soap->connect_timeout = connectSeconds;
+    // Set before the connection, so that its socket is made for waiting with
+    // a limit; each send and receive then takes what is left of the call.
+    soap->send_timeout = callSeconds;
+    soap->recv_timeout = callSeconds;
 
     transport.sendDefault = soap->fsend;
     transport.recvDefault = soap->frecv;

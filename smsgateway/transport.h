@@ -2,6 +2,7 @@
 // speaks and hears HTTP exactly as the gateway expects.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "answerwatch.h"
@@ -24,6 +25,11 @@ struct Transport
     int refusedStatus = 0;
     AnswerWatch watch;  // sees the end of the head; cuts the answer at a mismatched end tag
 
+    // The end of the whole call: each send and receive may wait only for
+    // what is left of it.  Set when the call ran out of time.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    bool timedOut = false;
+
     // The runtime's own handlers, to which the hooks delegate.
     int (*sendDefault)(struct soap *, const char *, std::size_t) = nullptr;
     std::size_t (*recvDefault)(struct soap *, char *, std::size_t) = nullptr;
@@ -38,7 +44,8 @@ struct Transport
     bool compressed = false;
 };
 
-// Installs the hooks on a fresh context; `transport` must outlive it.
-void installTransport(struct soap *soap, Transport &transport);
+// Installs the hooks on a fresh context; `transport` must outlive it.  The
+// connection may take `connectSeconds`, the whole call `callSeconds` from now.
+void installTransport(struct soap *soap, Transport &transport, int connectSeconds, int callSeconds);
 
 }  // namespace velsms

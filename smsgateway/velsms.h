@@ -26,7 +26,11 @@
  * call fails.
  *
  * The settings (endpoint, proxy) are process-wide; the calls block until the
- * gateway answers or the connection fails.
+ * gateway answers, the connection fails or the call runs out of time.  A
+ * connection may take 10 s and a whole call 30 s; a call that runs out of
+ * time returns -121, as for a gateway that cannot be reached.  The
+ * environment variables VELSMS_CONNECT_TIMEOUT and VELSMS_CALL_TIMEOUT (whole
+ * seconds, 1 to 3600, read at each call) change them.
  */
 #ifndef VELSMS_H
 #define VELSMS_H

@@ -77,15 +77,6 @@ QString listTime(const QDateTime &moment)
     return QLocale().toString(moment, listPattern());
 }
 
-std::optional<QDateTime> readListTime(const QString &text)
-{
-    const QString t = text.trimmed();
-    const QDateTime moment = QLocale().toDateTime(t, listPattern());
-    if (moment.isValid())
-        return moment;
-    return Convert::toDateTime(t);
-}
-
 QString ordinal(int number)
 {
     return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')) + QLocale().decimalPoint();

@@ -27,8 +27,6 @@ std::optional<QDate> readDay(const QString &text);
 // A call's time as the day list shows it: yyyy/MM/dd HH:mm:ss with the user's
 // date and time separators.
 QString listTime(const QDateTime &moment);
-// Back from that text (or any stored form) to the moment.
-std::optional<QDateTime> readListTime(const QString &text);
 
 // The ordinal of a list row: at least two digits and the user's decimal
 // separator ("01.", "99.", "100.").

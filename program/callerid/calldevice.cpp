@@ -23,7 +23,7 @@ QString settingKey()
 
 Kind configured(QString *stored)
 {
-    const QString value = settingValue(settingKey(), QStringLiteral("simulated")).toString().trimmed();
+    const QString value = settingValue(settingKey(), QStringLiteral("none")).toString().trimmed();
     if (stored)
         *stored = value;
     if (value.compare(QLatin1String("simulated"), Qt::CaseInsensitive) == 0)

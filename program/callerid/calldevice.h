@@ -7,9 +7,11 @@
 
 // The call box this machine detects calls with, chosen in the per-machine
 // settings (group "Settings", key "CallBox"):
-//   simulated  (the default) the simulated box: two lines that act only when
-//              driven from its control panel "模拟来电"
-//   none       no call box: calls are not detected through one
+//   none       (the default) no call box: calls are not detected through one
+//   simulated  the simulated box: two lines that act only when driven from
+//              its control panel "模拟来电", for trying caller ID without
+//              hardware; never the default, as its calls would go into a
+//              shop's real call log
 //
 // A caller-ID modem is chosen apart from the box, and both may run at once:
 //   Modem             the modem's serial device ("/dev/ttyACM0"); empty or

@@ -18,7 +18,7 @@ QList<Opener> SubsystemOpeners::callerId()
         {QStringLiteral("frmComeing"),
          [] {
              if (appState().CurrentRecordId.idOf(RecordKind::Call))
-                 appState().Openitem.clear();
+                 appState().Openitem = 0;
              WindowRegistry::open<frmComeing>();
          }},
     };

@@ -86,13 +86,6 @@ std::optional<Call> byId(QSqlDatabase db, qint64 id)
     return one(db, {QStringLiteral("select ") + columns + QStringLiteral(" from CL_Cidlist where ID = ?"), {id}});
 }
 
-std::optional<Call> byTime(QSqlDatabase db, const QDateTime &time)
-{
-    return one(db, {QStringLiteral("select ") + columns
-                        + QStringLiteral(" from CL_Cidlist where DateTime = ? order by ID limit 1"),
-                    {Convert::isoDateTime(time)}});
-}
-
 Result nameRecording(QSqlDatabase db, const QString &callerId, const QString &fileName)
 {
     if (callerId.isEmpty())

@@ -35,9 +35,8 @@ Result AddCallRecord(QSqlDatabase db, const QDateTime &time, const QString &numb
 // The calls of one day, from its midnight up to the next, newest first.
 QList<Call> dayCalls(QSqlDatabase db, const QDate &day);
 
-// One call by its ID, or by its time (the first logged at that second).
+// One call by its ID.
 std::optional<Call> byId(QSqlDatabase db, qint64 id);
-std::optional<Call> byTime(QSqlDatabase db, const QDateTime &time);
 
 // Names a recording in the newest call of `callerId`; no call of that number
 // (or no number) changes nothing and is no failure.

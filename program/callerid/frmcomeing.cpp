@@ -78,12 +78,8 @@ void frmComeing::load()
     AppState &state = appState();
     QSqlDatabase db = Db::inUse();
     std::optional<CallLog::Call> call;
-    if (!state.Openitem.isEmpty()) {
-        if (const auto time = CallDates::readListTime(state.Openitem))
-            call = CallLog::byTime(db, *time);
-    } else if (const qint32 id = state.CurrentRecordId.idOf(RecordKind::Call)) {
+    if (const qint32 id = state.Openitem ? state.Openitem : state.CurrentRecordId.idOf(RecordKind::Call))
         call = CallLog::byId(db, id);
-    }
 
     auto *deleteButton = findChild<ImageButton *>(QStringLiteral("image2"));
     auto *fileLabel = findChild<QLabel *>(QStringLiteral("Label5"));
@@ -94,7 +90,7 @@ void frmComeing::load()
     }
     m_callId = call->id;
     state.CurrentRecordId = {RecordKind::Call, qint32(call->id)};
-    state.Openitem.clear();
+    state.Openitem = 0;
     findChild<QLabel *>(QStringLiteral("Label3"))->setText(call->callerId);
     findChild<QLabel *>(QStringLiteral("Label4"))
         ->setText(call->time.isValid() ? CallDates::generalDateTime(call->time) : QString());

@@ -7,9 +7,9 @@ class RecordingPlayer;
 
 // One logged call: its number, its time, the operator's note and, for
 // operators with the recording right, its recording in a player. The dialog
-// takes its call once, when it loads (the time the caller-ID window's list
-// handed over, else the call in CurrentRecordId), and saves and deletes that
-// call whatever is handed over later.
+// takes its call once, by its ID, when it loads (the call the caller-ID
+// window's list handed over, else the call in CurrentRecordId), and saves and
+// deletes that call whatever is handed over later.
 class frmComeing : public SkinnedDialog
 {
     Q_OBJECT

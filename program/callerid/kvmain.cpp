@@ -110,6 +110,14 @@ struct ListColumn
     const char *caption;
     int widthTwips;
 };
+// Each row of the list holds its call's ID here, in its first cell.
+constexpr int callIdRole = Qt::UserRole;
+
+qint32 callIdOf(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, callIdRole).toInt() : 0;
+}
+
 const ListColumn listColumns[] = {{"序号", 400},     {"来电号码", 1200}, {"来电时间", 1500}, {"相关客户", 1500},
                                   {"联系人", 800},   {"来电内容", 1500}, {"经手人", 700},    {"录音文件", 1000}};
 constexpr int recordingColumn = 7;
@@ -226,12 +234,16 @@ void KvMain::buildControls()
     connect(button("image16"), &ImageButton::clicked, this, &KvMain::showNextDay);
     connect(button("Command1"), &ImageButton::clicked, this, &QWidget::hide);
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &KvMain::sortByColumn);
+    // A call is handed over by its ID: calls of the same second stay apart.
     connect(m_list, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem *item) {
-        const QString time = item->text(2).trimmed();
-        if (!time.isEmpty())
-            appState().Openitem = time;
+        if (const qint32 id = callIdOf(item))
+            appState().Openitem = id;
     });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [] { WindowRegistry::open<frmComeing>(); });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem *item) {
+        if (const qint32 id = callIdOf(item))
+            appState().Openitem = id;
+        WindowRegistry::open<frmComeing>();
+    });
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         if (!dynamic_cast<SimulatedCallBox *>(m_box.get()))
             return;
@@ -392,7 +404,9 @@ void KvMain::FillDayCallList(const QString &day)
                              call.cidName};
         if (recordings)
             cells << call.wavFile;
-        items.append(new QTreeWidgetItem(cells));
+        auto *item = new QTreeWidgetItem(cells);
+        item->setData(0, callIdRole, qint32(call.id));
+        items.append(item);
     }
     m_list->addTopLevelItems(items);
     fitCallColumns();
@@ -487,7 +501,8 @@ void KvMain::tapiline_InfoCallerID(const QString &cid)
     item->setText(2, CallDates::listTime(now));
     item->setText(3, CallerLookup::memberName(db, cid));
     fitCallColumns();
-    CallLog::AddCallRecord(db, now, cid);
+    const Result logged = CallLog::AddCallRecord(db, now, cid);
+    item->setData(0, callIdRole, qint32(logged.newId));
 
     m_year.setCaption(cid);
     m_ldtime = CallDates::generalDateTime(now);

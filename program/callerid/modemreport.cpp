@@ -9,9 +9,11 @@ Line read(const QString &text)
     const QString line = text.trimmed();
     if (line.isEmpty())
         return {Kind::Blank, {}, {}};
-    static const QRegularExpression field(QStringLiteral("^(DATE|TIME|NMBR|NAME|MESG)\\s*=\\s*(.*)$"));
-    if (const QRegularExpressionMatch m = field.match(line); m.hasMatch())
-        return {Kind::Field, m.captured(1), m.captured(2).trimmed()};
+    static const QRegularExpression field(QStringLiteral("^([A-Za-z][A-Za-z0-9_]*)\\s*=\\s*(.*)$"));
+    if (!line.startsWith(QLatin1String("AT"), Qt::CaseInsensitive)) {
+        if (const QRegularExpressionMatch m = field.match(line); m.hasMatch())
+            return {Kind::Field, m.captured(1), m.captured(2).trimmed()};
+    }
     if (line == QLatin1String("RING"))
         return {Kind::Ring, {}, {}};
     if (line == QLatin1String("VCON") || line == QLatin1String("CONNECT") || line.startsWith(QLatin1String("CONNECT ")))
@@ -29,6 +31,11 @@ Line read(const QString &text)
     if (line == QLatin1String("NO ANSWER"))
         return {Kind::NoAnswer, {}, {}};
     return {Kind::Other, {}, {}};
+}
+
+bool endsBlock(Kind kind)
+{
+    return kind != Kind::Field && kind != Kind::Other;
 }
 
 QString callerNumber(const QString &value)

@@ -8,7 +8,7 @@ namespace ModemReport {
 enum class Kind {
     Blank,      // an empty line: ends a caller-ID block
     Ring,
-    Field,      // a caller-ID field: DATE, TIME, NMBR, NAME or MESG
+    Field,      // a caller-ID field: KEY = value (DATE, TIME, NMBR, NAME, MESG, DDN_NMBR, ...)
     Connect,    // CONNECT (with or without a speed) or VCON
     NoCarrier,
     Ok,
@@ -16,7 +16,7 @@ enum class Kind {
     Busy,
     NoDialtone,
     NoAnswer,
-    Other,      // echoed commands and whatever else a modem says
+    Other,      // echoed commands (AT...) and whatever else a modem says
 };
 
 struct Line
@@ -26,8 +26,14 @@ struct Line
     QString value; // of a Field: its value, blanks trimmed
 };
 
-// "NMBR = 0311", "NMBR=0311" and "NMBR= 0311" are one field.
+// "NMBR = 0311", "NMBR=0311" and "NMBR= 0311" are one field. Every line of
+// that form is a field, a key this reader does not know included; a line
+// that begins with "AT" is an echoed command.
 Line read(const QString &line);
+
+// Whether a line of this kind ends a caller-ID block: a blank line, a ring or
+// a result code. Fields and other lines do not.
+bool endsBlock(Kind kind);
 
 // The caller's number a NMBR field names: the value as received, or empty
 // when it holds no digit ("P" private, "O" out of area, "Restricted").

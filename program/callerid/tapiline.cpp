@@ -26,22 +26,21 @@ quint32 permanentId(const QString &path)
     return hash;
 }
 
-bool usable(const QString &path)
+// Why a device cannot serve as a line, or 0 when it can: a device that is
+// not there, or one this user cannot read and write.
+quint32 unusable(const QString &path)
 {
     const QFileInfo info(path);
-    return info.exists() && info.isReadable() && info.isWritable();
+    if (!info.exists())
+        return LineErr::NoDevice;
+    return info.isReadable() && info.isWritable() ? 0 : LineErr::ResourceUnavail;
 }
 
-quint32 openFailure(QSerialPort::SerialPortError error)
+// A device that would not open: gone meanwhile, or there but not to be had
+// (taken by another program, refused, not a serial device).
+quint32 openFailure(const QString &path)
 {
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-        return LineErr::NoDevice;
-    case QSerialPort::PermissionError:
-        return LineErr::ResourceUnavail;
-    default:
-        return LineErr::OperationFailed;
-    }
+    return QFileInfo::exists(path) ? LineErr::ResourceUnavail : LineErr::NoDevice;
 }
 
 bool isDialCharacter(QChar c)
@@ -132,7 +131,10 @@ bool cTAPILine::Create()
         line.path = path;
         line.name = info.description().isEmpty() ? path : path + QStringLiteral(" (") + info.description() + QLatin1Char(')');
         line.provider = info.manufacturer().isEmpty() ? QStringLiteral("AT modem") : info.manufacturer();
-        line.version = m_lowApi <= HighestVersion && usable(path) ? HighestVersion : 0;
+        line.failure = unusable(path);
+        if (!line.failure && m_lowApi > HighestVersion)
+            line.failure = LineErr::IncompatibleApiVersion;
+        line.version = line.failure ? 0 : HighestVersion;
         lines << line;
     }
     if (lines.isEmpty())
@@ -158,7 +160,7 @@ void cTAPILine::readCaps()
     m_caps = Caps();
     const Line &line = m_lines.at(m_current);
     if (line.version == 0) {
-        m_lastError = LineErr::IncompatibleApiVersion;
+        m_lastError = line.failure;
         return;
     }
     m_caps.lineName = line.name;
@@ -193,12 +195,12 @@ bool cTAPILine::OpenLine(quint32, quint32)
     }
     const Line &line = m_lines.at(m_current);
     if (line.version == 0) {
-        m_lastError = LineErr::IncompatibleApiVersion;
+        m_lastError = line.failure;
         return false;
     }
     auto *port = new QSerialPort(line.path);
     if (!port->open(QIODevice::ReadWrite)) {
-        m_lastError = openFailure(port->error());
+        m_lastError = openFailure(line.path);
         delete port;
         return false;
     }
@@ -416,12 +418,16 @@ bool cTAPILine::handleLine(const QString &text)
 {
     using K = ModemReport::Kind;
     const ModemReport::Line line = ModemReport::read(text);
-    if (line.kind != K::Field && m_inBlock && !finishBlock())
+    if (ModemReport::endsBlock(line.kind) && m_inBlock && !finishBlock())
         return false;
 
     switch (line.kind) {
     case K::Field:
         if (!m_inBlock) {
+            // A caller-ID block after the one of the offered call is another
+            // caller, who rang within the silence of the first.
+            if (m_call == Call::Offered && m_callerIdRaised && !callerGone())
+                return false;
             m_inBlock = true;
             if (m_call == Call::None && !startOffer())
                 return false;

@@ -66,9 +66,10 @@ public:
     quint32 LastError();
     QString ErrorString(quint32 code) const;
 
-    // Lists the lines and agrees a version with each; a device the user
-    // cannot read and write gets version 0. False when there is no line.
-    // Nothing is written to any device.
+    // Lists the lines and agrees a version with each; a device that is not
+    // there ("No Device") or that the user cannot read and write ("Resource
+    // Unavailable") gets version 0. False when there is no line. Nothing is
+    // written to any device.
     bool Create();
     qint32 numLines() const { return qint32(m_lines.size()); }
 
@@ -140,7 +141,8 @@ private:
         QString path;
         QString name;
         QString provider;
-        quint32 version = 0;
+        quint32 version = 0; // 0: the line cannot be used,
+        quint32 failure = 0; // for this reason
     };
     struct Caps
     {

@@ -199,7 +199,7 @@ void MemberHistoryTabs::openRow(int tab, QTreeWidgetItem *item)
     if (id == 0)
         return;
     if (def.tab == Tab::Calls)
-        appState().Openitem.clear();
+        appState().Openitem = 0;
     appState().CurrentRecordId = {target.kind, id};
     Openers::run(QLatin1String(target.opener));
 }

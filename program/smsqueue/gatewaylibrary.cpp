@@ -5,8 +5,11 @@
 #include "shared/data/folders.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
+#include <QMutex>
+#include <QThreadPool>
 #include <memory>
 #include <vector>
 
@@ -36,11 +39,26 @@ Binding &binding()
     return b;
 }
 
+// Calls come from the gateway thread, and from whoever calls directly.
+QMutex &bindingLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
 // The function of that name, or null with the reason in `why`.
 QFunctionPointer resolve(const char *name, QString *why)
 {
+    const QMutexLocker locker(&bindingLock());
     Binding &b = binding();
     const QString path = file();
+    // Without the file, the loader would try other names and places, and
+    // report the last of them; the file looked for is the one to name.
+    if (!QFileInfo::exists(path)) {
+        *why = QStringLiteral("找不到短讯网关程序库 %1，短讯网关功能不能使用").arg(path);
+        b.library.reset();
+        return nullptr;
+    }
     if (!b.library || b.library->fileName() != path) {
         if (b.library && b.library->isLoaded())
             b.library->unload();
@@ -126,6 +144,68 @@ Call getReceivedMsg(const QString &account, const QString &password, int param, 
 {
     const QByteArray a = account.toUtf8(), p = password.toUtf8();
     return textCall<TwoTextsIntOut>("getReceivedMsg", text, a.constData(), p.constData(), param);
+}
+
+Call atAddress(const QString &url, const std::function<Call()> &call)
+{
+    const Call set = setWebService(url.trimmed());
+    return set.ran() ? call() : set;
+}
+
+QString failureText(int result)
+{
+    QString what;
+    switch (result) {
+    case -121: what = QStringLiteral("网关无法访问，或在限定时间内没有应答"); break;
+    case -99: what = QStringLiteral("网关中断了连接"); break;
+    case -123: what = QStringLiteral("网关地址为 https，本程序只支持 http"); break;
+    case -124: what = QStringLiteral("网关的回应经过压缩，无法读取"); break;
+    case -101:
+    case -102:
+    case -108:
+    case -112: what = QStringLiteral("网关报告处理出错"); break;
+    case -115: what = QStringLiteral("内存不足"); break;
+    case -200: what = QStringLiteral("缺少参数"); break;
+    default:
+        // -100 minus an HTTP status from 201 on; the other codes are answers
+        // that could not be read.
+        what = result <= -301 && result >= -1099 ? QStringLiteral("网关回应 HTTP 状态 %1").arg(-100 - result)
+                                                  : QStringLiteral("网关的回应无法识别");
+    }
+    return what + QStringLiteral("（%1）").arg(result);
+}
+
+bool notReached(int result)
+{
+    return result == -121 || result == -99 || result == -123;
+}
+
+namespace {
+
+// At the program's end the pool waits for a call still running; the binding
+// it uses is made first, so that it goes after the pool.
+QThreadPool &gatewayThread()
+{
+    static QThreadPool &pool = [] () -> QThreadPool & {
+        binding();
+        bindingLock();
+        static QThreadPool p;
+        p.setMaxThreadCount(1);
+        return p;
+    }();
+    return pool;
+}
+
+} // namespace
+
+void runInBackground(std::function<void()> work)
+{
+    gatewayThread().start(std::move(work));
+}
+
+bool waitForBackground(int msecs)
+{
+    return gatewayThread().waitForDone(msecs);
 }
 
 } // namespace GatewayLibrary

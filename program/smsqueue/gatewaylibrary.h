@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QFuture>
+#include <QPromise>
 #include <QString>
+#include <functional>
+#include <memory>
 
 // The program's binding of the gateway library libVelsms.so, found beside the
 // program. Nothing is bound at start: the library is loaded at the first call
@@ -9,6 +13,9 @@
 //
 // Texts go to the library as UTF-8. The password is handed on and never kept
 // or written anywhere.
+//
+// A gateway call may take up to the library's time-out (30 s): windows run
+// them through inBackground, never on their own thread.
 namespace GatewayLibrary {
 
 // One call: what the function returned, or why it could not be called (the
@@ -32,5 +39,35 @@ Call modifyPassword(const QString &account, const QString &oldPassword, const QS
 Call getUserInfo(const QString &account, const QString &password, QString *text);
 // Messages received by the account; `text` as getUserInfo.
 Call getReceivedMsg(const QString &account, const QString &password, int param, QString *text);
+
+// Hands `url` to the library, then makes `call` with it; the first step
+// that cannot be made is the outcome.
+Call atAddress(const QString &url, const std::function<Call()> &call);
+
+// The failure a negative result of a gateway call stands for, in words with
+// the code ("网关无法访问，或在限定时间内没有应答（-121）").
+QString failureText(int result);
+// Whether that failure means the gateway was not reached: not found,
+// refused, no answer in time, the connection broken off.
+bool notReached(int result);
+
+// Runs `work` on the gateway's own thread, one piece of work at a time (the
+// library's address is one for the whole program, so an address and the
+// call made with it go together); the future holds what it returned.
+void runInBackground(std::function<void()> work);
+template<typename T>
+QFuture<T> inBackground(std::function<T()> work)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    runInBackground([promise, work = std::move(work)] {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+// Waits up to `msecs` for the work started to end; true when none is left.
+bool waitForBackground(int msecs);
 
 } // namespace GatewayLibrary

@@ -17,12 +17,11 @@ bool hasAddress(QWidget *window, const QString &url, const QString &title)
     return false;
 }
 
-bool pointAt(QWidget *window, const QString &url, const QString &title)
+void balanceFailed(QWidget *window, int result, const QString &title)
 {
-    const GatewayLibrary::Call set = GatewayLibrary::setWebService(url.trimmed());
-    if (!set.ran())
-        unavailable(window, set, title);
-    return set.ran();
+    const QString lead = GatewayLibrary::notReached(result) ? QStringLiteral("无法连接短讯网关：")
+                                                            : QStringLiteral("短讯网关未能给出余额：");
+    Messages::critical(window, lead + GatewayLibrary::failureText(result), title);
 }
 
 } // namespace GatewayPrompt

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
@@ -35,6 +36,12 @@ const Layout::Table &controls()
 
 } // namespace
 
+struct SMSCZ::Balance
+{
+    GatewayLibrary::Call call;
+    QString accountText;
+};
+
 SMSCZ::SMSCZ(QWidget *parent)
     : SkinnedDialog(title, 5610, 4200, "Image1", "Image2", parent)
 {
@@ -43,6 +50,9 @@ SMSCZ::SMSCZ(QWidget *parent)
     // What the gateway sends is shown as text, never as markup.
     m_balance->setTextFormat(Qt::PlainText);
     findChild<QLineEdit *>(QStringLiteral("Text2"))->setEchoMode(QLineEdit::Password);
+    auto *recharge = findChild<ImageButton *>(QStringLiteral("command1"));
+    recharge->setEnabled(false);
+    recharge->setToolTip(QStringLiteral("暂不支持在线充值"));
     connect(findChild<ImageButton *>(QStringLiteral("command2")), &ImageButton::clicked, this, &QWidget::close);
     load();
 }
@@ -54,14 +64,35 @@ void SMSCZ::load()
     url->setText(account ? account->serviceUrl : QString());
     if (!account || !GatewayPrompt::hasAddress(this, url->text(), title))
         return;
-    if (!GatewayPrompt::pointAt(this, url->text(), title))
-        return;
-    QString accountText;
-    const GatewayLibrary::Call info = GatewayLibrary::getUserInfo(account->regNo, account->regPass, &accountText);
-    if (!info.ran()) {
-        GatewayPrompt::unavailable(this, info, title);
+
+    m_waiting = true;
+    const QString address = url->text();
+    const GatewayAccount::Account a = *account;
+    QPointer<SMSCZ> self(this);
+    GatewayPrompt::whenDone<Balance>(this, GatewayLibrary::inBackground<Balance>([address, a] {
+                                         Balance b;
+                                         b.call = GatewayLibrary::atAddress(address, [&] {
+                                             return GatewayLibrary::getUserInfo(a.regNo, a.regPass, &b.accountText);
+                                         });
+                                         return b;
+                                     }),
+                                     [self](const Balance &b) {
+                                         // A window closed meanwhile wants no answer.
+                                         if (self)
+                                             self->showBalance(b);
+                                     });
+}
+
+void SMSCZ::showBalance(const Balance &b)
+{
+    m_waiting = false;
+    if (!b.call.ran()) {
+        GatewayPrompt::unavailable(this, b.call, title);
         return;
     }
-    // A failed call leaves the text empty, and the label with no number.
-    m_balance->setText(balanceCaption + GatewayAccount::remainFee(accountText));
+    if (b.call.result < 0) {
+        GatewayPrompt::balanceFailed(this, b.call.result, title);
+        return;
+    }
+    m_balance->setText(balanceCaption + GatewayAccount::remainFee(b.accountText));
 }

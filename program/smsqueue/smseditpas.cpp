@@ -10,6 +10,7 @@
 #include "shared/ui/messages.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
@@ -48,8 +49,37 @@ SMSeditpas::SMSeditpas(QWidget *parent)
     connect(findChild<ImageButton *>(QStringLiteral("command2")), &ImageButton::clicked, this, &QWidget::close);
 }
 
+namespace {
+
+// What the gateway said to the change; stored when it was accepted.
+void changed(QWidget *window, const GatewayLibrary::Call &call, const QString &newPassword)
+{
+    if (!call.ran()) {
+        GatewayPrompt::unavailable(window, call, title);
+        return;
+    }
+    if (call.result != 1) {
+        Messages::information(window, QStringLiteral("更改失败！"));
+        return;
+    }
+    QString error;
+    QSqlDatabase db = SmsFiles::account(&error);
+    const Result stored = db.isValid() ? GatewayAccount::writePassword(db, newPassword)
+                                       : Result::failed(error.isEmpty() ? Reason::noDatabase() : error);
+    if (!stored) {
+        // The gateway already takes the new password; say so, so that it is not lost.
+        Messages::saveFailed(window, QStringLiteral("网关已启用新密码，但本机未能保存：") + stored.error);
+        return;
+    }
+    Messages::information(window, QStringLiteral("更改成功！"));
+}
+
+} // namespace
+
 void SMSeditpas::save()
 {
+    if (m_waiting)
+        return;
     const QString newPassword = m_confirmation->text().trimmed();
     if (newPassword != m_newPassword->text().trimmed()) {
         Messages::information(this, QStringLiteral("新密码和确认密码不一致！"));
@@ -71,22 +101,27 @@ void SMSeditpas::save()
 
     auto *url = findChild<QLineEdit *>(QStringLiteral("TextURL"));
     url->setText(account->serviceUrl);
-    if (!GatewayPrompt::hasAddress(this, url->text(), title) || !GatewayPrompt::pointAt(this, url->text(), title))
+    if (!GatewayPrompt::hasAddress(this, url->text(), title))
         return;
-    const GatewayLibrary::Call changed = GatewayLibrary::modifyPassword(account->regNo, oldPassword, newPassword);
-    if (!changed.ran()) {
-        GatewayPrompt::unavailable(this, changed, title);
-        return;
-    }
-    if (changed.result != 1) {
-        Messages::information(this, QStringLiteral("更改失败！"));
-        return;
-    }
-    const Result stored = GatewayAccount::writePassword(db, newPassword);
-    if (!stored) {
-        // The gateway already takes the new password; say so, so that it is not lost.
-        Messages::saveFailed(this, QStringLiteral("网关已启用新密码，但本机未能保存：") + stored.error);
-        return;
-    }
-    Messages::information(this, QStringLiteral("更改成功！"));
+
+    m_waiting = true;
+    auto *saveButton = findChild<ImageButton *>(QStringLiteral("command1"));
+    saveButton->setEnabled(false);
+    const QString address = url->text();
+    const QString regNo = account->regNo;
+    QPointer<SMSeditpas> self(this);
+    GatewayPrompt::whenDone<GatewayLibrary::Call>(
+        this, GatewayLibrary::inBackground<GatewayLibrary::Call>([address, regNo, oldPassword, newPassword] {
+            return GatewayLibrary::atAddress(address, [&] {
+                return GatewayLibrary::modifyPassword(regNo, oldPassword, newPassword);
+            });
+        }),
+        [self, newPassword](const GatewayLibrary::Call &call) {
+            if (self) {
+                self->m_waiting = false;
+                self->findChild<ImageButton *>(QStringLiteral("command1"))->setEnabled(true);
+            }
+            // Told and stored also after the window closed: the password changed.
+            changed(self, call, newPassword);
+        });
 }

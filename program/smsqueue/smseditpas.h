@@ -4,18 +4,23 @@
 
 class QLineEdit;
 
-// Changes the gateway password: online first, then in the stored account
-// when the gateway accepted the change.
+// Changes the gateway password: online first, in the background, then in
+// the stored account when the gateway accepted the change -- also when the
+// window was closed meanwhile, for the gateway then takes only the new one.
 class SMSeditpas : public SkinnedDialog
 {
     Q_OBJECT
 public:
     explicit SMSeditpas(QWidget *parent = nullptr);
 
+    // While the gateway changes the password.
+    bool waiting() const { return m_waiting; }
+
 public slots:
     void save();
 
 private:
+    bool m_waiting = false;
     QLineEdit *m_oldPassword = nullptr;
     QLineEdit *m_newPassword = nullptr;
     QLineEdit *m_confirmation = nullptr;

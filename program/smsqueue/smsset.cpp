@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
@@ -76,6 +77,8 @@ void SMSSet::load()
 
 void SMSSet::save()
 {
+    if (m_waiting)
+        return;
     const GatewayAccount::Account account{m_account->text().trimmed(), m_password->text().trimmed(),
                                           m_url->text().trimmed()};
     if (account.regNo.isEmpty()) {
@@ -91,9 +94,28 @@ void SMSSet::save()
         return;
     }
 
-    if (!GatewayPrompt::pointAt(this, account.serviceUrl, title))
-        return;
-    const GatewayLibrary::Call validated = GatewayLibrary::validateUser(account.regNo, account.regPass);
+    m_waiting = true;
+    auto *saveButton = findChild<ImageButton *>(QStringLiteral("command1"));
+    saveButton->setEnabled(false);
+    const bool startSending = m_startSending->isChecked();
+    QPointer<SMSSet> self(this);
+    GatewayPrompt::whenDone<GatewayLibrary::Call>(
+        this, GatewayLibrary::inBackground<GatewayLibrary::Call>([account] {
+            return GatewayLibrary::atAddress(account.serviceUrl, [&] {
+                return GatewayLibrary::validateUser(account.regNo, account.regPass);
+            });
+        }),
+        [self, account, startSending](const GatewayLibrary::Call &call) {
+            // Closing the window while the gateway answered was a cancel.
+            if (self)
+                self->validated(account, startSending, call);
+        });
+}
+
+void SMSSet::validated(const GatewayAccount::Account &account, bool startSending, const GatewayLibrary::Call &validated)
+{
+    m_waiting = false;
+    findChild<ImageButton *>(QStringLiteral("command1"))->setEnabled(true);
     if (!validated.ran()) {
         GatewayPrompt::unavailable(this, validated, title);
         return;
@@ -113,7 +135,7 @@ void SMSSet::save()
         Messages::saveFailed(this, error.isEmpty() ? Reason::noDatabase() : error, title);
         return;
     }
-    const Result stored = GatewayAccount::storeSetup(accountDb, Db::local(), account, m_startSending->isChecked());
+    const Result stored = GatewayAccount::storeSetup(accountDb, Db::local(), account, startSending);
     if (!stored) {
         Messages::saveFailed(this, stored.error, title);
         return;

@@ -148,6 +148,8 @@ private slots:
         appState().RecordFolder = recordings();
         recorder = &installStandIns();
         writeMobilDb(PhoneArea::shippedDatabase());
+        // Chosen in the setting: a new data folder has no box.
+        QSettings(ProgramInfo::title(), ProgramInfo::title()).setValue(CallDevice::settingKey(), QStringLiteral("simulated"));
     }
     void cleanup()
     {
@@ -177,9 +179,25 @@ private slots:
         QCOMPARE(callCount(db), 0);
     }
 
+    // Invented calls never reach a shop's call log unless the simulated box
+    // was chosen: without a setting there is no box.
+    void noBoxWhenTheMachineSaysNone_data()
+    {
+        QTest::addColumn<QVariant>("setting"); // invalid: none stored
+        QTest::newRow("none") << QVariant(QStringLiteral("none"));
+        QTest::newRow("NONE") << QVariant(QStringLiteral("NONE"));
+        QTest::newRow("not set") << QVariant();
+    }
     void noBoxWhenTheMachineSaysNone()
     {
-        QSettings(ProgramInfo::title(), ProgramInfo::title()).setValue(CallDevice::settingKey(), QStringLiteral("none"));
+        QFETCH(QVariant, setting);
+        QSettings settings(ProgramInfo::title(), ProgramInfo::title());
+        if (setting.isValid())
+            settings.setValue(CallDevice::settingKey(), setting);
+        else
+            settings.remove(CallDevice::settingKey());
+        settings.sync();
+        QCOMPARE(CallDevice::configured(), CallDevice::Kind::None);
         kv = WindowRegistry::load<KvMain>();
         QVERIFY(!kv->callBox());
         QVERIFY(!kv->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());

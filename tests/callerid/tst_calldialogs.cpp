@@ -90,19 +90,22 @@ private slots:
 
     // The call detail dialog.
 
-    void callHandedOverByTime()
+    // The call picked in the caller-ID window's list comes first, by its ID:
+    // the second call of a second is that call.
+    void callPickedInTheCallList()
     {
         login(true);
         addCall(db, QStringLiteral("2026-05-31 08:00:00"), QStringLiteral("11111"));
-        addCall(db, QStringLiteral("2026-05-31 08:00:00"), QStringLiteral("22222"));
+        const qint64 second = addCall(db, QStringLiteral("2026-05-31 08:00:00"), QStringLiteral("22222"));
         const qint64 other = addCall(db, QStringLiteral("2026-05-31 09:00:00"), QStringLiteral("33333"), {}, {}, QStringLiteral("note"));
         appState().CurrentRecordId = {RecordKind::Call, qint32(other)};
-        appState().Openitem = QStringLiteral("2026/05/31 08:00:00");
+        appState().Openitem = qint32(second);
         auto *dialog = WindowRegistry::open<frmComeing>();
-        QCOMPARE(Kit::textOf(dialog, QStringLiteral("Label3")), QStringLiteral("11111")); // the first of that second
+        QCOMPARE(dialog->currentCall(), second);
+        QCOMPARE(Kit::textOf(dialog, QStringLiteral("Label3")), QStringLiteral("22222"));
         QCOMPARE(Kit::textOf(dialog, QStringLiteral("Label4")), QStringLiteral("2026/5/31 8:00:00"));
-        QVERIFY(appState().Openitem.isEmpty());
-        QCOMPARE(appState().CurrentRecordId.idOf(RecordKind::Call), qint32(dialog->currentCall()));
+        QCOMPARE(appState().Openitem, 0);
+        QCOMPARE(appState().CurrentRecordId.idOf(RecordKind::Call), qint32(second));
     }
 
     void callFromAMembersTabShowsThatCall()
@@ -112,7 +115,7 @@ private slots:
         const qint64 id = addCall(db, QStringLiteral("2026-05-31 09:00:00"), QStringLiteral("33333"), {}, {},
                                   QStringLiteral("it's noted"), QStringLiteral("x.wav"));
         // A row clicked in the caller-ID window but never opened.
-        appState().Openitem = QStringLiteral("2026/05/31 08:00:00");
+        appState().Openitem = qint32(addCall(db, QStringLiteral("2026-05-31 08:30:00"), QStringLiteral("22222")));
         auto *dialog = openCall(id);
         QCOMPARE(Kit::textOf(dialog, QStringLiteral("Label3")), QStringLiteral("33333"));
         QCOMPARE(Kit::textOf(dialog, QStringLiteral("Text1")), QStringLiteral("it's noted"));

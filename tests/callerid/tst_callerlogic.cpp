@@ -316,7 +316,6 @@ private slots:
         QCOMPARE(CallLog::byId(db, first)->wavFile, QString());
         QCOMPARE(CallLog::byId(db, second)->wavFile, QStringLiteral("a.wav"));
         QCOMPARE(CallLog::byId(db, other)->wavFile, QString());
-        QCOMPARE(CallLog::byTime(db, QDateTime(QDate(2026, 5, 31), QTime(9, 0)))->id, first);
     }
 
     void noteAndDeleteOfACallThatIsGone()
@@ -377,8 +376,6 @@ private slots:
         QCOMPARE(CallDates::ordinal(100), QStringLiteral("100."));
         const QDateTime t(QDate(2026, 5, 1), QTime(8, 5, 9));
         QCOMPARE(CallDates::listTime(t), QStringLiteral("2026/05/01 08:05:09"));
-        QCOMPARE(CallDates::readListTime(CallDates::listTime(t)), t);
-        QCOMPARE(CallDates::readListTime(QStringLiteral("2026-05-01 08:05:09")), t);
     }
 
     void recordingSettingsChecks_data()

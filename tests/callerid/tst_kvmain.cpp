@@ -1,6 +1,7 @@
 #include "callerfixture.h"
 
 #include "callerid/calldates.h"
+#include "callerid/calllog.h"
 #include "callerid/frmcomeing.h"
 #include "callerid/kvmain.h"
 #include "callerid/mclcd.h"
@@ -12,9 +13,14 @@
 #include "shared/data/database.h"
 #include "shared/ui/windowregistry.h"
 
+#include "support/fixturefiles.h"
 #include "support/formdriver.h"
+#include "support/messagerecorder.h"
 #include "support/testenvironment.h"
 
+#include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,9 +135,9 @@ private slots:
         QVERIFY(displayShows(kv, "Picture5", QStringLiteral("31")));
         QVERIFY(displayShows(kv, "Picture1", QStringLiteral("2026")));
         QCOMPARE(list(kv)->columnCount(), 7);
-        // The simulated box runs from the start.
-        QVERIFY(kv->callBox());
-        QVERIFY(kv->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+        // A new data folder has no call box: nothing rings until one is chosen.
+        QVERIFY(!kv->callBox());
+        QVERIFY(!kv->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
     }
 
     void dayListOfAFixtureDay()
@@ -233,13 +239,63 @@ private slots:
         QTreeWidgetItem *item = list(kv)->topLevelItem(1);
         const QPoint at = list(kv)->visualItemRect(item).center();
         QTest::mouseClick(list(kv)->viewport(), Qt::LeftButton, {}, at);
-        QCOMPARE(appState().Openitem, QStringLiteral("2026/05/31 08:00:00"));
+        const qint32 picked = appState().Openitem;
+        QCOMPARE(CallLog::byId(db, picked)->callerId, QStringLiteral("13912345678"));
         QTest::mouseDClick(list(kv)->viewport(), Qt::LeftButton, {}, at);
         auto *detail = WindowRegistry::find<frmComeing>();
         QVERIFY(detail && detail->isVisible());
+        QCOMPARE(detail->currentCall(), picked);
         QCOMPARE(Kit::textOf(detail, QStringLiteral("Label3")), QStringLiteral("13912345678"));
         QCOMPARE(Kit::textOf(detail, QStringLiteral("Text1")), QStringLiteral("回电"));
-        QVERIFY(appState().Openitem.isEmpty());
+        QCOMPARE(appState().Openitem, 0);
+    }
+
+    // Calls logged in the same second are told apart by their keys: each
+    // row opens, and deletes, its own call and recording.
+    void callsOfOneSecondOpenAndDeleteTheirOwnCall_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::newRow("the second call") << "22222";
+        QTest::newRow("the first call") << "11111";
+    }
+    void callsOfOneSecondOpenAndDeleteTheirOwnCall()
+    {
+        QFETCH(QString, number);
+        Clock::Pinned now(QDateTime(QDate(2026, 5, 31), QTime(12, 0)));
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1"), {"a_conn"}));
+        appState().RecordFolder = env->path(QStringLiteral("recordings"));
+        QVERIFY(QDir().mkpath(appState().RecordFolder));
+        QHash<QString, qint64> ids;
+        for (const QString &n : {QStringLiteral("11111"), QStringLiteral("22222")}) {
+            FixtureFiles::write(appState().RecordFolder + QLatin1Char('/') + n + QStringLiteral(".wav"), "RIFF");
+            ids[n] = addCall(db, QStringLiteral("2026-05-31 08:00:00"), n, {}, {}, QStringLiteral("note ") + n,
+                             n + QStringLiteral(".wav"));
+        }
+        const QString other = number == QLatin1String("11111") ? QStringLiteral("22222") : QStringLiteral("11111");
+
+        KvMain *kv = WindowRegistry::open<KvMain>();
+        QVERIFY(QTest::qWaitForWindowExposed(kv));
+        Kit::click(kv, QStringLiteral("image12"));
+        const QStringList numbers = column(kv, 1);
+        QCOMPARE(column(kv, 2), (QStringList{"2026/05/31 08:00:00", "2026/05/31 08:00:00"}));
+        QTreeWidgetItem *item = list(kv)->topLevelItem(int(numbers.indexOf(number)));
+        const QPoint at = list(kv)->visualItemRect(item).center();
+        QTest::mouseClick(list(kv)->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list(kv)->viewport(), Qt::LeftButton, {}, at);
+
+        auto *detail = WindowRegistry::find<frmComeing>();
+        QVERIFY(detail);
+        QCOMPARE(detail->currentCall(), ids[number]);
+        QCOMPARE(Kit::textOf(detail, QStringLiteral("Label3")), number);
+        QCOMPARE(Kit::textOf(detail, QStringLiteral("Text1")), QStringLiteral("note ") + number);
+        QCOMPARE(Kit::textOf(detail, QStringLiteral("Label5")), QStringLiteral("录音文件:") + number + QStringLiteral(".wav"));
+        Kit::click(detail, QStringLiteral("image2"));
+        QCOMPARE(env->messages().last().text, QStringLiteral("记录已成功删除"));
+
+        QVERIFY(!CallLog::byId(db, ids[number]));
+        QCOMPARE(CallLog::byId(db, ids[other])->callerId, other);
+        QVERIFY(!QFile::exists(appState().RecordFolder + QLatin1Char('/') + number + QStringLiteral(".wav")));
+        QVERIFY(QFile::exists(appState().RecordFolder + QLatin1Char('/') + other + QStringLiteral(".wav")));
     }
 
     void hideKeepsTheList()

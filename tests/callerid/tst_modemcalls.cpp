@@ -5,6 +5,7 @@
 #include "callerid/calldevice.h"
 #include "callerid/calllog.h"
 #include "callerid/cwaitndispatch.h"
+#include "callerid/frmcomeing.h"
 #include "callerid/kvmain.h"
 #include "callerid/kvnewno.h"
 #include "callerid/mclcd.h"
@@ -29,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -126,6 +128,7 @@ private slots:
 
     void theStartOpensTheConfiguredLine()
     {
+        setMachineSetting(CallDevice::settingKey(), QStringLiteral("simulated"));
         KvMain *kv = start();
         QCOMPARE(modem->commands(), (QList<QByteArray>{"ATZ", "ATE0", "ATS0=0", "AT+VCID=1"}));
         auto *lines = kv->findChild<QComboBox *>(QStringLiteral("cboMODEM"));
@@ -161,8 +164,42 @@ private slots:
         QCOMPARE(env->messages().shown().size(), 1);
         const Messages::Box box = env->messages().last();
         QCOMPARE(box.icon, Messages::Icon::Critical);
-        QVERIFY(box.text.contains(QStringLiteral("/nonexistent/ttyModem")));
-        QVERIFY(box.text.contains(QStringLiteral("Incompatible API Version")));
+        QVERIFY(box.text.contains(QStringLiteral("/nonexistent/ttyModem：No Device")));
+    }
+
+    // Every caller is logged: a block with a field this program does not
+    // know, and a second caller who rings within the silence of the first.
+    void everyCallerIsLogged_data()
+    {
+        QTest::addColumn<QByteArrayList>("pieces");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("a field not known") << QByteArrayList{"RING\r\n", "DATE = 1212\r\nTIME = 2030\r\n",
+                                                             "DDN_NMBR = 5551234\r\nNMBR = 13900000000\r\n"}
+                                           << QStringList{"13900000000"};
+        QTest::newRow("a second caller within the ring silence")
+            << QByteArrayList{"RING\r\nNMBR = 02011112222\r\n", "RING\r\nNMBR = 02033334444\r\n"}
+            << QStringList{"02011112222", "02033334444"};
+    }
+    void everyCallerIsLogged()
+    {
+        QFETCH(QByteArrayList, pieces);
+        QFETCH(QStringList, numbers);
+        Clock::Pinned now(callTime);
+        KvMain *kv = start();
+        for (const QByteArray &piece : pieces) {
+            modem->play(piece);
+            QTest::qWait(30); // well within the ring silence of 150 ms
+        }
+        QTRY_COMPARE(list(kv)->topLevelItemCount(), int(numbers.size()));
+        QStringList listed, logged;
+        for (int r = 0; r < list(kv)->topLevelItemCount(); ++r)
+            listed << row(kv, r).at(1);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("select CallerID from CL_Cidlist order by ID")));
+        while (q.next())
+            logged << q.value(0).toString();
+        QCOMPARE(listed, numbers);
+        QCOMPARE(logged, numbers);
     }
 
     void aCallerIsListedAndLogged()
@@ -190,6 +227,12 @@ private slots:
         QCOMPARE(stored("UserNO"), QString());
         QCOMPARE(stored("CidName"), QString());
         QCOMPARE(stored("DateTime"), QStringLiteral("2026-05-31 09:07:02"));
+        // Its row opens that call.
+        emit list(kv)->itemDoubleClicked(list(kv)->topLevelItem(0), 1);
+        auto *detail = WindowRegistry::find<frmComeing>();
+        QVERIFY(detail);
+        QCOMPARE(detail->currentCall(), Db::scalar(db, {QStringLiteral("select ID from CL_Cidlist"), {}})->toLongLong());
+        detail->close();
 
         // No pop-up and no banner on this road.
         QVERIFY(recorder->memberWindows.isEmpty());
@@ -214,6 +257,7 @@ private slots:
         Clock::Pinned now(callTime);
         addMember(db, QStringLiteral("张三"), QStringLiteral("13912345678"));
         setCallSettings(db, QString(), true);
+        setMachineSetting(CallDevice::settingKey(), QStringLiteral("simulated"));
         KvMain *kv = start();
         // A recorded box call first, so that the box's number is used up.
         auto *box = dynamic_cast<SimulatedCallBox *>(kv->callBox());

@@ -7,10 +7,14 @@
 #include "callerid/tapiline.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace {
 
@@ -145,7 +149,7 @@ private slots:
         QVERIFY(modem.commands().isEmpty());
     }
 
-    void aDeviceThatCannotBeUsedGetsVersionZero()
+    void aDeviceThatIsNotThereGetsVersionZero()
     {
         cTAPILine line;
         line.setConfiguredDevice(QStringLiteral("/nonexistent/ttyModem"));
@@ -153,11 +157,44 @@ private slots:
         QCOMPARE(line.LineName(), QString());
         QCOMPARE(line.NegotiatedAPIVersion(), 0u);
         QVERIFY(!line.LineSupportsVoiceCalls());
-        QCOMPARE(line.LastError(), LineErr::IncompatibleApiVersion);
+        QCOMPARE(line.LastError(), LineErr::NoDevice);
         QVERIFY(!line.OpenLine(cTAPILine::CallPrivilegeOwner, cTAPILine::MediaModeInteractiveVoice));
         // Read twice: the code, then nothing.
-        QCOMPARE(line.LastError(), LineErr::IncompatibleApiVersion);
+        const quint32 error = line.LastError();
+        QCOMPARE(error, LineErr::NoDevice);
+        QCOMPARE(line.ErrorString(error), QStringLiteral("No Device"));
         QCOMPARE(line.LastError(), 0u);
+    }
+
+    // A device that is there but will not serve: one the user may not use,
+    // or no serial device at all.
+    void aDeviceThatDoesNotOpen_data()
+    {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("not a serial device") << true;
+        QTest::newRow("no permission") << false;
+    }
+    void aDeviceThatDoesNotOpen()
+    {
+        QFETCH(bool, readable);
+        if (!readable && ::geteuid() == 0)
+            QSKIP("the superuser may read and write every file");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ttyPlain"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        if (!readable)
+            QVERIFY(file.setPermissions({}));
+        cTAPILine line;
+        line.setConfiguredDevice(path);
+        QVERIFY(line.Create());
+        line.LastError();
+        QVERIFY(!line.OpenLine(cTAPILine::CallPrivilegeOwner, cTAPILine::MediaModeInteractiveVoice));
+        const quint32 error = line.LastError();
+        QCOMPARE(error, LineErr::ResourceUnavail);
+        QCOMPARE(line.ErrorString(error), QStringLiteral("Resource Unavailable"));
+        QCOMPARE(line.hLine(), 0u);
     }
 
     void lineNumberOutsideTheLinesRaises380()
@@ -267,6 +304,16 @@ private slots:
             << QByteArrayList{"RING\r\nNMBR = Restricted\r\n"} << false << false << QStringList{"InfoCallerID:"} + gone;
         QTest::newRow("number as received") << QByteArrayList{"RING\r\nNMBR = 1'3\r\n"} << false << false
                                             << QStringList{"InfoCallerID:1'3"} + gone;
+        QTest::newRow("a field this reader does not know stays in the block")
+            << QByteArrayList{"RING\r\nDATE = 1212\r\nTIME = 2030\r\nDDN_NMBR = 5551234\r\nNMBR = 13900000000\r\n"} << false
+            << false << QStringList{"InfoCallerID:13900000000"} + gone;
+        QTest::newRow("noise inside the block")
+            << QByteArrayList{"RING\r\nDATE = 1212\r\n~~ 12 ~~\r\nNMBR = 13900000000\r\n"} << false << false
+            << QStringList{"InfoCallerID:13900000000"} + gone;
+        QTest::newRow("another caller within the ring silence")
+            << QByteArrayList{"RING\r\nNMBR = 02011112222\r\n", "RING\r\nNMBR = 02033334444\r\n"} << false << false
+            << QStringList{"InfoCallerID:02011112222", "Disconnected", "Idle", "InfoCallerID:02033334444", "DropCallResult:0"}
+                   + gone;
         QTest::newRow("two NMBR lines: the first counts")
             << QByteArrayList{"RING\r\nNMBR = 111111\r\nNMBR = 222222\r\n"} << false << false
             << QStringList{"InfoCallerID:111111"} + gone;

@@ -285,7 +285,7 @@ private slots:
         {
             QString opener;
             RecordHandoff record;
-            QString openitem;
+            qint32 openitem;
         };
         QList<Opened> opened;
         // Stand-ins ahead of the real detail dialogs: the first opener of a name serves.
@@ -296,7 +296,8 @@ private slots:
         }
         Openers::install(openers + ProgramOpeners::all());
         frmCustDetail *dialog = openOn(h.member);
-        appState().Openitem = QStringLiteral("2026-05-01 09:00:00");
+        appState().Openitem = 4711; // a call picked in the caller-ID window
+
 
         QTreeWidget *list = showTab(dialog, tab);
         // A click on a row of another list first: its key is never taken.
@@ -321,7 +322,7 @@ private slots:
         QCOMPARE(QString::number(opened.first().record.id), row->text(list->columnCount() - 1));
         // The call detail takes the call of the row, not one picked in the caller-ID window.
         if (opener == QLatin1String("frmComeing"))
-            QVERIFY(opened.first().openitem.isEmpty());
+            QCOMPARE(opened.first().openitem, 0);
         // The detail dialog still saves its own member.
         QCOMPARE(dialog->memberId(), h.member);
     }

@@ -1,7 +1,7 @@
 // The library's internals, tested directly: how request texts are written, how
 // received texts, integer results, balances and task numbers are read, the
 // UTF-8 conversions, the bounded copy into the caller's buffer, the watch over
-// end tags and the numbering of the runtime's errors.
+// end tags, the numbering of the runtime's errors and the time-out settings.
 #include <QtTest>
 
 #include <stdsoap2.h>
@@ -11,6 +11,7 @@
 #include "errorcodes.h"
 #include "receivedtext.h"
 #include "textconv.h"
+#include "timeouts.h"
 #include "xmltext.h"
 
 namespace {
@@ -434,6 +435,43 @@ private slots:
         QFETCH(int, runtime);
         QFETCH(int, documented);
         QCOMPARE(velsms::documentedError(runtime), documented);
+    }
+
+    void timeoutSettings_data()
+    {
+        QTest::addColumn<QByteArray>("connect"); // empty: not set
+        QTest::addColumn<QByteArray>("call");
+        QTest::addColumn<int>("connectSeconds");
+        QTest::addColumn<int>("callSeconds");
+        QTest::newRow("defaults") << QByteArray() << QByteArray() << 10 << 30;
+        QTest::newRow("both set") << QByteArray("5") << QByteArray("60") << 5 << 60;
+        QTest::newRow("connection longer than the call") << QByteArray("40") << QByteArray("20") << 20 << 20;
+        QTest::newRow("short call cuts the default connection") << QByteArray() << QByteArray("1") << 1 << 1;
+        QTest::newRow("not numbers") << QByteArray("ten") << QByteArray("1x") << 10 << 30;
+        QTest::newRow("zero and negative") << QByteArray("0") << QByteArray("-5") << 10 << 30;
+        QTest::newRow("beyond an hour") << QByteArray("3601") << QByteArray("99999999999999999999") << 10 << 30;
+        QTest::newRow("an hour") << QByteArray("3600") << QByteArray("3600") << 3600 << 3600;
+    }
+
+    void timeoutSettings()
+    {
+        QFETCH(QByteArray, connect);
+        QFETCH(QByteArray, call);
+        QFETCH(int, connectSeconds);
+        QFETCH(int, callSeconds);
+        const auto set = [](const char *name, const QByteArray &value) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        };
+        set("VELSMS_CONNECT_TIMEOUT", connect);
+        set("VELSMS_CALL_TIMEOUT", call);
+        const velsms::Timeouts t = velsms::currentTimeouts();
+        qunsetenv("VELSMS_CONNECT_TIMEOUT");
+        qunsetenv("VELSMS_CALL_TIMEOUT");
+        QCOMPARE(t.connectSeconds, connectSeconds);
+        QCOMPARE(t.callSeconds, callSeconds);
     }
 };
 

@@ -1,6 +1,7 @@
 // The library on the network: refused and failed connections, HTTP status
 // answers, compressed and cut answers, the empty endpoint, the proxy path
-// with Basic credentials, and the bound on the caller's buffer.
+// with Basic credentials, the bound on the caller's buffer, and gateways that
+// never answer.
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "gatewaytest.h"
+#include "silentgateway.h"
 #include "soapanswers.h"
 
 using answers::envelope11;
@@ -111,6 +113,67 @@ class TestTransport : public QObject
 
 private slots:
     void init() { gateway.reset(); }
+    void cleanup()
+    {
+        qunsetenv("VELSMS_CONNECT_TIMEOUT");
+        qunsetenv("VELSMS_CALL_TIMEOUT");
+    }
+
+    // A gateway that takes the request and never answers holds a call only
+    // for the call's time, which ends as an unreachable gateway does.
+    void silentGateway_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::newRow("getUserInfo") << "getUserInfo";
+        QTest::newRow("validateUser") << "validateUser";
+        QTest::newRow("getBalance") << "getBalance";
+    }
+
+    void silentGateway()
+    {
+        QFETCH(QString, function);
+        qputenv("VELSMS_CALL_TIMEOUT", "1");
+        const SilentGateway silent;
+        setWebService(silent.url().c_str());
+        TextBuffer buffer;
+        QElapsedTimer clock;
+        clock.start();
+        int result = 0;
+        if (function == QLatin1String("getUserInfo"))
+            result = getUserInfo("acct", "secret", buffer.address());
+        else if (function == QLatin1String("validateUser"))
+            result = validateUser("acct", "secret");
+        else
+            result = getBalance("acct", "secret");
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(result, -121);
+        QVERIFY(buffer.isUntouched());
+        QCOMPARE(silent.acceptedCount(), 1);
+        // It waited for the answer, and gave up at the end of the call.
+        QVERIFY2(elapsed >= 900 && elapsed < 10000, qPrintable(QString::number(elapsed)));
+    }
+
+    // A server whose queue is full never completes the connection: the
+    // connection's own time-out ends the call, long before the call's.
+    void connectionNeverCompletes()
+    {
+        qputenv("VELSMS_CONNECT_TIMEOUT", "1");
+        qputenv("VELSMS_CALL_TIMEOUT", "60");
+        const SilentGateway full(SilentGateway::Mode::FullQueue);
+        setWebService(full.url().c_str());
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(validateUser("acct", "secret"), -121);
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // An answer that comes within the time is read as always.
+    void answerWithinTheTime()
+    {
+        qputenv("VELSMS_CALL_TIMEOUT", "5");
+        gateway.mock->answer(answers::success("validateUser", "1"));
+        QCOMPARE(validateUser("acct", "secret"), 1);
+    }
 
     void refusedConnection()
     {

@@ -1,6 +1,7 @@
 // The gateway-account windows against the loopback mock gateway, with the
 // real libVelsms.so loaded by name from beside the program, as the program
-// does; and without it.
+// does; and without it. The windows call the gateway in the background: the
+// tests wait for what the window shows.
 #include "smsqueue/gatewayaccount.h"
 #include "smsqueue/gatewaylibrary.h"
 #include "smsqueue/gatewaytext.h"
@@ -22,6 +23,7 @@
 
 #include "mockgateway.h"
 #include "requestview.h"
+#include "silentgateway.h"
 #include "soapanswers.h"
 
 #include <QCheckBox>
@@ -29,7 +31,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -69,6 +73,38 @@ QString sent(const ReceivedRequest &request, const QString &element)
     return QStringLiteral("<absent>");
 }
 
+// Holds the gateway's thread busy until let go, so that a window's call
+// waits behind it for as long as a test needs.
+class GatewayThreadHold
+{
+public:
+    GatewayThreadHold()
+    {
+        GatewayLibrary::runInBackground([gate = m_gate] { gate->acquire(); });
+    }
+    ~GatewayThreadHold() { letGo(); }
+    void letGo()
+    {
+        if (!m_released)
+            m_gate->release();
+        m_released = true;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    bool m_released = false;
+};
+
+// Until every gateway call started has ended and its outcome reached the window.
+void waitForTheGateway()
+{
+    QVERIFY(GatewayLibrary::waitForBackground(20000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+const QString unreachable = QStringLiteral("无法连接短讯网关：网关无法访问，或在限定时间内没有应答（-121）");
+
 } // namespace
 
 class TestGatewayAccount : public QObject
@@ -103,6 +139,8 @@ private slots:
 
     void cleanup()
     {
+        waitForTheGateway();
+        qunsetenv("VELSMS_CALL_TIMEOUT");
         env.reset();
         gateway.reset();
     }
@@ -153,7 +191,7 @@ private slots:
         Kit::type(setup, {{"Text1", "  shop01 "}, {"Text2", " pass 1 "}, {"TextURL", url()}, {"StarSMS", true}});
         Kit::click(setup, QStringLiteral("command1"));
 
-        QCOMPARE(env->messages().texts(), QStringList{message});
+        QTRY_COMPARE(env->messages().texts(), QStringList{message});
         QCOMPARE(env->messages().last().title, Messages::programTitle());
         QCOMPARE(gateway->connectionCount(), 1);
         if (answer != QLatin1String("closed")) {
@@ -181,6 +219,7 @@ private slots:
         SMSSet *setup = openSetup();
         Kit::type(setup, {{"Text1", "shop01"}, {"Text2", "p"}, {"TextURL", url()}, {"StarSMS", false}});
         Kit::click(setup, QStringLiteral("command1"));
+        QTRY_COMPARE(env->messages().texts(), QStringList{"网关设置成功"});
         QCOMPARE(startSwitch(), QStringLiteral("0"));
     }
 
@@ -196,7 +235,7 @@ private slots:
         SMSSet *setup = openSetup();
         Kit::type(setup, {{"Text1", "shop01"}, {"Text2", "p"}, {"TextURL", url()}, {"StarSMS", true}});
         Kit::click(setup, QStringLiteral("command1"));
-        QCOMPARE(env->messages().texts(), QStringList{"网关设置成功"});
+        QTRY_COMPARE(env->messages().texts(), QStringList{"网关设置成功"});
         QCOMPARE(startSwitch(), QStringLiteral("1"));
         QCOMPARE(DriveInfo::text(Db::inUse(), QStringLiteral("StarSMS")), QStringLiteral("0"));
         QCOMPARE(storedAccount().regNo, QStringLiteral("shop01"));
@@ -236,32 +275,140 @@ private slots:
 
     void balance_data()
     {
-        QTest::addColumn<QString>("accountText"); // as it stands in the answer's XML; "closed": no answer
+        QTest::addColumn<QString>("accountText"); // as it stands in the answer's XML; "closed", "fault": no text
         QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("message"); // empty: none
         QTest::newRow("120 messages") << "&lt;user&gt;shop01&lt;/user&gt;&lt;remainFee&gt;120&lt;/remainFee&gt;"
-                                      << "帐户余额数(条)：120";
-        QTest::newRow("no balance in the text") << "&lt;user&gt;shop01&lt;/user&gt;" << "帐户余额数(条)：";
+                                      << "帐户余额数(条)：120" << "";
+        QTest::newRow("no balance in the text") << "&lt;user&gt;shop01&lt;/user&gt;" << "帐户余额数(条)：" << "";
         QTest::newRow("markup shown as text") << "&lt;remainFee&gt;&lt;b&gt;9&lt;/b&gt;&lt;/remainFee&gt;"
-                                              << "帐户余额数(条)：<b>9</b>";
-        QTest::newRow("gateway unreachable") << "closed" << "帐户余额数(条)：";
+                                              << "帐户余额数(条)：<b>9</b>" << "";
+        QTest::newRow("connection closed") << "closed" << "帐户余额数(条)："
+                                           << "无法连接短讯网关：网关中断了连接（-99）";
+        QTest::newRow("server fault") << "fault" << "帐户余额数(条)："
+                                      << "短讯网关未能给出余额：网关报告处理出错（-102）";
     }
 
     void balance()
     {
         QFETCH(QString, accountText);
         QFETCH(QString, label);
+        QFETCH(QString, message);
         useAccount();
         if (accountText == QLatin1String("closed"))
             gateway->refuseNextRequest();
+        else if (accountText == QLatin1String("fault"))
+            gateway->answer(answers::fault11("soapenv:Server"));
         else
             gateway->answer(answers::success("getUserInfo", accountText.toStdString()));
         Openers::run(QStringLiteral("mnusmsCZ"));
         SMSCZ *window = WindowRegistry::find<SMSCZ>();
         QVERIFY(window);
+        QTRY_VERIFY(!window->waiting());
         QCOMPARE(Kit::textOf(window, QStringLiteral("Label1")), label);
         QCOMPARE(window->findChild<QLabel *>(QStringLiteral("Label1"))->textFormat(), Qt::PlainText);
-        QCOMPARE(env->messages().texts(), QStringList{});
+        QCOMPARE(env->messages().texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        if (!message.isEmpty()) {
+            QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+            QCOMPARE(env->messages().last().title, QStringLiteral("短讯帐户充值"));
+        }
         QCOMPARE(gateway->connectionCount(), 1);
+    }
+
+    // A gateway that takes the request and never answers: the window opens at
+    // once and stays live while it waits, and says so when the library gives up.
+    void balanceFromAGatewayThatNeverAnswers()
+    {
+        qputenv("VELSMS_CALL_TIMEOUT", "1");
+        const SilentGateway silent;
+        storeAccount({QStringLiteral("shop01"), storedPassword, QString::fromStdString(silent.url())});
+        Openers::run(QStringLiteral("mnusmsCZ"));
+        SMSCZ *window = WindowRegistry::find<SMSCZ>();
+        QVERIFY(window && window->isVisible());
+        QVERIFY(window->waiting());
+
+        // The program goes on: its timers run, the window takes typing.
+        bool ticked = false;
+        QTimer::singleShot(50, [&] { ticked = true; });
+        QTRY_VERIFY(ticked);
+        QTRY_COMPARE(silent.acceptedCount(), 1);
+        Kit::type(window, {{"Text1", "card 1"}});
+        QCOMPARE(Kit::textOf(window, QStringLiteral("Text1")), QStringLiteral("card 1"));
+        QVERIFY(window->waiting());
+        QVERIFY(env->messages().shown().isEmpty());
+
+        QTRY_COMPARE_WITH_TIMEOUT(env->messages().texts(), QStringList{unreachable}, 15000);
+        QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+        QCOMPARE(env->messages().last().title, QStringLiteral("短讯帐户充值"));
+        QVERIFY(!window->waiting());
+        QCOMPARE(Kit::textOf(window, QStringLiteral("Label1")), QStringLiteral("帐户余额数(条)："));
+    }
+
+    // Closed while it waits, the window goes, and its answer with it.
+    void balanceWindowClosedWhileItWaits()
+    {
+        useAccount();
+        gateway->answer(answers::success("getUserInfo", "&lt;remainFee&gt;5&lt;/remainFee&gt;"));
+        GatewayThreadHold hold;
+        Openers::run(QStringLiteral("mnusmsCZ"));
+        SMSCZ *window = WindowRegistry::find<SMSCZ>();
+        QVERIFY(window->waiting());
+        window->close();
+        QTRY_VERIFY(!WindowRegistry::isOpen<SMSCZ>());
+        hold.letGo();
+        waitForTheGateway();
+        QCOMPARE(gateway->connectionCount(), 1);
+        QVERIFY(env->messages().shown().isEmpty());
+    }
+
+    void rechargeIsNotOffered()
+    {
+        storeAccount({QStringLiteral("shop01"), storedPassword, QString()});
+        Openers::run(QStringLiteral("mnusmsCZ"));
+        auto *save = WindowRegistry::find<SMSCZ>()->findChild<QWidget *>(QStringLiteral("command1"));
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(save->toolTip(), QStringLiteral("暂不支持在线充值"));
+    }
+
+    // The set-up closed while the gateway checks the account stores nothing;
+    // a second click meanwhile makes no second call.
+    void setupClosedWhileItWaits()
+    {
+        gateway->answer(answers::success("validateUser", "1"));
+        GatewayThreadHold hold;
+        SMSSet *setup = openSetup();
+        Kit::type(setup, {{"Text1", "shop01"}, {"Text2", "p"}, {"TextURL", url()}, {"StarSMS", true}});
+        Kit::click(setup, QStringLiteral("command1"));
+        QVERIFY(setup->waiting());
+        QVERIFY(!setup->findChild<QWidget *>(QStringLiteral("command1"))->isEnabled());
+        setup->save();
+        setup->close();
+        hold.letGo();
+        waitForTheGateway();
+        QCOMPARE(gateway->connectionCount(), 1);
+        QVERIFY(env->messages().shown().isEmpty());
+        QCOMPARE(storedAccount().regNo, QString());
+        QCOMPARE(startSwitch(), QStringLiteral("0"));
+    }
+
+    // The gateway takes only the new password once it accepted it: it is
+    // stored, and said, also when the window was closed meanwhile.
+    void passwordChangedAfterTheWindowClosed()
+    {
+        useAccount();
+        gateway->answer(answers::success("modifyPassword", "1"));
+        GatewayThreadHold hold;
+        Openers::run(QStringLiteral("mnuggwg"));
+        SMSeditpas *window = WindowRegistry::find<SMSeditpas>();
+        Kit::type(window, {{"Text3", storedPassword}, {"Text1", "new1"}, {"Text2", "new1"}});
+        Kit::click(window, QStringLiteral("command1"));
+        QVERIFY(window->waiting());
+        window->close();
+        QTRY_VERIFY(!WindowRegistry::isOpen<SMSeditpas>());
+        hold.letGo();
+        waitForTheGateway();
+        QCOMPARE(env->messages().texts(), QStringList{"更改成功！"});
+        QCOMPARE(storedAccount().regPass, QStringLiteral("new1"));
     }
 
     void balanceWithoutAGateway()
@@ -306,7 +453,8 @@ private slots:
         QVERIFY(window);
         Kit::type(window, {{"Text3", oldPassword}, {"Text1", newPassword}, {"Text2", confirmation}});
         Kit::click(window, QStringLiteral("command1"));
-        QCOMPARE(env->messages().texts(), QStringList{message});
+        QTRY_COMPARE(env->messages().texts(), QStringList{message});
+        QVERIFY(!window->waiting());
         QCOMPARE(storedAccount().regPass, storedAfter);
         QCOMPARE(gateway->connectionCount(), answer.isEmpty() ? 0 : 1);
         if (!answer.isEmpty()) {
@@ -326,10 +474,11 @@ private slots:
         QTest::addColumn<QString>("library"); // empty: none beside the program
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("says");
-        QTest::newRow("set-up, no file") << "" << "mnusmsset" << "无法载入短讯网关程序库 libVelsms.so";
+        QTest::newRow("set-up, no file") << "" << "mnusmsset" << "找不到短讯网关程序库 %1，短讯网关功能不能使用";
         QTest::newRow("set-up, old version") << INCOMPLETE_LIBRARY_FILE << "mnusmsset"
                                              << "短讯网关程序库 libVelsms.so 中没有函数 validateUser";
-        QTest::newRow("balance, no file") << "" << "mnusmsCZ" << "无法载入短讯网关程序库 libVelsms.so";
+        QTest::newRow("set-up, not a library") << "junk" << "mnusmsset" << "无法载入短讯网关程序库 libVelsms.so";
+        QTest::newRow("balance, no file") << "" << "mnusmsCZ" << "找不到短讯网关程序库 %1，短讯网关功能不能使用";
         QTest::newRow("password, old version") << INCOMPLETE_LIBRARY_FILE << "mnuggwg"
                                                << "短讯网关程序库 libVelsms.so 中没有函数 modifyPassword";
     }
@@ -341,8 +490,16 @@ private slots:
         QFETCH(QString, says);
         useAccount();
         QFile::remove(GatewayLibrary::file());
-        if (!library.isEmpty())
+        if (library == QLatin1String("junk")) {
+            const QString junk = env->path(QStringLiteral("junk.so"));
+            QFile file(junk);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a library");
+            file.close();
+            installLibrary(junk);
+        } else if (!library.isEmpty()) {
             installLibrary(library);
+        }
 
         Openers::run(window);
         if (window == QLatin1String("mnusmsset")) {
@@ -356,8 +513,14 @@ private slots:
         } else {
             QCOMPARE(Kit::textOf(WindowRegistry::find<SMSCZ>(), QStringLiteral("Label1")), QStringLiteral("帐户余额数(条)："));
         }
-        QCOMPARE(env->messages().texts().size(), 1);
-        QVERIFY2(env->messages().last().text.startsWith(says), qPrintable(env->messages().last().text));
+        QTRY_COMPARE(env->messages().texts().size(), 1);
+        const QString text = env->messages().last().text;
+        if (says.contains(QLatin1String("%1"))) {
+            // Names the file beside the program, and no other place the loader tried.
+            QCOMPARE(text, says.arg(GatewayLibrary::file()));
+        } else {
+            QVERIFY2(text.startsWith(says), qPrintable(text));
+        }
         QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
         QCOMPARE(storedAccount().regNo, QStringLiteral("shop01"));
         QCOMPARE(storedAccount().regPass, storedPassword);

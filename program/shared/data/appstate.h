@@ -35,11 +35,11 @@ struct AppState
 
     // Of the caller-ID windows: the number of the last incoming call handled
     // (digits only, outside-line digit removed), empty until a call came; the
-    // cleaned number of the current call; the time of the call row picked in
-    // the call list, for the call detail dialog.
+    // cleaned number of the current call; the ID of the call row picked in
+    // the call list, for the call detail dialog (0: none).
     QString PhoneID;
     QString TelNo;
-    QString Openitem;
+    qint32 Openitem = 0;
 
     // The new-number window while it is open; the new-member dialog looks at
     // whether it is shown.

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QProgressDialog;
+class QTimer;
 class QWidget;
 
 // Shows that a long run is at work: the wait cursor at once and, after a
@@ -27,11 +28,21 @@ public:
     // What a run that does not count calls now and then.
     std::function<void()> working();
 
+    // For a run on another thread while this thread's own event loop goes
+    // on: the box comes by itself after the same moment and blocks no
+    // window, and only the owner shows the wait cursor, so that it can still
+    // be used and closed. The owner may go first.
+    void waitInBackground();
+
 private:
     void tick(qint64 rowsRead);
+    void showBox(Qt::WindowModality modality);
 
     QPointer<QWidget> m_owner;
     QString m_text;
     QElapsedTimer m_clock;
-    QProgressDialog *m_dialog = nullptr;
+    // A child of the owner: it goes with the owner.
+    QPointer<QProgressDialog> m_dialog;
+    QTimer *m_showTimer = nullptr;
+    bool m_ownerCursor = false;
 };
