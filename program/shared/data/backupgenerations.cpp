@@ -66,10 +66,16 @@ QString timedName(const QString &newest)
     const QFileInfo fixed(newest);
     const QString time = fixed.lastModified().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QDir folder(fixed.absolutePath());
-    QString name = QStringLiteral("%1-%2.%3").arg(fixed.completeBaseName(), time, fixed.suffix());
-    for (int count = 2; QFileInfo::exists(folder.filePath(name)); ++count)
-        name = QStringLiteral("%1-%2-%3.%4").arg(fixed.completeBaseName(), time).arg(count).arg(fixed.suffix());
-    return folder.filePath(name);
+    // After the last of the same second, even when an earlier one of that
+    // second is gone: the count orders them.
+    int last = 0;
+    for (const Generation &g : timed(newest)) {
+        if (g.time == time)
+            last = qMax(last, g.count);
+    }
+    if (last == 0)
+        return folder.filePath(QStringLiteral("%1-%2.%3").arg(fixed.completeBaseName(), time, fixed.suffix()));
+    return folder.filePath(QStringLiteral("%1-%2-%3.%4").arg(fixed.completeBaseName(), time).arg(last + 1).arg(fixed.suffix()));
 }
 
 namespace {
