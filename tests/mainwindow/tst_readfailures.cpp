@@ -1,9 +1,11 @@
 // A read that fails while the program runs says "读取数据失败：" and why: the
 // member-number lookup (never "此客户没找到"), the member and product pickers
 // and the reports, on a file and on a server, whether a table is gone, the
-// file is gone, the server ended the session or no longer answers.
+// file is gone, the server ended the session or no longer answers. A save on
+// a server that went away says its reason once, in Chinese first.
 
 #include "mainwindow/frmmain.h"
+#include "members/frmcustadd.h"
 #include "members/frmselectkh.h"
 #include "reports/listreports.h"
 #include "sales/productmgr.h"
@@ -124,6 +126,51 @@ private slots:
         QVERIFY(!table);
         QVERIFY2(error.startsWith(expected), qPrintable(error));
         QVERIFY(error.count(QStringLiteral("数据库无法打开")) <= 1);
+    }
+
+    void savesOnAServerThatWentAwaySayWhyOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("session ended") << "session" << QStringLiteral("保存失败：") + DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
+        QTest::newRow("no longer answers")
+            << "port" << QStringLiteral("保存失败：数据库无法打开，") + DbTrouble::reason(DbTrouble::Kind::NoAnswer);
+    }
+    void savesOnAServerThatWentAwaySayWhyOnce()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, said);
+        if (TestEngines::skipUnavailable())
+            return;
+        if (!TestEngines::onServer())
+            QSKIP("a server's trouble");
+        TestEnvironment env;
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        env.loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        auto *dialog = WindowRegistry::open<frmCustAdd>();
+        Kit::type(dialog, {{"HY_XM", "王五"}});
+        // While the operator types, the server goes away.
+        auto address = ServerAddress::parse(appState().ConnectionString);
+        if (how == QLatin1String("port")) {
+            address->port = 1;
+            appState().ConnectionString = address->text();
+        } else {
+            QVERIFY(TestServer::admin(
+                QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'").arg(address->database)));
+        }
+        Kit::click(dialog, QStringLiteral("command1"));
+        QCOMPARE(env.messages().shown().size(), 1);
+        const QString text = env.messages().last().text;
+        QVERIFY2(text.startsWith(said + QStringLiteral("（")), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("（")), 1);
+        QVERIFY(text.count(QStringLiteral("数据库无法打开")) <= 1);
+        QVERIFY(WindowRegistry::isOpen<frmCustAdd>());
+        if (how == QLatin1String("session")) {
+            // The server is there: saving again goes through.
+            Kit::click(dialog, QStringLiteral("command1"));
+            QCOMPARE(env.messages().last().text, QStringLiteral("会员资料输入成功！"));
+            QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from company where HY_XM = '王五'"), {}})->toInt(), 1);
+        }
     }
 };
 

@@ -55,11 +55,20 @@ void noteFailure(const QSqlDriver *driver, const QSqlError &error)
         ++attempts()[driver].conflicts;
 }
 
-// The reason of a failed write.
+// The reason of a failed write: another workstation in the way, a server
+// that went away, or the database refusing it.
+QString writeReason(const QSqlDriver *driver, const QSqlError &error)
+{
+    if (isConflict(driver, error))
+        return Reason::busy();
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL && DbTrouble::connectionLost(error))
+        return DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
+    return Reason::writeFailed();
+}
+
 Result writeFailure(const QSqlQuery &q)
 {
-    return Result::failed(isConflict(q.driver(), q.lastError()) ? Reason::busy() : Reason::writeFailed(),
-                          q.lastError().text());
+    return Result::failed(writeReason(q.driver(), q.lastError()), DbTrouble::driverText(q.lastError()));
 }
 
 // Keys of the tables opened so far, so that an insert on a server can ask
@@ -447,10 +456,10 @@ Transaction::~Transaction()
 Result Transaction::commit()
 {
     if (!m_active)
-        return Result::failed(Reason::noTransaction(), m_db.lastError().text());
+        return Result::failed(Reason::noTransaction(), DbTrouble::driverText(m_db.lastError()));
     if (!m_db.commit()) {
         noteFailure(m_db.driver(), m_db.lastError());
-        return Result::failed(Reason::commitFailed(), m_db.lastError().text());
+        return Result::failed(Reason::commitFailed(), DbTrouble::driverText(m_db.lastError()));
     }
     m_active = false;
     ++attempts()[m_db.driver()].commits;

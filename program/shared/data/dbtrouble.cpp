@@ -193,23 +193,26 @@ bool answers(const ServerAddress &address, int timeoutMs)
     return hostAnswers(host, address.port, timeoutMs);
 }
 
-QString readFailure(QSqlDatabase db, const QString &statementError, const QString &openError)
+QString whyReadFailed(QSqlDatabase db, const QString &statementError, const QString &openError)
 {
-    const QString prefix = Reason::readFailed() + QStringLiteral("：");
     if (!db.isValid())
-        return prefix + (openError.isEmpty() ? Reason::noDatabase() : openError);
+        return openError.isEmpty() ? Reason::noDatabase() : openError;
     // The server's driver closes a connection whose server went away.
     if (!db.isOpen())
-        return prefix + Result::failed(reason(Kind::ConnectionLost), statementError.simplified()).error;
+        return Result::failed(reason(Kind::ConnectionLost), statementError.simplified()).error;
     // Whether the database still answers at all tells a lost server or a
     // damaged file from a statement that failed on its own.
     QSqlQuery probe(db);
     if (!Db::exec(probe, {probeSql(db), {}})) {
         const QSqlError error = probe.lastError();
-        const Kind kind = ofError(db, error);
-        return prefix + Result::failed(reason(kind), driverText(error)).error;
+        return Result::failed(reason(ofError(db, error)), driverText(error)).error;
     }
-    return prefix + Result::failed(QStringLiteral("数据库无法执行查询"), statementError.simplified()).error;
+    return Result::failed(QStringLiteral("数据库无法执行查询"), statementError.simplified()).error;
+}
+
+QString readFailure(QSqlDatabase db, const QString &statementError, const QString &openError)
+{
+    return Reason::readFailed() + QStringLiteral("：") + whyReadFailed(db, statementError, openError);
 }
 
 } // namespace DbTrouble

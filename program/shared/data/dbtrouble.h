@@ -59,10 +59,12 @@ bool connectionLost(const QSqlError &error);
 // socket, for a host that is a folder); gives up after `timeoutMs`.
 bool answers(const ServerAddress &address, int timeoutMs = 2000);
 
-// "读取数据失败：" and why, for a read on `db` that failed: a database that
-// could not be opened (`openError`, from Db::inUse), a connection or file
-// that no longer answers (asked again here), or else the statement's own
-// error `statementError`.
+// Why a read on `db` failed: a database that could not be opened
+// (`openError`, from Db::inUse), a connection or file that no longer
+// answers (asked again here), or else the statement's own error
+// `statementError`.
+QString whyReadFailed(QSqlDatabase db, const QString &statementError = {}, const QString &openError = {});
+// The same after "读取数据失败：", as a window shows it.
 QString readFailure(QSqlDatabase db, const QString &statementError = {}, const QString &openError = {});
 
 } // namespace DbTrouble
