@@ -1,11 +1,12 @@
 // A read that fails while the program runs says "读取数据失败：" and why: the
-// member-number lookup (never "此客户没找到"), the member and product pickers
-// and the reports, on a file and on a server, whether a table is gone, the
+// member-number lookup (never "此客户没找到"), the member and product pickers,
+// the member's window and the reports, on a file and on a server, whether a table is gone, the
 // file is gone, the server ended the session or no longer answers. A save on
 // a server that went away says its reason once, in Chinese first.
 
 #include "mainwindow/frmmain.h"
 #include "members/frmcustadd.h"
+#include "members/frmcustdetail.h"
 #include "members/frmselectkh.h"
 #include "reports/listreports.h"
 #include "sales/productmgr.h"
@@ -115,6 +116,13 @@ private slots:
         env.messages().clear();
         auto *products = WindowRegistry::open<productmgr>();
         QVERIFY(products);
+        QCOMPARE(env.messages().shown().size(), 1);
+        QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
+
+        // The member's own window says it rather than show an empty form.
+        env.messages().clear();
+        appState().CurrentRecordId = {RecordKind::Member, 1};
+        QVERIFY(WindowRegistry::open<frmCustDetail>());
         QCOMPARE(env.messages().shown().size(), 1);
         QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
 
