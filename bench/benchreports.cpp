@@ -10,6 +10,7 @@
 #include "reports/trendanalysis.h"
 #include "stock/stockreport.h"
 
+#include "shared/data/backupgenerations.h"
 #include "shared/data/database.h"
 #include "shared/data/folders.h"
 
@@ -140,6 +141,9 @@ void backup(Suite &suite)
                 QStringLiteral("Milliseconds, median of the runs: the whole file compacted into `bak/clcrm.db`."));
     const int runs = qMin(suite.runs, 3);
     const double program = timeMedian(runs, [] { DatabaseBackup::exitBackup(); });
+    // Each run keeps the one before as a generation: a shop's size each.
+    for (const QString &earlier : BackupGenerations::all(DatabaseBackup::exitBackupPath()).mid(1))
+        QFile::remove(earlier);
     const QString target = DataFolder::file(QStringLiteral("bak/raw.db"));
     const double raw = timeMedian(runs, [&] {
         QFile::remove(target);

@@ -5,6 +5,7 @@
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
+#include "shared/data/filemodes.h"
 #include "shared/data/filenames.h"
 
 #include <QDir>
@@ -155,7 +156,7 @@ void CallBoxPoller::lineLifted(int ch)
     // The recording goes where the login says; without a folder there is nowhere to write.
     const QString folder = state.RecordFolder;
     const QString path = folder.isEmpty() ? QString() : FileNames::inFolder(folder, name);
-    const bool started = !path.isEmpty() && QDir().mkpath(folder) && m_box->startRecordWaveFile(ch, path) == 0;
+    const bool started = !path.isEmpty() && FileModes::makeFolder(folder) && m_box->startRecordWaveFile(ch, path) == 0;
     if (started)
         CallLog::nameRecording(Db::inUse(), state.TelNo, name);
     else

@@ -1,5 +1,7 @@
 #include "wavefile.h"
 
+#include "shared/data/filemodes.h"
+
 #include <QtEndian>
 
 namespace {
@@ -43,7 +45,7 @@ bool WaveFile::open(const QString &path)
     close();
     m_file.setFileName(path);
     m_dataBytes = 0;
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate, FileModes::forNewFile(path)))
         return false;
     if (m_file.write(header(0)) != 44) {
         m_file.close();

@@ -1,5 +1,6 @@
 #include "frmlogin.h"
 
+#include "frmnetset.h"
 #include "loginservice.h"
 #include "passwordbox.h"
 #include "recordingpurge.h"
@@ -17,6 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -93,7 +97,10 @@ void frmLogin::load()
 {
     const Login::Location where = Login::locateDatabase();
     appState().ConnectionString = where.databasePath;
-    QSqlDatabase db = Db::inUse();
+    DbTrouble::Trouble trouble;
+    QSqlDatabase db = Db::inUse(&trouble);
+    if (!db.isValid())
+        m_trouble = Login::startTrouble(where, trouble);
     if (Db::isEmptyServer(db)) {
         // Nobody can log in to a server without tables: this machine's own
         // operators may build them.
@@ -104,6 +111,23 @@ void frmLogin::load()
     }
     if (m_names->count() > 0)
         m_names->setCurrentIndex(0);
+}
+
+void frmLogin::showEvent(QShowEvent *event)
+{
+    SkinnedDialog::showEvent(event);
+    // After the window is on screen, so that the work-mode dialog opens above it.
+    if (!m_trouble.isEmpty())
+        QTimer::singleShot(0, this, &frmLogin::reportTrouble);
+}
+
+void frmLogin::reportTrouble()
+{
+    const QString trouble = std::exchange(m_trouble, QString());
+    if (trouble.isEmpty())
+        return;
+    if (Messages::askYesNo(this, trouble, QStringLiteral("数据库无法打开"), Messages::Icon::Critical))
+        WindowRegistry::open<frmNetSet>();
 }
 
 bool frmLogin::buildServerTables(QSqlDatabase db)

@@ -18,12 +18,19 @@ public:
 public slots:
     void login();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void load();
+    // Says once, when the window is first shown, why the database could not
+    // be opened, and opens the work-mode dialog when asked to.
+    void reportTrouble();
     // On a server without tables: checks the operator against this machine's
     // own database, asks, and builds the tables. False when nothing was built.
     bool buildServerTables(QSqlDatabase db);
 
     QComboBox *m_names;
     QLineEdit *m_password;
+    QString m_trouble; // why the database in use could not be opened; empty when it could
 };

@@ -3,6 +3,7 @@
 #include "recordingpurge.h"
 
 #include "shared/data/appstate.h"
+#include "shared/data/backupgenerations.h"
 #include "shared/data/database.h"
 #include "shared/data/drivesettings.h"
 #include "shared/data/passwords.h"
@@ -10,22 +11,76 @@
 #include "shared/data/rights.h"
 #include "shared/data/serveraddress.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 namespace Login {
 
 Location locateDatabase()
 {
-    Location where{DataFolder::localDatabase(), {}};
+    Location where{DataFolder::localDatabase(), {}, {}};
     const auto local = DriveInfo::settings(Db::local());
     if (!local)
         return where;
-    if (local->workModel == QLatin1String("1"))
+    if (local->workModel == QLatin1String("1")) {
         where.databasePath = ServerAddress::looksLikeOne(local->workPath) ? serverDatabase(local->workPath)
                                                                           : shareDatabase(local->workPath);
+        where.workPath = local->workPath;
+    }
     where.delRecDay = local->delRecDay;
     return where;
+}
+
+QString startTrouble(const Location &where, const DbTrouble::Trouble &why)
+{
+    using DbTrouble::Kind;
+    const bool server = ServerAddress::looksLikeOne(where.workPath);
+    QString place;
+    DbTrouble::Trouble trouble = why;
+    if (where.databasePath.isEmpty()) {
+        // A workstation whose WorkPath leads nowhere.
+        place = QStringLiteral("联网设置中的%1“%2”").arg(server ? QStringLiteral("服务器地址") : QStringLiteral("共享目录"),
+                                                     where.workPath.trimmed());
+        trouble = {server ? Kind::BadAddress : Kind::BadShare, {}};
+    } else if (ServerAddress::looksLikeOne(where.databasePath)) {
+        place = QStringLiteral("数据库服务器 ") + where.databasePath;
+    } else {
+        place = QStringLiteral("数据库文件 ") + QDir::toNativeSeparators(where.databasePath);
+    }
+    // The path is said once, as the place.
+    const bool pathAsDetail = trouble.kind == Kind::NoFile || trouble.kind == Kind::EmptyFile;
+    QStringList lines = {QStringLiteral("数据库无法打开。"), QStringLiteral("查找的位置：") + place,
+                         QStringLiteral("原因：") + Result::failed(DbTrouble::reason(trouble.kind),
+                                                                pathAsDetail ? QString() : trouble.detail).error};
+
+    const bool ownFile = QFileInfo(where.databasePath).absoluteFilePath()
+                         == QFileInfo(DataFolder::localDatabase()).absoluteFilePath();
+    if (ownFile && (trouble.kind == Kind::NoFile || trouble.kind == Kind::EmptyFile || trouble.kind == Kind::Damaged)) {
+        if (trouble.kind != Kind::Damaged && DataFolder::holdsData())
+            lines << QStringLiteral("数据文件夹中已有数据（备份、照片、附件或短信），程序不会用一个新的空数据库代替它。");
+        const QStringList backups = BackupGenerations::all(BackupGenerations::localBackup());
+        if (backups.isEmpty()) {
+            lines << QStringLiteral("在 %1 中没有找到备份。")
+                         .arg(QDir::toNativeSeparators(QFileInfo(BackupGenerations::localBackup()).absolutePath()));
+        } else {
+            const QFileInfo newest(backups.first());
+            lines << QStringLiteral("最新的备份：%1（%2）")
+                         .arg(QDir::toNativeSeparators(newest.absoluteFilePath()),
+                              newest.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                  << QStringLiteral("恢复方法：先关闭本程序，把这个备份文件复制为 %1（替换原来的文件）%2，再启动本程序。")
+                         .arg(QDir::toNativeSeparators(where.databasePath),
+                              // A journal left beside a damaged file would be played into the backup.
+                              QFileInfo::exists(where.databasePath + QStringLiteral("-journal"))
+                                  ? QStringLiteral("，并删除旁边的 %1-journal 文件").arg(QFileInfo(where.databasePath).fileName())
+                                  : QString());
+            if (backups.size() > 1)
+                lines << QStringLiteral("更早的备份也在同一文件夹中，文件名里是备份的时间。");
+        }
+    }
+    lines << QString() << QStringLiteral("现在打开“联网设置”吗？");
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString shareDatabase(const QString &workPath)

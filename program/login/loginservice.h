@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/data/dbtrouble.h"
+
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
@@ -20,8 +22,15 @@ struct Location
 {
     QString databasePath;
     std::optional<int> delRecDay; // from the local settings row
+    QString workPath;             // a workstation's WorkPath as stored; empty otherwise
 };
 Location locateDatabase();
+
+// What the start says when the database in use cannot be opened, in one
+// message: where the program looked and why; for this machine's own file
+// that is missing, empty or damaged, the newest backup in bak and how to put
+// it back; then whether to open the work-mode dialog.
+QString startTrouble(const Location &where, const DbTrouble::Trouble &why);
 
 // The server's database in a shared folder given as WorkPath; empty when the
 // folder names no reachable place (empty, or not an absolute folder).

@@ -1,8 +1,10 @@
 #include "databasebackup.h"
 
 #include "shared/data/appstate.h"
+#include "shared/data/backupgenerations.h"
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
+#include "shared/data/filemodes.h"
 #include "shared/data/folders.h"
 #include "shared/data/serverdump.h"
 
@@ -60,8 +62,26 @@ struct PartFile
 Result prepareFolder(const QString &target)
 {
     const QString folder = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!FileModes::makeFolder(folder))
         return Result::failed(Reason::noFolder(), QDir::toNativeSeparators(folder));
+    return Result::done();
+}
+
+// Whether the backup replaced keeps its place as a generation (the exit
+// backups) or is simply replaced (a copy to a chosen file).
+enum class Replaced { Kept, Gone };
+
+// Puts a finished copy in the place of `target`.
+Result putInPlace(PartFile &part, const QString &target, Replaced replaced)
+{
+    if (replaced == Replaced::Kept) {
+        if (Result r = BackupGenerations::keep(target); !r)
+            return r;
+    }
+    if (Result r = part.moveOnto(target); !r)
+        return r;
+    if (replaced == Replaced::Kept)
+        BackupGenerations::prune(target);
     return Result::done();
 }
 
@@ -134,7 +154,8 @@ Result onlineBackup(sqlite3 *source, const QString &target)
 
 // A server's database written by pg_dump into a fresh part beside `target`,
 // then renamed onto it.
-Result dumpTo(const QString &address, const QString &target, const std::function<void()> &whileWorking)
+Result dumpTo(const QString &address, const QString &target, const std::function<void()> &whileWorking,
+              Replaced replaced)
 {
     if (!ServerDump::available())
         return Result::failed(ServerDump::serverBackupsApply());
@@ -148,7 +169,7 @@ Result dumpTo(const QString &address, const QString &target, const std::function
     const QString into = part.path();
     if (Result r = aside([&] { return ServerDump::dump(address, into); }, whileWorking); !r)
         return r;
-    return part.moveOnto(target);
+    return putInPlace(part, target, replaced);
 }
 
 } // namespace
@@ -156,7 +177,7 @@ Result dumpTo(const QString &address, const QString &target, const std::function
 Result copyTo(QSqlDatabase source, const QString &target, const std::function<void()> &whileWorking)
 {
     if (source.isValid() && Dialect::of(source) == Dialect::Engine::Postgres)
-        return dumpTo(appState().ConnectionString, target, whileWorking);
+        return dumpTo(appState().ConnectionString, target, whileWorking, Replaced::Gone);
     if (!source.isValid() || !source.isOpen() || !handleOf(source))
         return Result::failed(Reason::noDatabase());
     const QFileInfo live(source.databaseName());
@@ -184,17 +205,17 @@ Result copyTo(QSqlDatabase source, const QString &target, const std::function<vo
         whileWorking);
     if (!copied)
         return copied;
-    return part.moveOnto(target);
+    return putInPlace(part, target, Replaced::Gone);
 }
 
 QString exitBackupPath()
 {
-    return DataFolder::file(QStringLiteral("bak/clcrm.db"));
+    return BackupGenerations::localBackup();
 }
 
 QString serverBackupPath()
 {
-    return DataFolder::file(QStringLiteral("bak/clcrm.dump"));
+    return BackupGenerations::serverBackup();
 }
 
 bool serverWithoutDump()
@@ -206,8 +227,10 @@ Result exitBackup(const std::function<void()> &whileWorking)
 {
     // This machine's own file then holds little more than its settings; the
     // shop's data is on the server.
-    if (Dialect::inUse() == Dialect::Engine::Postgres)
-        return dumpTo(appState().ConnectionString, serverBackupPath(), whileWorking);
+    if (Dialect::inUse() == Dialect::Engine::Postgres) {
+        BackupGenerations::removeLeftovers(serverBackupPath());
+        return dumpTo(appState().ConnectionString, serverBackupPath(), whileWorking, Replaced::Kept);
+    }
     QString error;
     QSqlDatabase db = Db::open(DataFolder::localDatabase(), Schema::mainTables(), Db::Create::Never, &error);
     if (!db.isValid())
@@ -215,6 +238,7 @@ Result exitBackup(const std::function<void()> &whileWorking)
     const QString target = exitBackupPath();
     if (Result r = prepareFolder(target); !r)
         return r;
+    BackupGenerations::removeLeftovers(target);
     if (QFileInfo(target).isDir())
         return Result::failed(Reason::writeFailed(), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
     // VACUUM INTO takes an empty file; the part is made empty and unique.
@@ -245,7 +269,7 @@ Result exitBackup(const std::function<void()> &whileWorking)
         whileWorking);
     if (!copied)
         return copied;
-    return part.moveOnto(target);
+    return putInPlace(part, target, Replaced::Kept);
 }
 
 } // namespace DatabaseBackup

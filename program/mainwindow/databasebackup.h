@@ -34,7 +34,8 @@ bool serverWithoutDump();
 // A compacted copy of this machine's own database (whatever file is in use)
 // made with VACUUM INTO a fresh file beside the backup, then renamed onto
 // it; with a server in use, the server's database dumped into
-// serverBackupPath().
+// serverBackupPath(). The backup it replaces stays beside it under its time
+// (see BackupGenerations), and what an interrupted backup left is removed.
 Result exitBackup(const std::function<void()> &whileWorking = {});
 
 } // namespace DatabaseBackup

@@ -15,6 +15,8 @@
 
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
+#include "shared/data/dialect.h"
 #include "shared/data/notifier.h"
 #include "shared/data/programinfo.h"
 #include "shared/data/rights.h"
@@ -182,8 +184,15 @@ void frmMain::quickSearch()
 void frmMain::lookUpMemberNumber()
 {
     auto *box = m_canvas->findChild<QLineEdit *>(QStringLiteral("Text2"));
-    const auto member = MemberLookup::find(Db::inUse(), box->text());
+    QString openError;
+    QSqlDatabase db = Db::inUse(&openError);
+    QString readError;
+    const auto member = MemberLookup::find(db, box->text(), &readError);
     box->clear();
+    if (!readError.isEmpty()) {
+        Messages::critical(this, db.isValid() ? readError : DbTrouble::readFailure(db, {}, openError), ProgramInfo::title());
+        return;
+    }
     if (!member) {
         Messages::information(this, QStringLiteral("此客户没找到"));
         return;
@@ -235,15 +244,24 @@ void frmMain::backUpDatabase()
         Messages::notice(this, ServerDump::serverBackupsApply(), QStringLiteral("数据备份"));
         return;
     }
-    const QString target = FilePicker::saveFileName(this, QStringLiteral("数据库文件(*.db);;所有文件(*)"));
+    // A server's copy is pg_dump's, restored with pg_restore, not a database file.
+    const bool server = Dialect::inUse() == Dialect::Engine::Postgres;
+    const QString target = FilePicker::saveFileName(this, server ? QStringLiteral("数据库备份(*.dump);;所有文件(*)")
+                                                                 : QStringLiteral("数据库文件(*.db);;所有文件(*)"));
     if (target.isEmpty())
         return;
+    QString error;
+    QSqlDatabase db = Db::inUse(&error);
     Result copied;
-    {
+    if (!db.isValid()) {
+        copied = Result::failed(Reason::noDatabase(), error);
+    } else {
         BusyIndicator busy(this, QStringLiteral("正在备份数据，请稍候…"));
-        copied = DatabaseBackup::copyTo(Db::inUse(), target, busy.working());
+        copied = DatabaseBackup::copyTo(db, target, busy.working());
     }
-    if (!copied)
+    if (copied)
+        Messages::notice(this, QStringLiteral("数据库备份成功完成!"), QStringLiteral("数据备份"));
+    else
         Messages::critical(this, QStringLiteral("数据备份失败：") + copied.error, QStringLiteral("数据备份"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/filemodes.h"
 #include "shared/data/folders.h"
 
 #include <QDir>
@@ -152,7 +153,7 @@ Result write(QSqlDatabase db, const ListQuery &lastMemberQuery, const QString &p
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
     const QFileInfo target(path);
-    if (!QDir().mkpath(target.absolutePath()))
+    if (!FileModes::makeFolder(target.absolutePath()))
         return Result::failed(Reason::noFolder(), QDir::toNativeSeparators(target.absolutePath()));
     // The previous export goes first, so that no old file is taken for the new one.
     if (target.exists() && !QFile::remove(path))
@@ -171,6 +172,7 @@ Result write(QSqlDatabase db, const ListQuery &lastMemberQuery, const QString &p
     if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return Result::failed(Reason::writeFailed(), QString::fromLocal8Bit(std::strerror(errno)));
     part.setAutoRemove(false);
+    FileModes::settle(path);
     return Result::done();
 }
 

@@ -1,6 +1,9 @@
 #include "memberlookup.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
+
+#include <QSqlQuery>
 
 namespace MemberLookup {
 
@@ -12,17 +15,22 @@ QString cleanNumber(const QString &typed)
     return number;
 }
 
-std::optional<qint32> find(QSqlDatabase db, const QString &typed)
+std::optional<qint32> find(QSqlDatabase db, const QString &typed, QString *readError)
 {
     const QString number = cleanNumber(typed);
-    if (number.isEmpty() || !db.isValid())
+    if (number.isEmpty())
         return std::nullopt;
-    const auto id = Db::scalar(db, {QStringLiteral("select HY_ID from company where HY_NO = ? order by HY_ID limit 1"),
-                                    {number}});
-    if (!id)
+    QSqlQuery q(db);
+    if (!db.isValid()
+        || !Db::exec(q, {QStringLiteral("select HY_ID from company where HY_NO = ? order by HY_ID limit 1"), {number}})) {
+        if (readError)
+            *readError = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+        return std::nullopt;
+    }
+    if (!q.next())
         return std::nullopt;
     bool ok = false;
-    const qint32 key = id->toInt(&ok);
+    const qint32 key = q.value(0).toInt(&ok);
     return ok && key != 0 ? std::optional<qint32>(key) : std::nullopt;
 }
 

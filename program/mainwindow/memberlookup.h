@@ -12,8 +12,9 @@ namespace MemberLookup {
 QString cleanNumber(const QString &typed);
 
 // The key of the member with that number (the oldest when several share it);
-// nothing for an empty number, no such member or a database that cannot be
-// read.
-std::optional<qint32> find(QSqlDatabase db, const QString &typed);
+// nothing for an empty number or no such member. Nothing as well when the
+// database cannot be read, and then `readError` says so ("读取数据失败：…"),
+// so that a lost database is never taken for a missing member.
+std::optional<qint32> find(QSqlDatabase db, const QString &typed, QString *readError = nullptr);
 
 } // namespace MemberLookup

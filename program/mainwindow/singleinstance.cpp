@@ -1,6 +1,7 @@
 #include "singleinstance.h"
 
 #include "shared/data/database.h"
+#include "shared/data/filemodes.h"
 #include "shared/data/folders.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ std::function<void()> &endHandler()
 
 Claim claim()
 {
-    QDir().mkpath(DataFolder::path());
+    FileModes::makeFolder(DataFolder::path());
     auto lock = std::make_unique<QLockFile>(DataFolder::file(QStringLiteral("Cl_HY.lock")));
     // Only a dead owner makes a lock stale, however long the first copy runs.
     lock->setStaleLockTime(0);

@@ -238,15 +238,22 @@ void frmCustDetail::load(qint64 memberId)
 {
     if (memberId == 0)
         return;
-    QSqlDatabase db = Db::inUse();
+    QString openError;
+    QSqlDatabase db = Db::inUse(&openError);
     auto *memberType = findChild<QComboBox *>(QStringLiteral("HY_LB"));
     memberType->addItems(LookupLists::names(db, LookupLists::List::MemberTypes));
     memberType->setCurrentIndex(-1);
     findChild<QComboBox *>(QStringLiteral("HY_KLX"))->addItems(LookupLists::names(db, LookupLists::List::CardKinds));
 
-    const std::optional<QSqlRecord> row = MemberRecord::read(db, memberId);
-    if (!row)
+    QString error;
+    const std::optional<QSqlRecord> row = MemberRecord::read(db, memberId, &error);
+    if (!row) {
+        // A member deleted meanwhile leaves the form empty; a database that
+        // cannot be read says so.
+        if (error != Reason::recordGone())
+            Messages::critical(this, db.isValid() ? error : DbTrouble::readFailure(db, {}, openError), windowTitle());
         return;
+    }
     FormRecord::fill(this, shownPart(*row, this), MemberRecord::table());
     // Long texts show from their start.
     for (QLineEdit *box : findChildren<QLineEdit *>())

@@ -6,6 +6,7 @@
 
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/notifier.h"
 #include "shared/data/snapshotmodel.h"
 #include "shared/ui/formrecord.h"
@@ -87,8 +88,10 @@ frmSelectKH::frmSelectKH(QWidget *parent)
 
 void frmSelectKH::showMembers(const ListQuery &query)
 {
-    // A list that cannot be read shows no member.
-    m_model->setQuery(Db::inUse(), query);
+    QString openError;
+    QSqlDatabase db = Db::inUse(&openError);
+    // A list that cannot be read shows no member, and says why.
+    const bool read = m_model->setQuery(db, query);
     const QList<MemberPicker::GridColumn> &columns = MemberPicker::gridColumns();
     for (int c = 0; c < columns.size(); ++c) {
         m_model->setHeaderData(c, Qt::Horizontal, columns.at(c).caption);
@@ -98,6 +101,8 @@ void frmSelectKH::showMembers(const ListQuery &query)
     }
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(0, 1));
+    if (!read)
+        Messages::critical(this, DbTrouble::readFailure(db, {}, openError), windowTitle());
 }
 
 void frmSelectKH::search()

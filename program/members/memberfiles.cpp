@@ -1,6 +1,7 @@
 #include "memberfiles.h"
 
 #include "shared/data/database.h"
+#include "shared/data/filemodes.h"
 #include "shared/data/filenames.h"
 #include "shared/data/timestampkey.h"
 
@@ -35,15 +36,18 @@ Copy copyIn(const QString &source, Kind kind)
     if (!QFileInfo(source).isFile())
         return {kind, {}, QStringLiteral("找不到文件 %1").arg(QDir::toNativeSeparators(source))};
     const QDir target(folder(kind));
-    if (!QDir().mkpath(target.path()))
+    if (!FileModes::makeFolder(target.path()))
         return {kind, {}, QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(target.path()))};
     // QFile::copy never replaces a file; a name taken by another workstation
     // between the draw and the copy is drawn again.
     for (int attempt = 0; attempt < 10; ++attempt) {
         const QString name = StoredFileName(source, target.path());
         QFile file(source);
-        if (file.copy(target.filePath(name)))
+        if (file.copy(target.filePath(name))) {
+            // A copy keeps its source's permissions; it gets those of its folder's files.
+            FileModes::settle(target.filePath(name));
             return {kind, name, {}};
+        }
         if (!QFileInfo::exists(target.filePath(name)))
             return {kind, {}, QStringLiteral("无法复制文件 %1：%2").arg(QDir::toNativeSeparators(source), file.errorString())};
     }

@@ -113,7 +113,7 @@ std::optional<QSqlRecord> read(QSqlDatabase db, qint64 memberId, QString *error)
     QSqlQuery q(db);
     if (!db.isValid() || !Db::exec(q, {QStringLiteral("select * from company where HY_ID = ?"), {memberId}})) {
         if (error)
-            *error = Result::failed(Reason::readFailed(), q.lastError().text()).error;
+            *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
         return std::nullopt;
     }
     if (!q.next()) {

@@ -119,7 +119,7 @@ std::optional<Analysis::Outcome> run(QSqlDatabase db, Mode mode, const DateRange
                                      const Analysis::Progress &progress, QString *error)
 {
     if (!db.isValid()) {
-        *error = Reason::noDatabase();
+        *error = DbTrouble::readFailure(db, {}, *error);
         return std::nullopt;
     }
     qint64 rowsRead = 0;
@@ -133,7 +133,7 @@ std::optional<Analysis::Outcome> run(QSqlDatabase db, Mode mode, const DateRange
         QString why;
         if (RowReader::eachRow(db, sql, row, &why))
             return true;
-        *error = Result::failed(Reason::readFailed(), why).error;
+        *error = DbTrouble::readFailure(db, why);
         return false;
     };
 

@@ -178,7 +178,7 @@ std::optional<Table> run(QSqlDatabase db, const Definition &definition, const Bo
                          const Analysis::Progress &progress, QString *error)
 {
     if (!db.isValid()) {
-        *error = Reason::noDatabase();
+        *error = DbTrouble::readFailure(db, {}, *error);
         return std::nullopt;
     }
     const QList<ColumnKind> kinds = kindsOf(definition);
@@ -197,7 +197,7 @@ std::optional<Table> run(QSqlDatabase db, const Definition &definition, const Bo
             progress(table.rows.size());
     }, &why);
     if (!read) {
-        *error = Result::failed(Reason::readFailed(), why).error;
+        *error = DbTrouble::readFailure(db, why);
         return std::nullopt;
     }
     table.rows << totals.row(definition, int(table.rows.size()) + 1);

@@ -31,13 +31,13 @@ Control vLine(const char *name, int left, int top, int length)
 std::optional<Band::Rows> read(QSqlDatabase db, const QString &sql, const Analysis::Progress &progress, QString *error)
 {
     if (!db.isValid()) {
-        *error = Reason::noDatabase();
+        *error = DbTrouble::readFailure(db, {}, *error);
         return std::nullopt;
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(sql)) {
-        *error = Result::failed(Reason::readFailed(), q.lastError().text()).error;
+        *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
         return std::nullopt;
     }
     Band::Rows rows;

@@ -71,11 +71,6 @@ Analysis::SortedGroups::LabelOf labelOf(Grouping grouping)
     };
 }
 
-QString readFailed(const QSqlQuery &q)
-{
-    return Result::failed(Reason::readFailed(), q.lastError().text()).error;
-}
-
 } // namespace
 
 Run::Run(Grouping grouping, Scope scope)
@@ -190,7 +185,7 @@ std::optional<Analysis::Outcome> run(QSqlDatabase db, Grouping grouping, Scope s
                                      const DateRange &range, const Analysis::Progress &progress, QString *error)
 {
     if (!db.isValid()) {
-        *error = Reason::noDatabase();
+        *error = DbTrouble::readFailure(db, {}, *error);
         return std::nullopt;
     }
     Run analysis(grouping, scope);
@@ -205,7 +200,7 @@ std::optional<Analysis::Outcome> run(QSqlDatabase db, Grouping grouping, Scope s
         QString why;
         if (RowReader::eachRow(db, sql, row, &why))
             return true;
-        *error = Result::failed(Reason::readFailed(), why).error;
+        *error = DbTrouble::readFailure(db, why);
         return false;
     };
 
@@ -245,12 +240,12 @@ std::optional<Analysis::Outcome> run(QSqlDatabase db, Grouping grouping, Scope s
 std::optional<QStringList> productNames(QSqlDatabase db, QString *error)
 {
     if (!db.isValid()) {
-        *error = Reason::noDatabase();
+        *error = DbTrouble::readFailure(db, {}, *error);
         return std::nullopt;
     }
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("select product from product order by id"))) {
-        *error = readFailed(q);
+        *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
         return std::nullopt;
     }
     QStringList names;

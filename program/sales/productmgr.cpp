@@ -95,7 +95,9 @@ productmgr::productmgr(QWidget *parent)
 
 void productmgr::showList(const BoundSql &sql)
 {
-    m_model->setQuery(Db::inUse(), sql);
+    QString openError;
+    QSqlDatabase db = Db::inUse(&openError);
+    const bool read = m_model->setQuery(db, sql);
     const QList<int> widths = ProductCatalogue::widthsTwips();
     for (int i = 0; i < widths.size(); ++i) {
         m_grid->setColumnHidden(i, widths.at(i) == 0);
@@ -104,6 +106,8 @@ void productmgr::showList(const BoundSql &sql)
     }
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(0, 1));
+    if (!read)
+        Messages::critical(this, DbTrouble::readFailure(db, {}, openError), windowTitle());
 }
 
 void productmgr::DataGridFresh()

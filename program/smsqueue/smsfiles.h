@@ -12,9 +12,11 @@ namespace SmsFiles {
 QString queuePath();
 QString accountPath();
 
-// The file at `path` with its tables, created when missing. A new file is
-// readable and writable by its owner only before anything is written into
-// it, since it may come to hold the gateway password.
+// The file at `path` with its tables, created when missing. A new file in
+// this machine's data folder (the account copy, which may come to hold the
+// gateway password) is readable and writable by its owner only before
+// anything is written into it; the queue copy in a shared folder follows the
+// umask, so that the other counters' accounts can write to it.
 QSqlDatabase open(const QString &path, QString *error = nullptr);
 
 inline QSqlDatabase queue(QString *error = nullptr) { return open(queuePath(), error); }

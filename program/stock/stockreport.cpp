@@ -87,13 +87,13 @@ Report run(QSqlDatabase db, Kind kind, const QDate &from, const QDate &to)
 {
     Report report;
     if (!db.isValid()) {
-        report.error = Result::failed(Reason::noDatabase()).error;
+        report.error = DbTrouble::readFailure(db);
         return report;
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!Db::exec(q, sql(kind, from, to))) {
-        report.error = Result::failed(Reason::readFailed(), q.lastError().text()).error;
+        report.error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
         return report;
     }
 

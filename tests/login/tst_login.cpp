@@ -1,18 +1,24 @@
 #include "login/frmlogin.h"
+#include "login/frmnetset.h"
 #include "login/recordingpurge.h"
 #include "mainwindow/frmmain.h"
 
 #include "shared/data/appstate.h"
+#include "shared/data/backupgenerations.h"
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
 #include "shared/data/drivesettings.h"
+#include "shared/data/folders.h"
 #include "shared/data/passwords.h"
 #include "shared/ui/windowregistry.h"
 
+#include "support/fixturefiles.h"
+#include "support/formdriver.h"
 #include "support/messagerecorder.h"
 #include "support/testenvironment.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -46,6 +52,30 @@ void closeMainWindow()
 {
     WindowRegistry::close<frmMain>();
     QApplication::processEvents();
+}
+
+int membersIn(const QString &file)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open())
+            count = Db::scalar(db, {QStringLiteral("select count(*) from company"), {}}).value_or(-1).toInt();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return count;
+}
+
+// The login window as the program shows it, with what it said at start.
+QList<Messages::Box> shownAtStart(TestEnvironment &env, frmLogin &dialog)
+{
+    dialog.show();
+    QTest::qWait(0);
+    QApplication::processEvents();
+    return env.messages().shown();
 }
 
 } // namespace
@@ -248,19 +278,99 @@ private slots:
         QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from CL_Cidlist where WavFile = ''"), {}})->toInt(), 2);
     }
 
-    void workstationWithMissingShareListsNobody()
+    // A shop whose database is missing, empty or damaged beside its backups:
+    // the start says where it looked, why, and which backup to put back; the
+    // backups stay as they are and no empty database takes the shop's place.
+    void troubleWithTheShopsOwnDatabaseIsSaid_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("openWorkMode");
+        QTest::newRow("missing beside bak") << "missing" << "数据库文件不存在" << false;
+        QTest::newRow("empty beside bak") << "empty" << "数据库文件是空的" << false;
+        QTest::newRow("damaged, work mode opened") << "damaged" << "数据库文件已损坏，或不是本程序的数据库（file is not a database）" << true;
+    }
+    void troubleWithTheShopsOwnDatabaseIsSaid()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, reason);
+        QFETCH(bool, openWorkMode);
+        TestEnvironment env;
+        const QString database = DataFolder::localDatabase();
+        QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("insert into company (HY_NO, HY_XM) values ('1001', '张三')"), {}}));
+        Db::closeAll();
+        // Two exit backups: an earlier one under its time, the newest under the fixed name.
+        const QString newest = BackupGenerations::localBackup();
+        const QString earlier = DataFolder::file(QStringLiteral("bak/clcrm-20260101-100000.db"));
+        QVERIFY(QDir().mkpath(QFileInfo(newest).absolutePath()));
+        QVERIFY(QFile::copy(database, earlier));
+        QVERIFY(QFile::copy(database, newest));
+        const QDateTime madeAt(QDate(2026, 5, 30), QTime(18, 30));
+        {
+            QFile f(newest);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(madeAt, QFileDevice::FileModificationTime));
+        }
+        const QByteArray kept = FixtureFiles::contentOf(newest);
+        QByteArray left;
+        if (state == QLatin1String("missing"))
+            QVERIFY(QFile::remove(database));
+        else
+            FixtureFiles::write(database, left = state == QLatin1String("empty") ? QByteArray() : QByteArray(4096, '#'));
+
+        env.messages().answerNext(openWorkMode ? Messages::Answer::Yes : Messages::Answer::No);
+        frmLogin dialog;
+        const QList<Messages::Box> said = shownAtStart(env, dialog);
+        QCOMPARE(said.size(), 1);
+        const Messages::Box box = said.first();
+        QCOMPARE(box.title, QStringLiteral("数据库无法打开"));
+        QCOMPARE(box.buttons, Messages::Buttons::YesNo);
+        QCOMPARE(box.icon, Messages::Icon::Critical);
+        const QStringList lines = box.text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.at(1), QStringLiteral("查找的位置：数据库文件 ") + database);
+        QCOMPARE(lines.at(2), QStringLiteral("原因：") + reason);
+        QCOMPARE(box.text.contains(QStringLiteral("程序不会用一个新的空数据库代替它")), state != QLatin1String("damaged"));
+        QVERIFY2(box.text.contains(QStringLiteral("最新的备份：%1（2026-05-30 18:30）").arg(newest)), qPrintable(box.text));
+        QVERIFY(box.text.contains(QStringLiteral("把这个备份文件复制为 %1（替换原来的文件），再启动本程序").arg(database)));
+        QVERIFY(box.text.contains(QStringLiteral("更早的备份也在同一文件夹中")));
+        QVERIFY(box.text.endsWith(QStringLiteral("现在打开“联网设置”吗？")));
+        QCOMPARE(WindowRegistry::isShown<frmNetSet>(), openWorkMode);
+
+        // The login stays as it was: nobody to choose.
+        QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("text1"))->count(), 0);
+        dialog.login();
+        QCOMPARE(env.messages().last().text, QStringLiteral("用户名不能为空"));
+        // Nothing took the shop's place, and the backups are untouched.
+        QCOMPARE(QFileInfo::exists(database), state != QLatin1String("missing"));
+        if (state != QLatin1String("missing"))
+            QCOMPARE(FixtureFiles::contentOf(database), left);
+        QCOMPARE(FixtureFiles::contentOf(newest), kept);
+        QCOMPARE(membersIn(newest), 1);
+        QCOMPARE(membersIn(earlier), 1);
+    }
+
+    void workstationWithMissingShareSaysWhere()
     {
         TestEnvironment env;
         const QString share = env.path(QStringLiteral("server-share"));
         QVERIFY(DriveInfo::write(env.useLocalDatabase(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
                                                           {QStringLiteral("WorkPath"), share}}));
         Db::closeAll();
+        env.messages().answerNext(Messages::Answer::No);
         frmLogin dialog;
+        const QList<Messages::Box> said = shownAtStart(env, dialog);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().text.split(QLatin1Char('\n')).mid(1, 2),
+                 (QStringList{QStringLiteral("查找的位置：数据库文件 ") + share + QStringLiteral("/clcrm.db"),
+                              QStringLiteral("原因：数据库文件不存在")}));
+        // A share's file is the server's: this machine's backups are not offered for it.
+        QVERIFY(!said.first().text.contains(QStringLiteral("备份")));
+        QVERIFY(!WindowRegistry::isOpen<frmNetSet>());
         QCOMPARE(appState().ConnectionString, share + QStringLiteral("/clcrm.db"));
         QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("text1"))->count(), 0);
         QVERIFY(!QFile::exists(share + QStringLiteral("/clcrm.db")));
         dialog.login();
-        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("用户名不能为空")});
+        QCOMPARE(env.messages().last().text, QStringLiteral("用户名不能为空"));
     }
 
     void workstationWithoutAnAbsoluteShareListsNobody_data()
@@ -291,6 +401,12 @@ private slots:
         QDir::setCurrent(before);
         QCOMPARE(appState().ConnectionString, QString());
         QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("text1"))->count(), 0);
+        env.messages().answerNext(Messages::Answer::No);
+        const QList<Messages::Box> said = shownAtStart(env, dialog);
+        QCOMPARE(said.size(), 1);
+        QCOMPARE(said.first().text.split(QLatin1Char('\n')).mid(1, 2),
+                 (QStringList{QStringLiteral("查找的位置：联网设置中的共享目录“%1”").arg(share.trimmed()),
+                              QStringLiteral("原因：") + DbTrouble::reason(DbTrouble::Kind::BadShare)}));
     }
 
     void workstationUsesTheServersOperatorsAndFolder()

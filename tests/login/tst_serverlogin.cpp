@@ -1,7 +1,7 @@
 // Workstations whose settings point at a PostgreSQL server: the work-mode
 // dialog takes and tests the address, the login lists and checks the
 // server's operators, a server without tables gets them only from an
-// administrator who agrees, and an unreachable server lists nobody.
+// administrator who agrees, and an unreachable server is said at start.
 
 #include "login/frmlogin.h"
 #include "login/frmnetset.h"
@@ -12,6 +12,7 @@
 #include "openers.h"
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
 #include "shared/data/drivesettings.h"
 #include "shared/data/passwords.h"
@@ -29,6 +30,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+
+Q_DECLARE_METATYPE(DbTrouble::Kind)
 
 namespace {
 
@@ -229,18 +232,23 @@ private slots:
         }
     }
 
-    void unreachableServerListsNobody_data()
+    // A server that cannot be reached is said at start, with where and why;
+    // 是 opens the work-mode dialog before any login, and saving there
+    // works; the login itself stays as it was, with nobody to choose.
+    void unreachableServerIsSaidAtStart_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::newRow("nothing listens there") << "port";
-        QTest::newRow("no such database") << "database";
-        QTest::newRow("wrong password") << "password";
-        QTest::newRow("no password at all") << "nopassword";
-        QTest::newRow("malformed address") << "malformed";
+        QTest::addColumn<DbTrouble::Kind>("kind");
+        QTest::newRow("nothing listens there") << "port" << DbTrouble::Kind::NoAnswer;
+        QTest::newRow("no such database") << "database" << DbTrouble::Kind::NoSuchDatabase;
+        QTest::newRow("wrong password") << "password" << DbTrouble::Kind::LoginRefused;
+        QTest::newRow("no password at all") << "nopassword" << DbTrouble::Kind::LoginRefused;
+        QTest::newRow("malformed address") << "malformed" << DbTrouble::Kind::BadAddress;
     }
-    void unreachableServerListsNobody()
+    void unreachableServerIsSaidAtStart()
     {
         QFETCH(QString, what);
+        QFETCH(DbTrouble::Kind, kind);
         TestEnvironment env;
         env.useLocalDatabase();
         const QString address = env.emptyServerDatabase();
@@ -257,14 +265,38 @@ private slots:
         qputenv("PGPASSFILE", env.path(QStringLiteral("none")).toUtf8());
         pointThisMachineAt(workPath);
 
+        env.messages().answerNext(Messages::Answer::Yes);
         frmLogin dialog;
+        dialog.show();
+        QTRY_COMPARE(env.messages().shown().size(), 1);
         qputenv("PGPASSFILE", pgpass);
         QVERIFY(names(dialog).isEmpty());
-        QString error;
-        QVERIFY(!Db::inUse(&error).isValid());
-        QVERIFY(!error.contains(QLatin1String("wrong")));
+        const Messages::Box box = env.messages().last();
+        QCOMPARE(box.title, QStringLiteral("数据库无法打开"));
+        QCOMPARE(box.buttons, Messages::Buttons::YesNo);
+        const QStringList lines = box.text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.at(1), what == QLatin1String("malformed")
+                                  ? QStringLiteral("查找的位置：联网设置中的服务器地址“%1”").arg(workPath)
+                                  : QStringLiteral("查找的位置：数据库服务器 ") + ServerAddress::parse(workPath)->text());
+        QVERIFY2(lines.at(2).startsWith(QStringLiteral("原因：") + DbTrouble::reason(kind)), qPrintable(lines.at(2)));
+        // The driver's own text once, in brackets, and never a password.
+        QVERIFY(lines.at(2).count(QStringLiteral("（")) <= 1);
+        QVERIFY(!box.text.contains(QLatin1String("wrong")) && !box.text.contains(secret));
+        QVERIFY(box.text.endsWith(QStringLiteral("现在打开“联网设置”吗？")));
+
+        // 是: the work-mode dialog, before anyone logged in; a save there is kept.
+        auto *netSet = WindowRegistry::find<frmNetSet>();
+        QVERIFY(netSet && netSet->isVisible());
+        QVERIFY(appState().OperatorName.isEmpty());
+        Kit::click(netSet, QStringLiteral("Option1"));
+        Kit::type(netSet, {{"Text1", address}});
+        Kit::click(netSet, QStringLiteral("command2"));
+        QCOMPARE(env.messages().last().text, QStringLiteral("设置成功,重新启动程序后生效！"));
+        QCOMPARE(DriveInfo::text(Db::local(), QStringLiteral("WorkPath")), address);
+
+        // The login itself is as it was.
         dialog.login();
-        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("用户名不能为空")});
+        QCOMPARE(env.messages().last().text, QStringLiteral("用户名不能为空"));
         QVERIFY(appState().OperatorName.isEmpty());
         QVERIFY(!WindowRegistry::isOpen<frmMain>());
     }

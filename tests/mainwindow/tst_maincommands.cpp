@@ -471,7 +471,10 @@ private slots:
         Kit::click(&w, QStringLiteral("mnuActionList")); // the copy works in every list
         Kit::click(&w, QStringLiteral("mnudatabak"));
         QCOMPARE(picker.filters().first(), QStringLiteral("数据库文件(*.db);;所有文件(*)"));
-        QVERIFY(env->messages().shown().isEmpty());
+        QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("数据库备份成功完成!")});
+        QCOMPARE(env->messages().last().title, QStringLiteral("数据备份"));
+        QCOMPARE(env->messages().last().icon, Messages::Icon::Information);
+        env->messages().clear();
         {
             QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
             copy.setDatabaseName(target);

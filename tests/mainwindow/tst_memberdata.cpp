@@ -190,10 +190,13 @@ private slots:
             QCOMPARE(names(copy.db()), QStringLiteral("local,m1"));
             copy.close();
         }
-        // A second backup replaces the first and leaves nothing else.
+        // A second backup takes the fixed name; the first stays beside it
+        // under its time, and nothing else is left.
         run(db, QStringLiteral("insert into company (HY_XM) values ('later')"));
         QVERIFY(DatabaseBackup::exitBackup());
-        QCOMPARE(QDir(QFileInfo(backup).absolutePath()).entryList(QDir::Files), QStringList{"clcrm.db"});
+        const QStringList kept = QDir(QFileInfo(backup).absolutePath()).entryList(QDir::Files);
+        QCOMPARE(kept.size(), 2);
+        QVERIFY(kept.contains(QStringLiteral("clcrm.db")));
         OtherFile copy(backup);
         QCOMPARE(names(copy.db()), QStringLiteral("local,m1,later"));
         copy.close();

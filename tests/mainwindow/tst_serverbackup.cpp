@@ -1,11 +1,13 @@
-// Backups of a server's database: pg_dump writes the exit backup and the
-// chosen copy, and a copy restores to the same rows; without pg_dump the
-// workstation says that the server's own backups apply.
+// Backups of a server's database: pg_dump writes the exit backup (with its
+// generations) and the chosen copy, and a copy restores to the same rows,
+// owned by the shop's role when restored as the README says; without
+// pg_dump the workstation says that the server's own backups apply.
 
 #include "mainwindow/databasebackup.h"
 #include "mainwindow/frmmain.h"
 
 #include "shared/data/appstate.h"
+#include "shared/data/backupgenerations.h"
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
 #include "shared/data/folders.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -100,9 +103,46 @@ private slots:
         QCOMPARE(dump, DataFolder::file(QStringLiteral("bak/clcrm.dump")));
         QVERIFY(isDump(dump));
         QCOMPARE(restoredMembers(*env, dump), (QStringList{QStringLiteral("张三"), QStringLiteral("O'Brien")}));
-        // A second backup replaces the first and leaves nothing else.
+        // Generations as for a file: the newest under the fixed name, the
+        // ones before it under their time, what a cut-off dump left removed.
+        FixtureFiles::write(dump + QStringLiteral("-x1Y2z3.part"), "half a dump");
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('later')"), {}}));
         QVERIFY(DatabaseBackup::exitBackup());
-        QCOMPARE(QDir(QFileInfo(dump).absolutePath()).entryList(QDir::Files), QStringList{"clcrm.dump"});
+        QVERIFY(DatabaseBackup::exitBackup());
+        const QStringList all = BackupGenerations::all(dump);
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(all.first(), dump);
+        QVERIFY(QFileInfo(all.at(1)).fileName().contains(QRegularExpression(QStringLiteral("^clcrm-\\d{8}-\\d{6}(-\\d+)?\\.dump$"))));
+        QCOMPARE(QDir(QFileInfo(dump).absolutePath()).entryList(QDir::Files).size(), 3);
+        QCOMPARE(restoredMembers(*env, all.last()), (QStringList{QStringLiteral("张三"), QStringLiteral("O'Brien")}));
+        QCOMPARE(restoredMembers(*env, all.first()).size(), 3);
+    }
+
+    // The restore the README gives: the tables belong to the shop's role,
+    // so that every counter's login may use them.
+    void restoredAsTheShopsRoleItsTablesAreTheShops()
+    {
+        const QString shop = QStringLiteral("clhy_shop_%1").arg(QCoreApplication::applicationPid());
+        QVERIFY(TestServer::admin(QStringLiteral("create role %1 nologin").arg(shop)));
+        QVERIFY(DatabaseBackup::exitBackup());
+        const QString target = env->emptyServerDatabase();
+        const auto address = ServerAddress::parse(target);
+        QVERIFY(TestServer::admin(QStringLiteral("alter database \"%1\" owner to %2").arg(address->database, shop)));
+        QProcess restore;
+        restore.setStandardInputFile(DatabaseBackup::serverBackupPath());
+        restore.start(QStandardPaths::findExecutable(QStringLiteral("pg_restore")),
+                      {QStringLiteral("--no-owner"), QStringLiteral("--role=") + shop,
+                       QStringLiteral("--dbname=") + address->conninfo()});
+        QVERIFY(restore.waitForFinished(60000));
+        QVERIFY2(restore.exitCode() == 0, restore.readAllStandardError().constData());
+        QSqlDatabase restored = Db::open(target, Schema::mainTables(), Db::Create::Never);
+        QCOMPARE(Db::scalar(restored, {QStringLiteral("select count(*) from pg_tables where schemaname = 'public'"
+                                                      " and tableowner <> ?"),
+                                       {shop}})->toInt(),
+                 0);
+        QVERIFY(Db::scalar(restored, {QStringLiteral("select count(*) from pg_tables where tableowner = ?"), {shop}})->toInt() > 20);
+        TestServer::drop(target);
+        QVERIFY(TestServer::admin(QStringLiteral("drop role %1").arg(shop)));
     }
 
     void copyGoesToTheChosenFile()
@@ -114,7 +154,10 @@ private slots:
         FixtureFiles::write(target, "an older file of that name");
         picker.answers() << target;
         Kit::click(&w, QStringLiteral("mnudatabak"));
-        QVERIFY(env->messages().shown().isEmpty());
+        // A dump is offered as what it is, and said done when done.
+        QCOMPARE(picker.filters(), QStringList{QStringLiteral("数据库备份(*.dump);;所有文件(*)")});
+        QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("数据库备份成功完成!")});
+        QCOMPARE(env->messages().last().title, QStringLiteral("数据备份"));
         QVERIFY(isDump(target));
         QCOMPARE(restoredMembers(*env, target), (QStringList{QStringLiteral("张三"), QStringLiteral("O'Brien")}));
     }

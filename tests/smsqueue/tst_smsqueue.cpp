@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -300,7 +301,9 @@ private slots:
     {
         TestEnvironment env;
         env.useLocalDatabase();
-        const QString share = env.path(QStringLiteral("server share"));
+        // The server's folder, outside this machine's data folder.
+        QTemporaryDir server;
+        const QString share = server.filePath(QStringLiteral("server share"));
         QVERIFY(QDir().mkpath(share));
         QVERIFY(QFile::copy(DataFolder::localDatabase(), share + QStringLiteral("/clcrm.db")));
         appState().ConnectionString = share + QStringLiteral("/clcrm.db");
@@ -311,7 +314,11 @@ private slots:
         QVERIFY(SmsQueue::enqueue(queue, {QStringLiteral("138"), QStringLiteral("hi"), false, {}}, QStringLiteral("anna"),
                                   QDate(2026, 5, 31)).ok());
         QCOMPARE(queueRows(queue), 1);
-        QCOMPARE(modeOf(SmsFiles::queuePath()), mode_t(0600));
+        // In the shared folder the other counters' accounts write to it too:
+        // it follows the umask (it holds no password).
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QCOMPARE(modeOf(SmsFiles::queuePath()), mode_t(0666 & ~mask));
         QCOMPARE(queueRows(SmsFiles::account()), 0);
         QVERIFY(SmsFiles::accountPath() != SmsFiles::queuePath());
     }

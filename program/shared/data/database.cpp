@@ -2,6 +2,7 @@
 
 #include "appstate.h"
 #include "dialect.h"
+#include "filemodes.h"
 #include "folders.h"
 #include "serveraddress.h"
 
@@ -54,11 +55,20 @@ void noteFailure(const QSqlDriver *driver, const QSqlError &error)
         ++attempts()[driver].conflicts;
 }
 
-// The reason of a failed write.
+// The reason of a failed write: another workstation in the way, a server
+// that went away, or the database refusing it.
+QString writeReason(const QSqlDriver *driver, const QSqlError &error)
+{
+    if (isConflict(driver, error))
+        return Reason::busy();
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL && DbTrouble::connectionLost(error))
+        return DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
+    return Reason::writeFailed();
+}
+
 Result writeFailure(const QSqlQuery &q)
 {
-    return Result::failed(isConflict(q.driver(), q.lastError()) ? Reason::busy() : Reason::writeFailed(),
-                          q.lastError().text());
+    return Result::failed(writeReason(q.driver(), q.lastError()), DbTrouble::driverText(q.lastError()));
 }
 
 // Keys of the tables opened so far, so that an insert on a server can ask
@@ -79,10 +89,10 @@ void noteKeys(const QList<TableDef> &tables)
     }
 }
 
-QSqlDatabase failed(QString *error, const QString &why)
+QSqlDatabase failed(DbTrouble::Trouble *trouble, DbTrouble::Kind kind, const QString &detail = {})
 {
-    if (error)
-        *error = why;
+    if (trouble)
+        *trouble = {kind, detail.simplified()};
     return QSqlDatabase();
 }
 
@@ -110,28 +120,35 @@ void configure(QSqlDatabase &db, const ServerAddress &address)
     db.setConnectOptions(options.join(QLatin1Char(';')));
 }
 
-QSqlDatabase openServer(const QString &text, const QList<TableDef> &tables, Create create, QString *error)
+QSqlDatabase openServer(const QString &text, const QList<TableDef> &tables, Create create, DbTrouble::Trouble *trouble)
 {
+    using DbTrouble::Kind;
     const auto address = ServerAddress::parse(text);
     if (!address)
-        return failed(error, QStringLiteral("服务器地址不正确"));
+        return failed(trouble, Kind::BadAddress);
     const QString name = connectionName(address->text());
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen())
             return db;
-        drop(db, name);
+        // The driver closes a connection whose server went away (stopped,
+        // restarted, the network down): a new session on the same
+        // connection, so that every holder of it has the new one.
+        if (db.isValid() && db.open())
+            return db;
+        const QSqlError error = db.lastError();
+        return failed(trouble, DbTrouble::ofServerLogin(*address, error), DbTrouble::driverText(error));
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     if (!db.isValid()) {
         QSqlDatabase::removeDatabase(name);
-        return failed(error, Result::failed(Reason::noDatabase(), QStringLiteral("没有 PostgreSQL 驱动")).error);
+        return failed(trouble, Kind::NoDriver);
     }
     configure(db, *address);
     if (!db.open()) {
-        const QString why = Result::failed(Reason::noDatabase(), db.lastError().text()).error;
+        const QSqlError error = db.lastError();
         drop(db, name);
-        return failed(error, why);
+        return failed(trouble, DbTrouble::ofServerLogin(*address, error), DbTrouble::driverText(error));
     }
     noteKeys(tables);
     if (create == Create::Never && !Schema::hasAny(db, tables))
@@ -139,13 +156,14 @@ QSqlDatabase openServer(const QString &text, const QList<TableDef> &tables, Crea
     QString why;
     if (!Schema::ensure(db, tables, &why)) {
         drop(db, name);
-        return failed(error, Result::failed(QStringLiteral("无法建立数据表"), why).error);
+        return failed(trouble, Kind::NoTables, why);
     }
     return db;
 }
 
-QSqlDatabase openFile(const QString &path, const QList<TableDef> &tables, Create create, QString *error)
+QSqlDatabase openFile(const QString &path, const QList<TableDef> &tables, Create create, DbTrouble::Trouble *trouble)
 {
+    using DbTrouble::Kind;
     const QString name = connectionName(QFileInfo(path).absoluteFilePath());
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name);
@@ -155,42 +173,76 @@ QSqlDatabase openFile(const QString &path, const QList<TableDef> &tables, Create
         QSqlDatabase::removeDatabase(name);
     }
     const QFileInfo file(path);
-    if (!file.exists()) {
-        if (create == Create::Never)
-            return failed(error, QStringLiteral("数据库文件不存在：%1").arg(QDir::toNativeSeparators(path)));
-        if (!QDir().mkpath(file.absolutePath()))
-            return failed(error, Reason::noFolder() + QStringLiteral("：") + file.absolutePath());
-    }
+    const QString shown = QDir::toNativeSeparators(file.absoluteFilePath());
+    if (file.isDir())
+        return failed(trouble, Kind::NoAccess, shown);
+    // An empty file is what a failed copy or a full disk leaves: SQLite would
+    // take it for a new database.
+    const bool empty = !file.exists() || file.size() == 0;
+    if (empty && create == Create::Never)
+        return failed(trouble, file.exists() ? Kind::EmptyFile : Kind::NoFile, shown);
+    QString why;
+    if (!file.exists() && !FileModes::createEmpty(path, &why))
+        return failed(trouble, Kind::NoAccess, why);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(file.absoluteFilePath());
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
-        const QString why = Result::failed(Reason::noDatabase(), db.lastError().text()).error;
+        const QSqlError error = db.lastError();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        return failed(error, why);
+        return failed(trouble, DbTrouble::ofFile(error) == Kind::Damaged ? Kind::Damaged : Kind::NoAccess,
+                      DbTrouble::driverText(error));
+    }
+    {
+        // SQLite reads the file only now: a file that is no database, or a
+        // damaged one, shows here.
+        QSqlQuery first(db);
+        if (!first.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+            const QSqlError error = first.lastError();
+            first = QSqlQuery();
+            drop(db, name);
+            const Kind kind = DbTrouble::ofFile(error);
+            return failed(trouble, kind == Kind::Other ? Kind::Damaged : kind, DbTrouble::driverText(error));
+        }
     }
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     pragma.finish();
     noteKeys(tables);
-    QString why;
     if (!Schema::ensure(db, tables, &why)) {
         drop(db, name);
-        return failed(error, Result::failed(QStringLiteral("无法建立数据表"), why).error);
+        return failed(trouble, Kind::NoTables, why);
     }
     return db;
 }
 
 } // namespace
 
+QSqlDatabase open(const QString &path, const QList<TableDef> &tables, Create create, DbTrouble::Trouble *trouble)
+{
+    if (path.isEmpty()) {
+        if (trouble)
+            *trouble = {DbTrouble::Kind::NoFile, {}};
+        return {};
+    }
+    if (ServerAddress::looksLikeOne(path))
+        return openServer(path, tables, create, trouble);
+    return openFile(path, tables, create, trouble);
+}
+
 QSqlDatabase open(const QString &path, const QList<TableDef> &tables, Create create, QString *error)
 {
-    if (path.isEmpty())
-        return failed(error, QStringLiteral("没有指定数据库文件"));
-    if (ServerAddress::looksLikeOne(path))
-        return openServer(path, tables, create, error);
-    return openFile(path, tables, create, error);
+    DbTrouble::Trouble trouble;
+    QSqlDatabase db = open(path, tables, create, &trouble);
+    if (!db.isValid() && error)
+        *error = trouble.text();
+    return db;
+}
+
+QSqlDatabase inUse(DbTrouble::Trouble *trouble)
+{
+    return open(appState().ConnectionString, Schema::mainTables(), Create::Never, trouble);
 }
 
 QSqlDatabase inUse(QString *error)
@@ -198,9 +250,19 @@ QSqlDatabase inUse(QString *error)
     return open(appState().ConnectionString, Schema::mainTables(), Create::Never, error);
 }
 
+QSqlDatabase local(DbTrouble::Trouble *trouble)
+{
+    const Create create = DataFolder::holdsData() ? Create::Never : Create::IfMissing;
+    return open(DataFolder::localDatabase(), Schema::mainTables(), create, trouble);
+}
+
 QSqlDatabase local(QString *error)
 {
-    return open(DataFolder::localDatabase(), Schema::mainTables(), Create::IfMissing, error);
+    DbTrouble::Trouble trouble;
+    QSqlDatabase db = local(&trouble);
+    if (!db.isValid() && error)
+        *error = trouble.text();
+    return db;
 }
 
 bool reachable(const QString &address, QString *error)
@@ -208,7 +270,7 @@ bool reachable(const QString &address, QString *error)
     const auto parsed = ServerAddress::parse(address);
     if (!parsed) {
         if (error)
-            *error = QStringLiteral("服务器地址不正确");
+            *error = DbTrouble::Trouble{DbTrouble::Kind::BadAddress, {}}.text();
         return false;
     }
     static int probes = 0;
@@ -219,7 +281,8 @@ bool reachable(const QString &address, QString *error)
         configure(db, *parsed);
         ok = db.open();
         if (!ok && error)
-            *error = Result::failed(Reason::noDatabase(), db.lastError().text()).error;
+            *error = DbTrouble::Trouble{DbTrouble::ofServerLogin(*parsed, db.lastError()), DbTrouble::driverText(db.lastError())}
+                         .text();
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -393,10 +456,10 @@ Transaction::~Transaction()
 Result Transaction::commit()
 {
     if (!m_active)
-        return Result::failed(Reason::noTransaction(), m_db.lastError().text());
+        return Result::failed(Reason::noTransaction(), DbTrouble::driverText(m_db.lastError()));
     if (!m_db.commit()) {
         noteFailure(m_db.driver(), m_db.lastError());
-        return Result::failed(Reason::commitFailed(), m_db.lastError().text());
+        return Result::failed(Reason::commitFailed(), DbTrouble::driverText(m_db.lastError()));
     }
     m_active = false;
     ++attempts()[m_db.driver()].commits;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boundsql.h"
+#include "dbtrouble.h"
 #include "result.h"
 #include "schema.h"
 
@@ -21,17 +22,25 @@ enum class Create { IfMissing, Never };
 
 // The connection to `path` (a file, or a server address), with the tables of
 // `tables` ensured. Creates the file (and its folder) only with
-// Create::IfMissing. A server's database is never created; a server database
+// Create::IfMissing; an empty file (0 bytes) counts as missing then, and as
+// a fault otherwise. A server's database is never created; a server database
 // that holds none of the tables is opened as it is with Create::Never (see
 // isEmptyServer), and gets the tables with Create::IfMissing. Invalid
 // connection when the file is missing or the database cannot be opened;
-// `error` then says why.
+// `error` (or `trouble`) then says why. A server connection that was lost
+// while the program ran is made again at the next call.
 QSqlDatabase open(const QString &path, const QList<TableDef> &tables, Create create, QString *error = nullptr);
+QSqlDatabase open(const QString &path, const QList<TableDef> &tables, Create create, DbTrouble::Trouble *trouble);
 
 // The database in use: the file or server ConnectionString names. Never creates it.
 QSqlDatabase inUse(QString *error = nullptr);
-// The main database on this machine, created with its shipped rows when missing.
+QSqlDatabase inUse(DbTrouble::Trouble *trouble);
+// The main database on this machine, created with its shipped rows when
+// missing, but only in a data folder that holds no data yet (see
+// DataFolder::holdsData): a shop's missing database is never replaced by an
+// empty one.
 QSqlDatabase local(QString *error = nullptr);
+QSqlDatabase local(DbTrouble::Trouble *trouble);
 
 // Whether the server database at `address` takes this machine's login.
 bool reachable(const QString &address, QString *error = nullptr);

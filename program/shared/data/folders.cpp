@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace DataFolder {
@@ -22,6 +23,24 @@ QString file(const QString &relative)
 QString localDatabase()
 {
     return file(QStringLiteral("clcrm/clcrm.db"));
+}
+
+bool holdsData()
+{
+    const QDir folder(path());
+    for (const char *made : {"bak", "clcrm/Photo", "clcrm/AttechFiles", "clcrm/SMS.db"}) {
+        if (QFileInfo::exists(folder.filePath(QLatin1String(made))))
+            return true;
+    }
+    // The recordings' folder may have been made before any call was recorded.
+    return !QDir(folder.filePath(QStringLiteral("WavFile"))).isEmpty(QDir::Files | QDir::NoDotAndDotDot);
+}
+
+bool contains(const QString &path)
+{
+    const QString root = QDir::cleanPath(QDir(DataFolder::path()).absolutePath());
+    const QString inside = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return inside == root || inside.startsWith(root + QLatin1Char('/'));
 }
 
 } // namespace DataFolder

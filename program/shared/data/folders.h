@@ -15,6 +15,15 @@ QString file(const QString &relative);
 // The main database on this machine: <data folder>/clcrm/clcrm.db
 QString localDatabase();
 
+// Whether the data folder already holds the shop's data beside its database:
+// a bak folder, member photos or attachments, the SMS database or call
+// recordings. Such a folder never gets a new, empty database in place of a
+// missing one.
+bool holdsData();
+
+// Whether `path` lies inside the data folder.
+bool contains(const QString &path);
+
 } // namespace DataFolder
 
 // What ships with the program and sits beside the executable: the pictures,

@@ -14,11 +14,16 @@ struct Result
 
     static Result done(qint64 newId = 0) { return {QString(), newId}; }
     // A fixed reason for the kind of failure, then what the driver or the
-    // system said, when anything.
+    // system said, when anything. A detail that is already a failure with
+    // the same reason is taken as it is, so that no reason is said twice.
     static Result failed(const QString &reason, const QString &detail = QString())
     {
         const QString d = detail.trimmed();
-        return {d.isEmpty() ? reason : reason + QStringLiteral("（") + d + QStringLiteral("）"), 0};
+        if (d.isEmpty())
+            return {reason, 0};
+        if (d.startsWith(reason))
+            return {d, 0};
+        return {reason + QStringLiteral("（") + d + QStringLiteral("）"), 0};
     }
 };
 

@@ -76,6 +76,11 @@ bool askYesNo(QWidget *parent, const QString &text, const QString &title)
     return show(parent, {text, title, Icon::None, Buttons::YesNo}) == Answer::Yes;
 }
 
+bool askYesNo(QWidget *parent, const QString &text, const QString &title, Icon icon)
+{
+    return show(parent, {text, title, icon, Buttons::YesNo}) == Answer::Yes;
+}
+
 bool askOkCancel(QWidget *parent, const QString &text, const QString &title)
 {
     return show(parent, {text, title, Icon::None, Buttons::OkCancel}) == Answer::Ok;

@@ -41,6 +41,8 @@ void notice(QWidget *parent, const QString &text, const QString &title);
 void critical(QWidget *parent, const QString &text, const QString &title);
 // A Yes/No question; true for Yes.
 bool askYesNo(QWidget *parent, const QString &text, const QString &title = programTitle());
+// The same with an icon.
+bool askYesNo(QWidget *parent, const QString &text, const QString &title, Icon icon);
 // An OK/Cancel question; true for OK.
 bool askOkCancel(QWidget *parent, const QString &text, const QString &title = programTitle());
 // The same with an icon.

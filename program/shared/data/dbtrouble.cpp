@@ -1,0 +1,218 @@
+#include "dbtrouble.h"
+
+#include "database.h"
+#include "dialect.h"
+#include "result.h"
+#include "serveraddress.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+namespace DbTrouble {
+
+namespace {
+
+// SQLite's primary result codes that say what became of the file.
+constexpr int sqliteBusy = 5, sqliteLocked = 6, sqliteReadOnly = 8, sqliteIoError = 10, sqliteCorrupt = 11,
+              sqliteCantOpen = 14, sqlitePermission = 3, sqliteAuth = 23, sqliteNotADatabase = 26;
+
+// Waits for a socket that connects without blocking.
+bool connected(int fd, const sockaddr *to, socklen_t length, int timeoutMs)
+{
+    if (::connect(fd, to, length) == 0)
+        return true;
+    if (errno != EINPROGRESS)
+        return false;
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, timeoutMs) != 1)
+        return false;
+    int error = 0;
+    socklen_t size = sizeof error;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+}
+
+bool socketAnswers(const QString &folder, int port, int timeoutMs)
+{
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/.s.PGSQL.") + QString::number(port));
+    sockaddr_un to{};
+    to.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof to.sun_path)
+        return false;
+    std::memcpy(to.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = connected(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to, timeoutMs);
+    ::close(fd);
+    return ok;
+}
+
+bool hostAnswers(const QString &host, int port, int timeoutMs)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found) != 0)
+        return false;
+    bool ok = false;
+    for (addrinfo *a = found; a && !ok; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        ok = connected(fd, a->ai_addr, a->ai_addrlen, timeoutMs);
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    return ok;
+}
+
+bool says(const QString &text, const char *pattern)
+{
+    return text.contains(QRegularExpression(QString::fromUtf8(pattern), QRegularExpression::CaseInsensitiveOption));
+}
+
+int sqliteCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : -1; // extended codes keep the primary one in their low byte
+}
+
+// A statement that needs the connection, or the file's first page, to answer.
+QString probeSql(const QSqlDatabase &db)
+{
+    return Dialect::of(db) == Dialect::Engine::Postgres ? QStringLiteral("select 1")
+                                                        : QStringLiteral("select count(*) from sqlite_master");
+}
+
+Kind ofError(const QSqlDatabase &db, const QSqlError &error)
+{
+    if (Dialect::of(db) == Dialect::Engine::Postgres)
+        return connectionLost(error) ? Kind::ConnectionLost : Kind::Other;
+    return ofFile(error);
+}
+
+} // namespace
+
+QString reason(Kind kind)
+{
+    switch (kind) {
+    case Kind::NoFile: return QStringLiteral("数据库文件不存在");
+    case Kind::EmptyFile: return QStringLiteral("数据库文件是空的");
+    case Kind::Damaged: return QStringLiteral("数据库文件已损坏，或不是本程序的数据库");
+    case Kind::NoAccess: return QStringLiteral("没有读写数据库文件的权限");
+    case Kind::BadAddress: return QStringLiteral("服务器地址不正确，应写成 postgresql://用户名@服务器:端口/数据库名");
+    case Kind::BadShare: return QStringLiteral("共享目录应是完整的文件夹路径，如 /mnt/clcrm");
+    case Kind::NoDriver: return QStringLiteral("本机没有安装 PostgreSQL 驱动");
+    case Kind::NoAnswer: return QStringLiteral("数据库服务器没有响应，请检查服务器是否开着、地址和端口是否正确、网络是否连通");
+    case Kind::LoginRefused: return QStringLiteral("数据库服务器拒绝登录，请检查地址中的用户名和本机保存的密码");
+    case Kind::NoSuchDatabase: return QStringLiteral("服务器上没有这个数据库，请检查地址中的数据库名");
+    case Kind::Refused: return QStringLiteral("数据库服务器拒绝了连接");
+    case Kind::ConnectionLost: return QStringLiteral("与数据库服务器的连接中断了");
+    case Kind::NoTables: return QStringLiteral("无法建立数据表");
+    case Kind::Busy: return Reason::busy();
+    case Kind::Other: break;
+    }
+    return QStringLiteral("数据库出错");
+}
+
+QString Trouble::text() const
+{
+    return Result::failed(Reason::noDatabase() + QStringLiteral("，") + reason(kind), detail).error;
+}
+
+QString driverText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    // libpq writes several lines, indented with tabs.
+    return text.simplified();
+}
+
+Kind ofFile(const QSqlError &error)
+{
+    switch (sqliteCode(error)) {
+    case sqliteNotADatabase:
+    case sqliteCorrupt: return Kind::Damaged;
+    case sqliteCantOpen:
+    case sqlitePermission:
+    case sqliteReadOnly:
+    case sqliteAuth: return Kind::NoAccess;
+    case sqliteBusy:
+    case sqliteLocked: return Kind::Busy;
+    case sqliteIoError: return Kind::Other;
+    default: break;
+    }
+    return Kind::Other;
+}
+
+Kind ofServerLogin(const ServerAddress &address, const QSqlError &error)
+{
+    if (!answers(address))
+        return Kind::NoAnswer;
+    // The server's own words, in English or in the Chinese a server may be set to.
+    const QString text = error.databaseText();
+    if (says(text, "password authentication failed|no password supplied|认证失败|role \"[^\"]*\" does not exist|角色 \"[^\"]*\" 不存在"))
+        return Kind::LoginRefused;
+    if (says(text, "database \"[^\"]*\" does not exist|数据库 \"[^\"]*\" 不存在"))
+        return Kind::NoSuchDatabase;
+    return Kind::Refused;
+}
+
+bool connectionLost(const QSqlError &error)
+{
+    // libpq says it lost the server without a SQLSTATE; a server that shuts
+    // down or ends the session says so with the classes 08 and 57P.
+    const QString code = error.nativeErrorCode();
+    if (code.isEmpty())
+        return error.type() != QSqlError::NoError;
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+           || code == QLatin1String("57P03");
+}
+
+bool answers(const ServerAddress &address, int timeoutMs)
+{
+    // libpq's own default: the local server's socket folder.
+    const QString host = address.host.isEmpty() ? QStringLiteral("/var/run/postgresql") : address.host;
+    if (host.startsWith(QLatin1Char('/')))
+        return socketAnswers(host, address.port, timeoutMs);
+    return hostAnswers(host, address.port, timeoutMs);
+}
+
+QString whyReadFailed(QSqlDatabase db, const QString &statementError, const QString &openError)
+{
+    if (!db.isValid())
+        return openError.isEmpty() ? Reason::noDatabase() : openError;
+    // The server's driver closes a connection whose server went away.
+    if (!db.isOpen())
+        return Result::failed(reason(Kind::ConnectionLost), statementError.simplified()).error;
+    // Whether the database still answers at all tells a lost server or a
+    // damaged file from a statement that failed on its own.
+    QSqlQuery probe(db);
+    if (!Db::exec(probe, {probeSql(db), {}})) {
+        const QSqlError error = probe.lastError();
+        return Result::failed(reason(ofError(db, error)), driverText(error)).error;
+    }
+    return Result::failed(QStringLiteral("数据库无法执行查询"), statementError.simplified()).error;
+}
+
+QString readFailure(QSqlDatabase db, const QString &statementError, const QString &openError)
+{
+    return Reason::readFailed() + QStringLiteral("：") + whyReadFailed(db, statementError, openError);
+}
+
+} // namespace DbTrouble

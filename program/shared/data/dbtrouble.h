@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+struct ServerAddress;
+
+// Why a database cannot be opened or read, said the way a shop owner reads
+// it: one fixed Chinese reason for each kind of trouble, then what the
+// driver or the system said, once, in brackets.
+namespace DbTrouble {
+
+enum class Kind {
+    NoFile,         // the database file is not there
+    EmptyFile,      // the file is there and holds nothing (a failed copy, a full disk)
+    Damaged,        // not a database, or a damaged one
+    NoAccess,       // this account may not read or write the file
+    BadAddress,     // a server address that is malformed
+    BadShare,       // a shared folder that is no full path
+    NoDriver,       // no PostgreSQL driver on this machine
+    NoAnswer,       // nothing answers at the server's address and port
+    LoginRefused,   // the server answers and refuses the user or the password
+    NoSuchDatabase, // the server has no database of that name
+    Refused,        // the server answers and refuses for another reason
+    ConnectionLost, // the server went away while the program ran
+    NoTables,       // the tables could not be made or brought up to date
+    Busy,           // another workstation held what was needed
+    Other,
+};
+
+// The fixed reason of a kind, in Chinese.
+QString reason(Kind kind);
+
+// Why a database could not be opened: the kind and what was said.
+struct Trouble
+{
+    Kind kind = Kind::Other;
+    QString detail; // the driver's or the system's text, on one line; may be empty
+
+    // "数据库无法打开，" then the kind's reason, then the detail in brackets.
+    QString text() const;
+};
+
+// What a driver said, on one line: the database's own message, else the
+// driver's. Never the two together, so nothing is said twice.
+QString driverText(const QSqlError &error);
+
+// The trouble behind an error of a SQLite file that was opened.
+Kind ofFile(const QSqlError &error);
+// The trouble behind a server connection that could not be made: whether
+// anything answers at the address first, then what the server said.
+Kind ofServerLogin(const ServerAddress &address, const QSqlError &error);
+// Whether an error of a statement on a server says that the connection is
+// gone (the server stopped or restarted, the network went down).
+bool connectionLost(const QSqlError &error);
+
+// Whether something listens at the server's address and port (its Unix
+// socket, for a host that is a folder); gives up after `timeoutMs`.
+bool answers(const ServerAddress &address, int timeoutMs = 2000);
+
+// Why a read on `db` failed: a database that could not be opened
+// (`openError`, from Db::inUse), a connection or file that no longer
+// answers (asked again here), or else the statement's own error
+// `statementError`.
+QString whyReadFailed(QSqlDatabase db, const QString &statementError = {}, const QString &openError = {});
+// The same after "读取数据失败：", as a window shows it.
+QString readFailure(QSqlDatabase db, const QString &statementError = {}, const QString &openError = {});
+
+} // namespace DbTrouble

@@ -1,0 +1,190 @@
+// The files of the data folder: exit backups keep their generations (the
+// last ten, the newest under the fixed name, what an interrupted backup left
+// removed), and what the program writes into its data folder is its owner's
+// alone while a shared folder's files follow the umask.
+
+#include "mainwindow/databasebackup.h"
+#include "mainwindow/listqueries.h"
+#include "mainwindow/memberexport.h"
+#include "members/memberfiles.h"
+#include "smsqueue/smsfiles.h"
+
+#include "shared/data/appstate.h"
+#include "shared/data/backupgenerations.h"
+#include "shared/data/database.h"
+#include "shared/data/folders.h"
+
+#include "support/fixturefiles.h"
+#include "support/testenvironment.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : mode_t(01000);
+}
+
+int membersIn(const QString &file)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(file);
+        if (db.open())
+            count = Db::scalar(db, {QStringLiteral("select count(*) from company"), {}}).value_or(-1).toInt();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return count;
+}
+
+// The process's umask while it lives.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask)
+        : m_previous(::umask(mask))
+    {
+    }
+    ~Umask() { ::umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
+
+} // namespace
+
+class TestDataFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void exitBackupsKeepTheirGenerations()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        const QString newest = DatabaseBackup::exitBackupPath();
+        const QString bak = QFileInfo(newest).absolutePath();
+        // What a backup cut off by a crash leaves.
+        FixtureFiles::write(bak + QStringLiteral("/clcrm.db-a1B2c3.part"), QByteArray(4096, 'p'));
+        FixtureFiles::write(bak + QStringLiteral("/clcrm.db-a1B2c3.part-journal"), "j");
+        FixtureFiles::write(bak + QStringLiteral("/notes.txt"), "the shop's own");
+
+        auto exitWithMembers = [&](int n) {
+            QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values (?)"), {QStringLiteral("m%1").arg(n)}}));
+            const Result done = DatabaseBackup::exitBackup();
+            QVERIFY2(done, qPrintable(done.error));
+        };
+        // Three exits, three generations: the newest under the fixed name.
+        for (int n = 1; n <= 3; ++n)
+            exitWithMembers(n);
+        QStringList files = QDir(bak).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 4);
+        QVERIFY(files.contains(QStringLiteral("clcrm.db")) && files.contains(QStringLiteral("notes.txt")));
+        const QRegularExpression timed(QStringLiteral("^clcrm-\\d{8}-\\d{6}(-\\d+)?\\.db$"));
+        QCOMPARE(files.filter(timed).size(), 2);
+        QStringList all = BackupGenerations::all(newest);
+        QCOMPARE(all.first(), newest);
+        QList<int> counts;
+        for (const QString &file : all)
+            counts << membersIn(file);
+        QCOMPARE(counts, (QList<int>{3, 2, 1}));
+
+        // Ten in all: the oldest go.
+        for (int n = 4; n <= 12; ++n)
+            exitWithMembers(n);
+        all = BackupGenerations::all(newest);
+        QCOMPARE(all.size(), BackupGenerations::kept);
+        counts.clear();
+        for (const QString &file : all)
+            counts << membersIn(file);
+        QCOMPARE(counts, (QList<int>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3}));
+        QCOMPARE(FixtureFiles::contentOf(bak + QStringLiteral("/notes.txt")), QByteArray("the shop's own"));
+        QCOMPARE(QDir(bak).entryList(QDir::Files).size(), BackupGenerations::kept + 1);
+
+        // A generation is named after the time its backup was made.
+        const QDateTime madeAt = QDateTime::currentDateTime().addDays(1);
+        {
+            QFile f(newest);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(madeAt, QFileDevice::FileModificationTime));
+        }
+        exitWithMembers(13);
+        const QString named = bak + madeAt.toString(QStringLiteral("'/clcrm-'yyyyMMdd-HHmmss'.db'"));
+        QCOMPARE(BackupGenerations::all(newest).mid(0, 2), (QStringList{newest, named}));
+        QCOMPARE(membersIn(named), 12);
+    }
+
+    void writtenFilesAreTheOwnersAloneUnlessShared_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::newRow("umask 022") << 022;
+        QTest::newRow("umask 002") << 002;
+    }
+    void writtenFilesAreTheOwnersAloneUnlessShared()
+    {
+        QFETCH(int, umask);
+        const Umask mask{mode_t(umask)};
+        const mode_t sharedFile = 0666 & ~mode_t(umask);
+        const mode_t sharedFolder = 0777 & ~mode_t(umask);
+        TestEnvironment env;
+        // A new data folder: its database is made here.
+        QSqlDatabase db = Db::local();
+        QVERIFY(db.isValid());
+        appState().ConnectionString = db.databaseName();
+        QCOMPARE(modeOf(DataFolder::file(QStringLiteral("clcrm"))), mode_t(0700));
+        QCOMPARE(modeOf(DataFolder::localDatabase()), mode_t(0600));
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('a')"), {}}));
+
+        QVERIFY(DatabaseBackup::exitBackup());
+        QVERIFY(DatabaseBackup::exitBackup());
+        QCOMPARE(modeOf(DataFolder::file(QStringLiteral("bak"))), mode_t(0700));
+        for (const QString &backup : BackupGenerations::all(DatabaseBackup::exitBackupPath()))
+            QCOMPARE(modeOf(backup), mode_t(0600));
+        QVERIFY(DatabaseBackup::copyTo(db, DataFolder::file(QStringLiteral("copies/chosen.db"))));
+        QCOMPARE(modeOf(DataFolder::file(QStringLiteral("copies"))), mode_t(0700));
+        QCOMPARE(modeOf(DataFolder::file(QStringLiteral("copies/chosen.db"))), mode_t(0600));
+
+        QVERIFY(MemberExport::write(db, ListQueries::allMembers(), MemberExport::defaultPath()));
+        QCOMPARE(modeOf(MemberExport::defaultPath()), mode_t(0600));
+
+        QTemporaryDir outside;
+        const QString picture = outside.filePath(QStringLiteral("face.jpg"));
+        FixtureFiles::write(picture, "jpeg");
+        QVERIFY(QFile::setPermissions(picture, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        const MemberFiles::Copy photo = MemberFiles::copyIn(picture, MemberFiles::Kind::Photo);
+        QVERIFY2(photo.error.isEmpty(), qPrintable(photo.error));
+        QCOMPARE(modeOf(MemberFiles::folder(MemberFiles::Kind::Photo)), mode_t(0700));
+        QCOMPARE(modeOf(MemberFiles::storedPath(photo.storedName, MemberFiles::Kind::Photo)), mode_t(0600));
+        QVERIFY(SmsFiles::account().isValid());
+        QCOMPARE(modeOf(SmsFiles::accountPath()), mode_t(0600));
+
+        // A workstation on a shared folder: what it writes there the other
+        // counters' accounts can use.
+        const QString share = outside.filePath(QStringLiteral("share"));
+        QVERIFY(QDir().mkpath(share));
+        QVERIFY(QFile::copy(db.databaseName(), share + QStringLiteral("/clcrm.db")));
+        appState().ConnectionString = share + QStringLiteral("/clcrm.db");
+        const MemberFiles::Copy shared = MemberFiles::copyIn(picture, MemberFiles::Kind::Photo);
+        QVERIFY2(shared.error.isEmpty(), qPrintable(shared.error));
+        QCOMPARE(MemberFiles::folder(MemberFiles::Kind::Photo), share + QStringLiteral("/Photo"));
+        QCOMPARE(modeOf(share + QStringLiteral("/Photo")), sharedFolder);
+        QCOMPARE(modeOf(MemberFiles::storedPath(shared.storedName, MemberFiles::Kind::Photo)), sharedFile);
+        QVERIFY(SmsFiles::queue().isValid());
+        QCOMPARE(SmsFiles::queuePath(), share + QStringLiteral("/SMS.db"));
+        QCOMPARE(modeOf(SmsFiles::queuePath()), sharedFile);
+        QCOMPARE(modeOf(SmsFiles::accountPath()), mode_t(0600));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataFiles)
+#include "tst_datafiles.moc"

@@ -1,0 +1,186 @@
+// A read that fails while the program runs says "读取数据失败：" and why: the
+// member-number lookup (never "此客户没找到"), the member and product pickers,
+// the member's window and the reports, on a file and on a server, whether a table is gone, the
+// file is gone, the server ended the session or no longer answers. A save on
+// a server that went away says its reason once, in Chinese first.
+
+#include "mainwindow/frmmain.h"
+#include "members/frmcustadd.h"
+#include "members/frmcustdetail.h"
+#include "members/frmselectkh.h"
+#include "reports/listreports.h"
+#include "sales/productmgr.h"
+
+#include "shared/data/appstate.h"
+#include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
+#include "shared/data/programinfo.h"
+#include "shared/data/serveraddress.h"
+#include "shared/ui/windowregistry.h"
+
+#include "support/formdriver.h"
+#include "support/messagerecorder.h"
+#include "support/testengines.h"
+#include "support/testenvironment.h"
+#include "support/testserver.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+void lookUp(frmMain &w, const QString &number)
+{
+    auto *box = w.findChild<QLineEdit *>(QStringLiteral("Text2"));
+    Kit::type(&w, {{QStringLiteral("Text2"), number}});
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestReadFailures : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
+
+    void readsThatFailSaySo_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason"); // what follows "读取数据失败："
+        QTest::newRow("tables gone") << "tables" << "数据库无法执行查询";
+        QTest::newRow("database gone") << "gone" << "数据库无法打开，";
+        QTest::newRow("session ended") << "session" << DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
+    }
+    void readsThatFailSaySo()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        if (TestEngines::skipUnavailable())
+            return;
+        const bool server = TestEngines::onServer();
+        if (how == QLatin1String("session") && !server)
+            QSKIP("a file has no session to end");
+        TestEnvironment env;
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_NO, HY_XM) values ('1001', '张三')"), {}}));
+        env.loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
+        frmMain w;
+        env.messages().clear();
+
+        if (how == QLatin1String("tables")) {
+            for (const char *table : {"company", "product", "sales"})
+                QVERIFY(Db::run(db, {QStringLiteral("alter table %1 rename to %1_gone").arg(QLatin1String(table)), {}}));
+        } else if (how == QLatin1String("gone")) {
+            // The file moved away; the server no longer answers at its port.
+            if (server) {
+                auto nowhere = ServerAddress::parse(appState().ConnectionString);
+                nowhere->port = 1;
+                appState().ConnectionString = nowhere->text();
+            } else {
+                QVERIFY(QFile::rename(db.databaseName(), db.databaseName() + QStringLiteral(".moved")));
+            }
+        } else {
+            const auto address = ServerAddress::parse(appState().ConnectionString);
+            QVERIFY(TestServer::admin(
+                QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'").arg(address->database)));
+        }
+        const QString expected = QStringLiteral("读取数据失败：") + reason;
+
+        // The member-number lookup: not "not found".
+        lookUp(w, QStringLiteral("1001"));
+        QCOMPARE(env.messages().shown().size(), 1);
+        QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
+        QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);
+        QCOMPARE(env.messages().last().title, ProgramInfo::title());
+        // With what the database said, once.
+        QCOMPARE(env.messages().last().text.count(QStringLiteral("（")), 1);
+
+        if (how == QLatin1String("session")) {
+            // The server is still there: the next read talks to it again.
+            appState().CurrentRecordId = {};
+            lookUp(w, QStringLiteral("1001"));
+            QCOMPARE(env.messages().shown().size(), 1);
+            QCOMPARE(appState().CurrentRecordId.idOf(RecordKind::Member), 1);
+            return;
+        }
+
+        // The pickers say it too, rather than show an empty list.
+        env.messages().clear();
+        auto *members = WindowRegistry::open<frmSelectKH>();
+        QVERIFY(members);
+        QCOMPARE(env.messages().shown().size(), 1);
+        QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
+        QCOMPARE(env.messages().last().title, QStringLiteral("选取客户"));
+        env.messages().clear();
+        auto *products = WindowRegistry::open<productmgr>();
+        QVERIFY(products);
+        QCOMPARE(env.messages().shown().size(), 1);
+        QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
+
+        // The member's own window says it rather than show an empty form.
+        env.messages().clear();
+        appState().CurrentRecordId = {RecordKind::Member, 1};
+        QVERIFY(WindowRegistry::open<frmCustDetail>());
+        QCOMPARE(env.messages().shown().size(), 1);
+        QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
+
+        // A report says it rather than show nothing.
+        QString error;
+        const auto table = ListReports::run(Db::inUse(&error), ListReports::memberSales(),
+                                            ListReports::memberSalesQuery({QDate(2026, 1, 1), QDate(2026, 12, 31)}, {}),
+                                            {}, &error);
+        QVERIFY(!table);
+        QVERIFY2(error.startsWith(expected), qPrintable(error));
+        QVERIFY(error.count(QStringLiteral("数据库无法打开")) <= 1);
+    }
+
+    void savesOnAServerThatWentAwaySayWhyOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("session ended") << "session" << QStringLiteral("保存失败：") + DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
+        QTest::newRow("no longer answers")
+            << "port" << QStringLiteral("保存失败：数据库无法打开，") + DbTrouble::reason(DbTrouble::Kind::NoAnswer);
+    }
+    void savesOnAServerThatWentAwaySayWhyOnce()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, said);
+        if (TestEngines::skipUnavailable())
+            return;
+        if (!TestEngines::onServer())
+            QSKIP("a server's trouble");
+        TestEnvironment env;
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        env.loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        auto *dialog = WindowRegistry::open<frmCustAdd>();
+        Kit::type(dialog, {{"HY_XM", "王五"}});
+        // While the operator types, the server goes away.
+        auto address = ServerAddress::parse(appState().ConnectionString);
+        if (how == QLatin1String("port")) {
+            address->port = 1;
+            appState().ConnectionString = address->text();
+        } else {
+            QVERIFY(TestServer::admin(
+                QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'").arg(address->database)));
+        }
+        Kit::click(dialog, QStringLiteral("command1"));
+        QCOMPARE(env.messages().shown().size(), 1);
+        const QString text = env.messages().last().text;
+        QVERIFY2(text.startsWith(said + QStringLiteral("（")), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("（")), 1);
+        QVERIFY(text.count(QStringLiteral("数据库无法打开")) <= 1);
+        QVERIFY(WindowRegistry::isOpen<frmCustAdd>());
+        if (how == QLatin1String("session")) {
+            // The server is there: saving again goes through.
+            Kit::click(dialog, QStringLiteral("command1"));
+            QCOMPARE(env.messages().last().text, QStringLiteral("会员资料输入成功！"));
+            QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from company where HY_XM = '王五'"), {}})->toInt(), 1);
+        }
+    }
+};
+
+QTEST_MAIN(TestReadFailures)
+#include "tst_readfailures.moc"

@@ -1,0 +1,218 @@
+// Database trouble said plainly: a database that cannot be opened names the
+// kind of trouble once, the driver's text at most once in brackets; a missing
+// or empty file is reported, never filled afresh, unless it is a new data
+// folder's; a read that fails says "读取数据失败"; a server connection lost
+// while the program runs is made again at its next use.
+
+#include "shared/data/appstate.h"
+#include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
+#include "shared/data/folders.h"
+#include "shared/data/serveraddress.h"
+
+#include "support/fixturefiles.h"
+#include "support/testengines.h"
+#include "support/testenvironment.h"
+#include "support/testserver.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTest>
+
+using DbTrouble::Kind;
+Q_DECLARE_METATYPE(Kind)
+
+namespace {
+
+const QString secret = QStringLiteral("tuesday-42");
+
+QString role()
+{
+    return QStringLiteral("clhy_trouble_%1").arg(QCoreApplication::applicationPid());
+}
+
+QString withChanged(const QString &address, const QString &user, int port, const QString &database)
+{
+    auto a = ServerAddress::parse(address);
+    if (!user.isEmpty())
+        a->user = user;
+    if (port)
+        a->port = port;
+    if (!database.isEmpty())
+        a->database = database;
+    return a->text();
+}
+
+// Ends the server's sessions on the database in use, as a server that stops
+// or restarts does.
+bool endSessions()
+{
+    const auto address = ServerAddress::parse(appState().ConnectionString);
+    return TestServer::admin(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'")
+                                 .arg(address->database));
+}
+
+} // namespace
+
+class TestDbTrouble : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (TestServer::available())
+            QVERIFY(TestServer::admin(QStringLiteral("create role %1 login password '%2'").arg(role(), secret)));
+    }
+    void cleanupTestCase()
+    {
+        if (TestServer::available())
+            TestServer::admin(QStringLiteral("drop role if exists %1").arg(role()));
+    }
+
+    void openFailuresSayTheirReasonOnce_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("missing file") << "missing" << Kind::NoFile;
+        QTest::newRow("empty file") << "empty" << Kind::EmptyFile;
+        QTest::newRow("not a database") << "garbage" << Kind::Damaged;
+        QTest::newRow("a folder in its place") << "folder" << Kind::NoAccess;
+        QTest::newRow("malformed address") << "malformed" << Kind::BadAddress;
+        QTest::newRow("nothing listens at the port") << "port" << Kind::NoAnswer;
+        QTest::newRow("no such database") << "database" << Kind::NoSuchDatabase;
+        QTest::newRow("wrong password") << "password" << Kind::LoginRefused;
+    }
+    void openFailuresSayTheirReasonOnce()
+    {
+        QFETCH(QString, what);
+        QFETCH(Kind, kind);
+        TestEnvironment env;
+        const bool server = QStringList{"port", "database", "password"}.contains(what);
+        if (server && !TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        const QString file = env.path(QStringLiteral("elsewhere/clcrm.db"));
+        QString where = file;
+        if (what == QLatin1String("empty")) {
+            FixtureFiles::write(file, QByteArray());
+        } else if (what == QLatin1String("garbage")) {
+            FixtureFiles::write(file, QByteArray(4096, 'x'));
+        } else if (what == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(file));
+        } else if (what == QLatin1String("malformed")) {
+            where = QStringLiteral("postgresql://nowhere");
+        } else if (server) {
+            const QString address = env.emptyServerDatabase();
+            if (what == QLatin1String("port"))
+                where = withChanged(address, {}, 1, {});
+            else if (what == QLatin1String("database"))
+                where = withChanged(address, {}, 0, QStringLiteral("nowhere"));
+            else
+                where = withChanged(address, role(), 0, {});
+            // No password of the tester's own gets in the way.
+            qputenv("PGPASSFILE", env.path(QStringLiteral("none")).toUtf8());
+            FixtureFiles::write(Db::serverPasswordFile(), QStringLiteral("*:*:*:%1:wrong\n").arg(role()).toUtf8());
+            QFile::setPermissions(Db::serverPasswordFile(), QFile::ReadOwner | QFile::WriteOwner);
+        }
+        const QByteArray before = QFileInfo(file).isFile() ? FixtureFiles::contentOf(file) : QByteArray();
+
+        DbTrouble::Trouble trouble;
+        const QSqlDatabase db = Db::open(where, Schema::mainTables(), Db::Create::Never, &trouble);
+        qunsetenv("PGPASSFILE");
+        QVERIFY(!db.isValid());
+        QCOMPARE(trouble.kind, kind);
+        const QString text = trouble.text();
+        QVERIFY2(text.startsWith(QStringLiteral("数据库无法打开，") + DbTrouble::reason(kind)), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("数据库无法打开")), 1);
+        QVERIFY2(text.count(QStringLiteral("（")) <= 1, qPrintable(text));
+        QVERIFY(!text.contains(secret) && !text.contains(QLatin1Char('\n')));
+        // A save that puts it after its own reason says it once all the same.
+        QCOMPARE(Result::failed(Reason::noDatabase(), text).error, text);
+        // Nothing was made or filled in its place.
+        QCOMPARE(QFileInfo(file).isFile() ? FixtureFiles::contentOf(file) : QByteArray(), before);
+        QCOMPARE(QFileInfo::exists(file), what != QLatin1String("missing") && !server && what != QLatin1String("malformed"));
+    }
+
+    // The shop's data folder never gets an empty database in place of its
+    // own; a new folder does.
+    void aNewDatabaseOnlyForANewDataFolder_data()
+    {
+        QTest::addColumn<QString>("data");  // what the folder holds beside the database
+        QTest::addColumn<bool>("emptyFile"); // the database file is there with 0 bytes
+        QTest::addColumn<bool>("made");
+        QTest::newRow("new folder") << "" << false << true;
+        QTest::newRow("new folder, empty file") << "" << true << true;
+        QTest::newRow("backups") << "bak/clcrm.db" << false << false;
+        QTest::newRow("backups, empty file") << "bak/clcrm.db" << true << false;
+        QTest::newRow("photos") << "clcrm/Photo/p1.jpg" << false << false;
+        QTest::newRow("attachments") << "clcrm/AttechFiles/a.doc" << false << false;
+        QTest::newRow("SMS database") << "clcrm/SMS.db" << true << false;
+        QTest::newRow("recordings") << "WavFile/1.wav" << false << false;
+    }
+    void aNewDatabaseOnlyForANewDataFolder()
+    {
+        QFETCH(QString, data);
+        QFETCH(bool, emptyFile);
+        QFETCH(bool, made);
+        TestEnvironment env;
+        if (!data.isEmpty())
+            FixtureFiles::write(DataFolder::file(data), "the shop's");
+        if (emptyFile)
+            FixtureFiles::write(DataFolder::localDatabase(), QByteArray());
+        DbTrouble::Trouble trouble;
+        QSqlDatabase db = Db::local(&trouble);
+        QCOMPARE(db.isValid(), made);
+        if (made) {
+            QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sys_user"), {}})->toInt(), 1);
+            return;
+        }
+        QCOMPARE(trouble.kind, emptyFile ? Kind::EmptyFile : Kind::NoFile);
+        QCOMPARE(QFileInfo::exists(DataFolder::localDatabase()), emptyFile);
+        QCOMPARE(QFileInfo(DataFolder::localDatabase()).size(), 0);
+        QCOMPARE(FixtureFiles::contentOf(DataFolder::file(data)), QByteArray("the shop's"));
+    }
+
+    void failedReadSaysSo_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("table gone, file") << "table" << "数据库无法执行查询（";
+        QTest::newRow("not a database any more, file") << "garbage" << DbTrouble::reason(Kind::Damaged);
+        QTest::newRow("table gone, server") << "table" << "数据库无法执行查询（";
+        QTest::newRow("session ended, server") << "session" << DbTrouble::reason(Kind::ConnectionLost);
+    }
+    void failedReadSaysSo()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        const bool server = QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("server"));
+        if (server && !TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        TestEnvironment env;
+        QSqlDatabase db = env.useDatabase(server ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite);
+        if (how == QLatin1String("table")) {
+            QVERIFY(Db::run(db, {QStringLiteral("alter table company rename to company_gone"), {}}));
+        } else if (how == QLatin1String("garbage")) {
+            FixtureFiles::write(db.databaseName(), QByteArray(8192, 'x'));
+        } else {
+            QVERIFY(endSessions());
+        }
+        QSqlQuery q(db);
+        QVERIFY(!Db::exec(q, {QStringLiteral("select HY_ID from company where HY_NO = ?"), {QStringLiteral("1")}}));
+        const QString said = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+        QVERIFY2(said.startsWith(QStringLiteral("读取数据失败：") + reason), qPrintable(said));
+        QVERIFY2(said.count(QStringLiteral("（")) <= 1, qPrintable(said));
+
+        if (how == QLatin1String("session")) {
+            // The server is back: the next use of the database talks to it again.
+            QSqlDatabase again = Db::inUse();
+            QVERIFY(again.isValid());
+            QCOMPARE(Db::scalar(again, {QStringLiteral("select count(*) from industry"), {}})->toInt(), 2);
+            QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from industry"), {}})->toInt(), 2);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbTrouble)
+#include "tst_dbtrouble.moc"
