@@ -97,6 +97,8 @@ frmNetSet::frmNetSet(QWidget *parent)
     help->setLineWrapMode(QPlainTextEdit::NoWrap);
     help->setReadOnly(true);
     help->setPlainText(instructions());
+    connect(m_share, &QLineEdit::textChanged, help,
+            [help](const QString &typed) { help->setPlainText(instructions() + WorkMode::serverNote(typed)); });
 
     m_test = findChild<ImageButton *>(QStringLiteral("command1"));
     connect(m_test, &ImageButton::clicked, this, &frmNetSet::testShare);
