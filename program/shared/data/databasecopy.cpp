@@ -325,24 +325,33 @@ Copied copy(QSqlDatabase source, QSqlDatabase target, const QList<TableDef> &tab
     if (!Schema::build(target, withoutIndexes(tables), Schema::Rows::None, &why))
         return failed(Result::failed(QStringLiteral("无法建立数据表"), why));
 
+    QList<const TableDef *> copying;
+    for (const TableDef &table : tables) {
+        if (!table.derived)
+            copying.append(&table);
+    }
     Copied out;
     Copier copier(source, target, progress);
-    for (const TableDef &table : tables) {
+    for (const TableDef *table : copying) {
         Result failure;
-        const auto rows = copier.table(table, failure);
+        const auto rows = copier.table(*table, failure);
         if (!rows)
             return failed(failure);
-        out.tables.append({table.name, *rows});
+        out.tables.append({table->name, *rows});
+    }
+    for (const TableDef &table : tables) {
+        if (table.derived && table.shipRows && !table.shipRows(target))
+            return failed(Result::failed(QStringLiteral("无法建立数据表"), QStringLiteral("无法写入 %1 的数据").arg(table.name)));
     }
 
     if (!Schema::build(target, tables, Schema::Rows::None, &why))
         return failed(Result::failed(QStringLiteral("无法建立数据表"), why));
 
     // Counted again on both sides, before anything is kept.
-    for (int i = 0; i < tables.size(); ++i) {
-        const QString &name = tables.at(i).name;
-        const auto there = countRows(source, tables.at(i));
-        const auto here = countRows(target, tables.at(i));
+    for (int i = 0; i < copying.size(); ++i) {
+        const QString &name = copying.at(i)->name;
+        const auto there = countRows(source, *copying.at(i));
+        const auto here = countRows(target, *copying.at(i));
         if (!there || !here)
             return failed(Result::failed(Reason::readFailed(), name));
         if (*there != *here || *here != out.tables.at(i).rows)

@@ -34,9 +34,10 @@ using Progress = std::function<bool(qint64 rowsCopied)>;
 
 // Copies every row of `tables`, keys included, from `source` into `target`
 // in one transaction on `target`: the tables are made (without the rows a new
-// database ships with), the rows written in batches, the indexes made, the
-// key counters moved past the copied keys, and each table's rows counted on
-// both sides; any difference, failure or stop rolls everything back. Refused
+// database ships with), the rows written in batches, the rows of derived
+// tables made anew from them, the indexes made, the key counters moved past
+// the copied keys, and each copied table's rows counted on both sides; any
+// difference, failure or stop rolls everything back. Refused
 // when `target` already holds any of the tables. `source` is only read, in
 // one transaction of its own, so that it is copied as it stood.
 Copied copy(QSqlDatabase source, QSqlDatabase target, const QList<TableDef> &tables, const Progress &progress = {});

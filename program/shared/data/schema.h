@@ -41,6 +41,9 @@ struct TableDef
     QList<IndexDef> indexes = {};
     // Rows that every new database holds; run once, when the table is created.
     std::function<bool(QSqlDatabase &)> shipRows = {};
+    // Rows that shipRows makes from other tables' rows (a lookup aid): a copy
+    // of the database makes them anew rather than copying them.
+    bool derived = false;
 
     const ColumnDef *column(const QString &name) const; // case-insensitive
 };
