@@ -4,6 +4,7 @@
 // found; a second copy, a value that no server column takes and a stopped
 // copy leave the server as it was. Then the same road through the login.
 
+#include "callerid/callerlookup.h"
 #include "login/frmlogin.h"
 #include "login/loginservice.h"
 #include "login/shopcopy.h"
@@ -255,6 +256,32 @@ private slots:
         QCOMPARE(again.result.error, DatabaseCopy::targetNotEmpty());
         QCOMPARE(count(server, QStringLiteral("company")), 3);
         QCOMPARE(count(server, QStringLiteral("sales")), 3);
+    }
+
+    // Into a file, the phone keys of the callers' lookup are made anew from
+    // the copied members, and kept from then on.
+    void aFileGetsItsDerivedRowsAnew()
+    {
+        TestEnvironment env;
+        QSqlDatabase local = env.useLocalDatabase();
+        buildShop(local);
+        const QString name = QStringLiteral("copy-target");
+        {
+            QSqlDatabase target = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            target.setDatabaseName(env.path(QStringLiteral("target.db")));
+            QVERIFY(target.open());
+            const DatabaseCopy::Copied copied = DatabaseCopy::copy(local, target, Schema::mainTables());
+            QVERIFY2(copied.result.ok(), qPrintable(copied.result.error));
+            QCOMPARE(copied.rowsOf(QStringLiteral("CL_PhoneKey")), 0);
+            QCOMPARE(count(target, QStringLiteral("CL_PhoneKey")), count(local, QStringLiteral("CL_PhoneKey")));
+            QVERIFY(count(target, QStringLiteral("CL_PhoneKey")) > 0);
+            QCOMPARE(CallerLookup::memberFor(target, QStringLiteral("13800001111")).value_or(CallerLookup::Member{}).id, 1);
+            const qint64 added = Db::insert(target, {QStringLiteral("insert into company (HY_NO, HY_XM, HY_Mobil) values ('A004', '赵六', '13999998888')"), {}}).newId;
+            QCOMPARE(added, 4);
+            QCOMPARE(CallerLookup::memberFor(target, QStringLiteral("13999998888")).value_or(CallerLookup::Member{}).id, added);
+            target.close();
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 
     // Whatever stops the copy, the server keeps no table and no row of it.

@@ -82,13 +82,14 @@ QString quotedList(const QList<ColumnDef> &columns)
     return names.join(QStringLiteral(", "));
 }
 
-const ColumnDef *keyOf(const TableDef &table)
+// The index of the table's key among its columns; -1 when it has none.
+int keyIndex(const TableDef &table)
 {
-    for (const ColumnDef &c : table.columns) {
-        if (c.kind == ColumnKind::AutoKey)
-            return &c;
+    for (int i = 0; i < table.columns.size(); ++i) {
+        if (table.columns.at(i).kind == ColumnKind::AutoKey)
+            return i;
     }
-    return nullptr;
+    return -1;
 }
 
 std::optional<qint64> countRows(QSqlDatabase db, const TableDef &table)
@@ -115,27 +116,24 @@ public:
         m_pending.reserve(m_columns * m_rowsPerBatch);
     }
 
-    // Takes one row's value; a row is complete after `columns` values.
-    std::optional<Result> add(QVariant value)
-    {
-        m_pending.append(std::move(value));
-        if (m_pending.size() == m_columns * m_rowsPerBatch)
-            return flush();
-        return std::nullopt;
-    }
+    // The next value of the row being gathered.
+    void append(QVariant value) { m_pending.append(std::move(value)); }
+    // Whether the rows gathered fill a statement.
+    bool full() const { return m_pending.size() == m_columns * m_rowsPerBatch; }
 
-    // Writes what is pending; nothing to write is done.
+    // Writes the rows gathered.
     Result flush()
     {
         const int rows = int(m_pending.size() / m_columns);
         if (rows == 0)
             return Result::done();
         QSqlQuery partial(m_db);
-        QSqlQuery &q = rows == m_rowsPerBatch ? m_full : partial;
-        if (&q == &partial || !m_prepared) {
+        const bool whole = rows == m_rowsPerBatch;
+        QSqlQuery &q = whole ? m_full : partial;
+        if (!whole || !m_prepared) {
             if (!q.prepare(sqlFor(rows)))
                 return failure(q);
-            m_prepared = m_prepared || &q == &m_full;
+            m_prepared = m_prepared || whole;
         }
         for (int i = 0; i < m_pending.size(); ++i)
             q.bindValue(i, m_pending.at(i));
@@ -182,7 +180,8 @@ public:
     {
         QSqlQuery read(m_source);
         read.setForwardOnly(true);
-        const ColumnDef *key = keyOf(table);
+        const int keyAt = keyIndex(table);
+        const ColumnDef *key = keyAt < 0 ? nullptr : &table.columns.at(keyAt);
         QString sql = QStringLiteral("select %1 from %2").arg(quotedList(table.columns), Dialect::name(table.name));
         if (key)
             sql += QStringLiteral(" order by ") + Dialect::name(key->name);
@@ -191,29 +190,31 @@ public:
             return std::nullopt;
         }
         BatchInsert insert(m_target, table);
-        const int columns = int(table.columns.size());
         qint64 rows = 0;
         while (read.next()) {
-            for (int c = 0; c < columns; ++c) {
+            for (int c = 0; c < table.columns.size(); ++c) {
                 const QVariant raw = read.value(c);
                 auto value = columnValue(table.columns.at(c).kind, raw);
                 if (!value) {
-                    why = Result::failed(badValue(), QStringLiteral("%1.%2 = %3").arg(table.name, table.columns.at(c).name,
-                                                                                      raw.toString()));
+                    QString where = table.name + QLatin1Char('.') + table.columns.at(c).name + QStringLiteral(" = ") + raw.toString();
+                    if (key)
+                        where += QStringLiteral("（%1 = %2）").arg(key->name, read.value(keyAt).toString());
+                    why = Result::failed(badValue(), where);
                     return std::nullopt;
                 }
-                if (auto written = insert.add(std::move(*value))) {
-                    if (!*written) {
-                        why = *written;
-                        return std::nullopt;
-                    }
-                    if (!report(m_done + rows + 1)) {
-                        why = Result::failed(stopped());
-                        return std::nullopt;
-                    }
-                }
+                insert.append(std::move(*value));
             }
             ++rows;
+            if (insert.full()) {
+                if (const Result written = insert.flush(); !written) {
+                    why = written;
+                    return std::nullopt;
+                }
+                if (!report(m_done + rows)) {
+                    why = Result::failed(stopped());
+                    return std::nullopt;
+                }
+            }
         }
         if (read.lastError().isValid()) {
             why = Result::failed(Reason::readFailed(), table.name + QStringLiteral("：") + read.lastError().text());
