@@ -128,7 +128,8 @@ TableDef phoneKeyTable()
     return TableDef{QStringLiteral("CL_PhoneKey"),
                     {col("digits"), col("HY_ID", ColumnKind::Integer)},
                     {index("CL_PhoneKey_digits", {"digits", "HY_ID"})},
-                    installKeys};
+                    installKeys,
+                    true};
 }
 
 } // namespace CallerLookup

@@ -4,6 +4,7 @@
 #include "loginservice.h"
 #include "passwordbox.h"
 #include "recordingpurge.h"
+#include "servercopyprompt.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
@@ -144,7 +145,7 @@ bool frmLogin::buildServerTables(QSqlDatabase db)
     }
     if (!Messages::askYesNo(this, Login::buildQuestion()))
         return false;
-    const Result built = Db::createTables(db);
+    const Result built = ServerCopyPrompt::buildTables(this, db);
     if (!built) {
         Messages::critical(this, QStringLiteral("建立数据表失败：") + built.error, title);
         return false;

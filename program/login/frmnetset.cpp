@@ -1,6 +1,7 @@
 #include "frmnetset.h"
 
 #include "workmode.h"
+#include "workmodenote.h"
 
 #include "shared/data/database.h"
 #include "shared/data/drivesettings.h"
@@ -97,6 +98,7 @@ frmNetSet::frmNetSet(QWidget *parent)
     help->setLineWrapMode(QPlainTextEdit::NoWrap);
     help->setReadOnly(true);
     help->setPlainText(instructions());
+    WorkModeNote::follow(m_share, help);
 
     m_test = findChild<ImageButton *>(QStringLiteral("command1"));
     connect(m_test, &ImageButton::clicked, this, &frmNetSet::testShare);

@@ -33,6 +33,11 @@ SaveOutcome save(QSqlDatabase local, const QString &mode, const QString &typedSh
 // Why a server address was not saved.
 QString badAddressMessage();
 
+// The line the dialog adds under its instructions while the typed share is a
+// server address (every counter, the server's own machine too, is a
+// workstation of a server); empty for anything else.
+QString serverNote(const QString &typedShare);
+
 // Whether the server's database lies in the typed share folder, looked for
 // as the login would open it; for a server address, whether the server
 // takes this machine's login to that database.

@@ -69,6 +69,7 @@ QString text(const Data &data)
 {
     QString out = title(data);
     out += QStringLiteral("消费时间：") + timeText(data.time) + QLatin1Char('\n');
+    out += QStringLiteral("消费单号：") + data.number + QLatin1Char('\n');
     out += QStringLiteral("会员编号：") + data.memberNumber + QLatin1Char('\n');
     out += QStringLiteral("会员姓名：") + data.memberName + QLatin1Char('\n');
     if (data.member) {

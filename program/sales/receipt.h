@@ -39,6 +39,7 @@ struct Data
 {
     std::optional<Shop> shop; // nothing: the settings row could not be read
     QDateTime time;
+    QString number; // the consumption's number as stored
     QString memberNumber;
     QString memberName;
     QList<Line> lines; // the saved lines, in order

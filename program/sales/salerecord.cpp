@@ -1,6 +1,7 @@
 #include "salerecord.h"
 
 #include "membercard.h"
+#include "salesnumber.h"
 #include "storedtext.h"
 
 #include "shared/data/conversions.h"
@@ -119,6 +120,11 @@ QString noMemberMessage()
     return QStringLiteral("客户还没选选定");
 }
 
+QString savedMessage(const QString &number)
+{
+    return QStringLiteral("销售记录录入操作成功！\n消费单号：") + number;
+}
+
 std::optional<Money> lineAmount(const QString &quantity, const QString &preferentialPrice, const QString &discountRate)
 {
     const auto q = Convert::toNumber(quantity);
@@ -174,7 +180,15 @@ SaleSaved saveOnce(QSqlDatabase db, const SaleEntry &entry, const QString &opera
 
     SaleSaved saved;
     saved.memberId = *memberId;
+    // The number shown at opening was only proposed: the counter gives it
+    // now, so that counters saving together never share one.
+    saved.number = entry.number;
+    if (!entry.proposedNumber.isEmpty() && entry.number.trimmed() == entry.proposedNumber.trimmed()) {
+        if (const Result taken = SalesNumber::take(db, now.date(), saved.number); !taken)
+            return failed(taken);
+    }
     RowValues head = headerRow(entry, *memberId);
+    head.setText(QStringLiteral("Sal_NO"), saved.number);
     head.setValue(QStringLiteral("indexflag"), key);
     head.setValue(QStringLiteral("sal_CZZ"), operatorName);
     const Result inserted = Db::insert(db, head.insertSql());
@@ -207,12 +221,6 @@ SaleSaved saveOnce(QSqlDatabase db, const SaleEntry &entry, const QString &opera
     if (!member)
         return failed(member);
 
-    const Result counter = Db::run(db, {QStringLiteral("update JSQ set LSH = coalesce(LSH, 0) + 1"
-                                                       " where id = (select min(id) from JSQ)"),
-                                        {}});
-    if (!counter)
-        return failed(counter);
-
     readShop(db, saved.receipt, saved.printFontSize);
     saved.receipt.member = receiptMember(db, *memberId);
 
@@ -222,6 +230,7 @@ SaleSaved saveOnce(QSqlDatabase db, const SaleEntry &entry, const QString &opera
 
     saved.outcome = SaleSaved::Outcome::Saved;
     saved.receipt.time = now;
+    saved.receipt.number = saved.number;
     saved.receipt.memberNumber = entry.memberNumber;
     saved.receipt.memberName = entry.memberName;
     saved.receipt.total = entry.marketTotal;

@@ -23,6 +23,7 @@ struct SaleEntry
     QString memberName;    // sales_connect, for the receipt
     QString discountRate;  // LB_ZKR, percent
     QString number;        // Sal_NO
+    QString proposedNumber; // the number Sal_NO showed at opening
     QDate date;            // Sal_date
     QString marketTotal;   // totalMx
     QString preferentialTotal; // receivemoney
@@ -47,6 +48,7 @@ struct SaleSaved
     Result result; // the reason when Failed
     qint64 saleId = 0;
     qint64 memberId = 0;
+    QString number; // Sal_NO as stored
     Receipt::Data receipt;
     QString printFontSize; // Prtfontsize, as stored
 };
@@ -55,6 +57,8 @@ namespace SaleRecord {
 
 // The refusal when no member is chosen.
 QString noMemberMessage();
+// The success message, with the number the consumption was stored under.
+QString savedMessage(const QString &number);
 
 // The amount of a line after the member's discount, as SalesMX.unitprice
 // keeps it: the preferential price x the whole number nearest to (quantity x
@@ -93,8 +97,10 @@ void readShop(QSqlDatabase db, Receipt::Data &receipt, QString &printFontSize);
 // Saves a new consumption in one transaction: the header, each line with a
 // quantity other than 0 among the counted lines (SaleLines::counted) with the
 // stock of every product of its name, the member's total, balance or uses
-// and points, and the daily counter; header and lines share one TimeStampKey
-// unused in sales. On any failure nothing is written. `now` dates the receipt.
+// and points; header and lines share one TimeStampKey unused in sales. The
+// number is the daily counter's next, taken in the same transaction, unless
+// the operator typed another than the one proposed. On any failure nothing is
+// written. `now` dates the receipt.
 SaleSaved save(QSqlDatabase db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now);
 
 } // namespace SaleRecord

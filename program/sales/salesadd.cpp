@@ -50,7 +50,8 @@ void SalesAdd::load()
 
     const QDate today = Clock::today();
     findChild<QDateEdit *>(QStringLiteral("Sal_date"))->setDate(today);
-    m_form->box("Sal_NO")->setText(SalesNumber::propose(Db::inUse(), today));
+    m_proposedNumber = SalesNumber::propose(Db::inUse(), today);
+    m_form->box("Sal_NO")->setText(m_proposedNumber);
 }
 
 void SalesAdd::ChanceTotalMx()
@@ -88,7 +89,8 @@ bool SalesAdd::eventFilter(QObject *watched, QEvent *event)
 
 SalesAdd::SaveOutcome SalesAdd::save()
 {
-    const SaleEntry entry = m_form->entry();
+    SaleEntry entry = m_form->entry();
+    entry.proposedNumber = m_proposedNumber;
     QString error;
     QSqlDatabase db = Db::inUse(&error);
     const SaleSaved saved = SaleRecord::save(db, entry, appState().OperatorName, Clock::now());
@@ -103,7 +105,7 @@ SalesAdd::SaveOutcome SalesAdd::save()
         break;
     }
 
-    Messages::information(this, QStringLiteral("销售记录录入操作成功！"));
+    Messages::information(this, SaleRecord::savedMessage(saved.number));
     if (findChild<QCheckBox *>(QStringLiteral("ckflag"))->isChecked())
         ReceiptPrinter::print(Receipt::text(saved.receipt), saved.printFontSize);
     notifier().memberChanged(saved.memberId);

@@ -44,4 +44,5 @@ private:
     void load();
 
     SalesForm *m_form;
+    QString m_proposedNumber;
 };

@@ -3,6 +3,7 @@
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace SalesNumber {
@@ -14,6 +15,25 @@ QString format(const QString &prefix, const QDate &day, qint64 serial)
            + QString(qMax<qsizetype>(0, 4 - digits.size()), QLatin1Char('0')) + digits;
 }
 
+namespace {
+
+// The counter's prefix, day and serial, the first row's.
+struct Counter
+{
+    QString prefix;
+    QString day;
+    qint64 serial = 0;
+};
+
+std::optional<Counter> read(QSqlQuery &q)
+{
+    if (!Db::exec(q, {QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}}) || !q.next())
+        return std::nullopt;
+    return Counter{q.value(2).toString(), q.value(0).toString(), q.value(1).toLongLong()};
+}
+
+} // namespace
+
 QString propose(QSqlDatabase db, const QDate &today)
 {
     const QString day = Convert::isoDate(today);
@@ -23,10 +43,30 @@ QString propose(QSqlDatabase db, const QDate &today)
                                 " and (Today is null or Today <> ?)"),
                  {day, day}});
     QSqlQuery q(db);
-    if (!Db::exec(q, {QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}}) || !q.next())
+    const auto counter = read(q);
+    if (!counter)
         return QStringLiteral("0");
-    const QDate counted = Convert::toDate(q.value(0).toString()).value_or(today);
-    return format(q.value(2).toString(), counted, q.value(1).toLongLong() + 1);
+    return format(counter->prefix, Convert::toDate(counter->day).value_or(today), counter->serial + 1);
+}
+
+Result take(QSqlDatabase db, const QDate &today, QString &number)
+{
+    // The counter's day stays as the dialogs set it: a sale saved just after
+    // midnight goes on with the day the counter counts.
+    const Result moved = Db::run(db, {QStringLiteral("update JSQ set LSH = coalesce(LSH, 0) + 1"
+                                                     " where id = (select min(id) from JSQ)"),
+                                      {}});
+    if (!moved)
+        return moved;
+    QSqlQuery q(db);
+    const auto counter = read(q);
+    if (!counter) {
+        if (q.lastError().isValid())
+            return Result::failed(Reason::readFailed(), q.lastError().text());
+        return Result::done();
+    }
+    number = format(counter->prefix, Convert::toDate(counter->day).value_or(today), counter->serial);
+    return Result::done();
 }
 
 } // namespace SalesNumber

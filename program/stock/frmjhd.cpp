@@ -73,7 +73,8 @@ void frmJHd::load()
     supplier->setCurrentIndex(-1);
     const QDateTime now = Clock::now();
     findChild<QLineEdit *>(QStringLiteral("Sal_Date"))->setText(Convert::shortDate(now.date()));
-    findChild<QLineEdit *>(QStringLiteral("Sal_NO"))->setText(PurchaseOrder::number(now));
+    m_proposedNumber = PurchaseOrder::number(now);
+    findChild<QLineEdit *>(QStringLiteral("Sal_NO"))->setText(m_proposedNumber);
 }
 
 void frmJHd::ChanceTotalMx()
@@ -95,6 +96,7 @@ frmJHd::SaveOutcome frmJHd::save()
     auto text = [this](const char *name) { return findChild<QLineEdit *>(QLatin1String(name))->text(); };
     PurchaseEntry entry;
     entry.number = text("Sal_NO");
+    entry.proposedNumber = m_proposedNumber;
     entry.supplier = findChild<QComboBox *>(QStringLiteral("GYS_MC"))->currentText();
     entry.date = text("Sal_Date");
     entry.total = text("totalMx");
@@ -115,7 +117,7 @@ frmJHd::SaveOutcome frmJHd::save()
         Messages::information(this, PurchaseOrder::message(saved.outcome));
         return SaveOutcome::Stopped;
     }
-    Messages::information(this, PurchaseOrder::savedMessage());
+    Messages::information(this, PurchaseOrder::savedMessage(saved.number));
     close();
     return SaveOutcome::Saved;
 }

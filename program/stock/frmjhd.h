@@ -34,4 +34,5 @@ private:
     void load();
 
     PurchaseLineRows *m_lines = nullptr;
+    QString m_proposedNumber;
 };

@@ -34,18 +34,18 @@ std::optional<Money> product(const PurchaseLine &line)
 
 Saved refused(Outcome outcome)
 {
-    return {outcome, {}};
+    return {outcome, {}, {}};
 }
 
 Saved failed(const Result &why)
 {
-    return {Outcome::Failed, why};
+    return {Outcome::Failed, why, {}};
 }
 
-RowValues header(const PurchaseEntry &entry, const QString &isoDate, const QString &key)
+RowValues header(const PurchaseEntry &entry, const QString &number, const QString &isoDate, const QString &key)
 {
     RowValues row(table("Jhd"));
-    row.setValue(QStringLiteral("JHD_NO"), entry.number);
+    row.setValue(QStringLiteral("JHD_NO"), number);
     row.setValue(QStringLiteral("GYS_MC"), entry.supplier);
     row.setValue(QStringLiteral("JHD_DATE"), isoDate);
     row.setText(QStringLiteral("JHD_JE"), entry.total);
@@ -67,6 +67,22 @@ RowValues lineRow(const PurchaseEntry &entry, const PurchaseLine &line, const QS
     row.setValue(QStringLiteral("JH_DATE"), isoDate);
     row.setValue(QStringLiteral("indexflag"), key);
     return row;
+}
+
+// The proposed number, or when an order holds it already (another counter
+// proposed it in the same second, or another moment wrote the same digits)
+// the first free one of it followed by -2, -3, ...
+std::optional<QString> freeNumber(QSqlDatabase db, const QString &proposed)
+{
+    QString candidate = proposed;
+    for (int n = 2;; ++n) {
+        const auto used = Db::scalar(db, {QStringLiteral("select count(*) from Jhd where JHD_NO = ?"), {candidate}});
+        if (!used)
+            return std::nullopt;
+        if (used->toLongLong() == 0)
+            return candidate;
+        candidate = proposed + QLatin1Char('-') + QString::number(n);
+    }
 }
 
 } // namespace
@@ -131,9 +147,9 @@ QString message(Outcome outcome)
     return QString();
 }
 
-QString savedMessage()
+QString savedMessage(const QString &number)
 {
-    return QStringLiteral("销售单录入操作成功！");
+    return QStringLiteral("销售单录入操作成功！\n进货单号：") + number;
 }
 
 static Saved saveOnce(QSqlDatabase db, const PurchaseEntry &entry)
@@ -172,7 +188,15 @@ static Saved saveOnce(QSqlDatabase db, const PurchaseEntry &entry)
         return used && used->toLongLong() > 0;
     });
 
-    const Result head = Db::insert(db, header(entry, isoDate, key).insertSql());
+    QString number = entry.number;
+    if (!entry.proposedNumber.isEmpty() && entry.number.trimmed() == entry.proposedNumber.trimmed()) {
+        const auto free = freeNumber(db, entry.proposedNumber);
+        if (!free)
+            return failed(Result::failed(Reason::readFailed()));
+        number = *free;
+    }
+
+    const Result head = Db::insert(db, header(entry, number, isoDate, key).insertSql());
     if (!head)
         return failed(head);
 
@@ -211,7 +235,7 @@ static Saved saveOnce(QSqlDatabase db, const PurchaseEntry &entry)
     const Result committed = transaction.commit();
     if (!committed)
         return failed(committed);
-    return {Outcome::Saved, Result::done(head.newId)};
+    return {Outcome::Saved, Result::done(head.newId), number};
 }
 
 Saved save(QSqlDatabase db, const PurchaseEntry &entry)

@@ -22,6 +22,7 @@ struct PurchaseLine
 struct PurchaseEntry
 {
     QString number;   // Sal_NO
+    QString proposedNumber; // the number Sal_NO showed at opening
     QString supplier; // GYS_MC, a supplier's name
     QString date;     // Sal_Date, typed
     QString total;    // totalMx
@@ -69,13 +70,17 @@ struct Saved
 {
     Outcome outcome = Outcome::Failed;
     Result result; // the reason when Failed
+    QString number; // JHD_NO as stored, when Saved
 };
 
 // The message a refusal shows; empty for Saved and Failed.
 QString message(Outcome outcome);
-QString savedMessage(); // 销售单录入操作成功！
+// 销售单录入操作成功！ and the number the order was stored under.
+QString savedMessage(const QString &number);
 
-// Saves the order in one transaction: the header and each counted line
+// Saves the order in one transaction: the header (under the number proposed,
+// or when an order already holds it the first free one of that number
+// followed by -2, -3, ...; under a typed number as typed) and each counted line
 // (keyed together by a TimeStampKey unused in Jhd), the stock of every
 // product of each line's name (exactly, letter case and blanks included)
 // raised by the line's quantity, and the supplier's totals: purchases and

@@ -6,6 +6,7 @@
 #include "login/frmlogin.h"
 #include "login/frmnetset.h"
 #include "login/loginservice.h"
+#include "login/shopcopy.h"
 #include "login/workmode.h"
 #include "mainwindow/frmmain.h"
 
@@ -189,7 +190,8 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("built");
         const QString question = Login::buildQuestion();
-        QTest::newRow("administrator agrees") << "system" << "" << true << QStringList{question} << true;
+        // Asked next whether to copy this machine's data, it declines (see tst_shopcopy).
+        QTest::newRow("administrator agrees") << "system" << "" << true << QStringList{question, ShopCopy::question()} << true;
         QTest::newRow("administrator declines") << "system" << "" << false << QStringList{question} << false;
         QTest::newRow("operator without the key") << "clerk" << "" << true << QStringList{Login::buildNotAllowed()} << false;
         QTest::newRow("wrong password") << "system" << "x"
@@ -219,6 +221,7 @@ private slots:
         box->setCurrentIndex(box->findText(name));
         Kit::type(&dialog, {{"Text2", typed}});
         env.messages().answerNext(agree ? Messages::Answer::Yes : Messages::Answer::No);
+        env.messages().answerNext(Messages::Answer::No);
         dialog.login();
         QCOMPARE(env.messages().texts(), messages);
         QCOMPARE(Db::isEmptyServer(Db::inUse()), !built);

@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -114,6 +116,44 @@ private slots:
         QCOMPARE(Kit::textOf(dialog, QStringLiteral("Text1")), share);
         QCOMPARE(enabled(dialog, "Text1"), shareEnabled);
         QCOMPARE(enabled(dialog, "command1"), shareEnabled);
+    }
+
+    // Under its fixed instructions the dialog says, while the share is a
+    // server address, that the server's own machine is a workstation too.
+    void serverAddressAddsOneLine_data()
+    {
+        QTest::addColumn<QString>("storedShare");
+        QTest::addColumn<QStringList>("typed"); // one after another
+        QTest::addColumn<bool>("noted");
+        const QString address = QStringLiteral("postgresql://counter1@server:5432/clcrm");
+        QTest::newRow("a stored address") << address << QStringList{} << true;
+        QTest::newRow("a stored share") << "/mnt/clserver/clcrm$" << QStringList{} << false;
+        QTest::newRow("an address typed") << "/mnt/clserver/clcrm$" << QStringList{"  postgresql://"} << true;
+        QTest::newRow("an address typed over") << address << QStringList{"/mnt/clserver/clcrm$"} << false;
+        QTest::newRow("back and forth") << "" << QStringList{address, "x", "POSTGRES://a@b/c"} << true;
+    }
+    void serverAddressAddsOneLine()
+    {
+        QFETCH(QString, storedShare);
+        QFETCH(QStringList, typed);
+        QFETCH(bool, noted);
+        TestEnvironment env;
+        env.useLocalDatabase();
+        storeWorkMode(QStringLiteral("1"), storedShare);
+        frmNetSet *dialog = openWorkMode();
+        for (const QString &text : typed)
+            Kit::type(dialog, {{"Text1", text}});
+        const QStringList lines = Kit::textOf(dialog, QStringLiteral("Text2")).split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), QString(26, QLatin1Char(' ')) + QStringLiteral("联网操作说明"));
+        QCOMPARE(lines.size(), noted ? 20 : 19); // each line ends with a line break
+        QCOMPARE(lines.at(17), QStringLiteral("  可参考相关的资料或咨询相关技术工程师."));
+        if (noted) {
+            QCOMPARE(lines.at(18), QStringLiteral("使用PostgreSQL服务器时，每台收银机（包括服务器本机）都选择“工作站”。"));
+            // In view, below the box's first lines.
+            auto *box = dialog->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
+            QVERIFY(box->verticalScrollBar()->maximum() > 0);
+            QCOMPARE(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
+        }
     }
 
     void choosingAModeEnablesTheShareOnlyForAWorkstation()

@@ -55,6 +55,7 @@ inline SaleEntry threeCoffees(qint64 member)
     e.memberName = QStringLiteral("张三");
     e.discountRate = QStringLiteral("85");
     e.number = QStringLiteral("XF260531-0005");
+    e.proposedNumber = e.number; // as the dialog proposed it from the counter at 4
     e.date = QDate(2026, 5, 31);
     e.marketTotal = QStringLiteral("36");
     e.preferentialTotal = QStringLiteral("30");

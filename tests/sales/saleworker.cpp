@@ -1,20 +1,24 @@
 // Saves consumptions into a database, for the test of concurrent saves:
 //   saleworker <database> <member id> <sales> <operator>
 // The database is a file, or "-": the one the login finds through this
-// process's data folder (a workstation's settings pointing at a server).
-// Each sale is two lines (2 of 咖啡, 1 of 茶) charged 20 yuan. Exits with 0
-// when every sale was saved.
+// process's data folder (a workstation's settings pointing at a shared
+// folder or a server). Each sale is proposed its number as the dialog
+// opens, then saved with it: two lines (2 of 咖啡, 1 of 茶) charged 20 yuan,
+// on 31 May 2026. Exits with 0 when every sale was saved.
 
 #include "login/loginservice.h"
 #include "mainschema.h"
 #include "sales/salerecord.h"
+#include "sales/salesnumber.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QThread>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -41,7 +45,6 @@ int main(int argc, char *argv[])
     SaleEntry entry;
     entry.memberId = args.at(2);
     entry.discountRate = QStringLiteral("100");
-    entry.number = args.at(4);
     entry.date = QDate(2026, 5, 31);
     entry.marketTotal = QStringLiteral("20");
     entry.preferentialTotal = QStringLiteral("20");
@@ -53,6 +56,9 @@ int main(int argc, char *argv[])
                    {}};
     const int sales = args.at(3).toInt();
     for (int i = 0; i < sales; ++i) {
+        entry.proposedNumber = entry.number = SalesNumber::propose(db, entry.date);
+        // The operator picks the products meanwhile: the other counter saves.
+        QThread::usleep(1000 + QRandomGenerator::global()->bounded(1000));
         const SaleSaved saved = SaleRecord::save(db, entry, args.at(4), QDateTime::currentDateTime());
         if (saved.outcome != SaleSaved::Outcome::Saved) {
             std::fprintf(stderr, "sale %d: %s\n", i, qPrintable(saved.result.error));

@@ -21,6 +21,7 @@ Receipt::Data sample()
     Receipt::Data d;
     d.shop = Receipt::Shop{QStringLiteral("澄岚咖啡"), QStringLiteral("谢谢惠顾"), QStringLiteral("欢迎再来")};
     d.time = QDateTime(QDate(2026, 5, 31), QTime(9, 7, 2));
+    d.number = QStringLiteral("XF260531-0005");
     d.memberNumber = QStringLiteral("A001");
     d.memberName = QStringLiteral("张三");
     d.lines = {{QStringLiteral("咖啡"), QStringLiteral("3"), QStringLiteral("12"), QStringLiteral("5")}};
@@ -72,7 +73,7 @@ private slots:
         QFETCH(QString, row);
         Receipt::Data d = sample();
         d.lines = {{product, quantity, price, QStringLiteral("5")}};
-        QCOMPARE(linesOf(Receipt::text(d)).value(10), row);
+        QCOMPARE(linesOf(Receipt::text(d)).value(11), row);
     }
 
     void addressBreaksAfterElevenCharacters_data()
@@ -90,7 +91,7 @@ private slots:
         QFETCH(QStringList, lines);
         Receipt::Data d = sample();
         d.member->address = address;
-        QCOMPARE(linesOf(Receipt::text(d)).mid(6, lines.size()), lines);
+        QCOMPARE(linesOf(Receipt::text(d)).mid(7, lines.size()), lines);
     }
 
     void shopTextsAndMember_data()
@@ -105,7 +106,7 @@ private slots:
                                          << "帐户余额：74 元  可用积分： 87 \n欢迎再来";
         QTest::newRow("only the first") << 2 << "       澄岚咖啡\n\n消费时间："
                                         << "帐户余额：74 元  可用积分： 87 \n\n谢谢惠顾\n";
-        QTest::newRow("no settings row") << 3 << "消费时间：2026/5/31 09:07:02\n会员编号：A001\n"
+        QTest::newRow("no settings row") << 3 << "消费时间：2026/5/31 09:07:02\n消费单号：XF260531-0005\n会员编号：A001\n"
                                          << "总计：36 元    折后金额： 25.5 元 \n帐户余额：74 元  可用积分： 87 \n";
         QTest::newRow("member row unread: placeholders, no balance")
             << 4 << "       澄岚咖啡\n\n消费时间："

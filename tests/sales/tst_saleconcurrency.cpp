@@ -1,11 +1,14 @@
 // Two workstations saving consumptions into one database at the same time:
-// two processes, each saving many sales of the same member and the same
-// products, into one database file or, each from a data folder of its own
-// whose settings point at it, into one server database. No stock, member or
-// counter update may be lost, no key may be given twice, and no save may fail
-// for the other's lock.
+// two processes, each from a data folder of its own whose settings point at
+// one shared folder's database file or at one server database, each saving
+// many sales of the same member and the same products. No stock, member or
+// counter update may be lost, no key or consumption number may be given
+// twice, the numbers run without gaps, and no save may fail for the other's
+// lock.
 
 #include "salefixture.h"
+
+#include "sales/salesnumber.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
@@ -14,6 +17,7 @@
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -43,29 +47,28 @@ private slots:
         }
         Db::closeAll();
 
-        // A file is shared as it is; a server is found as the login finds it,
-        // through each workstation's own settings.
+        // Each workstation finds the database as the login finds it, through
+        // its own settings: the shared folder that holds the file, or the
+        // server's address.
+        const QString workPath = TestEngines::onServer() ? database : QFileInfo(database).absolutePath();
         const int salesEach = TestEngines::onServer() ? 50 : 200;
         QList<QProcess *> workers;
         for (const char *name : {"anna", "bob"}) {
             auto *p = new QProcess(this);
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            QString where = database;
-            if (TestEngines::onServer()) {
-                const QString folder = env.path(QStringLiteral("counter-%1").arg(QLatin1String(name)));
-                {
-                    QSqlDatabase local = Db::open(folder + QStringLiteral("/clcrm/clcrm.db"), Schema::mainTables(),
-                                                  Db::Create::IfMissing);
-                    QVERIFY(DriveInfo::write(local, {{QStringLiteral("WorkModel"), QStringLiteral("1")},
-                                                     {QStringLiteral("WorkPath"), database}}));
-                }
-                Db::closeAll();
-                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-                environment.insert(QStringLiteral("CLCRM_HOME"), folder);
-                p->setProcessEnvironment(environment);
-                where = QStringLiteral("-");
+            const QString folder = env.path(QStringLiteral("counter-%1").arg(QLatin1String(name)));
+            {
+                QSqlDatabase local = Db::open(folder + QStringLiteral("/clcrm/clcrm.db"), Schema::mainTables(),
+                                              Db::Create::IfMissing);
+                QVERIFY(DriveInfo::write(local, {{QStringLiteral("WorkModel"), QStringLiteral("1")},
+                                                 {QStringLiteral("WorkPath"), workPath}}));
             }
-            p->start(QStringLiteral(SALE_WORKER), {where, QString::number(member), QString::number(salesEach), QLatin1String(name)});
+            Db::closeAll();
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("CLCRM_HOME"), folder);
+            p->setProcessEnvironment(environment);
+            p->start(QStringLiteral(SALE_WORKER), {QStringLiteral("-"), QString::number(member), QString::number(salesEach),
+                                                   QLatin1String(name)});
             workers << p;
         }
         for (QProcess *p : workers) {
@@ -91,6 +94,16 @@ private slots:
         QCOMPARE(m.value(1).toDouble(), 5000.0 - 20 * sales);
         QCOMPARE(m.value(2).toDouble(), 1000.0 + (2 - 1) * sales); // 20 / 10 earned, 1 used
         QCOMPARE(value(db, QStringLiteral("select LSH from JSQ")).toInt(), sales);
+        // Every sale its own number, the day's serials 1, 2, 3, ... without a gap.
+        QStringList numbers;
+        QSqlQuery q(db);
+        QVERIFY(Db::exec(q, {QStringLiteral("select Sal_NO from sales order by Sal_NO"), {}}));
+        while (q.next())
+            numbers << q.value(0).toString();
+        QStringList expected;
+        for (int serial = 1; serial <= sales; ++serial)
+            expected << SalesNumber::format(QStringLiteral("XF"), QDate(2026, 5, 31), serial);
+        QCOMPARE(numbers, expected);
     }
 };
 

@@ -195,6 +195,52 @@ private slots:
         QCOMPARE(memberValues(db, member).points, 85.0);
         QCOMPARE(memberValues(db, member).balance, 74.0);
         QCOMPARE(count(db, "sales"), 1);
+        // No counter to take a number from: the number as the box held it.
+        QCOMPARE(value(db, QStringLiteral("select Sal_NO from sales")).toString(), QStringLiteral("XF260531-0005"));
+    }
+
+    // The proposal shown at opening gives way to the counter's next number,
+    // taken in the save's transaction; a number the operator typed is kept
+    // and takes none.
+    void numberTakenInTheSave_data()
+    {
+        QTest::addColumn<QString>("typed"); // "" leaves the proposal XF260531-0005
+        QTest::addColumn<int>("savedMeanwhile"); // by other counters, between opening and saving
+        QTest::addColumn<QString>("counterDay");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("counter");
+        QTest::newRow("the proposal") << "" << 0 << "2026-05-31" << "XF260531-0005" << 5;
+        QTest::newRow("others saved since the opening") << "" << 2 << "2026-05-31" << "XF260531-0007" << 7;
+        QTest::newRow("blanks around the proposal") << " XF260531-0005 " << 0 << "2026-05-31" << "XF260531-0005" << 5;
+        QTest::newRow("a counter without a day counts the save's") << "" << 0 << "" << "XF260531-0005" << 5;
+        QTest::newRow("typed another") << "VIP-1" << 0 << "2026-05-31" << "VIP-1" << 4;
+        QTest::newRow("typed another after others saved") << "VIP-1" << 1 << "2026-05-31" << "VIP-1" << 5;
+    }
+    void numberTakenInTheSave()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, savedMeanwhile);
+        QFETCH(QString, counterDay);
+        QFETCH(QString, stored);
+        QFETCH(int, counter);
+        TestEnvironment env;
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        shop(db);
+        QVERIFY(Db::run(db, {QStringLiteral("update JSQ set Today = ?"), {counterDay}}));
+        const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
+        SaleEntry entry = threeCoffees(member);
+        if (!typed.isEmpty())
+            entry.number = typed;
+        for (int i = 0; i < savedMeanwhile; ++i)
+            QCOMPARE(save(db, threeCoffees(member)).outcome, SaleSaved::Outcome::Saved);
+
+        const SaleSaved saved = save(db, entry);
+        QCOMPARE(saved.outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(saved.number, stored);
+        QCOMPARE(saved.receipt.number, stored);
+        QCOMPARE(value(db, QStringLiteral("select Sal_NO from sales where Sal_ID = ?"), {saved.saleId}).toString(), stored);
+        QCOMPARE(serial(db), counter);
+        QCOMPARE(value(db, QStringLiteral("select count(distinct Sal_NO) from sales")).toInt(), savedMeanwhile + 1);
     }
 
     void amountsAsTheBoxesHoldThem_data()
@@ -396,6 +442,7 @@ private slots:
             "       澄岚咖啡\n"
             "\n"
             "消费时间：2026/5/31 09:07:02\n"
+            "消费单号：XF260531-0005\n"
             "会员编号：A001\n"
             "会员姓名：张三\n"
             "会员电话：13800001111 0571-1/0571-2\n"

@@ -361,7 +361,7 @@ private slots:
         const int sales = value(db, QStringLiteral("select count(*) from sales")).toInt();
 
         if (outcome == QLatin1String("saved") || outcome == QLatin1String("unprinted")) {
-            QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("销售记录录入操作成功！")});
+            QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("销售记录录入操作成功！\n消费单号：XF260531-0005")});
             QCOMPARE(env->messages().last().icon, Messages::Icon::None);
             QCOMPARE(sales, 1);
             QCOMPARE(value(db, QStringLiteral("select HY_YE from company where HY_ID = ?"), {member}).toDouble(), 74.0);
@@ -402,6 +402,45 @@ private slots:
             QCOMPARE(box.icon, Messages::Icon::Critical);
             QCOMPARE(value(db, QStringLiteral("select kcl from product where product = '咖啡'")).toDouble(), 50.0);
         }
+    }
+
+    // Two counters with the dialog open at once are proposed the same number;
+    // each sale is stored, told and printed under its own. A number the
+    // operator typed is kept and takes none from the counter.
+    void numberGivenAtTheSave_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: the proposal left as it is
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<int>("counter");
+        QTest::newRow("both proposed") << "" << QStringList{"XF260531-0005", "XF260531-0006"} << 6;
+        QTest::newRow("the second typed") << "手工-17" << QStringList{"XF260531-0005", "手工-17"} << 5;
+    }
+    void numberGivenAtTheSave()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, stored);
+        QFETCH(int, counter);
+        appState().CurrentRecordId = {RecordKind::Member, qint32(member)};
+        QList<QPointer<SalesAdd>> dialogs = {new SalesAdd, new SalesAdd};
+        for (SalesAdd *dialog : dialogs) {
+            QCOMPARE(textOf(dialog, "Sal_NO"), QStringLiteral("XF260531-0005"));
+            pick(dialog, 0, QStringLiteral("咖啡"));
+        }
+        if (!typed.isEmpty())
+            Kit::type(dialogs.at(1), {{"Sal_NO", typed}});
+        for (SalesAdd *dialog : dialogs)
+            QCOMPARE(dialog->save(), SalesAdd::SaveOutcome::Saved);
+        QCOMPARE(env->messages().texts(), (QStringList{QStringLiteral("销售记录录入操作成功！\n消费单号：") + stored.at(0),
+                                                      QStringLiteral("销售记录录入操作成功！\n消费单号：") + stored.at(1)}));
+        QCOMPARE(receipts->printed().size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(receipts->printed().at(i).contains(QStringLiteral("\n消费单号：") + stored.at(i) + QLatin1Char('\n')),
+                     qPrintable(receipts->printed().at(i)));
+            QCOMPARE(value(db, QStringLiteral("select Sal_NO from sales where Sal_ID = (select min(Sal_ID) from sales) + ?"), {i})
+                         .toString(),
+                     stored.at(i));
+        }
+        QCOMPARE(value(db, QStringLiteral("select LSH from JSQ")).toInt(), counter);
     }
 
     void reachedFromTheMainWindow_data()

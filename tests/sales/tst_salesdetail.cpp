@@ -190,6 +190,8 @@ private slots:
         QVERIFY(!WindowRegistry::isOpen<SalesDetail>());
 
         const qint64 second = saveASale(member);
+        const QString secondNumber = value(db, QStringLiteral("select Sal_NO from sales where Sal_ID = ?"), {second}).toString();
+        QCOMPARE(secondNumber, QStringLiteral("XF260531-0006")); // the counter's next, after the first sale's
         SalesDetail *dialog = openOn(sale);
         // Another record from the list brings the open editor forward unchanged.
         QCOMPARE(openOn(second), dialog);
@@ -204,8 +206,7 @@ private slots:
         QCOMPARE(dialog->save(), SalesDetail::SaveOutcome::Saved);
         QCOMPARE(value(db, QStringLiteral("select Sal_NO from sales where Sal_ID = ?"), {sale}).toString(),
                  QStringLiteral("XF-EDITED"));
-        QCOMPARE(value(db, QStringLiteral("select Sal_NO from sales where Sal_ID = ?"), {second}).toString(),
-                 QStringLiteral("XF260531-0005"));
+        QCOMPARE(value(db, QStringLiteral("select Sal_NO from sales where Sal_ID = ?"), {second}).toString(), secondNumber);
     }
 
     void save_data()

@@ -179,7 +179,7 @@ private slots:
         QTest::addColumn<bool>("refuseWrites");
         QTest::addColumn<QString>("said");
         QTest::addColumn<bool>("closed");
-        QTest::newRow("saved") << "甲" << false << "销售单录入操作成功！" << true;
+        QTest::newRow("saved") << "甲" << false << "销售单录入操作成功！\n进货单号：JH2435972" << true;
         QTest::newRow("no supplier") << "" << false << "供应商不能为空" << false;
         QTest::newRow("refused write") << "甲" << true << "保存失败：数据库拒绝写入" << false;
     }
@@ -284,8 +284,9 @@ private slots:
         Kit::type(order, {{"GYS_MC", "O'Neil"}});
         pick(order, 0, QStringLiteral("碗"));
         Kit::type(order, {{"num_0", "4"}, {"receivemoney", "6"}});
+        const QString number = Kit::textOf(order, QStringLiteral("Sal_NO"));
         Kit::click(order, QStringLiteral("command1"));
-        QCOMPARE(env->messages().last().text, QStringLiteral("销售单录入操作成功！"));
+        QCOMPARE(env->messages().last().text, QStringLiteral("销售单录入操作成功！\n进货单号：") + number);
         QVERIFY(!WindowRegistry::isOpen<frmJHd>());
 
         run("mnukcrep");

@@ -32,6 +32,7 @@ PurchaseEntry cupsAndBowls(const QString &supplier = QStringLiteral("甲"))
 {
     PurchaseEntry e;
     e.number = QStringLiteral("JH2435972");
+    e.proposedNumber = e.number; // as the window proposed it
     e.supplier = supplier;
     e.date = QStringLiteral("2024/3/5");
     e.paid = QStringLiteral("8");
@@ -127,6 +128,38 @@ private slots:
         QCOMPARE(shown, subtotals);
         QCOMPARE(t.total, total);
         QCOMPARE(PurchaseOrder::counted(lines).size(), subtotals.size());
+    }
+
+    // Counters that open the window in the same second are proposed the same
+    // number: each order is stored under its own. A typed number is kept.
+    void numberOfTheSameSecond_data()
+    {
+        QTest::addColumn<int>("savedBefore"); // orders of the same proposal saved first
+        QTest::addColumn<QString>("typed");   // "" leaves the proposal
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("the first") << 0 << "" << "JH2435972";
+        QTest::newRow("the second") << 1 << "" << "JH2435972-2";
+        QTest::newRow("the third") << 2 << "" << "JH2435972-3";
+        QTest::newRow("blanks around the proposal") << 1 << " JH2435972 " << "JH2435972-2";
+        QTest::newRow("typed, although used") << 1 << "JH2435972-A" << "JH2435972-A";
+    }
+    void numberOfTheSameSecond()
+    {
+        QFETCH(int, savedBefore);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        for (int i = 0; i < savedBefore; ++i)
+            QCOMPARE(PurchaseOrder::save(db, cupsAndBowls()).outcome, PurchaseOrder::Outcome::Saved);
+        if (typed == QLatin1String("JH2435972-A"))
+            QVERIFY(Db::run(db, {QStringLiteral("update Jhd set JHD_NO = ?"), {typed}}));
+        PurchaseEntry entry = cupsAndBowls();
+        if (!typed.isEmpty())
+            entry.number = typed;
+        const PurchaseOrder::Saved saved = PurchaseOrder::save(db, entry);
+        QCOMPARE(saved.outcome, PurchaseOrder::Outcome::Saved);
+        QCOMPARE(saved.number, stored);
+        QCOMPARE(value(db, QStringLiteral("select JHD_NO from Jhd where id = ?"), {saved.result.newId}).toString(), stored);
+        QCOMPARE(PurchaseOrder::savedMessage(saved.number), QStringLiteral("销售单录入操作成功！\n进货单号：") + stored);
     }
 
     void saveBooksOrderStockAndSupplier()

@@ -137,20 +137,19 @@ static bool run(QSqlDatabase &db, const QString &sql, QString *error)
     return false;
 }
 
-bool ensure(QSqlDatabase &db, const QList<TableDef> &tables, QString *error)
+bool awaitBuilders(QSqlDatabase &db, QString *error)
 {
-    if (!db.transaction()) {
-        if (error)
-            *error = db.lastError().text();
-        return false;
-    }
+    // Workstations that start together build the tables once: the second
+    // waits here and then finds them made.
+    if (Dialect::of(db) != Engine::Postgres)
+        return true;
+    return run(db, QStringLiteral("select pg_advisory_xact_lock(%1)").arg(schemaLock), error);
+}
+
+bool build(QSqlDatabase &db, const QList<TableDef> &tables, Rows rows, QString *error)
+{
     const Engine engine = Dialect::of(db);
-    bool ok = true;
-    if (engine == Engine::Postgres) {
-        // Workstations that start together build the tables once: the second
-        // waits here and then finds them made.
-        ok = run(db, QStringLiteral("select pg_advisory_xact_lock(%1)").arg(schemaLock), error);
-    }
+    bool ok = awaitBuilders(db, error);
     const QStringList existing = db.tables();
     auto exists = [&](const QString &name) {
         for (const QString &t : existing) {
@@ -180,7 +179,7 @@ bool ensure(QSqlDatabase &db, const QList<TableDef> &tables, QString *error)
                 typesMade = true;
             }
             ok = ok && run(db, createTableSql(db, table), error);
-            if (ok && table.shipRows && !table.shipRows(db)) {
+            if (ok && rows == Rows::Shipped && table.shipRows && !table.shipRows(db)) {
                 if (error)
                     *error = QStringLiteral("无法写入 %1 的初始数据").arg(table.name);
                 ok = false;
@@ -206,7 +205,17 @@ bool ensure(QSqlDatabase &db, const QList<TableDef> &tables, QString *error)
                      error);
         }
     }
-    if (!ok) {
+    return ok;
+}
+
+bool ensure(QSqlDatabase &db, const QList<TableDef> &tables, QString *error)
+{
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    if (!build(db, tables, Rows::Shipped, error)) {
         db.rollback();
         return false;
     }

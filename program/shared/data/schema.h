@@ -41,6 +41,9 @@ struct TableDef
     QList<IndexDef> indexes = {};
     // Rows that every new database holds; run once, when the table is created.
     std::function<bool(QSqlDatabase &)> shipRows = {};
+    // Rows that shipRows makes from other tables' rows (a lookup aid): a copy
+    // of the database makes them anew rather than copying them.
+    bool derived = false;
 
     const ColumnDef *column(const QString &name) const; // case-insensitive
 };
@@ -64,6 +67,16 @@ const TableDef *mainTable(const QString &name);
 // newly created table with its shipped rows, all in one transaction. Columns and
 // rows that exist are never touched.
 bool ensure(QSqlDatabase &db, const QList<TableDef> &tables, QString *error = nullptr);
+
+// The work of ensure() inside a transaction the caller holds: creates what is
+// missing, filling new tables with their shipped rows only with Rows::Shipped.
+enum class Rows { Shipped, None };
+bool build(QSqlDatabase &db, const QList<TableDef> &tables, Rows rows, QString *error = nullptr);
+
+// Inside the caller's transaction: on a server, waits until no other
+// workstation is building tables, and keeps them waiting until the
+// transaction ends. Nothing to wait for in a file.
+bool awaitBuilders(QSqlDatabase &db, QString *error = nullptr);
 
 // Whether the database holds any of the tables.
 bool hasAny(const QSqlDatabase &db, const QList<TableDef> &tables);

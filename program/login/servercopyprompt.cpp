@@ -1,0 +1,35 @@
+#include "servercopyprompt.h"
+
+#include "shopcopy.h"
+
+#include "shared/data/database.h"
+#include "shared/data/databasecopy.h"
+#include "shared/ui/busyindicator.h"
+#include "shared/ui/messages.h"
+
+namespace ServerCopyPrompt {
+
+Result buildTables(QWidget *parent, QSqlDatabase server)
+{
+    if (!Messages::askYesNo(parent, ShopCopy::question()))
+        return Db::createTables(server);
+    QString error;
+    QSqlDatabase local = Db::local(&error);
+    if (!local.isValid())
+        return Result::failed(Reason::noDatabase(), error);
+    DatabaseCopy::Copied copied;
+    {
+        BusyIndicator busy(parent, ShopCopy::progressText());
+        const auto tick = busy.progress();
+        copied = DatabaseCopy::copy(local, server, Schema::mainTables(), [&tick](qint64 rows) {
+            tick(rows);
+            return true;
+        });
+    }
+    if (!copied.result)
+        return copied.result;
+    Messages::information(parent, ShopCopy::report(copied));
+    return Result::done();
+}
+
+} // namespace ServerCopyPrompt

@@ -1,0 +1,369 @@
+#include "databasecopy.h"
+
+#include "database.h"
+#include "dialect.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+#include <optional>
+
+namespace DatabaseCopy {
+
+namespace {
+
+// Values bound per statement: many rows go in one statement, since each
+// statement costs the server a round trip.
+constexpr int valuesPerBatch = 4000;
+constexpr int maxRowsPerBatch = 500;
+
+bool isWholeNumberType(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool: return true;
+    default: return false;
+    }
+}
+
+std::optional<QVariant> wholeNumber(double d)
+{
+    if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) >= 9.2e18)
+        return std::nullopt;
+    return QVariant(qint64(d));
+}
+
+// The value as the target's column takes it: the same value, text that holds
+// a number as that number, blank text in a number column as no value. Nothing
+// when a number column holds something else, which the target would refuse
+// or change.
+std::optional<QVariant> columnValue(ColumnKind kind, const QVariant &v)
+{
+    if (v.isNull())
+        return QVariant();
+    const bool whole = kind == ColumnKind::AutoKey || kind == ColumnKind::Integer;
+    const bool number = whole || kind == ColumnKind::Real || kind == ColumnKind::Money;
+    if (!number)
+        return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray ? v : QVariant(v.toString());
+    if (isWholeNumberType(v))
+        return QVariant(v.toLongLong());
+    double d = 0;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        d = v.toDouble();
+    } else {
+        const QString text = v.toString().trimmed();
+        if (text.isEmpty())
+            return QVariant();
+        bool ok = false;
+        if (whole) {
+            const qint64 n = text.toLongLong(&ok);
+            if (ok)
+                return QVariant(n);
+        }
+        d = text.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    if (whole)
+        return wholeNumber(d);
+    if (!std::isfinite(d))
+        return std::nullopt;
+    return QVariant(d);
+}
+
+QString quotedList(const QList<ColumnDef> &columns)
+{
+    QStringList names;
+    for (const ColumnDef &c : columns)
+        names << Dialect::name(c.name);
+    return names.join(QStringLiteral(", "));
+}
+
+// The index of the table's key among its columns; -1 when it has none.
+int keyIndex(const TableDef &table)
+{
+    for (int i = 0; i < table.columns.size(); ++i) {
+        if (table.columns.at(i).kind == ColumnKind::AutoKey)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<qint64> countRows(QSqlDatabase db, const TableDef &table)
+{
+    const auto n = Db::scalar(db, {QStringLiteral("select count(*) from %1").arg(Dialect::name(table.name)), {}});
+    if (!n)
+        return std::nullopt;
+    return n->toLongLong();
+}
+
+// Rows written many at a time with one prepared statement; the last few with
+// a statement of their own size.
+class BatchInsert
+{
+public:
+    BatchInsert(QSqlDatabase db, const TableDef &table)
+        : m_db(db)
+        , m_table(table.name)
+        , m_head(QStringLiteral("insert into %1 (%2) values ").arg(Dialect::name(table.name), quotedList(table.columns)))
+        , m_columns(int(table.columns.size()))
+        , m_rowsPerBatch(qBound(1, valuesPerBatch / qMax(1, m_columns), maxRowsPerBatch))
+        , m_full(db)
+    {
+        m_pending.reserve(m_columns * m_rowsPerBatch);
+    }
+
+    // The next value of the row being gathered.
+    void append(QVariant value) { m_pending.append(std::move(value)); }
+    // Whether the rows gathered fill a statement.
+    bool full() const { return m_pending.size() == m_columns * m_rowsPerBatch; }
+
+    // Writes the rows gathered.
+    Result flush()
+    {
+        const int rows = int(m_pending.size() / m_columns);
+        if (rows == 0)
+            return Result::done();
+        QSqlQuery partial(m_db);
+        const bool whole = rows == m_rowsPerBatch;
+        QSqlQuery &q = whole ? m_full : partial;
+        if (!whole || !m_prepared) {
+            if (!q.prepare(sqlFor(rows)))
+                return failure(q);
+            m_prepared = m_prepared || whole;
+        }
+        for (int i = 0; i < m_pending.size(); ++i)
+            q.bindValue(i, m_pending.at(i));
+        if (!q.exec())
+            return failure(q);
+        m_pending.clear();
+        return Result::done();
+    }
+
+private:
+    QString sqlFor(int rows) const
+    {
+        const QString one = QLatin1Char('(') + QStringList(m_columns, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        return m_head + QStringList(rows, one).join(QLatin1Char(','));
+    }
+
+    Result failure(const QSqlQuery &q) const
+    {
+        return Result::failed(Reason::writeFailed(), m_table + QStringLiteral("：") + q.lastError().text());
+    }
+
+    QSqlDatabase m_db;
+    QString m_table;
+    QString m_head;
+    int m_columns;
+    int m_rowsPerBatch;
+    QSqlQuery m_full;
+    bool m_prepared = false;
+    QVariantList m_pending;
+};
+
+class Copier
+{
+public:
+    Copier(QSqlDatabase source, QSqlDatabase target, const Progress &progress)
+        : m_source(source)
+        , m_target(target)
+        , m_progress(progress)
+    {
+    }
+
+    // Copies one table's rows; their number, or why not.
+    std::optional<qint64> table(const TableDef &table, Result &why)
+    {
+        QSqlQuery read(m_source);
+        read.setForwardOnly(true);
+        const int keyAt = keyIndex(table);
+        const ColumnDef *key = keyAt < 0 ? nullptr : &table.columns.at(keyAt);
+        QString sql = QStringLiteral("select %1 from %2").arg(quotedList(table.columns), Dialect::name(table.name));
+        if (key)
+            sql += QStringLiteral(" order by ") + Dialect::name(key->name);
+        if (!read.exec(sql)) {
+            why = Result::failed(Reason::readFailed(), table.name + QStringLiteral("：") + read.lastError().text());
+            return std::nullopt;
+        }
+        BatchInsert insert(m_target, table);
+        qint64 rows = 0;
+        while (read.next()) {
+            for (int c = 0; c < table.columns.size(); ++c) {
+                const QVariant raw = read.value(c);
+                auto value = columnValue(table.columns.at(c).kind, raw);
+                if (!value) {
+                    QString where = table.name + QLatin1Char('.') + table.columns.at(c).name + QStringLiteral(" = ") + raw.toString();
+                    if (key)
+                        where += QStringLiteral("（%1 = %2）").arg(key->name, read.value(keyAt).toString());
+                    why = Result::failed(badValue(), where);
+                    return std::nullopt;
+                }
+                insert.append(std::move(*value));
+            }
+            ++rows;
+            if (insert.full()) {
+                if (const Result written = insert.flush(); !written) {
+                    why = written;
+                    return std::nullopt;
+                }
+                if (!report(m_done + rows)) {
+                    why = Result::failed(stopped());
+                    return std::nullopt;
+                }
+            }
+        }
+        if (read.lastError().isValid()) {
+            why = Result::failed(Reason::readFailed(), table.name + QStringLiteral("：") + read.lastError().text());
+            return std::nullopt;
+        }
+        if (const Result last = insert.flush(); !last) {
+            why = last;
+            return std::nullopt;
+        }
+        m_done += rows;
+        if (!report(m_done)) {
+            why = Result::failed(stopped());
+            return std::nullopt;
+        }
+        if (key && Dialect::of(m_target) == Dialect::Engine::Postgres) {
+            // The server's key counter does not follow keys written into it;
+            // a file's does.
+            const Result moved = Db::run(
+                m_target, {QStringLiteral("select setval(pg_get_serial_sequence(?, ?), coalesce((select max(%1) from %2), 0) + 1, false)")
+                               .arg(Dialect::name(key->name), Dialect::name(table.name)),
+                           {table.name.toLower(), key->name.toLower()}});
+            if (!moved) {
+                why = moved;
+                return std::nullopt;
+            }
+        }
+        return rows;
+    }
+
+private:
+    bool report(qint64 rows) const { return !m_progress || m_progress(rows); }
+
+    QSqlDatabase m_source;
+    QSqlDatabase m_target;
+    const Progress &m_progress;
+    qint64 m_done = 0;
+};
+
+Copied failed(const Result &why)
+{
+    Copied out;
+    out.result = why.ok() ? Result::failed(Reason::writeFailed()) : why;
+    return out;
+}
+
+// The tables without their indexes: rows go in faster before the indexes are made.
+QList<TableDef> withoutIndexes(QList<TableDef> tables)
+{
+    for (TableDef &t : tables)
+        t.indexes.clear();
+    return tables;
+}
+
+} // namespace
+
+qint64 Copied::rowsOf(const QString &table) const
+{
+    for (const TableRows &t : tables) {
+        if (t.table.compare(table, Qt::CaseInsensitive) == 0)
+            return t.rows;
+    }
+    return 0;
+}
+
+qint64 Copied::totalRows() const
+{
+    qint64 sum = 0;
+    for (const TableRows &t : tables)
+        sum += t.rows;
+    return sum;
+}
+
+QString targetNotEmpty()
+{
+    return QStringLiteral("服务器上的数据库已经有数据表，不能再复制本机的数据");
+}
+
+QString badValue()
+{
+    return QStringLiteral("本机数据库中有不能复制的值");
+}
+
+QString countsDiffer()
+{
+    return QStringLiteral("复制后的行数与本机不符");
+}
+
+QString stopped()
+{
+    return QStringLiteral("复制已取消");
+}
+
+Copied copy(QSqlDatabase source, QSqlDatabase target, const QList<TableDef> &tables, const Progress &progress)
+{
+    if (!source.isValid() || !source.isOpen() || !target.isValid() || !target.isOpen())
+        return failed(Result::failed(Reason::noDatabase()));
+
+    // The source as it stands now: a file stays unchanged while it is read.
+    Db::Transaction reading(source);
+    Db::Transaction writing(target);
+    if (!reading.isActive() || !writing.isActive())
+        return failed(Result::failed(Reason::noTransaction(), (reading.isActive() ? target : source).lastError().text()));
+
+    QString why;
+    if (!Schema::awaitBuilders(target, &why))
+        return failed(Result::failed(Reason::writeFailed(), why));
+    if (Schema::hasAny(target, tables))
+        return failed(Result::failed(targetNotEmpty()));
+    if (!Schema::build(target, withoutIndexes(tables), Schema::Rows::None, &why))
+        return failed(Result::failed(QStringLiteral("无法建立数据表"), why));
+
+    QList<const TableDef *> copying;
+    for (const TableDef &table : tables) {
+        if (!table.derived)
+            copying.append(&table);
+    }
+    Copied out;
+    Copier copier(source, target, progress);
+    for (const TableDef *table : copying) {
+        Result failure;
+        const auto rows = copier.table(*table, failure);
+        if (!rows)
+            return failed(failure);
+        out.tables.append({table->name, *rows});
+    }
+    for (const TableDef &table : tables) {
+        if (table.derived && table.shipRows && !table.shipRows(target))
+            return failed(Result::failed(QStringLiteral("无法建立数据表"), QStringLiteral("无法写入 %1 的数据").arg(table.name)));
+    }
+
+    if (!Schema::build(target, tables, Schema::Rows::None, &why))
+        return failed(Result::failed(QStringLiteral("无法建立数据表"), why));
+
+    // Counted again on both sides, before anything is kept.
+    for (int i = 0; i < copying.size(); ++i) {
+        const QString &name = copying.at(i)->name;
+        const auto there = countRows(source, *copying.at(i));
+        const auto here = countRows(target, *copying.at(i));
+        if (!there || !here)
+            return failed(Result::failed(Reason::readFailed(), name));
+        if (*there != *here || *here != out.tables.at(i).rows)
+            return failed(Result::failed(countsDiffer(), QStringLiteral("%1：本机 %2 行，复制了 %3 行").arg(name).arg(*there).arg(*here)));
+    }
+
+    const Result committed = writing.commit();
+    if (!committed)
+        return failed(committed);
+    out.result = Result::done();
+    return out;
+}
+
+} // namespace DatabaseCopy
