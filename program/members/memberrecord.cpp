@@ -80,12 +80,13 @@ CheckOutcome check(const FormValues &values)
 
 RowValues columnWrite(const FormValues &values, const QString &operatorName, const QDate &today, CardColumns cards)
 {
+    // The member dialogs store each box trimmed.
     RowValues row(table());
     for (const QString &column : plainColumns())
-        row.setText(column, values.value(column));
+        row.setText(column, values.value(column).trimmed());
     if (cards == CardColumns::Write) {
         for (const QString &column : cardColumns())
-            row.setText(column, values.value(column));
+            row.setText(column, values.value(column).trimmed());
     }
     for (const char *column : {"HY_SJ", "HY_DQTX", "HY_GK"})
         row.setValue(QLatin1String(column), flag(values, QLatin1String(column)));

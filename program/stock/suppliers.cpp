@@ -25,9 +25,10 @@ const QStringList &totalColumns()
 
 RowValues rowOf(const FormValues &values)
 {
+    // The dialogs store the texts without the blanks around them.
     RowValues row(table());
     for (const QString &column : textColumns())
-        row.setText(column, values.value(column));
+        row.setText(column, values.value(column).trimmed());
     // A total that is no number is left out.
     for (const QString &column : totalColumns())
         row.setText(column, values.value(column));
