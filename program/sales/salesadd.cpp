@@ -96,6 +96,9 @@ SalesAdd::SaveOutcome SalesAdd::save()
     case SaleSaved::Outcome::NoMember:
         Messages::information(this, SaleRecord::noMemberMessage());
         return SaveOutcome::Stopped;
+    case SaleSaved::Outcome::Refused:
+        Messages::critical(this, saved.refusal, windowTitle());
+        return SaveOutcome::Stopped;
     case SaleSaved::Outcome::Failed:
         Messages::saveFailed(this, db.isValid() ? saved.result.error : Result::failed(Reason::noDatabase(), error).error);
         return SaveOutcome::Failed;
@@ -105,7 +108,7 @@ SalesAdd::SaveOutcome SalesAdd::save()
 
     Messages::information(this, QStringLiteral("销售记录录入操作成功！"));
     if (findChild<QCheckBox *>(QStringLiteral("ckflag"))->isChecked())
-        ReceiptPrinter::print(Receipt::text(saved.receipt), saved.printFontSize);
+        ReceiptPrinter::printAfterSave(this, Receipt::text(saved.receipt), saved.printFontSize);
     notifier().memberChanged(saved.memberId);
     notifier().listRequested(QStringLiteral("SalesList"), {});
     close();
