@@ -1,6 +1,7 @@
 #include "suppliers.h"
 
 #include "shared/data/database.h"
+#include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 
 #include <QSqlError>
@@ -115,6 +116,18 @@ QString savedMessage()
 bool hasName(const FormValues &values)
 {
     return !values.value(QStringLiteral("GYS_MC")).trimmed().isEmpty();
+}
+
+QString outOfRange(const FormValues &values)
+{
+    for (const auto &[column, box] : {std::pair{"GYS_WFJE", "期初未付款"}, std::pair{"GYS_ZJE", "累计金额"},
+                                      std::pair{"GYS_ZSL", "总数量"}}) {
+        const ColumnDef *c = table().column(QLatin1String(column));
+        const QString refusal = NumberRange::ofColumn(c->kind)->refusal(QString::fromUtf8(box), values.value(c->name));
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return {};
 }
 
 Result add(QSqlDatabase db, const FormValues &values)
