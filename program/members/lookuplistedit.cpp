@@ -24,8 +24,7 @@ QString quoted(const QString &name)
 // The refusal of a typed number beyond what its column holds; empty otherwise.
 QString outOfRange(const TableDef &table, const ListDef &list, int column, const QString &typed)
 {
-    const ColumnDef *c = table.column(list.columns.at(column));
-    const auto range = c ? NumberRange::ofColumn(c->kind) : std::nullopt;
+    const auto range = NumberRange::ofColumn(table, list.columns.at(column));
     return range ? range->refusal(list.boxNames.value(column, list.columns.at(column)), typed) : QString();
 }
 

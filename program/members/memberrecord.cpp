@@ -72,8 +72,7 @@ CheckOutcome check(const FormValues &values)
         const QString typed = values.value(QLatin1String(column));
         if (!Convert::isNumber(typed))
             return stop(QString::fromUtf8(what) + QStringLiteral("并非数字"));
-        const ColumnDef *c = table().column(QLatin1String(column));
-        const QString tooLarge = NumberRange::ofColumn(c->kind)->refusal(QString::fromUtf8(what), typed);
+        const QString tooLarge = NumberRange::ofColumn(table(), QLatin1String(column))->refusal(QString::fromUtf8(what), typed);
         if (!tooLarge.isEmpty())
             return stop(tooLarge);
     }

@@ -23,9 +23,9 @@ bool keptAsTyped(const QString &column)
 }
 
 // The refusal of a typed number beyond what the column holds; empty otherwise.
-QString outOfRange(const char *column, const QString &box, const QString &typed)
+QString outOfRange(const QString &column, const QString &box, const QString &typed)
 {
-    const auto range = NumberRange::ofColumn(productTable().column(QLatin1String(column))->kind);
+    const auto range = NumberRange::ofColumn(productTable(), column);
     return range ? range->refusal(box, typed) : QString();
 }
 
@@ -92,7 +92,7 @@ Added add(QSqlDatabase db, const NewProduct &product)
         return outcome(Added::Outcome::NameEmpty);
     if (product.unit.isEmpty())
         return outcome(Added::Outcome::UnitEmpty);
-    const QList<std::pair<const char *, std::pair<QString, QString>>> numbers = {
+    const QList<std::pair<QString, std::pair<QString, QString>>> numbers = {
         {"price", {QStringLiteral("售价"), product.price}},
         {"Yfprice", {QStringLiteral("优惠价"), product.preferentialPrice}},
         {"Jifen", {QStringLiteral("使用积分"), product.points}},
@@ -139,7 +139,7 @@ Result change(QSqlDatabase db, qint64 id, const QString &column, const QString &
     if (!columns().contains(column) || column == QLatin1String("id"))
         return Result::failed(Reason::writeFailed());
     const QString caption = captions().value(int(columns().indexOf(column)));
-    if (const QString tooLarge = outOfRange(qPrintable(column), caption, text); !tooLarge.isEmpty())
+    if (const QString tooLarge = outOfRange(column, caption, text); !tooLarge.isEmpty())
         return Result::failed(tooLarge);
     RowValues row(productTable());
     setTyped(row, column, text);

@@ -146,9 +146,7 @@ NumberRange quantityRange(const QString &discountRate)
 QString outOfRange(const SaleEntry &entry, Booking booking)
 {
     const TableDef &lines = table("SalesMX");
-    auto column = [](const TableDef &t, const char *name) {
-        return *NumberRange::ofColumn(t.column(QLatin1String(name))->kind);
-    };
+    auto column = [](const TableDef &t, const char *name) { return *NumberRange::ofColumn(t, QLatin1String(name)); };
     for (const SaleLines::Stored &stored : SaleLines::stored(entry.lines)) {
         const SaleLine &line = entry.lines.at(stored.index);
         const QString at = QStringLiteral("第%1行").arg(stored.index + 1);

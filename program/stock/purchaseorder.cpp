@@ -141,7 +141,7 @@ QString savedMessage()
 QString outOfRange(const PurchaseEntry &entry)
 {
     auto range = [](const char *tableName, const char *column) {
-        return *NumberRange::ofColumn(table(tableName).column(QLatin1String(column))->kind);
+        return *NumberRange::ofColumn(table(tableName), QLatin1String(column));
     };
     for (int i : counted(entry.lines)) {
         const PurchaseLine &line = entry.lines.at(i);

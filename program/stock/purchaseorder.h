@@ -70,7 +70,7 @@ struct Saved
 {
     Outcome outcome = Outcome::Failed;
     Result result;   // the reason when Failed
-    QString refusal; // when OutOfRange: the box and its range
+    QString refusal = {}; // when OutOfRange: the box and its range
 };
 
 // The refusal of an order holding a number its column cannot keep exactly,

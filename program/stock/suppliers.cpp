@@ -122,8 +122,8 @@ QString outOfRange(const FormValues &values)
 {
     for (const auto &[column, box] : {std::pair{"GYS_WFJE", "期初未付款"}, std::pair{"GYS_ZJE", "累计金额"},
                                       std::pair{"GYS_ZSL", "总数量"}}) {
-        const ColumnDef *c = table().column(QLatin1String(column));
-        const QString refusal = NumberRange::ofColumn(c->kind)->refusal(QString::fromUtf8(box), values.value(c->name));
+        const QString refusal = NumberRange::ofColumn(table(), QLatin1String(column))
+                                    ->refusal(QString::fromUtf8(box), values.value(QLatin1String(column)));
         if (!refusal.isEmpty())
             return refusal;
     }

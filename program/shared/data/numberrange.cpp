@@ -29,6 +29,12 @@ std::optional<NumberRange> NumberRange::ofColumn(ColumnKind kind)
     return std::nullopt;
 }
 
+std::optional<NumberRange> NumberRange::ofColumn(const TableDef &table, const QString &column)
+{
+    const ColumnDef *c = table.column(column);
+    return c ? ofColumn(c->kind) : std::nullopt;
+}
+
 bool NumberRange::holds(double value) const
 {
     const double kept = decimals < 0 ? value : Convert::roundHalfEven(value, decimals);

@@ -26,6 +26,8 @@ struct NumberRange
     // 99999999999.9999); Real 15 digits (-999999999999999 to
     // 999999999999999). Nothing for texts and dates.
     static std::optional<NumberRange> ofColumn(ColumnKind kind);
+    // The same for a column of a table, by name; nothing for an unknown one.
+    static std::optional<NumberRange> ofColumn(const TableDef &table, const QString &column);
 
     bool holds(double value) const;
     // "-32768 至 32767"
