@@ -6,6 +6,7 @@
 #include "maincanvas.h"
 #include "mainlayout.h"
 #include "mainstartup.h"
+#include "menushortcuts.h"
 #include "navigationtree.h"
 #include "reminderchecks.h"
 #include "singleinstance.h"
@@ -212,6 +213,7 @@ void frmMain::buildControls()
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setToolTip(QStringLiteral("双击打开记录详细信息"));
     m_grid->horizontalHeader()->setSectionsClickable(true);
+    new MenuShortcuts(menuBar(), {m_grid, m_tree});
 
     m_selectFun = qobject_cast<QLineEdit *>(find("SelectFun"));
     m_operatorIcon = qobject_cast<QLabel *>(find("Image11"));

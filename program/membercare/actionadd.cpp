@@ -21,7 +21,8 @@ const Layout::Table &controls()
     static const Table table = {
         D::labelBefore("会员编号", 1560, 480),
         {TextBox, "CustName", {}, 1560, 480, 1695, 285},
-        {Button, "command2", "…", 3360, 360, 360, 360},
+        // Level with its box, below the header band.
+        D::memberPicker("command2", 3360, 480, 360, 285),
         {CheckBox, "GK", "公开", 4680, 480, 735, 255},
         D::labelBefore("会员姓名", 1560, 840),
         {TextBox, "Action_Connect", {}, 1560, 840, 1695, 285},

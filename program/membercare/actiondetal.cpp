@@ -23,7 +23,7 @@ const Layout::Table &controls()
     static const Table table = {
         D::labelBefore("会员编号", 1440, 360),
         {TextBox, "CustName", {}, 1440, 360, 1695, 285},
-        {Button, "command2", "…", 3120, 240, 360, 360},
+        D::memberPicker("command2", 3120, 240, 360, 360),
         {CheckBox, "GK", "公开", 4800, 360, 735, 255},
         D::labelBefore("会员姓名", 1440, 720),
         {TextBox, "Action_Connect", {}, 1440, 720, 1695, 285},

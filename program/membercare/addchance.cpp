@@ -32,7 +32,7 @@ const Layout::Table &controls()
         {TextBox, "chance_title", {}, 1440, 1200, 2775, 285},
         D::labelBefore("会员姓名", 1440, 1560),
         {TextBox, "CustName", {}, 1440, 1560, 1695, 285},
-        {Button, "command3", "…", 3240, 1500, 360, 360},
+        D::memberPicker("command3", 3240, 1500, 360, 360),
         D::labelBefore("备 注", 1440, 2040),
         {LinesBox, "QtContent", {}, 1440, 2040, 2895, 855},
         {Button, "Command1", "保存", 2040, 3000, 735, 330},

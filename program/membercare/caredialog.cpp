@@ -2,10 +2,12 @@
 
 #include "shared/data/database.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/pickerbutton.h"
 
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
+#include <QToolButton>
 
 CareDialog::CareDialog(const QString &caption, int widthTwips, int heightTwips, const Layout::Table &controls,
                        QWidget *parent)
@@ -25,6 +27,12 @@ Layout::Control CareDialog::labelBefore(const char *text, int boxLeft, int boxTo
         return label;
     };
     return {Layout::Custom, {}, QString::fromUtf8(text), boxLeft - width - 60, boxTop, width, 285, {}, rightAligned};
+}
+
+Layout::Control CareDialog::memberPicker(const char *name, int left, int top, int width, int height)
+{
+    auto magnifier = [](QWidget *parent) -> QWidget * { return pickerButton(parent, 16, QStringLiteral("选择会员")); };
+    return {Layout::Custom, QLatin1String(name), {}, left, top, width, height, {}, magnifier};
 }
 
 bool CareDialog::passes(const CareCheck &check)

@@ -20,6 +20,8 @@ public:
 
     // The caption of a box, right-aligned just left of it.
     static Layout::Control labelBefore(const char *text, int boxLeft, int boxTop, int width = 1200);
+    // The magnifier that opens the member picker.
+    static Layout::Control memberPicker(const char *name, int left, int top, int width, int height);
 
 protected:
     template<typename T>

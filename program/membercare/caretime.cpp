@@ -64,15 +64,26 @@ QString stored(const QDateTime &moment)
     return Convert::isoDateTime(moment);
 }
 
-void write(RowValues &row, const QString &column, const QString &text, const QDate &today, Blank blank)
+std::optional<QString> storedForm(const QString &text, const QDate &today)
 {
-    if (text.trimmed().isEmpty()) {
-        if (blank == Blank::StoresNothing)
-            row.setValue(column, QVariant());
-        return;
-    }
-    if (const auto m = moment(text, today))
-        row.setValue(column, stored(*m));
+    const auto m = moment(text, today);
+    if (!m)
+        return std::nullopt;
+    // Every time of day is written with a colon; no date form has one.
+    if (!text.contains(QLatin1Char(':')) && m->time() == QTime(0, 0))
+        return Convert::isoDate(m->date());
+    return stored(*m);
+}
+
+void write(RowValues &row, const QString &column, const QString &text, const QDate &today)
+{
+    if (const auto form = storedForm(text, today))
+        row.setValue(column, *form);
+}
+
+void writeFreeText(RowValues &row, const QString &column, const QString &text, const QDate &today)
+{
+    row.setValue(column, storedForm(text, today).value_or(text));
 }
 
 } // namespace CareTime

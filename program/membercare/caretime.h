@@ -27,16 +27,21 @@ QString proposed(const QDateTime &moment);
 // time of day only when one is stored. Text that is no date is shown as it is.
 QString shown(const QVariant &stored);
 
-// The stored form of a typed moment.
+// The stored form of a moment.
 QString stored(const QDateTime &moment);
 
-// What a blank box writes into its column.
-enum class Blank { StoresNothing, LeavesColumn };
+// The stored form of a typed date, time or both: yyyy-MM-dd for a date
+// alone, so that lists show no time nobody typed; yyyy-MM-dd HH:mm:ss when a
+// time was typed. Nothing for text that is neither.
+std::optional<QString> storedForm(const QString &text, const QDate &today);
 
-// Writes a typed moment into a date-and-time column: its stored form when it
-// reads as one; blank text stores no value or leaves the column as `blank`
-// says; other text leaves the column (its default on insert, unchanged on
-// update).
-void write(RowValues &row, const QString &column, const QString &text, const QDate &today, Blank blank);
+// Writes a typed date or moment into its column, in its stored form; blank
+// text leaves the column (its default on insert, unchanged on update), and so
+// does other text, which the dialogs refuse before they write.
+void write(RowValues &row, const QString &column, const QString &text, const QDate &today);
+
+// Writes a box of free text that usually holds a moment: a moment in its
+// stored form, anything else (blank included) as typed.
+void writeFreeText(RowValues &row, const QString &column, const QString &text, const QDate &today);
 
 } // namespace CareTime

@@ -33,7 +33,7 @@ Layout::Table controls(const FeedbackDialog::Grid &g, FeedbackDialog::Kind kind)
         {TextBox, "service_Begintime", {}, g.leftBox, top(0), g.boxWidth, 285},
         right("会员编号", 0),
         {TextBox, "CustName", {}, g.rightBox, top(0), g.pickerLeft - 60 - g.rightBox, 285},
-        {Button, "command2", "…", g.pickerLeft, top(0) - 30, 360, 345},
+        CareDialog::memberPicker("command2", g.pickerLeft, top(0) - 30, 360, 345),
         left("会员姓名", 1),
         {TextBox, "service_connect", {}, g.leftBox, top(1), g.boxWidth, 285},
         right("反馈类型", 1),

@@ -41,7 +41,7 @@ RowValues columns(const FormValues &values, const QDate &today, Write write)
     if (write == Write::Insert)
         row.setValue(QStringLiteral("field4"), values.value(QStringLiteral("field4")));
     for (const char *date : {"service_Begintime", "service_endtime"})
-        CareTime::write(row, QLatin1String(date), values.value(QLatin1String(date)), today, CareTime::Blank::LeavesColumn);
+        CareTime::write(row, QLatin1String(date), values.value(QLatin1String(date)), today);
     row.setValue(QStringLiteral("service_end"), ticked(values, "service_end") ? finished() : open());
     row.setValue(QStringLiteral("service_gk"), ticked(values, "GK") ? QStringLiteral("1") : QStringLiteral("0"));
     return row;

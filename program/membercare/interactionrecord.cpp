@@ -35,11 +35,11 @@ RowValues columns(const FormValues &values, const QDate &today, Write write)
         row.setValue(QLatin1String(text), values.value(QLatin1String(text)));
     if (write == Write::Insert)
         row.setValue(QStringLiteral("field4"), values.value(QStringLiteral("field4")));
+    // Free text, as typed when it is no moment ("明天上午").
     for (const char *time : {"BeginTime", "EndTime"})
-        CareTime::write(row, QLatin1String(time), values.value(QLatin1String(time)), today, CareTime::Blank::StoresNothing);
+        CareTime::writeFreeText(row, QLatin1String(time), values.value(QLatin1String(time)), today);
     if (ticked(values, "Tixin")) {
-        CareTime::write(row, QStringLiteral("alerttime"), values.value(QStringLiteral("alerttime")), today,
-                        CareTime::Blank::LeavesColumn);
+        CareTime::write(row, QStringLiteral("alerttime"), values.value(QStringLiteral("alerttime")), today);
         row.setValue(QStringLiteral("alert"), QStringLiteral("1"));
     } else {
         row.setValue(QStringLiteral("alert"), QStringLiteral("0"));

@@ -5,6 +5,7 @@
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
+#include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 
 #include <QSqlError>
@@ -49,6 +50,11 @@ CareCheck check(const FormValues &values)
     const auto whole = Convert::roundToWhole(*typed);
     if (!whole || *whole <= 0)
         return CareCheck::stop(QStringLiteral("使用积分必须大于0"));
+    // The points are taken as a 16-bit whole number: more is named, not
+    // taken for a shortage of points.
+    const QString tooMany = NumberRange::int16().refusal(QStringLiteral("使用积分"), values.value(QStringLiteral("Chance_No")));
+    if (!tooMany.isEmpty())
+        return CareCheck::stop(tooMany);
     if (values.value(QStringLiteral("KH_ID")).isEmpty())
         return CareCheck::stop(QStringLiteral("会员没选定"));
     return CareCheck::pass();

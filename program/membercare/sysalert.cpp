@@ -101,6 +101,9 @@ void sysalert::load()
     m_list->setColumnCount(headers.size());
     m_list->setHeaderLabels(headers);
     m_list->header()->setStretchLastSection(false);
+    // The key column is 10 twips wide, practically hidden: narrower than
+    // the style's smallest section.
+    m_list->header()->setMinimumSectionSize(Twips::px(10));
     for (int i = 0; i < headers.size(); ++i)
         m_list->setColumnWidth(i, Twips::px(columns[i].widthTwips));
 

@@ -2,8 +2,10 @@
 
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
+#include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace LookupListEdit {
@@ -19,31 +21,77 @@ QString quoted(const QString &name)
     return Dialect::name(name);
 }
 
+// The refusal of a typed number beyond what its column holds; empty otherwise.
+QString outOfRange(const TableDef &table, const ListDef &list, int column, const QString &typed)
+{
+    const auto range = NumberRange::ofColumn(table, list.columns.at(column));
+    return range ? range->refusal(list.boxNames.value(column, list.columns.at(column)), typed) : QString();
+}
+
+Result renameOnce(QSqlDatabase db, const ListDef &list, qint64 id, const QString &typed)
+{
+    const QString name = quoted(list.columns.at(0));
+    const QString table = quoted(list.table);
+    Db::Transaction transaction(db);
+    if (!transaction.isActive())
+        return Result::failed(Reason::noTransaction(), db.lastError().text());
+    QSqlQuery old(db);
+    if (!Db::exec(old, {QStringLiteral("select %1 from %2 where id = ?").arg(name, table), {id}}))
+        return Result::failed(Reason::readFailed(), old.lastError().text());
+    if (!old.next())
+        return Result::failed(Reason::recordGone());
+    const QString oldName = old.value(0).toString();
+    old.finish();
+    RowValues row(*tableOf(list));
+    row.setValue(list.columns.at(0), typed);
+    if (const Result renamed = Db::run(db, row.updateSql({QStringLiteral("id = ?"), {id}})); !renamed)
+        return renamed;
+    if (!oldName.isEmpty()) {
+        for (const Holder &holder : list.holders) {
+            const Result carried = Db::run(db, {QStringLiteral("update %1 set %2 = ? where %2 = ?")
+                                                    .arg(quoted(holder.table), quoted(holder.column)),
+                                                {typed, oldName}});
+            if (!carried)
+                return carried;
+        }
+    }
+    return transaction.commit();
+}
+
 } // namespace
 
 const ListDef &memberTypes()
 {
     static const ListDef list{QStringLiteral("client_type"),
                               {QStringLiteral("client_type"), QStringLiteral("zkrate"), QStringLiteral("jfxx"),
-                               QStringLiteral("jfsx")}};
+                               QStringLiteral("jfsx")},
+                              {QString(), QStringLiteral("折扣率"), QStringLiteral("消费下限"), QStringLiteral("消费上限")},
+                              {{QStringLiteral("company"), QStringLiteral("HY_LB")}}};
     return list;
 }
 
 const ListDef &consumptionModes()
 {
+    // No record takes its text: the members' 消费模式 is a card kind.
     static const ListDef list{QStringLiteral("clientsource"), {QStringLiteral("clientsource")}};
     return list;
 }
 
 const ListDef &interactionTypes()
 {
-    static const ListDef list{QStringLiteral("regarding"), {QStringLiteral("regarding")}};
+    static const ListDef list{QStringLiteral("regarding"),
+                              {QStringLiteral("regarding")},
+                              {},
+                              {{QStringLiteral("KH_ACT"), QStringLiteral("ActionType")}}};
     return list;
 }
 
 const ListDef &feedbackTypes()
 {
-    static const ListDef list{QStringLiteral("servertype"), {QStringLiteral("servertype")}};
+    static const ListDef list{QStringLiteral("servertype"),
+                              {QStringLiteral("servertype")},
+                              {},
+                              {{QStringLiteral("service"), QStringLiteral("service_type")}}};
     return list;
 }
 
@@ -74,10 +122,13 @@ Result add(QSqlDatabase db, const ListDef &list, const QStringList &typed)
         return Result::failed(Reason::noDatabase());
     RowValues row(*table);
     for (int i = 0; i < list.columns.size() && i < typed.size(); ++i) {
-        if (i == 0)
+        if (i == 0) {
             row.setValue(list.columns.at(i), typed.at(i));
-        else
-            row.setText(list.columns.at(i), typed.at(i));
+            continue;
+        }
+        if (const QString tooLarge = outOfRange(*table, list, i, typed.at(i)); !tooLarge.isEmpty())
+            return Result::failed(tooLarge);
+        row.setText(list.columns.at(i), typed.at(i));
     }
     return Db::insert(db, row.insertSql());
 }
@@ -89,10 +140,12 @@ Result update(QSqlDatabase db, const ListDef &list, qint64 id, int column, const
         return Result::failed(Reason::noDatabase());
     if (column < 0 || column >= list.columns.size())
         return Result::failed(Reason::writeFailed());
-    RowValues row(*table);
     if (column == 0)
-        row.setValue(list.columns.at(0), typed);
-    else if (!row.setText(list.columns.at(column), typed))
+        return Db::retried(db, [&] { return renameOnce(db, list, id, typed); });
+    if (const QString tooLarge = outOfRange(*table, list, column, typed); !tooLarge.isEmpty())
+        return Result::failed(tooLarge);
+    RowValues row(*table);
+    if (!row.setText(list.columns.at(column), typed))
         return Result::failed(QStringLiteral("请输入数字"));
     return Db::run(db, row.updateSql({QStringLiteral("id = ?"), {id}}));
 }

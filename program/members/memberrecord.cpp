@@ -2,6 +2,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/numberrange.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -65,14 +66,16 @@ CheckOutcome check(const FormValues &values)
         return stop(QStringLiteral("办卡日期非法"));
     if (!isBlankOrDate(values.value(QStringLiteral("HY_SR"))))
         return stop(QStringLiteral("生日非法"));
-    if (!Convert::isNumber(values.value(QStringLiteral("HY_YE"))))
-        return stop(QStringLiteral("余额并非数字"));
-    if (!Convert::isNumber(values.value(QStringLiteral("HY_JF"))))
-        return stop(QStringLiteral("积分并非数字"));
-    if (!Convert::isNumber(values.value(QStringLiteral("HY_ZJE"))))
-        return stop(QStringLiteral("总金额并非数字"));
-    if (!Convert::isNumber(values.value(QStringLiteral("HY_CS"))))
-        return stop(QStringLiteral("次数并非数字"));
+    // Each amount a number, and one its column holds exactly.
+    for (const auto &[column, what] : {std::pair{"HY_YE", "余额"}, std::pair{"HY_JF", "积分"},
+                                       std::pair{"HY_ZJE", "总金额"}, std::pair{"HY_CS", "次数"}}) {
+        const QString typed = values.value(QLatin1String(column));
+        if (!Convert::isNumber(typed))
+            return stop(QString::fromUtf8(what) + QStringLiteral("并非数字"));
+        const QString tooLarge = NumberRange::ofColumn(table(), QLatin1String(column))->refusal(QString::fromUtf8(what), typed);
+        if (!tooLarge.isEmpty())
+            return stop(tooLarge);
+    }
     if (values.value(QStringLiteral("HY_DQTX")) == QLatin1String("1") && values.value(QStringLiteral("HY_BKRQ")).trimmed().isEmpty())
         return stop(QString());
     return {};
@@ -80,12 +83,13 @@ CheckOutcome check(const FormValues &values)
 
 RowValues columnWrite(const FormValues &values, const QString &operatorName, const QDate &today, CardColumns cards)
 {
+    // The member dialogs store each box trimmed.
     RowValues row(table());
     for (const QString &column : plainColumns())
-        row.setText(column, values.value(column));
+        row.setText(column, values.value(column).trimmed());
     if (cards == CardColumns::Write) {
         for (const QString &column : cardColumns())
-            row.setText(column, values.value(column));
+            row.setText(column, values.value(column).trimmed());
     }
     for (const char *column : {"HY_SJ", "HY_DQTX", "HY_GK"})
         row.setValue(QLatin1String(column), flag(values, QLatin1String(column)));

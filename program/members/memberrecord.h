@@ -21,7 +21,8 @@ const TableDef &table();
 QString checkTitle();
 
 // The outcome of the input checks: passed, or stopped with the message of the
-// first failing check. A stop with an empty message is the silent one
+// first failing check. Each amount box must hold a number that its column
+// keeps exactly ("余额超出范围（…）" after "余额并非数字"). A stop with an empty message is the silent one
 // ("到期提醒" ticked without an issue date).
 struct CheckOutcome
 {

@@ -29,8 +29,12 @@ Money moneyOf(const QVariant &stored)
 
 Money lineAmount(const QVariant &price, const QVariant &num, const QVariant &zk)
 {
-    const Money product = moneyOf(price).times(moneyOf(num).toDouble()).times(moneyOf(zk).toDouble());
-    return product.times(0.01);
+    // Exact ratios all the way: a product that ends on half a ten-thousandth
+    // goes to the even neighbour, as currency does, not a hair above it.
+    return moneyOf(price)
+        .timesRatio(moneyOf(num).units(), Money::unitsPerYuan)
+        .timesRatio(moneyOf(zk).units(), Money::unitsPerYuan)
+        .timesRatio(1, 100);
 }
 
 Money storedLineAmount(const QVariant &price, const QVariant &num, const QVariant &zk)

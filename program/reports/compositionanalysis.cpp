@@ -6,6 +6,7 @@
 #include "shared/data/rowreader.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace Composition {
 namespace {
@@ -49,13 +50,31 @@ void ProductRun::add(const Line &line)
 
 Analysis::Outcome ProductRun::finish()
 {
-    QList<std::pair<QByteArray, QString>> names;
+    // In the order the database sorts names, which ignores the case of
+    // ASCII letters ("apple" before "Banana"); names alike but for case
+    // follow each other in byte order.
+    struct Sorted
+    {
+        QByteArray folded;
+        QByteArray bytes;
+        QString name;
+    };
+    QList<Sorted> names;
     names.reserve(m_sums.size());
-    for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it)
-        names.append({it.key().toUtf8(), it.key()});
-    std::sort(names.begin(), names.end());
-    for (const auto &name : std::as_const(names))
-        m_groups.add(name.second, m_sums.value(name.second));
+    for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it) {
+        const QByteArray bytes = it.key().toUtf8();
+        QByteArray folded = bytes;
+        for (char &c : folded) {
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        }
+        names.append({folded, bytes, it.key()});
+    }
+    std::sort(names.begin(), names.end(), [](const Sorted &a, const Sorted &b) {
+        return std::tie(a.folded, a.bytes) < std::tie(b.folded, b.bytes);
+    });
+    for (const Sorted &name : std::as_const(names))
+        m_groups.add(name.name, m_sums.value(name.name));
     m_groups.finish();
     Analysis::Outcome out;
     out.table = Analysis::lineBreak() + QStringLiteral("  产品名称  ") + blanks(12) + QStringLiteral("销售金额") + blanks(12)

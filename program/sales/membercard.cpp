@@ -21,8 +21,9 @@ std::optional<MemberCard> MemberCard::find(QSqlDatabase db, const QString &membe
         return std::nullopt;
     QSqlQuery q(db);
     if (!Db::exec(q, {QStringLiteral("select a.HY_NO, a.HY_XM, a.HY_LB, a.HY_KLX, a.HY_KZT, b.zkrate, a.HY_DQRQ,"
-                                     " a.HY_ZJE, a.HY_YE, a.HY_JF, a.HY_CS from company a, client_type b"
-                                     " where a.HY_ID = ? and a.HY_LB = b.client_type"),
+                                     " a.HY_ZJE, a.HY_YE, a.HY_JF, a.HY_CS"
+                                     " from company a left join client_type b on a.HY_LB = b.client_type"
+                                     " where a.HY_ID = ? order by b.id"),
                       {*key}})
         || !q.next())
         return std::nullopt;

@@ -13,16 +13,17 @@ struct MemberCard
     QString type;         // HY_LB
     QString cardKind;     // HY_KLX
     QString cardState;    // HY_KZT
-    QString discountRate; // client_type.zkrate, percent
+    QString discountRate; // client_type.zkrate, percent; empty when the type has no row
     QString expiry;       // HY_DQRQ, short date
     QString total;        // HY_ZJE
     QString balance;      // HY_YE
     QString points;       // HY_JF
     QString uses;         // HY_CS
 
-    // The member whose HY_ID the text names, joined with its member type;
-    // nothing for a text that is no whole number, a member that does not
-    // exist, or one whose type has no row.
+    // The member whose HY_ID the text names, with the discount rate of its
+    // member type (of the first row of that name); a member whose type has no
+    // row is shown all the same, without a rate. Nothing for a text that is
+    // no whole number or a member that does not exist.
     static std::optional<MemberCard> find(QSqlDatabase db, const QString &memberId);
 };
 

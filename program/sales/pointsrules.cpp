@@ -22,11 +22,21 @@ QString PointsRules::never()
     return QStringLiteral("不积分");
 }
 
+QString PointsRules::dialogYuanPerPoint()
+{
+    return QStringLiteral("10");
+}
+
+QString PointsRules::dialogOccasion()
+{
+    return onRecharge();
+}
+
 qint64 PointsRules::earned(Occasion when, qint64 wholeAmount) const
 {
-    if (!on || occasion != (when == Occasion::Recharge ? onRecharge() : onConsumption()))
+    if (!on || !occasion || !yuanPerPoint || *occasion != (when == Occasion::Recharge ? onRecharge() : onConsumption()))
         return 0;
-    const auto unit = Money::fromText(yuanPerPoint);
+    const auto unit = Money::fromText(*yuanPerPoint);
     if (!unit || unit->units() == 0)
         return 0;
     // In ten-thousandths, so that a unit such as 0.1 divides exactly; the
@@ -61,5 +71,6 @@ Result PointsRules::write(QSqlDatabase db) const
     if (first->isNull())
         return Result::failed(Reason::recordGone());
     return Db::run(db, {QStringLiteral("update setJiFen set isJiFen = ?, JFDW = ?, CCK = ? where id = ?"),
-                        {on ? QStringLiteral("1") : QStringLiteral("0"), yuanPerPoint, occasion, *first}});
+                        {on ? QStringLiteral("1") : QStringLiteral("0"), yuanPerPoint.value_or(QStringLiteral("")),
+                         occasion.value_or(QStringLiteral("")), *first}});
 }

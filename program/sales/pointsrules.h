@@ -10,9 +10,14 @@
 // from money, how many yuan earn a point, and on which occasion.
 struct PointsRules
 {
-    bool on = true;                 // isJiFen
-    QString yuanPerPoint = QStringLiteral("10");    // JFDW, as typed
-    QString occasion = QStringLiteral("充值时积分"); // CCK, as typed
+    bool on = true;                     // isJiFen
+    std::optional<QString> yuanPerPoint; // JFDW, as typed; nothing when it holds no value
+    std::optional<QString> occasion;     // CCK, as typed; nothing when it holds no value
+
+    // What the rules dialog shows for a column that holds no value; a save or
+    // recharge never takes them: without a unit or an occasion nothing earns.
+    static QString dialogYuanPerPoint(); // 10
+    static QString dialogOccasion();     // 充值时积分
 
     enum class Occasion { Recharge, Consumption };
 
@@ -24,12 +29,13 @@ struct PointsRules
     // The points a whole amount earns on `occasion`: the amount divided by
     // the yuan per point, rounded down (a negative amount takes points), when
     // earning is on and the rules name exactly that occasion; 0 otherwise, and
-    // when the yuan per point is 0, empty or not a number.
+    // when the yuan per point is 0, empty, missing or not a number.
     qint64 earned(Occasion occasion, qint64 wholeAmount) const;
 
     // The rules of the first row; nothing when the table has no row or cannot
-    // be read. A column without a value keeps its default here.
+    // be read. A column without a value is read as nothing, isJiFen as off.
     static std::optional<PointsRules> read(QSqlDatabase db);
-    // Writes the rules into the first row: isJiFen 1 or 0, the texts as typed.
+    // Writes the rules into the first row: isJiFen 1 or 0, the texts as typed
+    // (a missing one as an empty text).
     Result write(QSqlDatabase db) const;
 };

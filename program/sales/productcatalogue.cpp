@@ -2,6 +2,7 @@
 
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
+#include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
 
@@ -19,6 +20,13 @@ bool keptAsTyped(const QString &column)
 {
     return column.compare(QLatin1String("dw"), Qt::CaseInsensitive) == 0
            || column.compare(QLatin1String("description"), Qt::CaseInsensitive) == 0;
+}
+
+// The refusal of a typed number beyond what the column holds; empty otherwise.
+QString outOfRange(const QString &column, const QString &box, const QString &typed)
+{
+    const auto range = NumberRange::ofColumn(productTable(), column);
+    return range ? range->refusal(box, typed) : QString();
 }
 
 void setTyped(RowValues &row, const QString &column, const QString &text)
@@ -70,6 +78,7 @@ QString Added::message() const
     case Outcome::NameEmpty: return QStringLiteral("产品名不能为空");
     case Outcome::UnitEmpty: return QStringLiteral("产品单位不能为空");
     case Outcome::Exists: return QStringLiteral("该产品已存在，不能重复添加!");
+    case Outcome::OutOfRange: return result.error;
     case Outcome::Failed: break;
     }
     return QString();
@@ -83,6 +92,17 @@ Added add(QSqlDatabase db, const NewProduct &product)
         return outcome(Added::Outcome::NameEmpty);
     if (product.unit.isEmpty())
         return outcome(Added::Outcome::UnitEmpty);
+    const QList<std::pair<QString, std::pair<QString, QString>>> numbers = {
+        {"price", {QStringLiteral("售价"), product.price}},
+        {"Yfprice", {QStringLiteral("优惠价"), product.preferentialPrice}},
+        {"Jifen", {QStringLiteral("使用积分"), product.points}},
+        {"kcl", {QStringLiteral("初始库存"), product.stock}},
+        {"Inprice", {QStringLiteral("进货价"), product.purchasePrice}},
+    };
+    for (const auto &[column, box] : numbers) {
+        if (const QString tooLarge = outOfRange(column, box.first, box.second); !tooLarge.isEmpty())
+            return outcome(Added::Outcome::OutOfRange, Result::failed(tooLarge));
+    }
     const auto existing = Db::scalar(db, {QStringLiteral("select count(*) from product where product = ?"), {name}});
     if (!existing)
         return outcome(Added::Outcome::Failed, Result::failed(Reason::readFailed()));
@@ -118,6 +138,9 @@ Result change(QSqlDatabase db, qint64 id, const QString &column, const QString &
 {
     if (!columns().contains(column) || column == QLatin1String("id"))
         return Result::failed(Reason::writeFailed());
+    const QString caption = captions().value(int(columns().indexOf(column)));
+    if (const QString tooLarge = outOfRange(column, caption, text); !tooLarge.isEmpty())
+        return Result::failed(tooLarge);
     RowValues row(productTable());
     setTyped(row, column, text);
     if (row.isEmpty())

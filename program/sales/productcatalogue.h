@@ -40,19 +40,21 @@ struct NewProduct
 
 struct Added
 {
-    enum class Outcome { Added, NameEmpty, UnitEmpty, Exists, Failed };
+    enum class Outcome { Added, NameEmpty, UnitEmpty, OutOfRange, Exists, Failed };
     Outcome outcome = Outcome::Failed;
     Result result;
 
-    // The message the list shows: the refusal, the success, or nothing for a
-    // failed write (which shows "保存失败：" with the reason).
+    // The message the list shows: the refusal (for OutOfRange the box and
+    // its range), the success, or nothing for a failed write (which shows
+    // "保存失败：" with the reason).
     QString message() const;
 };
 
 // Adds the product: the name and number without blanks at both ends, the
 // other values as typed (a number that does not convert leaves its column at
-// its default). Refused for an empty name, an empty unit, or a name that a
-// product has already (letter case aside, as the database compares).
+// its default). Refused for an empty name, an empty unit, a number beyond
+// what its column holds, or a name that a product has already (letter case
+// aside, as the database compares).
 Added add(QSqlDatabase db, const NewProduct &product);
 
 enum class Removed { Deleted, Gone, Failed };
@@ -60,7 +62,8 @@ enum class Removed { Deleted, Gone, Failed };
 Removed remove(QSqlDatabase db, qint64 id, Result *why = nullptr);
 
 // Changes one column of one product to a typed value; a text that does not
-// convert for the column leaves it unchanged (false).
+// convert for the column, or a number beyond what it holds (the reason names
+// the column's caption and range), leaves it unchanged.
 Result change(QSqlDatabase db, qint64 id, const QString &column, const QString &text);
 
 } // namespace ProductCatalogue

@@ -138,6 +138,9 @@ void productmgr::addProduct()
     case O::UnitEmpty:
         Messages::information(this, added.message());
         return;
+    case O::OutOfRange:
+        Messages::critical(this, added.message(), windowTitle());
+        return;
     case O::Failed:
         Messages::saveFailed(this, added.result.error);
         return;

@@ -5,6 +5,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/replaceableservice.h"
+#include "shared/ui/messages.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -18,14 +19,14 @@ namespace {
 class DefaultPrinter : public Service
 {
 public:
-    void print(const QString &receipt, const QString &fontSize) override
+    bool print(const QString &receipt, const QString &fontSize) override
     {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (info.isNull())
-            return;
+            return false;
         QPrinter printer(info, QPrinter::HighResolution);
         printer.setDocName(QStringLiteral("小票"));
-        printOn(printer, receipt, fontSize);
+        return printOn(printer, receipt, fontSize);
     }
 };
 
@@ -68,9 +69,20 @@ std::unique_ptr<Service> install(std::unique_ptr<Service> service)
     return Slot::install(std::move(service));
 }
 
-void print(const QString &receipt, const QString &fontSize)
+bool print(const QString &receipt, const QString &fontSize)
 {
-    Slot::get().print(receipt, fontSize);
+    return Slot::get().print(receipt, fontSize);
+}
+
+QString noPrinterMessage()
+{
+    return QStringLiteral("没有可用的打印机，小票未打印");
+}
+
+void printAfterSave(QWidget *parent, const QString &receipt, const QString &fontSize)
+{
+    if (!print(receipt, fontSize))
+        Messages::information(parent, noPrinterMessage());
 }
 
 bool printOn(QPrinter &printer, const QString &receipt, const QString &fontSize)

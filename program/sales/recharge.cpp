@@ -6,36 +6,33 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
 
 #include <QSqlError>
-#include <limits>
 
 namespace Recharge {
 
 namespace {
 
-// A box's number as a whole number of type Int; the refusal when it is not
-// one. An empty box counts 0 unless it must hold a number.
-template<typename Int>
-std::optional<Int> whole(const QString &text, const QString &what, bool required, QString &refusal)
+// A box's number as a whole number within `range`; the refusal when it is
+// not one. An empty box counts 0 unless it must hold a number.
+std::optional<qint64> whole(const QString &text, const QString &what, const NumberRange &range, bool required,
+                            QString &refusal)
 {
     if (!required && text.trimmed().isEmpty())
-        return Int(0);
+        return 0;
     const auto number = Convert::toNumber(text);
     if (!number) {
         refusal = what + QStringLiteral("不是数值");
         return std::nullopt;
     }
-    const auto value = Convert::roundToWhole(*number);
-    if (!value || *value < std::numeric_limits<Int>::min() || *value > std::numeric_limits<Int>::max()) {
-        refusal = what + QStringLiteral("超出范围（%1 至 %2）")
-                             .arg(std::numeric_limits<Int>::min())
-                             .arg(std::numeric_limits<Int>::max());
+    if (!range.holds(*number)) {
+        refusal = range.refusal(what);
         return std::nullopt;
     }
-    return Int(*value);
+    return Convert::roundToWhole(*number);
 }
 
 Saved ended(Saved::Outcome outcome, const Result &why = {})
@@ -63,26 +60,27 @@ Checked check(const RechargeEntry &entry)
     // The amount first, with the established words.
     RechargeValues v;
     QString &why = out.refusal;
-    const auto amount = whole<qint16>(entry.amount, QStringLiteral("充值金额"), true, why);
+    const NumberRange bits16 = NumberRange::int16();
+    const auto amount = whole(entry.amount, QStringLiteral("充值金额"), bits16, true, why);
     if (!amount)
         return out;
-    const auto bonusAmount = whole<qint16>(entry.bonusAmount, QStringLiteral("赠送金额"), false, why);
+    const auto bonusAmount = whole(entry.bonusAmount, QStringLiteral("赠送金额"), bits16, false, why);
     if (!bonusAmount)
         return out;
-    const auto usesBought = whole<qint16>(entry.usesBought, QStringLiteral("消费次数"), false, why);
+    const auto usesBought = whole(entry.usesBought, QStringLiteral("消费次数"), bits16, false, why);
     if (!usesBought)
         return out;
-    const auto bonusUses = whole<qint16>(entry.bonusUses, QStringLiteral("赠送次数"), false, why);
+    const auto bonusUses = whole(entry.bonusUses, QStringLiteral("赠送次数"), bits16, false, why);
     if (!bonusUses)
         return out;
-    const auto bonusPoints = whole<qint32>(entry.bonusPoints, QStringLiteral("赠送积分"), false, why);
+    const auto bonusPoints = whole(entry.bonusPoints, QStringLiteral("赠送积分"), NumberRange::int32(), false, why);
     if (!bonusPoints)
         return out;
-    v.amount = *amount;
-    v.bonusAmount = *bonusAmount;
-    v.usesBought = *usesBought;
-    v.bonusUses = *bonusUses;
-    v.bonusPoints = *bonusPoints;
+    v.amount = qint16(*amount);
+    v.bonusAmount = qint16(*bonusAmount);
+    v.usesBought = qint16(*usesBought);
+    v.bonusUses = qint16(*bonusUses);
+    v.bonusPoints = qint32(*bonusPoints);
     out.values = v;
     return out;
 }

@@ -76,6 +76,11 @@ static Edited saveOnce(QSqlDatabase db, qint64 saleId, const SaleEntry &entry, c
     const auto memberId = memberKey(entry.memberId);
     if (!memberId)
         return ended(Edited::Outcome::NoMember);
+    if (const QString tooLarge = SaleRecord::outOfRange(entry, SaleRecord::Booking::RecordOnly); !tooLarge.isEmpty()) {
+        Edited refused = ended(Edited::Outcome::Refused);
+        refused.refusal = tooLarge;
+        return refused;
+    }
     if (!db.isValid())
         return ended(Edited::Outcome::Failed, Result::failed(Reason::noDatabase()));
 

@@ -30,10 +30,12 @@ struct Edited
         Saved,
         NoMember, // the key is empty or names no member: nothing written
         Gone,     // the record no longer exists: nothing written
+        Refused,  // a number cannot be kept exactly: nothing written
         Failed,   // a write failed: everything rolled back
     };
     Outcome outcome = Outcome::Failed;
     Result result; // the reason when Gone or Failed
+    QString refusal; // when Refused: the box and its range
     Receipt::Data receipt;
     QString printFontSize; // Prtfontsize, as stored
 };

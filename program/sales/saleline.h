@@ -19,8 +19,8 @@ namespace SaleLines {
 
 // The lines that count, by index: line 0 always, then each next line while
 // its quantity reads as a number. The totals add these lines and the save
-// stores those of them with a quantity other than 0, so that what is stored
-// matches what the totals show.
+// stores those of them whose quantity is a number other than the text "0", so
+// that what is stored matches what the totals show.
 QList<int> counted(const QList<SaleLine> &lines);
 
 // A line a save stores: its index and its quantity.
@@ -29,8 +29,10 @@ struct Stored
     int index;
     double quantity;
 };
-// The lines a save stores: the counted lines whose quantity is a number other
-// than 0. A "0" line is skipped and the lines after it are still stored.
+// The lines a save stores: the counted lines whose quantity is a number and,
+// blanks aside, not the text "0". A "0" line is skipped and the lines after
+// it are still stored; a quantity such as "0.0" or "00" is a number like any
+// other and is stored as a line of nothing.
 QList<Stored> stored(const QList<SaleLine> &lines);
 
 } // namespace SaleLines

@@ -14,6 +14,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <limits>
 
 namespace SaleRecord {
 
@@ -139,6 +140,62 @@ std::optional<Money> lineAmount(const QString &quantity, const QString &preferen
     return Money::fromUnits(price->times(*factor).roundedToYuan().units() / 100);
 }
 
+NumberRange quantityRange(const QString &discountRate)
+{
+    constexpr qint64 largest = std::numeric_limits<qint32>::max();
+    const auto rate = Convert::textToInt32(discountRate);
+    const qint64 divisor = rate ? qMax<qint64>(100, qAbs(qint64(*rate))) : 100;
+    const double bound = double(largest / divisor);
+    return {-bound, bound, -1};
+}
+
+QString outOfRange(const SaleEntry &entry, Booking booking)
+{
+    const TableDef &lines = table("SalesMX");
+    auto column = [](const TableDef &t, const char *name) { return *NumberRange::ofColumn(t, QLatin1String(name)); };
+    for (const SaleLines::Stored &stored : SaleLines::stored(entry.lines)) {
+        const SaleLine &line = entry.lines.at(stored.index);
+        const QString at = QStringLiteral("第%1行").arg(stored.index + 1);
+        const QStringList refusals = {
+            column(lines, "price").refusal(at + QStringLiteral("单价"), line.price),
+            column(lines, "Yfprice").refusal(at + QStringLiteral("优惠价"), line.yfprice),
+            quantityRange(entry.discountRate).refusal(at + QStringLiteral("数量"), line.num),
+            column(lines, "jifen").refusal(at + QStringLiteral("使用积分"), line.points),
+        };
+        for (const QString &refusal : refusals) {
+            if (!refusal.isEmpty())
+                return refusal;
+        }
+        const auto amount = lineAmount(line.num, line.yfprice, entry.discountRate);
+        const NumberRange amounts = column(lines, "unitprice");
+        if (amount && !amounts.holds(amount->toDouble()))
+            return amounts.refusal(at + QStringLiteral("折后金额"));
+    }
+    const QString rate = column(lines, "zk").refusal(QStringLiteral("折扣率"), entry.discountRate);
+    if (!rate.isEmpty())
+        return rate;
+
+    const TableDef &head = table("sales");
+    const bool booked = booking == Booking::OnMember;
+    // Booked on the member, these three are whole numbers of 32 bits, which
+    // their columns hold as well.
+    const QList<std::pair<QString, NumberRange>> boxes = {
+        {QStringLiteral("总金额"), column(head, "Sal_ZJE")},
+        {QStringLiteral("优惠金额"), column(head, "Sal_SKJE")},
+        {QStringLiteral("折后金额"), booked ? NumberRange::int32() : column(head, "Sal_ZHJE")},
+        {QStringLiteral("消费次数"), booked ? NumberRange::int32() : column(head, "Sal_CS")},
+        {QStringLiteral("使用积分"), booked ? NumberRange::int32() : column(head, "field1")},
+    };
+    const QStringList typed = {entry.marketTotal, entry.preferentialTotal, entry.discountedTotal, entry.usesConsumed,
+                               entry.pointsUsed};
+    for (int i = 0; i < boxes.size(); ++i) {
+        const QString refusal = boxes.at(i).second.refusal(boxes.at(i).first, typed.at(i));
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return {};
+}
+
 MemberBooking memberBooking(const SaleEntry &entry, const std::optional<PointsRules> &rules)
 {
     MemberBooking booking;
@@ -161,6 +218,12 @@ SaleSaved saveOnce(QSqlDatabase db, const SaleEntry &entry, const QString &opera
     const auto memberId = memberKey(entry.memberId);
     if (!memberId)
         return refused;
+    if (const QString tooLarge = outOfRange(entry, Booking::OnMember); !tooLarge.isEmpty()) {
+        SaleSaved out;
+        out.outcome = SaleSaved::Outcome::Refused;
+        out.refusal = tooLarge;
+        return out;
+    }
     if (!db.isValid())
         return failed(Result::failed(Reason::noDatabase()));
 
@@ -181,9 +244,10 @@ SaleSaved saveOnce(QSqlDatabase db, const SaleEntry &entry, const QString &opera
     SaleSaved saved;
     saved.memberId = *memberId;
     // The number shown at opening was only proposed: the counter gives it
-    // now, so that counters saving together never share one.
+    // now, so that counters saving together never share one. A box changed
+    // in any way, blanks included, holds a number the operator typed.
     saved.number = entry.number;
-    if (!entry.proposedNumber.isEmpty() && entry.number.trimmed() == entry.proposedNumber.trimmed()) {
+    if (!entry.proposedNumber.isEmpty() && entry.number == entry.proposedNumber) {
         if (const Result taken = SalesNumber::take(db, now.date(), saved.number); !taken)
             return failed(taken);
     }

@@ -5,6 +5,7 @@
 #include "saleline.h"
 
 #include "shared/data/money.h"
+#include "shared/data/numberrange.h"
 #include "shared/data/result.h"
 #include "shared/data/rowvalues.h"
 
@@ -42,10 +43,12 @@ struct SaleSaved
     enum class Outcome {
         Saved,
         NoMember, // the key is empty or names no member: nothing written
+        Refused,  // a number cannot be kept exactly: nothing written
         Failed,   // a write failed: everything rolled back
     };
     Outcome outcome = Outcome::Failed;
     Result result; // the reason when Failed
+    QString refusal; // when Refused: the box and its range
     qint64 saleId = 0;
     qint64 memberId = 0;
     QString number; // Sal_NO as stored
@@ -65,6 +68,25 @@ QString savedMessage(const QString &number);
 // the whole number nearest to the discount rate), / 100, to cents. Nothing
 // when a text is not a number or a whole number leaves 32 bits.
 std::optional<Money> lineAmount(const QString &quantity, const QString &preferentialPrice, const QString &discountRate);
+
+// The quantities a line's amount can be worked out for at this discount rate:
+// the quantity x the rate, as a whole number, must fit 32 bits, for any rate
+// up to 100 and for the rate itself when it is higher. Far inside what the
+// quantity and stock columns hold.
+NumberRange quantityRange(const QString &discountRate);
+
+// Whether a save books the entry on the member (a new consumption) or only
+// rewrites the record (the editor).
+enum class Booking { OnMember, RecordOnly };
+
+// The refusal of an entry holding a number that its save cannot keep
+// exactly, naming the first such box and its range; empty when every number
+// fits. The stored lines first (price, preferential price, quantity, points,
+// the line's discounted amount), then the settlement boxes in their columns;
+// booked on the member, the discounted amount, the uses and the points used
+// must also be whole numbers of 32 bits. Texts that are no numbers are not
+// refused here: they keep the treatment the save gives them.
+QString outOfRange(const SaleEntry &entry, Booking booking);
 
 // How the save changes the member, from the entry's boxes and the points rules.
 struct MemberBooking

@@ -98,6 +98,9 @@ SalesAdd::SaveOutcome SalesAdd::save()
     case SaleSaved::Outcome::NoMember:
         Messages::information(this, SaleRecord::noMemberMessage());
         return SaveOutcome::Stopped;
+    case SaleSaved::Outcome::Refused:
+        Messages::critical(this, saved.refusal, windowTitle());
+        return SaveOutcome::Stopped;
     case SaleSaved::Outcome::Failed:
         Messages::saveFailed(this, db.isValid() ? saved.result.error : Result::failed(Reason::noDatabase(), error).error);
         return SaveOutcome::Failed;
@@ -107,7 +110,7 @@ SalesAdd::SaveOutcome SalesAdd::save()
 
     Messages::information(this, SaleRecord::savedMessage(saved.number));
     if (findChild<QCheckBox *>(QStringLiteral("ckflag"))->isChecked())
-        ReceiptPrinter::print(Receipt::text(saved.receipt), saved.printFontSize);
+        ReceiptPrinter::printAfterSave(this, Receipt::text(saved.receipt), saved.printFontSize);
     notifier().memberChanged(saved.memberId);
     notifier().listRequested(QStringLiteral("SalesList"), {});
     close();

@@ -134,6 +134,9 @@ SalesDetail::SaveOutcome SalesDetail::save()
     case SaleEdit::Edited::Outcome::NoMember:
         Messages::information(this, SaleRecord::noMemberMessage());
         return SaveOutcome::Stopped;
+    case SaleEdit::Edited::Outcome::Refused:
+        Messages::critical(this, edited.refusal, windowTitle());
+        return SaveOutcome::Stopped;
     case SaleEdit::Edited::Outcome::Gone:
     case SaleEdit::Edited::Outcome::Failed:
         Messages::saveFailed(this, db.isValid() ? edited.result.error : Result::failed(Reason::noDatabase(), error).error);
@@ -144,7 +147,7 @@ SalesDetail::SaveOutcome SalesDetail::save()
 
     Messages::information(this, SaleEdit::savedMessage());
     if (findChild<QCheckBox *>(QStringLiteral("ckflag"))->isChecked())
-        ReceiptPrinter::print(Receipt::editedText(edited.receipt), edited.printFontSize);
+        ReceiptPrinter::printAfterSave(this, Receipt::editedText(edited.receipt), edited.printFontSize);
     notifier().listRequested(QStringLiteral("SalesList"), {});
     close();
     return SaveOutcome::Saved;

@@ -18,7 +18,7 @@ public:
 
     enum class SaveOutcome {
         Saved,   // written, the dialog closed
-        Stopped, // no member chosen: nothing written
+        Stopped, // no member chosen, or a number that cannot be kept: nothing written
         Failed,  // the record is gone or the database refused: nothing written, the dialog stays
     };
 

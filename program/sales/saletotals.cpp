@@ -20,8 +20,9 @@ QList<Stored> stored(const QList<SaleLine> &lines)
 {
     QList<Stored> out;
     for (int i : counted(lines)) {
-        const auto quantity = Convert::toNumber(lines.at(i).num);
-        if (quantity && *quantity != 0)
+        const QString &typed = lines.at(i).num;
+        const auto quantity = Convert::toNumber(typed);
+        if (quantity && typed.trimmed() != QLatin1String("0"))
             out.append({i, *quantity});
     }
     return out;

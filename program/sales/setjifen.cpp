@@ -22,7 +22,7 @@ const Layout::Table &controls()
     static const Table table = {
         {CheckBox, "Check1", "启用消费积分", 720, 480, 1815, 375},
         {Frame, "Frame1", "积分规则", 600, 1200, 3735, 1695},
-        {TextBox, "Text1", "10", 360, 360, 735, 285, "Frame1"},
+        {TextBox, "Text1", {}, 360, 360, 735, 285, "Frame1"},
         {Label, {}, "元积1分", 1200, 360, 855, 255, "Frame1"},
         {Label, {}, "储值卡积分规则", 240, 840, 1575, 375, "Frame1"},
         {ComboBox, "Combo1", {}, 1800, 840, 1455, 330, "Frame1"},
@@ -45,10 +45,12 @@ SetJiFen::SetJiFen(QWidget *parent)
     }
     auto *checked = findChild<QCheckBox *>(QStringLiteral("Check1"));
     checked->setChecked(true);
-    findChild<QLineEdit *>(QStringLiteral("Text1"))->setAlignment(Qt::AlignCenter);
+    auto *unit = findChild<QLineEdit *>(QStringLiteral("Text1"));
+    unit->setAlignment(Qt::AlignCenter);
+    unit->setText(PointsRules::dialogYuanPerPoint());
     auto *occasion = findChild<QComboBox *>(QStringLiteral("Combo1"));
     occasion->addItems({PointsRules::onRecharge(), PointsRules::onConsumption(), PointsRules::never()});
-    occasion->setCurrentText(PointsRules::onRecharge());
+    occasion->setCurrentText(PointsRules::dialogOccasion());
 
     connect(findChild<ImageButton *>(QStringLiteral("command1")), &ImageButton::clicked, this, &SetJiFen::save);
     connect(findChild<ImageButton *>(QStringLiteral("command4")), &ImageButton::clicked, this, &QWidget::close);
@@ -62,9 +64,12 @@ void SetJiFen::load()
     const auto rules = PointsRules::read(db);
     if (!rules)
         return;
+    // A column without a value leaves its box as the dialog is made.
     findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(rules->on);
-    findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(rules->yuanPerPoint);
-    findChild<QComboBox *>(QStringLiteral("Combo1"))->setCurrentText(rules->occasion);
+    if (rules->yuanPerPoint)
+        findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(*rules->yuanPerPoint);
+    if (rules->occasion)
+        findChild<QComboBox *>(QStringLiteral("Combo1"))->setCurrentText(*rules->occasion);
 }
 
 void SetJiFen::save()

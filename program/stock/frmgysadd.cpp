@@ -25,6 +25,10 @@ frmGysAdd::SaveOutcome frmGysAdd::save()
         Messages::information(this, Suppliers::nameMissingMessage());
         return SaveOutcome::Stopped;
     }
+    if (const QString tooLarge = Suppliers::outOfRange(values); !tooLarge.isEmpty()) {
+        Messages::critical(this, tooLarge, windowTitle());
+        return SaveOutcome::Stopped;
+    }
     QString error;
     QSqlDatabase db = Db::inUse(&error);
     const Result added = db.isValid() ? Suppliers::add(db, values) : Result::failed(Reason::noDatabase(), error);

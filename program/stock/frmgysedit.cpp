@@ -77,6 +77,10 @@ frmGysEdit::SaveOutcome frmGysEdit::save()
         Messages::information(this, Suppliers::nameMissingMessage());
         return SaveOutcome::Stopped;
     }
+    if (const QString tooLarge = Suppliers::outOfRange(values); !tooLarge.isEmpty()) {
+        Messages::critical(this, tooLarge, windowTitle());
+        return SaveOutcome::Stopped;
+    }
     QString error;
     QSqlDatabase db = Db::inUse(&error);
     Result why = Result::failed(Reason::noDatabase(), error);

@@ -113,6 +113,9 @@ frmJHd::SaveOutcome frmJHd::save()
     case PurchaseOrder::Outcome::Failed:
         Messages::saveFailed(this, db.isValid() ? saved.result.error : Result::failed(Reason::noDatabase(), error).error);
         return SaveOutcome::Failed;
+    case PurchaseOrder::Outcome::OutOfRange:
+        Messages::critical(this, saved.refusal, windowTitle());
+        return SaveOutcome::Stopped;
     default:
         Messages::information(this, PurchaseOrder::message(saved.outcome));
         return SaveOutcome::Stopped;

@@ -6,6 +6,7 @@
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
 #include "shared/data/money.h"
+#include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
 #include "shared/data/timestampkey.h"
@@ -39,7 +40,7 @@ Saved refused(Outcome outcome)
 
 Saved failed(const Result &why)
 {
-    return {Outcome::Failed, why, {}};
+    return {.outcome = Outcome::Failed, .result = why};
 }
 
 RowValues header(const PurchaseEntry &entry, const QString &number, const QString &isoDate, const QString &key)
@@ -142,6 +143,7 @@ QString message(Outcome outcome)
     case Outcome::BadDate: return QStringLiteral("日期输入有错误，请输入正确的日期");
     case Outcome::SupplierGone: return QStringLiteral("供应商不存在，可能已经被删除，请重新选择供应商");
     case Outcome::Saved:
+    case Outcome::OutOfRange:
     case Outcome::Failed: break;
     }
     return QString();
@@ -152,10 +154,35 @@ QString savedMessage(const QString &number)
     return QStringLiteral("销售单录入操作成功！\n进货单号：") + number;
 }
 
+QString outOfRange(const PurchaseEntry &entry)
+{
+    auto range = [](const char *tableName, const char *column) {
+        return *NumberRange::ofColumn(table(tableName), QLatin1String(column));
+    };
+    for (int i : counted(entry.lines)) {
+        const PurchaseLine &line = entry.lines.at(i);
+        const QString at = QStringLiteral("第%1行").arg(i + 1);
+        for (const QString &refusal : {range("JhMX", "price").refusal(at + QStringLiteral("单价"), line.price),
+                                       range("JhMX", "num").refusal(at + QStringLiteral("数量"), line.num),
+                                       range("JhMX", "unitprice").refusal(at + QStringLiteral("小计"), line.subtotal)}) {
+            if (!refusal.isEmpty())
+                return refusal;
+        }
+    }
+    for (const QString &refusal : {range("Jhd", "JHD_JE").refusal(QStringLiteral("总金额"), entry.total),
+                                   range("Jhd", "JHD_SKJE").refusal(QStringLiteral("付款金额"), entry.paid)}) {
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return {};
+}
+
 static Saved saveOnce(QSqlDatabase db, const PurchaseEntry &entry)
 {
     if (entry.supplier.trimmed().isEmpty())
         return refused(Outcome::NoSupplier);
+    if (const QString tooLarge = outOfRange(entry); !tooLarge.isEmpty())
+        return {.outcome = Outcome::OutOfRange, .refusal = tooLarge};
     const QString typedTotal = entry.total.trimmed();
     const auto total = Money::fromText(typedTotal);
     if (typedTotal.isEmpty() || typedTotal == QLatin1String("0") || !total)
@@ -235,7 +262,7 @@ static Saved saveOnce(QSqlDatabase db, const PurchaseEntry &entry)
     const Result committed = transaction.commit();
     if (!committed)
         return failed(committed);
-    return {Outcome::Saved, Result::done(head.newId), number};
+    return {.outcome = Outcome::Saved, .result = Result::done(head.newId), .number = number};
 }
 
 Saved save(QSqlDatabase db, const PurchaseEntry &entry)

@@ -62,6 +62,7 @@ enum class Outcome {
     NoSupplier,   // no supplier chosen
     BadTotal,     // the total is empty, "0" or no number
     BadDate,      // the date box holds no date
+    OutOfRange,   // a number its column cannot keep; Saved::refusal names it
     SupplierGone, // no supplier of that name any more
     Failed,       // a write failed; nothing was written
 };
@@ -69,11 +70,19 @@ enum class Outcome {
 struct Saved
 {
     Outcome outcome = Outcome::Failed;
-    Result result; // the reason when Failed
-    QString number; // JHD_NO as stored, when Saved
+    Result result = {};    // the reason when Failed
+    QString number = {};   // JHD_NO as stored, when Saved
+    QString refusal = {};  // when OutOfRange: the box and its range
 };
 
-// The message a refusal shows; empty for Saved and Failed.
+// The refusal of an order holding a number its column cannot keep exactly,
+// naming the first such box and its range: the counted lines' price,
+// quantity and subtotal, then the total and the amount paid; empty when every
+// number fits. Texts that are no numbers keep the treatment the save gives
+// them.
+QString outOfRange(const PurchaseEntry &entry);
+
+// The message a refusal shows; empty for Saved, Failed and OutOfRange.
 QString message(Outcome outcome);
 // 销售单录入操作成功！ and the number the order was stored under.
 QString savedMessage(const QString &number);

@@ -1,6 +1,7 @@
 #include "suppliers.h"
 
 #include "shared/data/database.h"
+#include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 
 #include <QSqlError>
@@ -25,9 +26,10 @@ const QStringList &totalColumns()
 
 RowValues rowOf(const FormValues &values)
 {
+    // The dialogs store the texts without the blanks around them.
     RowValues row(table());
     for (const QString &column : textColumns())
-        row.setText(column, values.value(column));
+        row.setText(column, values.value(column).trimmed());
     // A total that is no number is left out.
     for (const QString &column : totalColumns())
         row.setText(column, values.value(column));
@@ -114,6 +116,18 @@ QString savedMessage()
 bool hasName(const FormValues &values)
 {
     return !values.value(QStringLiteral("GYS_MC")).trimmed().isEmpty();
+}
+
+QString outOfRange(const FormValues &values)
+{
+    for (const auto &[column, box] : {std::pair{"GYS_WFJE", "期初未付款"}, std::pair{"GYS_ZJE", "累计金额"},
+                                      std::pair{"GYS_ZSL", "总数量"}}) {
+        const QString refusal = NumberRange::ofColumn(table(), QLatin1String(column))
+                                    ->refusal(QString::fromUtf8(box), values.value(QLatin1String(column)));
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return {};
 }
 
 Result add(QSqlDatabase db, const FormValues &values)

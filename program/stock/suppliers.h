@@ -43,6 +43,10 @@ QString savedMessage();       // 供应商资料已保存
 // Whether the name box holds more than blanks.
 bool hasName(const FormValues &values);
 
+// The refusal when a total box holds a number its column cannot keep
+// exactly, naming the box and its range; empty otherwise.
+QString outOfRange(const FormValues &values);
+
 // Adds a supplier from the dialog's boxes: the texts without blanks at both
 // ends; each total only when its box holds a number, else the column's
 // default. The result carries the new GYS_ID.

@@ -28,6 +28,7 @@
 #include "support/tablerows.h"
 #include "support/testenvironment.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -131,6 +132,55 @@ private slots:
         search(w, QStringLiteral("到期日期"), QStringLiteral("等于"), QStringLiteral("abc"));
         QCOMPARE(env->messages().texts(), QStringList{"请填入正确的日期格式"});
         QCOMPARE(column(w, 2).size(), 3);
+    }
+
+    // The list menu's shortcuts reach the menu while the grid or the tree has
+    // the focus, also when the list takes the same keys for itself (select
+    // all, copy).
+    void menuShortcutsWinOverTheGridAndTheTree_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<bool>("listTakesTheKeys");
+        QTest::addColumn<QString>("mode");
+        const QKeySequence all("Ctrl+A"), copy("Ctrl+C");
+        QTest::newRow("Ctrl+A in the grid") << "DataGrid1" << "mnuCustList" << all << false << "ActionList";
+        QTest::newRow("Ctrl+A in a grid with select-all") << "DataGrid1" << "mnuCustList" << all << true << "ActionList";
+        QTest::newRow("Ctrl+A in a tree with select-all") << "tvTreeView" << "mnuCustList" << all << true << "ActionList";
+        QTest::newRow("Ctrl+C in a tree with copy") << "tvTreeView" << "mnuSalesList" << copy << true << "CustList";
+        QTest::newRow("Ctrl+C in a grid with copy") << "DataGrid1" << "mnuSalesList" << copy << true << "CustList";
+        QTest::newRow("Ctrl+O in the grid") << "DataGrid1" << "mnuCustList" << QKeySequence("Ctrl+O") << false << "SalesList";
+    }
+    void menuShortcutsWinOverTheGridAndTheTree()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, from);
+        QFETCH(QKeySequence, keys);
+        QFETCH(bool, listTakesTheKeys);
+        QFETCH(QString, mode);
+        Fixture::fill(db);
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        frmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QTRY_VERIFY(w.isActiveWindow());
+        Kit::click(&w, from);
+        QVERIFY(w.SelectFun() != mode);
+        auto *list = w.findChild<QWidget *>(focus);
+        // A list's own shortcut on the keys, as a select-all or copy command
+        // of its own would be.
+        if (listTakesTheKeys) {
+            auto *own = new QAction(list);
+            own->setShortcut(keys);
+            own->setShortcutContext(Qt::WidgetShortcut);
+            list->addAction(own);
+        }
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keySequence(list, keys);
+        QCOMPARE(w.SelectFun(), mode);
     }
 
     void memberNumberLookup()

@@ -86,8 +86,8 @@ private slots:
         const QSqlRecord row = TableRows::row(db, "service", r.newId);
         const QVariantMap expected = {
             {"companyid", 1},           {"service_type", "投诉"},     {"service_product", "洗发水"},
-            {"service_Begintime", "2026-05-30 00:00:00"}, {"service_connect", "张三"},
-            {"service_endtime", "2026-05-31 00:00:00"},   {"service_end", "已完成"}, {"description", "太慢"},
+            {"service_Begintime", "2026-05-30"}, {"service_connect", "张三"},
+            {"service_endtime", "2026-05-31"},   {"service_end", "已完成"}, {"description", "太慢"},
             {"field1", "门店"},         {"field2", "f2"},             {"field3", "f3"},
             {"field4", "f4"},           {"service_gk", "1"},          {"service_CZZ", "O'Brien"}};
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
@@ -103,12 +103,39 @@ private slots:
             db, feedback({{"service_end", "0"}, {"service_endtime", "2026/6/1"}, {"service_Begintime", ""}}), "a", today);
         const QSqlRecord row = TableRows::row(db, "service", open.newId);
         QCOMPARE(row.value("service_end").toString(), QStringLiteral("未完成"));
-        QCOMPARE(row.value("service_endtime").toString(), QStringLiteral("2026-06-01 00:00:00"));
+        QCOMPARE(row.value("service_endtime").toString(), QStringLiteral("2026-06-01"));
         QVERIFY(row.value("service_Begintime").isNull());
         const Result done = FeedbackRecord::insert(db, feedback({{"service_end", "1"}, {"service_endtime", ""}}), "a", today);
         const QSqlRecord row2 = TableRows::row(db, "service", done.newId);
         QCOMPARE(row2.value("service_end").toString(), QStringLiteral("已完成"));
         QVERIFY(row2.value("service_endtime").isNull());
+    }
+
+    // A date alone is stored as a date, so that the lists show no time of
+    // day nobody typed; an unchosen product is an empty text.
+    void textsAndDatesAreStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed"); // a null text: an unchosen list
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a date alone") << "service_Begintime" << "2026/5/30" << "2026-05-30";
+        QTest::newRow("a date and a time") << "service_Begintime" << "2026/5/30 8:00" << "2026-05-30 08:00:00";
+        QTest::newRow("a time alone falls today") << "service_Begintime" << "8:00" << "2026-05-31 08:00:00";
+        QTest::newRow("no product chosen") << "service_product" << QString() << "";
+        QTest::newRow("a content with blanks") << "description" << " 太慢 \n" << " 太慢 \n";
+    }
+    void textsAndDatesAreStoredAsTyped()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        const Result r = FeedbackRecord::insert(db, feedback({{box, typed}}), "anna", today);
+        QVERIFY2(r, qPrintable(r.error));
+        const QVariant value = TableRows::row(db, "service", r.newId).value(box);
+        QVERIFY(!value.isNull());
+        QCOMPARE(value.toString(), stored);
     }
 
     void updateKeepsBlankDatesOwnerAndField4()

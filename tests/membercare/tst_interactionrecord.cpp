@@ -115,6 +115,37 @@ private slots:
             QCOMPARE(row.value(it.key()).toString(), it.value().toString());
     }
 
+    // What the boxes hold is what is stored: free text in the time boxes as
+    // typed, a moment in its stored form (a date alone without a time), and
+    // an unchosen type or priority as an empty text, never as no value.
+    void textsAreStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed"); // a null text: an unchosen list
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a start in words") << "BeginTime" << "明天上午" << "明天上午";
+        QTest::newRow("an end in words") << "EndTime" << " 下午三点左右 " << " 下午三点左右 ";
+        QTest::newRow("a blank start") << "BeginTime" << "" << "";
+        QTest::newRow("a start with its time") << "BeginTime" << "2026/6/1 8:05" << "2026-06-01 08:05:00";
+        QTest::newRow("a start of a date alone") << "BeginTime" << "2026/6/1" << "2026-06-01";
+        QTest::newRow("no type chosen") << "ActionType" << QString() << "";
+        QTest::newRow("no priority chosen") << "action_Class" << QString() << "";
+        QTest::newRow("a place with blanks") << "field1" << " 店内 " << " 店内 ";
+    }
+    void textsAreStoredAsTyped()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        const Result r = InteractionRecord::insert(db, interaction({{box, typed}}), "anna", today);
+        QVERIFY2(r, qPrintable(r.error));
+        const QVariant value = TableRows::row(db, "KH_ACT", r.newId).value(box);
+        QVERIFY(!value.isNull());
+        QCOMPARE(value.toString(), stored);
+    }
+
     void insertWithoutFollowUpLeavesItsTime()
     {
         TestEnvironment env;

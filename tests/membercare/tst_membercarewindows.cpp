@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -171,6 +172,50 @@ private slots:
                 found = found || (w->objectName() == name && w->isVisible());
             QVERIFY2(found, qPrintable(name));
         }
+    }
+
+    // Each member picker is the magnifier picture beside its box, never a
+    // button of dots; in ActionAdd it stands level with its box, below the
+    // header band.
+    void memberPickersShowTheMagnifier_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("levelWithBox");
+        QTest::newRow("ActionAdd") << "ActionAdd" << "command2" << "CustName" << true;
+        QTest::newRow("ActionDetal") << "ActionDetal" << "command2" << "CustName" << false;
+        QTest::newRow("AddChance") << "AddChance" << "command3" << "CustName" << false;
+        QTest::newRow("ServiceAdd") << "ServiceAdd" << "command2" << "CustName" << false;
+        QTest::newRow("ServiceDetal") << "ServiceDetal" << "command2" << "CustName" << false;
+    }
+    void memberPickersShowTheMagnifier()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, picker);
+        QFETCH(QString, box);
+        QFETCH(bool, levelWithBox);
+        Session s;
+        QWidget *dialog = nullptr;
+        if (window == QLatin1String("ActionAdd"))
+            dialog = openShown<ActionAdd>();
+        else if (window == QLatin1String("ActionDetal"))
+            dialog = openShown<ActionDetal>();
+        else if (window == QLatin1String("AddChance"))
+            dialog = openShown<AddChance>();
+        else if (window == QLatin1String("ServiceAdd"))
+            dialog = openShown<ServiceAdd>();
+        else
+            dialog = openShown<ServiceDetal>();
+        auto *button = dialog->findChild<QToolButton *>(picker);
+        QVERIFY(button);
+        QVERIFY(button->text().isEmpty());
+        QVERIFY(!button->icon().pixmap(16, 16).isNull());
+        QCOMPARE(button->toolTip(), QStringLiteral("选择会员"));
+        if (levelWithBox)
+            QCOMPARE(button->y(), dialog->findChild<QWidget *>(box)->y());
+        Kit::click(dialog, picker);
+        QCOMPARE(opened().commands, QStringList{QStringLiteral("frmSelectKH")});
     }
 
     void actionAddStartsOnANewInteraction()
@@ -484,7 +529,8 @@ private slots:
         const QSqlRecord row = TableRows::row(s.db, "service", 1);
         QCOMPARE(row.value("service_type").toString(), QStringLiteral("建议"));
         QCOMPARE(row.value("service_product").toString(), QStringLiteral("毛巾"));
-        QCOMPARE(row.value("service_Begintime").toString(), QStringLiteral("2026-05-31 00:00:00"));
+        // The date proposed, without a time nobody typed.
+        QCOMPARE(row.value("service_Begintime").toString(), QStringLiteral("2026-05-31"));
         QCOMPARE(row.value("service_CZZ").toString(), QStringLiteral("anna"));
     }
 
@@ -637,6 +683,10 @@ private slots:
         auto *list = window->findChild<QTreeWidget *>("ListView1");
         QCOMPARE(list->columnCount(), 12);
         QCOMPARE(list->headerItem()->text(9), QStringLiteral("到期时间"));
+        // The key column is practically hidden, 10 twips, not the style's
+        // smallest section.
+        QCOMPARE(list->columnWidth(11), Twips::px(10));
+        QCOMPARE(list->columnWidth(1), Twips::px(1100));
         QCOMPARE(list->topLevelItemCount(), 2);
         QCOMPARE((QStringList{list->topLevelItem(0)->text(0), list->topLevelItem(0)->text(1),
                               list->topLevelItem(0)->text(2), list->topLevelItem(0)->text(11)}),

@@ -42,7 +42,10 @@ private slots:
         QTest::newRow("less than half a point") << with("Chance_No", "0.4") << "使用积分必须大于0";
         QTest::newRow("negative points") << with("Chance_No", "-5") << "使用积分必须大于0";
         QTest::newRow("no member id") << with("KH_ID", "") << "会员没选定";
-        QTest::newRow("too many points pass the checks") << with("Chance_No", "40000") << "";
+        // More points than the 16-bit deduction holds are named with the range.
+        QTest::newRow("40000 points") << with("Chance_No", "40000") << "使用积分超出范围（-32768 至 32767）";
+        QTest::newRow("32767 points pass") << with("Chance_No", "32767") << "";
+        QTest::newRow("32767.5 rounds beyond") << with("Chance_No", "32767.5") << "使用积分超出范围（-32768 至 32767）";
     }
     void check()
     {
@@ -63,6 +66,7 @@ private slots:
         QTest::newRow("all points") << QVariant(100) << "100" << true << 0.0;
         QTest::newRow("one point more") << QVariant(100) << "101" << false << 100.0;
         QTest::newRow("some points") << QVariant(100) << "30" << true << 70.0;
+        QTest::newRow("kept as typed, blanks and all") << QVariant(100) << " 30 " << true << 70.0;
         QTest::newRow("2.5 takes 2") << QVariant(10) << "2.5" << true << 8.0;
         QTest::newRow("3.5 takes 4") << QVariant(10) << "3.5" << true << 6.0;
         QTest::newRow("fractional points held") << QVariant(2.5) << "2" << true << 0.5;

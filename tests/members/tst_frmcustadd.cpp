@@ -331,6 +331,8 @@ private slots:
         QTest::addColumn<QString>("message"); // empty: the silent stop; "saved": passes
         QTest::newRow("stopped with a message") << QVariantMap{{"HY_YE", "12a"}} << QStringLiteral("余额并非数字");
         QTest::newRow("stopped silently") << QVariantMap{{"HY_DQTX", true}, {"HY_BKRQ", " "}} << QString();
+        QTest::newRow("a balance of 1e15 is refused, not stored as 0")
+            << QVariantMap{{"HY_YE", "1e15"}} << QStringLiteral("余额超出范围（-99999999999.9999 至 99999999999.9999）");
         QTest::newRow("passes") << QVariantMap{{"HY_DQTX", true}} << QStringLiteral("saved");
     }
     void inputChecks()

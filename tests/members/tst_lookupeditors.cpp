@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QWidget>
 
 namespace {
 
@@ -231,6 +232,100 @@ private slots:
         QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("保存失败：请输入数字")});
         QCOMPARE(stored(QStringLiteral("select zkrate from client_type")), QStringList{QStringLiteral("90")});
         QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("90"));
+    }
+
+    // A number the list's column cannot keep is refused, at the add and in
+    // the grid, naming the box and its range; nothing is stored.
+    void numbersBeyondTheirColumnsAreRefused_data()
+    {
+        QTest::addColumn<bool>("inGrid");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        const QString real = QStringLiteral("超出范围（-999999999999999 至 999999999999999）");
+        QTest::newRow("add, discount 1e20") << false << "Text1" << "1e20" << "折扣率" + real;
+        QTest::newRow("add, upper bound") << false << "Text3" << "-1e16" << "消费上限" + real;
+        QTest::newRow("grid, discount") << true << "2" << "1e20" << "折扣率" + real;
+        QTest::newRow("grid, lower bound") << true << "3" << "1e15" << "消费下限" + real;
+    }
+    void numbersBeyondTheirColumnsAreRefused()
+    {
+        QFETCH(bool, inGrid);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        TestEnvironment env;
+        QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("insert into client_type (client_type, zkrate, jfxx, jfsx)"
+                                                               " values ('银卡', 95, 0, 0)"),
+                                                {}}));
+        Openers::run(QStringLiteral("mnuFileOpen"));
+        auto *editor = WindowRegistry::find<setclient_type>();
+        if (inGrid) {
+            QAbstractItemModel *model = grid(editor)->model();
+            QVERIFY(!model->setData(model->index(0, box.toInt()), typed));
+        } else {
+            Kit::type(editor, {{"servicetype", "金卡"}, {box, typed}});
+            Kit::click(editor, QStringLiteral("command3"));
+        }
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("保存失败：") + refusal});
+        QCOMPARE(stored(QStringLiteral("select zkrate || '/' || jfxx || '/' || jfsx from client_type")),
+                 QStringList{QStringLiteral("95.0/0.0/0.0")});
+    }
+
+    // A name changed in the grid carries into every record holding the old
+    // one, in one go; records of other names, and those holding no name,
+    // stay. The consumption modes are held by no record.
+    void renamesCarryIntoTheRecordsThatHoldTheName_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("holder"); // table.column; empty: none
+        QTest::newRow("member types") << "mnuFileOpen" << "setclient_type" << "client_type" << "company.HY_LB";
+        QTest::newRow("interaction types") << "mnuactiontyp" << "setregarding" << "regarding" << "KH_ACT.ActionType";
+        QTest::newRow("feedback types") << "mnuservicetype" << "SetServiceType" << "servertype" << "service.service_type";
+        QTest::newRow("consumption modes") << "mnuKalx" << "setclientsource" << "clientsource" << "";
+    }
+    void renamesCarryIntoTheRecordsThatHoldTheName()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, window);
+        QFETCH(QString, list);
+        QFETCH(QString, holder);
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        for (const char *name : {"金卡", ""})
+            QVERIFY(Db::run(db, {QStringLiteral("insert into %1 (%1) values (?)").arg(list), {QString::fromUtf8(name)}}));
+        // Every column that holds a list's text, so that a rename is seen to
+        // touch its own only.
+        const QList<QPair<QString, QStringList>> holders = {
+            {"company", {"HY_LB", "HY_KLX"}}, {"KH_ACT", {"ActionType"}}, {"service", {"service_type"}}};
+        for (const auto &[table, columns] : holders) {
+            for (const char *held : {"金卡", "金卡", "银卡", ""}) {
+                QVariantList values;
+                for (int i = 0; i < columns.size(); ++i)
+                    values << QString::fromUtf8(held);
+                QVERIFY(Db::run(db, {QStringLiteral("insert into %1 (%2) values (?%3)")
+                                         .arg(table, columns.join(QLatin1Char(',')), QStringLiteral(", ?").repeated(columns.size() - 1)),
+                                     values}));
+            }
+        }
+        Openers::run(command);
+        QWidget *editor = shownWindow(window);
+        QVERIFY(editor);
+        QAbstractItemModel *model = grid(editor)->model();
+        QVERIFY(model->setData(model->index(0, 1), QStringLiteral("钻石卡")));
+        // The empty name renamed: records that hold nothing keep nothing.
+        QVERIFY(model->setData(model->index(1, 1), QStringLiteral("无")));
+        QVERIFY(env.messages().shown().isEmpty());
+        QCOMPARE(stored(QStringLiteral("select %1 from %1 order by id").arg(list)), (QStringList{"钻石卡", "无"}));
+        for (const auto &[table, columns] : holders) {
+            for (const QString &column : columns) {
+                const bool holds = holder == table + QLatin1Char('.') + column;
+                QCOMPARE(stored(QStringLiteral("select %2 from %1 order by rowid").arg(table, column)),
+                         (QStringList{holds ? "钻石卡" : "金卡", holds ? "钻石卡" : "金卡", "银卡", ""}));
+            }
+        }
     }
 };
 

@@ -62,6 +62,7 @@ private slots:
         QTest::newRow("switch ticked") << "HY_GK" << "1" << "HY_GK" << QVariant("1");
         QTest::newRow("switch of anything else") << "HY_SJ" << "yes" << "HY_SJ" << QVariant("0");
         QTest::newRow("remark trimmed, lines kept") << "HY_BZ" << " a\nb " << "HY_BZ" << QVariant("a\nb");
+        QTest::newRow("number trimmed") << "HY_NO" << " A001 " << "HY_NO" << QVariant("A001");
     }
     void typedValuesAreConvertedForTheirColumns()
     {
@@ -255,6 +256,16 @@ private slots:
         row("alert with issue date passes", {{"HY_DQTX", "1"}}, "passes");
         row("long date form passes", {{"HY_SR", "1990年5月1日"}}, "passes");
         row("date with a time passes", {{"HY_DQRQ", "2028-5-1 10:00"}}, "passes");
+        // Numbers the member's columns cannot keep are refused, never stored
+        // as 0.
+        row("balance 1e15", {{"HY_YE", "1e15"}}, "余额超出范围（-99999999999.9999 至 99999999999.9999）");
+        row("balance at the largest passes", {{"HY_YE", "99999999999.9999"}}, "passes");
+        row("points beyond", {{"HY_JF", "-1e15"}}, "积分超出范围（-999999999999999 至 999999999999999）");
+        row("total beyond", {{"HY_ZJE", "100000000000"}}, "总金额超出范围（-99999999999.9999 至 99999999999.9999）");
+        row("uses beyond", {{"HY_CS", "1e16"}}, "次数超出范围（-999999999999999 至 999999999999999）");
+        row("a balance beyond before points no number", {{"HY_YE", "1e15"}, {"HY_JF", "x"}},
+            "余额超出范围（-99999999999.9999 至 99999999999.9999）");
+        row("points no number before a total beyond", {{"HY_JF", "x"}, {"HY_ZJE", "1e15"}}, "积分并非数字");
     }
     void inputChecks()
     {

@@ -83,21 +83,56 @@ private slots:
         QCOMPARE(pointsOf(out), (QStringList{"咖啡=35", "茶=7.5"}));
     }
 
-    // However the lines come, each product is one group, in the byte order
-    // of the names' UTF-8 (a character beyond U+FFFF after U+E000, where
+    // However the lines come, each product is one group, in the order the
+    // database sorts names: ASCII letter case aside ("apple" before
+    // "Banana"), names alike but for case in byte order, and otherwise the
+    // byte order of the UTF-8 (a character beyond U+FFFF after U+E000, where
     // UTF-16 would put it before).
-    void linesInAnyOrderGroupByProductInByteOrder()
+    void productsComeInTheDatabasesNameOrder_data()
     {
+        QTest::addColumn<QList<Composition::Line>>("lines");
+        QTest::addColumn<QStringList>("points");
         const QString high = QString::fromUtf8("\xF0\xA0\x80\x80"), privateUse = QString::fromUtf8("\xEE\x80\x80");
-        const QList<Composition::Line> lines = {{"b", 1, 1, 100}, {high, 2, 1, 100}, {"B", 4, 1, 100},
-                                                {"b", 8, 1, 100}, {privateUse, 16, 1, 100}, {"B", 32, 1, 100}};
-        const QStringList expected = {"B=36", "b=9", privateUse + "=16", high + "=2"};
-        QCOMPARE(pointsOf(Composition::byProduct(lines)), expected);
-        QList<Composition::Line> reversed(lines.crbegin(), lines.crend());
-        QCOMPARE(pointsOf(Composition::byProduct(reversed)), expected);
+        QTest::newRow("letter case aside") << QList<Composition::Line>{{"Banana", 1, 1, 100}, {"apple", 2, 1, 100},
+                                                                        {"cherry", 4, 1, 100}}
+                                           << QStringList{"apple=2", "Banana=1", "cherry=4"};
+        QTest::newRow("alike but for case, two products")
+            << QList<Composition::Line>{{"b", 1, 1, 100}, {"B", 4, 1, 100}, {"b", 8, 1, 100}, {"B", 32, 1, 100},
+                                        {"a", 64, 1, 100}}
+            << QStringList{"a=64", "B=36", "b=9"};
+        QTest::newRow("beyond the basic plane")
+            << QList<Composition::Line>{{high, 2, 1, 100}, {"z", 1, 1, 100}, {privateUse, 16, 1, 100}}
+            << QStringList{"z=1", privateUse + "=16", high + "=2"};
+    }
+    void productsComeInTheDatabasesNameOrder()
+    {
+        QFETCH(QList<Composition::Line>, lines);
+        QFETCH(QStringList, points);
+        QCOMPARE(pointsOf(Composition::byProduct(lines)), points);
+        const QList<Composition::Line> reversed(lines.crbegin(), lines.crend());
+        QCOMPARE(pointsOf(Composition::byProduct(reversed)), points);
     }
 
-    void namesDifferingInCaseAreTwoProductsInBinaryOrder()
+    // A product's amount is exact currency: a half of a ten-thousandth goes
+    // to the even neighbour.
+    void lineAmountsRoundHalfEven_data()
+    {
+        QTest::addColumn<QList<Composition::Line>>("lines");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("0.333 x 3 at 95%: 0.94905") << QList<Composition::Line>{{"茶", 0.333, 3, 95}} << "0.949";
+        QTest::newRow("0.111 x 3 at 95%: 0.31635") << QList<Composition::Line>{{"茶", 0.111, 3, 95}} << "0.3164";
+        QTest::newRow("19.99 x 3 at 85%") << QList<Composition::Line>{{"茶", 19.99, 3, 85}} << "50.9745";
+    }
+    void lineAmountsRoundHalfEven()
+    {
+        QFETCH(QList<Composition::Line>, lines);
+        QFETCH(QString, amount);
+        QCOMPARE(pointsOf(Composition::byProduct(lines)).value(0), QStringLiteral("茶=") + amount);
+        QVERIFY2(Composition::byProduct(lines).table.contains(QStringLiteral("茶") + Analysis::blanks(16) + amount),
+                 qPrintable(Composition::byProduct(lines).table));
+    }
+
+    void namesDifferingInCaseAreTwoProductsInTheDatabasesOrder()
     {
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
@@ -107,7 +142,7 @@ private slots:
         QString error;
         const auto out = Composition::run(db, Composition::Mode::ByProduct, march2006, {}, &error);
         QVERIFY2(out, qPrintable(error));
-        QCOMPARE(pointsOf(*out), (QStringList{"ABC=20", "Abd=1", "abc=15"}));
+        QCOMPARE(pointsOf(*out), (QStringList{"ABC=20", "abc=15", "Abd=1"}));
     }
 
     void theRangeTakesTheLastDayWholeAndNotTheNext()

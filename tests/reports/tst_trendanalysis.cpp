@@ -157,6 +157,10 @@ private slots:
             << int(Grouping::Year) << one << QStringList{} << QStringList{"2007-01-01|19.99|3|85|"}
             << yearHeader + QStringLiteral("\r\n2007      50.9745              未知               3") << "总金额：50.9745"
             << "总数量：3" << "按年份统计" << QStringList{"2007=50.9745"};
+        QTest::newRow("line amount: an exact half of a ten-thousandth to even")
+            << int(Grouping::Year) << one << QStringList{} << QStringList{"2007-01-01|0.333|3|95|"}
+            << yearHeader + QStringLiteral("\r\n2007      0.949              未知               3") << "总金额：0.949"
+            << "总数量：3" << "按年份统计" << QStringList{"2007=0.949"};
     }
 
     void groupsRowsByPeriod()

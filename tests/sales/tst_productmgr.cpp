@@ -294,6 +294,45 @@ private slots:
         QCOMPARE(value(db, QStringLiteral("select price from product where Product_no = 'P9'")).toDouble(), 8.5);
     }
 
+    // A number the catalogue's column cannot keep is refused, naming the box
+    // or column and its range; nothing is written.
+    void numbersBeyondTheirColumnsAreRefused_data()
+    {
+        QTest::addColumn<int>("gridColumn"); // 0: typed into the add fields
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        const QString money = QStringLiteral("超出范围（-99999999999.9999 至 99999999999.9999）");
+        const QString real = QStringLiteral("超出范围（-999999999999999 至 999999999999999）");
+        QTest::newRow("add, sale price") << 0 << "productPrice" << "1e12" << "售价" + money;
+        QTest::newRow("add, opening stock") << 0 << "KCL" << "1e16" << "初始库存" + real;
+        QTest::newRow("add, purchase price") << 0 << "InPrice" << "-1e12" << "进货价" + money;
+        QTest::newRow("add, points") << 0 << "Jifen" << "1e15" << "使用积分" + real;
+        QTest::newRow("in place, price") << 4 << "" << "1e12" << "保存失败：单价" + money;
+        QTest::newRow("in place, stock") << 8 << "" << "1e20" << "保存失败：库存量" + real;
+    }
+    void numbersBeyondTheirColumnsAreRefused()
+    {
+        QFETCH(int, gridColumn);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        productmgr *list = open(true);
+        if (gridColumn > 0) {
+            QAbstractItemModel *model = grid(list)->model();
+            QVERIFY(!model->setData(model->index(0, gridColumn), typed));
+        } else {
+            Kit::type(list, {{"product", "拿铁"}, {"ProductDw", "杯"}, {box, typed}});
+            Kit::click(list, QStringLiteral("command3"));
+            QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+            QCOMPARE(Kit::textOf(list, box), typed); // the fields kept
+        }
+        QCOMPARE(env->messages().texts(), QStringList{refusal});
+        QCOMPARE(products(db), 3);
+        QCOMPARE(value(db, QStringLiteral("select price || '/' || kcl from product where Product_no = 'P9'")).toString(),
+                 QStringLiteral("8.5/20.0"));
+    }
+
     void picksGoOnlyToAnOpenDialogThatAsked_data()
     {
         QTest::addColumn<int>("target"); // 0 none asked, 1 asked and open, 2 asked and closed since

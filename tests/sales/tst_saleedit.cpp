@@ -205,6 +205,7 @@ private slots:
         QTest::newRow("2, 0, 1: the 0 line is skipped") << QStringList{"2", "0", "1", ""} << QStringList{"2", "1"};
         QTest::newRow("a blank first line adds nothing, the next counts") << QStringList{"", "3", ""} << QStringList{"3"};
         QTest::newRow("a letter ends the lines") << QStringList{"1", "x", "4"} << QStringList{"1"};
+        QTest::newRow("0.0 is a line of nothing") << QStringList{"1", "0.0", "4", ""} << QStringList{"1", "0", "4"};
     }
     void linesSavedAsTheNewSaveSavesThem()
     {
@@ -222,6 +223,41 @@ private slots:
         while (q.next())
             saved << q.value(0).toString();
         QCOMPARE(saved, stored);
+    }
+
+    // The editor charges nobody: its amounts need only fit their columns.
+    // A number beyond them refuses the edit and leaves the record as stored.
+    void numbersTheEditCannotKeepAreRefused_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        const QString money = QStringLiteral("（-99999999999.9999 至 99999999999.9999）");
+        QTest::newRow("discounted 3000000000 fits its column") << "Text1" << "3000000000" << "";
+        QTest::newRow("discounted beyond its column") << "Text1" << "1e12" << "折后金额超出范围" + money;
+        QTest::newRow("uses beyond their column") << "Text2" << "1e15" << "消费次数超出范围（-999999999999999 至 999999999999999）";
+        QTest::newRow("a quantity of 1e20") << "num" << "1e20" << "第1行数量超出范围（-21474836 至 21474836）";
+    }
+    void numbersTheEditCannotKeepAreRefused()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        SaleEntry e = *SaleEdit::load(db, sale);
+        e.discountRate = QStringLiteral("85");
+        e.number = QStringLiteral("changed");
+        const QHash<QString, QString *> boxes = {
+            {"Text1", &e.discountedTotal}, {"Text2", &e.usesConsumed}, {"num", &e.lines[0].num}};
+        *boxes.value(box) = typed;
+        const SaleEdit::Edited edited = SaleEdit::save(db, sale, e, moment);
+        QCOMPARE(edited.refusal, refusal);
+        QCOMPARE(edited.outcome, refusal.isEmpty() ? SaleEdit::Edited::Outcome::Saved : SaleEdit::Edited::Outcome::Refused);
+        QCOMPARE(value(db, QStringLiteral("select Sal_NO from sales")).toString(),
+                 refusal.isEmpty() ? QStringLiteral("changed") : QStringLiteral("XF260531-0005"));
+        if (refusal.isEmpty())
+            QCOMPARE(value(db, QStringLiteral("select Sal_ZHJE from sales")).toDouble(), 3000000000.0);
+        else
+            QCOMPARE(storedLines(db, key).size(), 2);
     }
 
     void aLineWhoseProductWasDeletedSurvives()

@@ -216,6 +216,7 @@ private slots:
     void rechargePointsFollowTheirOwnRule()
     {
         PointsRules rules;
+        rules.yuanPerPoint = QStringLiteral("10");
         rules.occasion = PointsRules::onRecharge();
         QCOMPARE(rules.earned(PointsRules::Occasion::Recharge, 250), qint64(25));
         QCOMPARE(rules.earned(PointsRules::Occasion::Recharge, 5), qint64(0));

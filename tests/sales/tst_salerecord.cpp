@@ -4,10 +4,12 @@
 
 #include "salefixture.h"
 
+#include "sales/recharge.h"
 #include "sales/salerecord.h"
 #include "sales/salesnumber.h"
 
 #include "shared/data/clock.h"
+#include "shared/data/conversions.h"
 #include "shared/data/dialect.h"
 #include "shared/data/drivesettings.h"
 
@@ -183,6 +185,48 @@ private slots:
         QCOMPARE(memberValues(db, member).balance, 74.0); // the rest is booked as ever
     }
 
+    // The dialog's defaults are the dialog's: a rules row whose unit or
+    // occasion holds no value earns nothing, on a sale or on a recharge.
+    void rulesWithoutAValueEarnNothing_data()
+    {
+        QTest::addColumn<bool>("recharge");
+        QTest::addColumn<QVariant>("unit");
+        QTest::addColumn<QVariant>("occasion");
+        QTest::addColumn<double>("earned");
+        const QVariant none;
+        QTest::newRow("sale, both set") << false << QVariant("10") << QVariant("消费时积分") << 2.0;
+        QTest::newRow("sale, no unit") << false << none << QVariant("消费时积分") << 0.0;
+        QTest::newRow("sale, no occasion") << false << QVariant("10") << none << 0.0;
+        QTest::newRow("recharge, both set") << true << QVariant("10") << QVariant("充值时积分") << 2.0;
+        QTest::newRow("recharge, no unit") << true << none << QVariant("充值时积分") << 0.0;
+        QTest::newRow("recharge, no occasion") << true << QVariant("10") << none << 0.0;
+    }
+    void rulesWithoutAValueEarnNothing()
+    {
+        QFETCH(bool, recharge);
+        QFETCH(QVariant, unit);
+        QFETCH(QVariant, occasion);
+        QFETCH(double, earned);
+        TestEnvironment env;
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        shop(db);
+        QVERIFY(Db::run(db, {QStringLiteral("update setJiFen set isJiFen = '1', JFDW = ?, CCK = ?"), {unit, occasion}}));
+        const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 0);
+        if (recharge) {
+            RechargeEntry entry;
+            entry.memberId = QString::number(member);
+            entry.cardKind = QStringLiteral("储值卡");
+            entry.date = entry.expiry = QDate(2026, 5, 31);
+            entry.amount = QStringLiteral("25");
+            QCOMPARE(Recharge::save(db, entry, QStringLiteral("anna")).outcome, Recharge::Saved::Outcome::Saved);
+        } else {
+            SaleEntry entry = threeCoffees(member);
+            entry.pointsUsed = QStringLiteral("0");
+            QCOMPARE(save(db, entry).outcome, SaleSaved::Outcome::Saved);
+        }
+        QCOMPARE(memberValues(db, member).points, earned);
+    }
+
     void noRulesRowStillBooksTheSale()
     {
         TestEnvironment env;
@@ -211,7 +255,7 @@ private slots:
         QTest::addColumn<int>("counter");
         QTest::newRow("the proposal") << "" << 0 << "2026-05-31" << "XF260531-0005" << 5;
         QTest::newRow("others saved since the opening") << "" << 2 << "2026-05-31" << "XF260531-0007" << 7;
-        QTest::newRow("blanks around the proposal") << " XF260531-0005 " << 0 << "2026-05-31" << "XF260531-0005" << 5;
+        QTest::newRow("blanks around the proposal are typed") << " XF260531-0005 " << 0 << "2026-05-31" << " XF260531-0005 " << 4;
         QTest::newRow("a counter without a day counts the save's") << "" << 0 << "" << "XF260531-0005" << 5;
         QTest::newRow("typed another") << "VIP-1" << 0 << "2026-05-31" << "VIP-1" << 4;
         QTest::newRow("typed another after others saved") << "VIP-1" << 1 << "2026-05-31" << "VIP-1" << 5;
@@ -283,6 +327,9 @@ private slots:
         QTest::newRow("first line empty") << QStringList{"", "3", ""} << QStringList{"3"} << 47.0;
         QTest::newRow("-1 raises the stock") << QStringList{"-1", ""} << QStringList{"-1"} << 51.0;
         QTest::newRow("1.5") << QStringList{"1.5", ""} << QStringList{"1.5"} << 48.5;
+        // Only the text "0" is skipped; other zeros are lines of nothing.
+        QTest::newRow("0.0 and 00 are lines") << QStringList{"2", "0.0", " 00", "0", "3", ""}
+                                              << QStringList{"2", "0", "0", "3"} << 45.0;
         QTest::newRow("no line") << QStringList{""} << QStringList{} << 50.0;
     }
     void linesAndStock()
@@ -338,6 +385,102 @@ private slots:
         QCOMPARE(stockOf(db, QStringLiteral("Tea ")), 20.0);
         QCOMPARE(stockOf(db, QStringLiteral("O'Brien's")), 19.0);
         QCOMPARE(count(db, "SalesMX"), 4);
+    }
+
+    // A number the save cannot keep exactly, in its column or in the whole
+    // number charged to the member, refuses the sale before anything is
+    // written, naming the box and its range.
+    void numbersTheSaveCannotKeepAreRefused_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        const QString bits32 = QStringLiteral("（-2147483648 至 2147483647）");
+        const QString money = QStringLiteral("（-99999999999.9999 至 99999999999.9999）");
+        QTest::newRow("quantity 1e20") << "num" << "1e20" << "第1行数量超出范围（-21474836 至 21474836）";
+        QTest::newRow("quantity at the edge") << "num" << "21474836" << "";
+        QTest::newRow("quantity one beyond") << "num" << "-21474837" << "第1行数量超出范围（-21474836 至 21474836）";
+        QTest::newRow("price beyond its column") << "Price" << "1e12" << "第1行单价超出范围" + money;
+        QTest::newRow("preferential price beyond") << "Yfprice" << "123456789012" << "第1行优惠价超出范围" + money;
+        QTest::newRow("a line amount beyond") << "Yfprice" << "99999999999" << "第1行折后金额超出范围" + money;
+        QTest::newRow("points per unit beyond") << "TotalSM" << "1e16" << "第1行使用积分超出范围（-999999999999999 至 999999999999999）";
+        QTest::newRow("the capped market total") << "totalMx" << "100000000000000" << "总金额超出范围" + money;
+        QTest::newRow("preferential total") << "receivemoney" << "-1e12" << "优惠金额超出范围" + money;
+        QTest::newRow("discounted 3000000000") << "Text1" << "3000000000" << "折后金额超出范围" + bits32;
+        QTest::newRow("discounted rounding into range") << "Text1" << "2147483647.4" << "";
+        QTest::newRow("discounted rounding out of range") << "Text1" << "2147483647.5" << "折后金额超出范围" + bits32;
+        QTest::newRow("uses") << "Text2" << "3e9" << "消费次数超出范围" + bits32;
+        QTest::newRow("points used") << "field1" << "-1e10" << "使用积分超出范围" + bits32;
+        QTest::newRow("not a number keeps its own rule") << "Text1" << "很多" << "";
+    }
+    void numbersTheSaveCannotKeepAreRefused()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        TestEnvironment env;
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        shop(db);
+        const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
+        SaleEntry entry = threeCoffees(member);
+        SaleLine &line = entry.lines[0];
+        const QHash<QString, QString *> boxes = {
+            {"num", &line.num},          {"Price", &line.price},          {"Yfprice", &line.yfprice},
+            {"TotalSM", &line.points},   {"totalMx", &entry.marketTotal}, {"receivemoney", &entry.preferentialTotal},
+            {"Text1", &entry.discountedTotal}, {"Text2", &entry.usesConsumed}, {"field1", &entry.pointsUsed}};
+        *boxes.value(box) = typed;
+
+        const SaleSaved saved = save(db, entry);
+        QCOMPARE(saved.refusal, refusal);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(saved.outcome, SaleSaved::Outcome::Refused);
+            QCOMPARE(count(db, "sales"), 0);
+            QCOMPARE(count(db, "SalesMX"), 0);
+            QCOMPARE(stockOf(db, QStringLiteral("咖啡")), 50.0);
+            const MemberValues m = memberValues(db, member);
+            QCOMPARE(m.total, 0.0);
+            QCOMPARE(m.balance, 100.0);
+            QCOMPARE(serial(db), 4);
+            return;
+        }
+        QCOMPARE(saved.outcome, SaleSaved::Outcome::Saved);
+        // What was kept is what was typed, and the member is charged with it.
+        if (box == QLatin1String("Text1") && Convert::isNumber(typed)) {
+            QCOMPARE(value(db, QStringLiteral("select Sal_ZHJE from sales")).toDouble(), typed.toDouble());
+            QCOMPARE(memberValues(db, member).total, 2147483647.0);
+        }
+        if (box == QLatin1String("num"))
+            QCOMPARE(stockOf(db, QStringLiteral("咖啡")), 50.0 - typed.toDouble());
+    }
+
+    // Every text box is stored as its text: blanks, line breaks and the
+    // remark's hint as they stand.
+    void textsAreStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("the remark's hint with its line break") << "Sal_BZ" << "如果是计次卡只填消费次数就可以了\n";
+        QTest::newRow("a remark with blanks around") << "Sal_BZ" << "  少糖  ";
+        QTest::newRow("custom text with blanks") << "field2" << " 外带 ";
+        QTest::newRow("the number with blanks") << "Sal_NO" << " XF260531-0005 ";
+        QTest::newRow("an empty custom text") << "field2" << "";
+    }
+    void textsAreStoredAsTyped()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        TestEnvironment env;
+        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        shop(db);
+        const qint64 member = addMember(db, QStringLiteral("储值卡"));
+        SaleEntry entry = threeCoffees(member);
+        const QHash<QString, QString *> boxes = {
+            {"Sal_BZ", &entry.remark}, {"field2", &entry.customText}, {"Sal_NO", &entry.number}};
+        *boxes.value(column) = typed;
+        QCOMPARE(save(db, entry).outcome, SaleSaved::Outcome::Saved);
+        const QVariant stored = value(db, QStringLiteral("select %1 from sales").arg(column));
+        QVERIFY(!stored.isNull());
+        QCOMPARE(stored.toString(), typed);
     }
 
     void refusedWithoutAMember_data()

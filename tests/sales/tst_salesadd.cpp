@@ -232,11 +232,16 @@ private slots:
         QCOMPARE(textOf(dialog, "LB_CS"), QStringLiteral("5"));
         QCOMPARE(textOf(dialog, "LB_JF"), QStringLiteral("7"));
 
-        // A member whose type has no row is not shown: the boxes keep the last.
+        // A member whose type has no row shows its own values, without a
+        // discount rate: the totals then take the preferential total.
         emit notifier().memberPicked(typeless, QStringLiteral("C003"), QStringLiteral("王五"));
         QCOMPARE(textOf(dialog, "KH_ID"), QString::number(typeless));
-        QCOMPARE(textOf(dialog, "CustName"), QStringLiteral("C003"));
-        QCOMPARE(textOf(dialog, "LB_klx"), QStringLiteral("计次卡"));
+        QCOMPARE(textOf(dialog, "CustName"), QStringLiteral("A001"));
+        QCOMPARE(textOf(dialog, "sales_connect"), QStringLiteral("张三"));
+        QCOMPARE(textOf(dialog, "LB_HYJB"), QStringLiteral("没有的类别"));
+        QCOMPARE(textOf(dialog, "LB_klx"), QStringLiteral("储值卡"));
+        QCOMPARE(textOf(dialog, "LB_YE"), QStringLiteral("0"));
+        QCOMPARE(textOf(dialog, "LB_ZKR"), QString());
 
         // A hidden dialog takes no member.
         dialog->hide();
@@ -340,7 +345,9 @@ private slots:
         QTest::addColumn<QString>("outcome");
         QTest::newRow("saved with its receipt") << "saved";
         QTest::newRow("saved, no receipt asked") << "unprinted";
+        QTest::newRow("saved, no printer") << "noprinter";
         QTest::newRow("no member chosen") << "nomember";
+        QTest::newRow("a quantity too large") << "toolarge";
         QTest::newRow("the database refuses") << "failed";
     }
     void save()
@@ -352,16 +359,23 @@ private slots:
             QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse before update on company"
                                                 " begin select raise(abort, 'disk is full'); end"),
                                  {}}));
+        receipts->setOffline(outcome == QLatin1String("noprinter"));
+        const QString quantity = outcome == QLatin1String("toolarge") ? QStringLiteral("1e20") : QStringLiteral("3");
         QPointer<SalesAdd> dialog = WindowRegistry::open<SalesAdd>();
         pick(dialog, 0, QStringLiteral("咖啡"));
-        Kit::type(dialog, {{"num_0", "3"}, {"HtContent", "少糖"}, {"ckflag", outcome != QLatin1String("unprinted")}});
+        Kit::type(dialog, {{"num_0", quantity}, {"HtContent", "少糖"}, {"ckflag", outcome != QLatin1String("unprinted")}});
         QSignalSpy lists(&notifier(), &Notifier::listRequested);
         QSignalSpy members(&notifier(), &Notifier::memberChanged);
         Kit::click(dialog, QStringLiteral("command1"));
         const int sales = value(db, QStringLiteral("select count(*) from sales")).toInt();
 
-        if (outcome == QLatin1String("saved") || outcome == QLatin1String("unprinted")) {
-            QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("销售记录录入操作成功！\n消费单号：XF260531-0005")});
+        if (outcome == QLatin1String("saved") || outcome == QLatin1String("unprinted")
+            || outcome == QLatin1String("noprinter")) {
+            QStringList said{QStringLiteral("销售记录录入操作成功！\n消费单号：XF260531-0005")};
+            // The sale stands; the operator learns the receipt did not come out.
+            if (outcome == QLatin1String("noprinter"))
+                said << QStringLiteral("没有可用的打印机，小票未打印");
+            QCOMPARE(env->messages().texts(), said);
             QCOMPARE(env->messages().last().icon, Messages::Icon::None);
             QCOMPARE(sales, 1);
             QCOMPARE(value(db, QStringLiteral("select HY_YE from company where HY_ID = ?"), {member}).toDouble(), 74.0);
@@ -372,7 +386,7 @@ private slots:
             QCOMPARE(members.first().at(0).toLongLong(), member);
             QTest::qWait(0);
             QVERIFY(!WindowRegistry::isOpen<SalesAdd>());
-            if (outcome == QLatin1String("unprinted")) {
+            if (outcome != QLatin1String("saved")) {
                 QVERIFY(receipts->printed().isEmpty());
                 return;
             }
@@ -389,7 +403,7 @@ private slots:
         QVERIFY(receipts->printed().isEmpty());
         QCOMPARE(lists.size(), 0);
         QVERIFY(dialog && dialog->isVisible());
-        QCOMPARE(textOf(dialog, "num_0"), QStringLiteral("3"));
+        QCOMPARE(textOf(dialog, "num_0"), quantity);
         QCOMPARE(textOf(dialog, "HtContent"), QStringLiteral("少糖"));
         QCOMPARE(env->messages().shown().size(), 1);
         const Messages::Box box = env->messages().last();
@@ -397,6 +411,11 @@ private slots:
             QCOMPARE(box.text, QStringLiteral("客户还没选选定"));
             QCOMPARE(box.title, QStringLiteral("澄岚会员管理系统"));
             QCOMPARE(box.icon, Messages::Icon::None);
+        } else if (outcome == QLatin1String("toolarge")) {
+            QCOMPARE(box.text, QStringLiteral("第1行数量超出范围（-21474836 至 21474836）"));
+            QCOMPARE(box.title, QStringLiteral("会员消费"));
+            QCOMPARE(box.icon, Messages::Icon::Critical);
+            QCOMPARE(value(db, QStringLiteral("select kcl from product where product = '咖啡'")).toDouble(), 50.0);
         } else {
             QVERIFY2(box.text.startsWith(QStringLiteral("保存失败：数据库拒绝写入")), qPrintable(box.text));
             QCOMPARE(box.icon, Messages::Icon::Critical);

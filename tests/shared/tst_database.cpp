@@ -196,7 +196,16 @@ private slots:
         QTest::newRow("date short form") << "day" << "2026/3/5" << QVariant(QStringLiteral("2026-03-05"));
         QTest::newRow("date empty") << "day" << "" << QVariant(QString(""));
         QTest::newRow("date invalid") << "day" << "2026/2/30" << QVariant();
-        QTest::newRow("text trimmed") << "name" << " O'Brien " << QVariant(QStringLiteral("O'Brien"));
+        // Texts are kept as typed; trimming is the business of the few
+        // boxes whose Parts ask for it.
+        QTest::newRow("text as typed") << "name" << " O'Brien \n" << QVariant(QStringLiteral(" O'Brien \n"));
+        QTest::newRow("text empty") << "name" << "" << QVariant(QString(""));
+        // A number the column cannot hold exactly is left out, never cut.
+        QTest::newRow("money at its largest") << "amount" << "99999999999.9999" << QVariant(99999999999.9999);
+        QTest::newRow("money beyond") << "amount" << "1e15" << QVariant();
+        QTest::newRow("money rounding beyond") << "amount" << "-99999999999.99995" << QVariant();
+        QTest::newRow("real beyond") << "ratio" << "1e20" << QVariant();
+        QTest::newRow("real at its largest") << "ratio" << "-999999999999999" << QVariant(-999999999999999.0);
     }
     void typedTextsConvertPerColumn()
     {
@@ -208,6 +217,22 @@ private slots:
         QCOMPARE(row.contains(column), !stored.isNull());
         if (!stored.isNull())
             QCOMPARE(row.value(column), stored);
+    }
+
+    // A box left empty holds an empty text: an unchosen list's null text is
+    // stored as one, not as no value.
+    void emptyTextsAreStoredAsEmptyTexts()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.scratchDatabase(TestEngines::current(), {sample});
+        RowValues row(sample);
+        row.setValue(QStringLiteral("name"), QString());
+        QVERIFY(Db::run(db, row.insertSql()));
+        const auto stored = Db::scalar(db, {QStringLiteral("select name from sample"), {}});
+        QVERIFY(stored);
+        QVERIFY(!stored->isNull());
+        QCOMPARE(stored->toString(), QString());
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sample where name = ''"), {}})->toInt(), 1);
     }
 
     void unconvertibleTextKeepsDefaultOrOldValue()

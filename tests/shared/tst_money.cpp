@@ -80,6 +80,30 @@ private slots:
         QCOMPARE(Money::fromUnits(7).times(0.5).units(), qint64(4)); // 3.5 units to even
     }
 
+    // An exact ratio keeps an exact half a half, where a factor in a double
+    // (0.01) lands a hair beside it.
+    void timesRatioIsExact_data()
+    {
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<qint64>("numerator");
+        QTest::addColumn<qint64>("denominator");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("94.905 yuan / 100: a half, to even below") << qint64(949050) << qint64(1) << qint64(100) << qint64(9490);
+        QTest::newRow("a half to even above") << qint64(949150) << qint64(1) << qint64(100) << qint64(9492);
+        QTest::newRow("below zero, to even") << qint64(-949050) << qint64(1) << qint64(100) << qint64(-9490);
+        QTest::newRow("a negative denominator") << qint64(949050) << qint64(-1) << qint64(-100) << qint64(9490);
+        QTest::newRow("0.333 x 3 as currency") << qint64(3330) << qint64(30000) << qint64(10000) << qint64(9990);
+        QTest::newRow("by nothing") << qint64(12345) << qint64(1) << qint64(0) << qint64(0);
+        QTest::newRow("saturates") << Money::maxUnits << qint64(3) << qint64(1) << Money::maxUnits;
+    }
+    void timesRatioIsExact()
+    {
+        QFETCH(qint64, units);
+        QFETCH(qint64, numerator);
+        QFETCH(qint64, denominator);
+        QTEST(Money::fromUnits(units).timesRatio(numerator, denominator).units(), "expected");
+    }
+
     void arithmeticSaturatesInsteadOfOverflowing()
     {
         const Money top = Money::fromUnits(Money::maxUnits);

@@ -319,6 +319,48 @@ private slots:
         QCOMPARE(supplierTotals(db, supplier).at(1).toDouble(), 1000.0);
     }
 
+    // A number the order's columns cannot keep exactly refuses the order
+    // before anything is written, naming the box and its range.
+    void numbersTheOrderCannotKeepAreRefused_data()
+    {
+        QTest::addColumn<int>("line"); // -1: the header
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        const QString money = QStringLiteral("超出范围（-99999999999.9999 至 99999999999.9999）");
+        QTest::newRow("a quantity of 1e20") << 2 << "num" << "1e20" << "第3行数量超出范围（-999999999999999 至 999999999999999）";
+        QTest::newRow("a price beyond") << 0 << "price" << "1e12" << "第1行单价" + money;
+        QTest::newRow("a subtotal typed beyond") << 1 << "subtotal" << "123456789012" << "第2行小计" + money;
+        QTest::newRow("the total") << -1 << "total" << "1e12" << "总金额" + money;
+        QTest::newRow("a total of 1e20 is a number too large") << -1 << "total" << "1e20" << "总金额" + money;
+        QTest::newRow("the amount paid") << -1 << "paid" << "-1e12" << "付款金额" + money;
+        QTest::newRow("at the edge") << -1 << "paid" << "99999999999.9999" << "";
+    }
+    void numbersTheOrderCannotKeepAreRefused()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        PurchaseEntry entry = cupsAndBowls();
+        if (line >= 0) {
+            PurchaseLine &l = entry.lines[line];
+            const QHash<QString, QString *> boxes = {{"num", &l.num}, {"price", &l.price}, {"subtotal", &l.subtotal}};
+            *boxes.value(box) = typed;
+        } else {
+            *(box == QLatin1String("total") ? &entry.total : &entry.paid) = typed;
+        }
+        const PurchaseOrder::Saved saved = PurchaseOrder::save(db, entry);
+        QCOMPARE(saved.refusal, refusal);
+        QCOMPARE(saved.outcome, refusal.isEmpty() ? PurchaseOrder::Outcome::Saved : PurchaseOrder::Outcome::OutOfRange);
+        QCOMPARE(count(db, QStringLiteral("Jhd")), refusal.isEmpty() ? 1 : 0);
+        if (refusal.isEmpty())
+            return;
+        QCOMPARE(count(db, QStringLiteral("JhMX")), 0);
+        QCOMPARE(stocks(db), (QList<double>{10, 5, 0}));
+        QCOMPARE(supplierTotals(db, supplier).at(1).toDouble(), 1000.0);
+    }
+
     void failedSupplierUpdateLeavesNothing()
     {
         breakSupplierUpdates(db);

@@ -190,16 +190,20 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("refuseWrites");
+        QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("said");
         QTest::addColumn<bool>("closed");
-        QTest::newRow("saved") << " 甲 乙 " << false << "供应商资料已保存" << true;
-        QTest::newRow("no name") << "   " << false << "供应商名称不能为空" << false;
-        QTest::newRow("refused write") << "甲" << true << "保存失败：数据库拒绝写入" << false;
+        QTest::newRow("saved") << " 甲 乙 " << false << "30000" << "供应商资料已保存" << true;
+        QTest::newRow("no name") << "   " << false << "30000" << "供应商名称不能为空" << false;
+        QTest::newRow("refused write") << "甲" << true << "30000" << "保存失败：数据库拒绝写入" << false;
+        QTest::newRow("a quantity its column cannot keep") << "甲" << false << "1e16"
+                                                            << "总数量超出范围（-999999999999999 至 999999999999999）" << false;
     }
     void addSaves()
     {
         QFETCH(QString, name);
         QFETCH(bool, refuseWrites);
+        QFETCH(QString, quantity);
         QFETCH(QString, said);
         QFETCH(bool, closed);
         if (refuseWrites)
@@ -212,7 +216,7 @@ private slots:
         for (const char *zero : {"GYS_WFJE", "gys_ZJE", "Gys_ZSL"})
             QCOMPARE(Kit::textOf(dialog, zero), QStringLiteral("0"));
         Kit::type(dialog, {{"GYS_MC", name}, {"GYS_FKFS", "支票"}, {"GYS_WFJE", "abc"}, {"gys_ZJE", "30000"},
-                           {"Gys_ZSL", "30000"}, {"GYS_BZ", "杯碗"}});
+                           {"Gys_ZSL", quantity}, {"GYS_BZ", "杯碗"}});
         Kit::click(dialog, QStringLiteral("command1"));
 
         QVERIFY2(env->messages().last().text.startsWith(said), qPrintable(env->messages().last().text));

@@ -121,6 +121,28 @@ Money Money::times(double factor) const
     return Money(clamp(halfEven(static_cast<long double>(m_units) * factor)));
 }
 
+Money Money::timesRatio(qint64 numerator, qint64 denominator) const
+{
+    if (denominator == 0)
+        return Money();
+    __int128 product = static_cast<__int128>(m_units) * numerator;
+    __int128 divisor = denominator;
+    if (divisor < 0) {
+        divisor = -divisor;
+        product = -product;
+    }
+    __int128 quotient = product / divisor;
+    const __int128 rest = product % divisor;
+    const __int128 twice = 2 * (rest < 0 ? -rest : rest);
+    if (twice > divisor || (twice == divisor && quotient % 2 != 0))
+        quotient += rest < 0 ? -1 : 1;
+    if (quotient > maxUnits)
+        return Money(maxUnits);
+    if (quotient < -maxUnits)
+        return Money(-maxUnits);
+    return Money(static_cast<qint64>(quotient));
+}
+
 QString Money::toString() const
 {
     const qint64 magnitude = m_units < 0 ? -m_units : m_units;

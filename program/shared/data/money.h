@@ -38,6 +38,12 @@ public:
     // The amount times a factor (a quantity, a discount rate), rounded
     // half-even to ten-thousandths.
     Money times(double factor) const;
+    // The amount times numerator / denominator, exactly, then rounded
+    // half-even to ten-thousandths: a percent is (rate, 100), another
+    // amount as a factor is (its units, unitsPerYuan). Nothing changes in a
+    // double on the way, so an exact half stays a half. A denominator of 0
+    // gives 0.
+    Money timesRatio(qint64 numerator, qint64 denominator) const;
 
     // Plain text: no grouping, no trailing zeros ("12.5", "3", "0", "-0.25").
     QString toString() const;

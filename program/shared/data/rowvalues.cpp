@@ -3,6 +3,7 @@
 #include "conversions.h"
 #include "dialect.h"
 #include "money.h"
+#include "numberrange.h"
 
 #include <QStringList>
 
@@ -13,9 +14,16 @@ RowValues::RowValues(const TableDef &table)
 
 QVariant RowValues::convert(ColumnKind kind, const QString &raw)
 {
+    if (kind == ColumnKind::Text)
+        return raw.isNull() ? QVariant(QStringLiteral("")) : QVariant(raw);
     const QString text = raw.trimmed();
+    if (const auto range = NumberRange::ofColumn(kind)) {
+        const auto n = Convert::toNumber(text);
+        if (!n || !range->holds(*n))
+            return {};
+    }
     switch (kind) {
-    case ColumnKind::Text: return text;
+    case ColumnKind::Text: break;
     case ColumnKind::AutoKey:
     case ColumnKind::Integer: {
         const auto n = Convert::textToInt32(text);
@@ -73,6 +81,10 @@ void RowValues::setValue(const QString &column, const QVariant &value)
         }
         else if (c->kind == ColumnKind::Text && numeric)
             v = Convert::plainNumber(v.toDouble()); // switches written as 1/0 read back as "1"/"0"
+        // A box left empty (an unchosen list among them) holds an empty text,
+        // which the driver would otherwise bind as no value.
+        else if (c->kind == ColumnKind::Text && v.typeId() == QMetaType::QString && v.toString().isNull())
+            v = QStringLiteral("");
     }
     for (auto &entry : m_values) {
         if (entry.first == name) {

@@ -12,13 +12,16 @@
 // A typed text that does not convert for its column (letters in a number
 // column, a non-date in a date column) is left out: an insert then leaves the
 // column at its default, an update leaves it unchanged. Nothing ever stores
-// text in a number column.
+// text in a number column, nor a number the column cannot hold exactly (the
+// save refuses those first, naming the box: NumberRange). Texts are stored as
+// typed; an empty one is an empty text, never no value.
 class RowValues
 {
 public:
     explicit RowValues(const TableDef &table);
 
-    // Converts `text` (trimmed) for the column; false when it was left out.
+    // Converts `text` for the column; false when it was left out. Numbers and
+    // dates are read without the blanks around them; texts keep them.
     bool setText(const QString &column, const QString &text);
     // A value already of the right kind (a flag, a key, a computed amount).
     void setValue(const QString &column, const QVariant &value);
@@ -31,7 +34,7 @@ public:
     BoundSql updateSql(const BoundSql &where) const;
 
     // The stored form of a typed text for a column of `kind`, or null when it
-    // does not convert.
+    // does not convert or lies beyond what the column holds.
     static QVariant convert(ColumnKind kind, const QString &text);
 
 private:
