@@ -12,6 +12,7 @@
 #include "exchange.h"
 #include "soapH.h"
 #include "textconv.h"
+#include "timeouts.h"
 #include "transport.h"
 
 extern SOAP_NMAC struct Namespace namespaces[];
@@ -42,7 +43,8 @@ void readAnswer(const std::uint8_t *data, std::size_t size, const char *tag, Use
         return;
     soap_set_namespaces(soap, namespaces);
     velsms::Transport transport;
-    velsms::installTransport(soap, transport);
+    const velsms::Timeouts timeouts;
+    velsms::installTransport(soap, transport, timeouts.connectSeconds, timeouts.callSeconds);
     transport.recvDefault = readInput;
     soap->socket = open("/dev/null", O_RDONLY);  // a socket to the hooks; the runtime closes it
     Response response;
