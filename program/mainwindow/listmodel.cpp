@@ -3,11 +3,12 @@
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 
-bool ListModel::show(ListMode mode, const ListQuery &query)
+bool ListModel::show(ListMode mode, const ListQuery &query, const std::function<void(qint64)> &progress)
 {
-    m_columns.clear();
-    if (!setQuery(Db::inUse(), query))
+    if (!setQueryByPages(Db::inUse(), query, progress)) {
+        m_columns.clear();
         return false;
+    }
     m_columns = ListModes::columns(mode);
     for (int i = 0; i < m_columns.size() && i < columnCount(); ++i)
         setHeaderData(i, Qt::Horizontal, m_columns.at(i).caption);

@@ -91,35 +91,59 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 
 } // namespace
 
-std::optional<std::vector<qint64>> keys(QSqlDatabase db, const BoundSql &sql)
+std::optional<std::vector<qint64>> keys(QSqlDatabase db, const BoundSql &sql, QString *error,
+                                        const std::function<void(qint64)> &progress)
 {
     if (!db.isValid())
         return std::nullopt;
+    // Often enough for a busy box to count, rarely enough to cost nothing.
+    constexpr size_t progressEvery = 16384;
+    std::vector<qint64> keys;
     if (sqlite3 *handle = sqliteHandle(db)) {
-        std::vector<qint64> keys;
-        if (!stepWithSqlite(handle, sql, [&keys](sqlite3_stmt *s) { keys.push_back(sqlite3_column_int64(s, 0)); }))
+        const bool ok = stepWithSqlite(
+            handle, sql,
+            [&](sqlite3_stmt *s) {
+                keys.push_back(sqlite3_column_int64(s, 0));
+                if (progress && keys.size() % progressEvery == 0)
+                    progress(qint64(keys.size()));
+            },
+            error);
+        if (!ok)
             return std::nullopt;
         return keys;
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Db::exec(q, sql))
+    if (!Db::exec(q, sql)) {
+        if (error)
+            *error = q.lastError().text();
         return std::nullopt;
-    std::vector<qint64> keys;
-    while (q.next())
+    }
+    while (q.next()) {
         keys.push_back(q.value(0).toLongLong());
+        if (progress && keys.size() % progressEvery == 0)
+            progress(qint64(keys.size()));
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
     return keys;
 }
 
-std::optional<QStringList> columnNames(QSqlDatabase db, const BoundSql &sql)
+std::optional<QStringList> columnNames(QSqlDatabase db, const BoundSql &sql, QString *error)
 {
     if (!db.isValid())
         return std::nullopt;
     if (sqlite3 *handle = sqliteHandle(db)) {
         sqlite3_stmt *statement = nullptr;
         const QByteArray text = sql.sql.toUtf8();
-        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(handle));
             return std::nullopt;
+        }
         QStringList names;
         for (int c = 0; c < sqlite3_column_count(statement); ++c) {
             // As Qt's driver names the field: no quotes, no table before a dot.
@@ -130,8 +154,11 @@ std::optional<QStringList> columnNames(QSqlDatabase db, const BoundSql &sql)
         return names;
     }
     QSqlQuery probe(db);
-    if (!Db::exec(probe, sql + QStringLiteral(" limit 0")))
+    if (!Db::exec(probe, sql + QStringLiteral(" limit 0"))) {
+        if (error)
+            *error = probe.lastError().text();
         return std::nullopt;
+    }
     const QSqlRecord record = probe.record();
     QStringList names;
     for (int i = 0; i < record.count(); ++i)

@@ -18,12 +18,16 @@
 // drivers go through QSqlQuery.
 namespace RowReader {
 
-// The whole-number first column of every row.
-std::optional<std::vector<qint64>> keys(QSqlDatabase db, const BoundSql &sql);
+// The whole-number first column of every row. Nothing, with the driver's
+// reason in `error` when given, when the statement fails; `progress`, when
+// given, hears the rows read so far now and then.
+std::optional<std::vector<qint64>> keys(QSqlDatabase db, const BoundSql &sql, QString *error = nullptr,
+                                        const std::function<void(qint64 rowsRead)> &progress = {});
 
 // The names of a statement's columns as the driver names its fields ("b.id"
-// is "id"), without reading a row; nothing when the statement cannot run.
-std::optional<QStringList> columnNames(QSqlDatabase db, const BoundSql &sql);
+// is "id"), without reading a row; nothing, with the driver's reason in
+// `error` when given, when the statement cannot run.
+std::optional<QStringList> columnNames(QSqlDatabase db, const BoundSql &sql, QString *error = nullptr);
 
 // One value of a row as it is stepped.
 struct Cell

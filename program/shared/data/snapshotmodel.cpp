@@ -1,9 +1,13 @@
 #include "snapshotmodel.h"
 
+#include "backgroundkeys.h"
+#include "result.h"
 #include "rowreader.h"
 
 #include <QHash>
+#include <QMetaObject>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -27,13 +31,13 @@ QString spelledAsListed(const QString &field, const QString &columns)
 // The names of a list's columns. They depend on its columns and tables only,
 // so a search or a new scope of the same list reuses them rather than
 // preparing the statement once more.
-std::optional<QStringList> headersOf(const QSqlDatabase &db, const ListQuery &query)
+std::optional<QStringList> headersOf(const QSqlDatabase &db, const ListQuery &query, QString *error)
 {
     static QHash<QString, QStringList> known;
     const QString key = db.driverName() + QChar(0) + db.databaseName() + QChar(0) + query.columns + QChar(0) + query.from;
     if (const auto found = known.constFind(key); found != known.constEnd())
         return *found;
-    const auto columns = RowReader::columnNames(db, query.sql());
+    const auto columns = RowReader::columnNames(db, query.sql(), error);
     if (!columns)
         return std::nullopt;
     QStringList headers;
@@ -44,48 +48,277 @@ std::optional<QStringList> headersOf(const QSqlDatabase &db, const ListQuery &qu
     known.insert(key, headers);
     return headers;
 }
+
+QString readFailure(const QString &why)
+{
+    return Result::failed(Reason::readFailed(), why).error;
+}
+
 } // namespace
 
-bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query)
+SnapshotModel::SnapshotModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+// The keys still being read stop; nothing is delivered to a model that is gone.
+SnapshotModel::~SnapshotModel() = default;
+
+void SnapshotModel::reset(QSqlDatabase db, const ListQuery &query, QStringList headers, std::vector<qint64> keys,
+                          bool complete)
 {
     beginResetModel();
-    m_connection.clear();
-    m_query = {};
-    m_keys.clear();
-    m_headers.clear();
+    m_rest.reset();
+    ++m_generation;
+    m_connection = db.isValid() ? db.connectionName() : QString();
+    m_query = query;
+    // A view counts rows in an int.
+    if (keys.size() > size_t(std::numeric_limits<int>::max()))
+        keys.resize(size_t(std::numeric_limits<int>::max()));
+    m_keys = std::move(keys);
+    m_complete = complete;
+    m_headers = std::move(headers);
+    m_failed = false;
     m_pages.clear();
     m_recent.clear();
     m_lastNumber = -1;
     m_last = nullptr;
+    endResetModel();
+}
 
-    bool ok = false;
-    if (db.isValid() && !query.isEmpty()) {
-        // The column names, from the whole statement, which reads no row for them.
-        if (auto headers = headersOf(db, query)) {
-            if (auto keys = RowReader::keys(db, query.keysSql())) {
-                m_keys = std::move(*keys);
-                // A view counts rows in an int.
-                if (m_keys.size() > size_t(std::numeric_limits<int>::max()))
-                    m_keys.resize(size_t(std::numeric_limits<int>::max()));
-                m_headers = std::move(*headers);
-                m_connection = db.connectionName();
-                m_query = query;
-                ok = true;
+bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query, const std::function<void(qint64)> &progress)
+{
+    m_error.clear();
+    if (db.isValid() && query.isEmpty()) {
+        // Nothing to read: no list.
+    } else if (db.isOpen()) {
+        // Read before the reset: a busy box that paints meanwhile sees the
+        // list as it was.
+        QString why;
+        if (auto headers = headersOf(db, query, &why)) {
+            if (auto keys = RowReader::keys(db, query.keysSql(), &why, progress)) {
+                m_rowsRead += qint64(keys->size());
+                reset(db, query, std::move(*headers), std::move(*keys), true);
+                return true;
             }
         }
+        m_error = readFailure(why);
+    } else {
+        m_error = readFailure(Reason::noDatabase());
     }
-    endResetModel();
-    return ok;
+    reset({}, {}, {}, {}, true);
+    return false;
+}
+
+bool SnapshotModel::setQueryByPages(QSqlDatabase db, const ListQuery &query, const std::function<void(qint64)> &progress)
+{
+    if (!query.orderedByKey())
+        return setQuery(db, query, progress);
+    m_error.clear();
+    if (db.isOpen()) {
+        QString why;
+        if (auto headers = headersOf(db, query, &why)) {
+            Page first;
+            std::vector<qint64> keys;
+            if (readRows(db, query.rowsAfter(std::nullopt, pageSize), int(headers->size()), pageSize, nullptr, first,
+                         &keys, &why)) {
+                const bool complete = keys.size() < size_t(pageSize);
+                const qint64 last = keys.empty() ? 0 : keys.back();
+                reset(db, query, std::move(*headers), std::move(keys), complete);
+                keep(0, std::move(first));
+                if (!complete) {
+                    const quint64 generation = m_generation;
+                    m_rest = BackgroundKeys::start(db, query, last, this, [this, generation] {
+                        if (generation == m_generation)
+                            keysRead();
+                    });
+                }
+                return true;
+            }
+        }
+        m_error = readFailure(why);
+    } else {
+        m_error = readFailure(Reason::noDatabase());
+    }
+    reset({}, {}, {}, {}, true);
+    return false;
 }
 
 void SnapshotModel::clear()
 {
-    setQuery({}, {});
+    m_error.clear();
+    reset({}, {}, {}, {}, true);
+}
+
+void SnapshotModel::failed(const QString &reason) const
+{
+    m_error = reason;
+    if (m_failed)
+        return;
+    m_failed = true;
+    // Said after the view's paint or scroll that met it.
+    auto *self = const_cast<SnapshotModel *>(this);
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(
+        self,
+        [self, generation, reason] {
+            if (generation == self->m_generation)
+                emit self->readFailed(reason);
+        },
+        Qt::QueuedConnection);
+}
+
+void SnapshotModel::keysRead()
+{
+    if (!m_rest)
+        return;
+    auto outcome = m_rest->take(false);
+    if (!outcome)
+        return;
+    m_rest.reset();
+    if (!outcome->ok) {
+        failed(outcome->error);
+        return;
+    }
+    addKeys(outcome->keys, true);
+}
+
+// The keys after the last one known, in the list's order; those the list has
+// reached meanwhile a page at a time are known already.
+void SnapshotModel::addKeys(const std::vector<qint64> &keys, bool complete)
+{
+    auto from = keys.begin();
+    if (!m_keys.empty()) {
+        const qint64 last = m_keys.back();
+        from = std::find_if(keys.begin(), keys.end(), [&](qint64 k) { return m_query.comesAfter(k, last); });
+    }
+    const size_t room = size_t(std::numeric_limits<int>::max()) - m_keys.size();
+    const size_t adding = qMin(size_t(keys.end() - from), room);
+    if (adding > 0) {
+        beginInsertRows({}, int(m_keys.size()), int(m_keys.size() + adding - 1));
+        m_keys.insert(m_keys.end(), from, from + qsizetype(adding));
+        if (complete) {
+            m_complete = true;
+            m_rest.reset();
+        }
+        endInsertRows();
+    } else if (complete) {
+        m_complete = true;
+        m_rest.reset();
+    }
+    if (m_complete)
+        emit countKnown(int(m_keys.size()));
+}
+
+bool SnapshotModel::completeNow()
+{
+    if (!m_complete && m_rest) {
+        if (auto outcome = m_rest->take(true)) {
+            m_rest.reset();
+            if (outcome->ok)
+                addKeys(outcome->keys, true);
+            else
+                failed(outcome->error);
+        }
+    }
+    return m_complete;
+}
+
+bool SnapshotModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_complete && !m_failed && !m_connection.isEmpty();
+}
+
+void SnapshotModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    Page rows;
+    std::vector<qint64> keys;
+    const int number = int(m_keys.size() / pageSize);
+    QString why;
+    if (!readRows(db, m_query.rowsAfter(m_keys.empty() ? std::nullopt : std::optional(m_keys.back()), pageSize),
+                  int(m_headers.size()), pageSize, nullptr, rows, &keys, &why)) {
+        failed(readFailure(why));
+        return;
+    }
+    const bool end = keys.size() < size_t(pageSize);
+    if (!keys.empty()) {
+        beginInsertRows({}, int(m_keys.size()), int(m_keys.size() + keys.size() - 1));
+        m_keys.insert(m_keys.end(), keys.begin(), keys.end());
+        keep(number, std::move(rows));
+        endInsertRows();
+    }
+    if (end)
+        addKeys({}, true);
 }
 
 qint64 SnapshotModel::keyAt(int row) const
 {
     return row >= 0 && size_t(row) < m_keys.size() ? m_keys[size_t(row)] : 0;
+}
+
+bool SnapshotModel::readRows(const QSqlDatabase &db, const BoundSql &sql, int columns, int count,
+                             const QHash<qint64, int> *placeOf, Page &rows, std::vector<qint64> *keys,
+                             QString *error) const
+{
+    rows.cells.resize(qsizetype(count) * columns);
+    rows.present.resize(count);
+    rows.shown.resize(size_t(count) * size_t(columns));
+    rows.text.reserve(count * 256); // grown rarely: a member's texts run to some 200 bytes
+    int next = 0;
+    const bool read = RowReader::eachRow(
+        db, sql,
+        [&](const QList<RowReader::Cell> &row) {
+            ++m_rowsRead;
+            if (row.isEmpty())
+                return;
+            int at = -1;
+            if (placeOf) {
+                at = placeOf->value(row.first().integer, -1);
+            } else if (next < count) {
+                at = next++;
+                keys->push_back(row.first().integer);
+            }
+            if (at < 0)
+                return;
+            rows.present[at] = true;
+            Cell *cells = rows.cells.data() + qsizetype(at) * columns;
+            for (int c = 0; c < columns && c < row.size(); ++c) {
+                const RowReader::Cell &in = row.at(c);
+                Cell &out = cells[c];
+                out.kind = quint8(in.kind);
+                out.integer = in.integer;
+                out.real = in.real;
+                if (in.kind == RowReader::Cell::Kind::Text || in.kind == RowReader::Cell::Kind::Blob) {
+                    out.at = qint32(rows.text.size());
+                    out.size = qint32(in.bytes.size());
+                    rows.text.append(in.bytes);
+                }
+            }
+        },
+        error);
+    if (!read)
+        return false;
+    if (!placeOf) {
+        rows.cells.resize(qsizetype(next) * columns);
+        rows.present.resize(next);
+        rows.shown.resize(size_t(next) * size_t(columns));
+    }
+    return true;
+}
+
+SnapshotModel::Page *SnapshotModel::keep(int number, Page &&rows) const
+{
+    if (m_recent.size() >= pagesKept)
+        m_pages.remove(m_recent.takeFirst());
+    m_recent.removeOne(number);
+    m_recent.append(number);
+    // Inserting may move the other pages; only this one is remembered.
+    m_lastNumber = number;
+    m_last = &m_pages.insert(number, std::move(rows)).value();
+    return m_last;
 }
 
 SnapshotModel::Page *SnapshotModel::page(int number) const
@@ -100,7 +333,7 @@ SnapshotModel::Page *SnapshotModel::page(int number) const
         m_last = &found.value();
         return m_last;
     }
-    if (m_connection.isEmpty())
+    if (m_connection.isEmpty() || m_failed)
         return nullptr;
     const size_t first = size_t(number) * pageSize;
     const size_t last = qMin(first + pageSize, m_keys.size());
@@ -114,45 +347,16 @@ SnapshotModel::Page *SnapshotModel::page(int number) const
         sql.values.append(m_keys[i]);
         place.insert(m_keys[i], int(i - first));
     }
-    const int columns = int(m_headers.size());
-    Page rows;
-    rows.cells.resize(count * columns);
-    rows.present.resize(count);
-    rows.shown.resize(size_t(count) * size_t(columns));
-    rows.text.reserve(count * 256); // grown rarely: a member's texts run to some 200 bytes
     // The rows come in any order; each goes to its key's place. A key whose
     // row is gone keeps an empty row.
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    const bool read = RowReader::eachRow(db, sql, [&](const QList<RowReader::Cell> &row) {
-        if (row.isEmpty())
-            return;
-        const auto at = place.constFind(row.first().integer);
-        if (at == place.constEnd())
-            return;
-        rows.present[at.value()] = true;
-        Cell *cells = rows.cells.data() + qsizetype(at.value()) * columns;
-        for (int c = 0; c < columns && c < row.size(); ++c) {
-            const RowReader::Cell &in = row.at(c);
-            Cell &out = cells[c];
-            out.kind = quint8(in.kind);
-            out.integer = in.integer;
-            out.real = in.real;
-            if (in.kind == RowReader::Cell::Kind::Text || in.kind == RowReader::Cell::Kind::Blob) {
-                out.at = qint32(rows.text.size());
-                out.size = qint32(in.bytes.size());
-                rows.text.append(in.bytes);
-            }
-        }
-    });
-    if (!read)
+    Page rows;
+    QString why;
+    if (!readRows(QSqlDatabase::database(m_connection, false), sql, int(m_headers.size()), count, &place, rows, nullptr,
+                  &why)) {
+        failed(readFailure(why));
         return nullptr;
-    if (m_recent.size() >= pagesKept)
-        m_pages.remove(m_recent.takeFirst());
-    m_recent.append(number);
-    // Inserting may move the other pages; only this one is remembered.
-    m_lastNumber = number;
-    m_last = &m_pages.insert(number, std::move(rows)).value();
-    return m_last;
+    }
+    return keep(number, std::move(rows));
 }
 
 QVariant SnapshotModel::stored(const Page &page, int row, int column) const

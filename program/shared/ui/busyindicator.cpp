@@ -3,13 +3,10 @@
 #include <QApplication>
 #include <QProgressDialog>
 
-namespace {
-constexpr int showAfterMs = 400;
-}
-
-BusyIndicator::BusyIndicator(QWidget *owner, const QString &text)
+BusyIndicator::BusyIndicator(QWidget *owner, const QString &text, int showAfterMs)
     : m_owner(owner)
     , m_text(text)
+    , m_showAfterMs(showAfterMs)
 {
     m_clock.start();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -34,7 +31,7 @@ std::function<void()> BusyIndicator::working()
 void BusyIndicator::tick(qint64 rowsRead)
 {
     if (!m_dialog) {
-        if (m_clock.elapsed() < showAfterMs)
+        if (m_clock.elapsed() < m_showAfterMs)
             return;
         // No cancel button: a run is done in one go.
         m_dialog = new QProgressDialog(QString(), QString(), 0, 0, m_owner);
