@@ -22,10 +22,9 @@ QVariant ListModel::display(int column, const QVariant &stored) const
         const QString text = stored.toString();
         // The stored forms, as the program writes them, without a parser.
         if (const auto form = Convert::fromStoredForm(text)) {
-            QString out = Convert::shortDate(form->date);
-            if (shown == ListModes::Shown::DateTime && form->time)
-                out += QLatin1Char(' ') + text.mid(11); // "HH:mm:ss" as stored
-            return out;
+            // " HH:mm:ss" as stored
+            const bool time = shown == ListModes::Shown::DateTime && form->time;
+            return Convert::shortDate(form->date, time ? QStringView(text).mid(10) : QStringView());
         }
         const auto moment = Convert::toDateTime(text);
         if (!moment)

@@ -29,35 +29,45 @@ constexpr int chunk = 8192;
 
 std::atomic<quint64> connections{0};
 
-BackgroundKeys::Outcome readKeys(const QString &connection, const ListQuery &query, qint64 after,
+BackgroundKeys::Outcome readKeys(const QSqlDatabase &db, const ListQuery &query, qint64 after,
                                  const std::atomic<bool> &cancelled)
 {
     BackgroundKeys::Outcome out;
+    std::optional<qint64> last = after;
+    while (!cancelled) {
+        QString why;
+        const auto keys = RowReader::keys(db, query.keysAfter(last, chunk), &why);
+        if (!keys) {
+            out.error = Result::failed(Reason::readFailed(), why).error;
+            break;
+        }
+        out.keys.insert(out.keys.end(), keys->begin(), keys->end());
+        if (keys->size() < size_t(chunk)) {
+            out.ok = true;
+            break;
+        }
+        last = keys->back();
+    }
+    return out;
+}
+
+// The read on a connection of its own, opened and closed by this thread.
+BackgroundKeys::Outcome readAside(const QString &connection, const ListQuery &query, qint64 after,
+                                  const std::atomic<bool> &cancelled)
+{
+    BackgroundKeys::Outcome out;
+    if (cancelled) // another list was set before this read began
+        return out;
     const QString name = QStringLiteral("clhy-keys-%1").arg(++connections);
     {
         QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
         // Only reads: a file that is gone is never made anew.
         if (db.driverName() == QLatin1String("QSQLITE"))
             db.setConnectOptions(db.connectOptions() + QStringLiteral(";QSQLITE_OPEN_READONLY"));
-        if (!db.open()) {
+        if (db.open())
+            out = readKeys(db, query, after, cancelled);
+        else
             out.error = Result::failed(Reason::readFailed(), db.lastError().text()).error;
-        } else {
-            std::optional<qint64> last = after;
-            while (!cancelled) {
-                QString why;
-                const auto keys = RowReader::keys(db, query.keysAfter(last, chunk), &why);
-                if (!keys) {
-                    out.error = Result::failed(Reason::readFailed(), why).error;
-                    break;
-                }
-                out.keys.insert(out.keys.end(), keys->begin(), keys->end());
-                if (keys->size() < size_t(chunk)) {
-                    out.ok = true;
-                    break;
-                }
-                last = keys->back();
-            }
-        }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -82,7 +92,7 @@ std::shared_ptr<BackgroundKeys> BackgroundKeys::start(const QSqlDatabase &db, co
     auto state = std::make_shared<State>();
     const QString connection = db.connectionName();
     QThreadPool::globalInstance()->start([state, connection, query, after, receiver, finished] {
-        Outcome outcome = readKeys(connection, query, after, state->cancelled);
+        Outcome outcome = readAside(connection, query, after, state->cancelled);
         std::lock_guard<std::mutex> lock(state->mutex);
         state->outcome = std::move(outcome);
         state->done = true;
@@ -100,6 +110,12 @@ std::shared_ptr<BackgroundKeys> BackgroundKeys::start(const QSqlDatabase &db, co
         }
     });
     return std::shared_ptr<BackgroundKeys>(new BackgroundKeys(state));
+}
+
+BackgroundKeys::Outcome BackgroundKeys::readNow(const QSqlDatabase &db, const ListQuery &query, qint64 after)
+{
+    const std::atomic<bool> never{false};
+    return readKeys(db, query, after, never);
 }
 
 void BackgroundKeys::cancel()

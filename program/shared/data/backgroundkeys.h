@@ -32,6 +32,9 @@ public:
     static std::shared_ptr<BackgroundKeys> start(const QSqlDatabase &db, const ListQuery &query, qint64 after,
                                                  QObject *receiver, std::function<void()> finished);
 
+    // The same read, done at once on `db`.
+    static Outcome readNow(const QSqlDatabase &db, const ListQuery &query, qint64 after);
+
     // Stops the read at its next chunk; `finished` does not run.
     void cancel();
     // The outcome once the read has ended, handed over once; with `wait`,

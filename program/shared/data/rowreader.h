@@ -59,6 +59,34 @@ private:
     QString m_text;
 };
 
+// Rows as read, in one block: every cell of every row in one list, the texts
+// in one buffer. A page of a list costs little more to read into it than the
+// database takes to step the rows.
+struct Block
+{
+    // Sixteen bytes a cell: a page is written as fast as it is stepped.
+    struct Value
+    {
+        // Integer: the number; Real: its bits; Text and Blob: where in
+        // `text` (the low half) and how long (the high half).
+        quint64 bits = 0;
+        Cell::Kind kind = Cell::Kind::Null;
+    };
+    int columns = 0;
+    int rows = 0;
+    QList<Value> values; // row by row, every column
+    QByteArray text;
+
+    // A cell as read; its bytes are valid while the block is.
+    Cell cell(int row, int column) const;
+    // The whole-number first column of a row: a list's key.
+    qint64 key(int row) const { return qint64(values.at(qsizetype(row) * columns).bits); }
+};
+
+// Steps every row of a statement into `block`, after the rows it holds. False,
+// with the driver's reason in `error` when given, when the statement fails.
+bool readBlock(QSqlDatabase db, const BoundSql &sql, Block &block, QString *error = nullptr);
+
 // Steps every row of a statement, handing each row's cells to `row`. False,
 // with the driver's reason in `error` when given, when the statement fails.
 bool eachRow(QSqlDatabase db, const BoundSql &sql, const std::function<void(const QList<Cell> &)> &row,

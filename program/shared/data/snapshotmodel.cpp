@@ -79,7 +79,13 @@ void SnapshotModel::reset(QSqlDatabase db, const ListQuery &query, QStringList h
     m_complete = complete;
     m_headers = std::move(headers);
     m_failed = false;
-    m_pages.clear();
+    // The pages of the list before are let go once the new list is shown.
+    if (!m_pages.isEmpty()) {
+        if (m_retired.isEmpty())
+            QMetaObject::invokeMethod(this, [this] { m_retired.clear(); }, Qt::QueuedConnection);
+        m_retired = std::move(m_pages);
+        m_pages.clear();
+    }
     m_recent.clear();
     m_lastNumber = -1;
     m_last = nullptr;
@@ -123,15 +129,19 @@ bool SnapshotModel::setQueryByPages(QSqlDatabase db, const ListQuery &query, con
             if (readRows(db, query.rowsAfter(std::nullopt, pageSize), int(headers->size()), pageSize, nullptr, first,
                          &keys, &why)) {
                 const bool complete = keys.size() < size_t(pageSize);
-                const qint64 last = keys.empty() ? 0 : keys.back();
                 reset(db, query, std::move(*headers), std::move(keys), complete);
                 keep(0, std::move(first));
                 if (!complete) {
+                    // Once the first screen is shown, which needs every bit
+                    // of the machine until then.
                     const quint64 generation = m_generation;
-                    m_rest = BackgroundKeys::start(db, query, last, this, [this, generation] {
-                        if (generation == m_generation)
-                            keysRead();
-                    });
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, generation] {
+                            if (generation == m_generation)
+                                readRest();
+                        },
+                        Qt::QueuedConnection);
                 }
                 return true;
             }
@@ -168,6 +178,18 @@ void SnapshotModel::failed(const QString &reason) const
         Qt::QueuedConnection);
 }
 
+void SnapshotModel::readRest()
+{
+    if (m_complete || m_failed || m_rest || m_keys.empty())
+        return;
+    const quint64 generation = m_generation;
+    m_rest = BackgroundKeys::start(QSqlDatabase::database(m_connection, false), m_query, m_keys.back(), this,
+                                   [this, generation] {
+                                       if (generation == m_generation)
+                                           keysRead();
+                                   });
+}
+
 void SnapshotModel::keysRead()
 {
     if (!m_rest)
@@ -180,12 +202,13 @@ void SnapshotModel::keysRead()
         failed(outcome->error);
         return;
     }
-    addKeys(outcome->keys, true);
+    addKeys(outcome->keys);
 }
 
-// The keys after the last one known, in the list's order; those the list has
-// reached meanwhile a page at a time are known already.
-void SnapshotModel::addKeys(const std::vector<qint64> &keys, bool complete)
+// The rest of the list's keys, after the first page: those after the last key
+// known (the list may have reached further a page at a time meanwhile). The
+// list is then whole.
+void SnapshotModel::addKeys(const std::vector<qint64> &keys)
 {
     auto from = keys.begin();
     if (!m_keys.empty()) {
@@ -194,33 +217,31 @@ void SnapshotModel::addKeys(const std::vector<qint64> &keys, bool complete)
     }
     const size_t room = size_t(std::numeric_limits<int>::max()) - m_keys.size();
     const size_t adding = qMin(size_t(keys.end() - from), room);
+    m_rest.reset();
     if (adding > 0) {
         beginInsertRows({}, int(m_keys.size()), int(m_keys.size() + adding - 1));
         m_keys.insert(m_keys.end(), from, from + qsizetype(adding));
-        if (complete) {
-            m_complete = true;
-            m_rest.reset();
-        }
-        endInsertRows();
-    } else if (complete) {
         m_complete = true;
-        m_rest.reset();
+        endInsertRows();
     }
-    if (m_complete)
-        emit countKnown(int(m_keys.size()));
+    m_complete = true;
+    emit countKnown(int(m_keys.size()));
 }
 
 bool SnapshotModel::completeNow()
 {
-    if (!m_complete && m_rest) {
-        if (auto outcome = m_rest->take(true)) {
-            m_rest.reset();
-            if (outcome->ok)
-                addKeys(outcome->keys, true);
-            else
-                failed(outcome->error);
-        }
-    }
+    if (m_complete || m_failed || m_keys.empty())
+        return m_complete;
+    std::optional<BackgroundKeys::Outcome> outcome;
+    if (m_rest)
+        outcome = m_rest->take(true);
+    else // not begun yet: read here
+        outcome = BackgroundKeys::readNow(QSqlDatabase::database(m_connection, false), m_query, m_keys.back());
+    m_rest.reset();
+    if (outcome && outcome->ok)
+        addKeys(outcome->keys);
+    else if (outcome)
+        failed(outcome->error);
     return m_complete;
 }
 
@@ -251,7 +272,7 @@ void SnapshotModel::fetchMore(const QModelIndex &parent)
         endInsertRows();
     }
     if (end)
-        addKeys({}, true);
+        addKeys({});
 }
 
 qint64 SnapshotModel::keyAt(int row) const
@@ -263,49 +284,38 @@ bool SnapshotModel::readRows(const QSqlDatabase &db, const BoundSql &sql, int co
                              const QHash<qint64, int> *placeOf, Page &rows, std::vector<qint64> *keys,
                              QString *error) const
 {
-    rows.cells.resize(qsizetype(count) * columns);
-    rows.present.resize(count);
-    rows.shown.resize(size_t(count) * size_t(columns));
-    rows.text.reserve(count * 256); // grown rarely: a member's texts run to some 200 bytes
-    int next = 0;
-    const bool read = RowReader::eachRow(
-        db, sql,
-        [&](const QList<RowReader::Cell> &row) {
-            ++m_rowsRead;
-            if (row.isEmpty())
-                return;
-            int at = -1;
-            if (placeOf) {
-                at = placeOf->value(row.first().integer, -1);
-            } else if (next < count) {
-                at = next++;
-                keys->push_back(row.first().integer);
-            }
-            if (at < 0)
-                return;
-            rows.present[at] = true;
-            Cell *cells = rows.cells.data() + qsizetype(at) * columns;
-            for (int c = 0; c < columns && c < row.size(); ++c) {
-                const RowReader::Cell &in = row.at(c);
-                Cell &out = cells[c];
-                out.kind = quint8(in.kind);
-                out.integer = in.integer;
-                out.real = in.real;
-                if (in.kind == RowReader::Cell::Kind::Text || in.kind == RowReader::Cell::Kind::Blob) {
-                    out.at = qint32(rows.text.size());
-                    out.size = qint32(in.bytes.size());
-                    rows.text.append(in.bytes);
-                }
-            }
-        },
-        error);
-    if (!read)
+    RowReader::Block &block = rows.block;
+    block.values.reserve(qsizetype(count) * columns);
+    // Grown rarely: as much as the largest page so far held.
+    block.text.reserve(qMax(qsizetype(count) * 256, m_textPerPage));
+    if (!RowReader::readBlock(db, sql, block, error))
         return false;
-    if (!placeOf) {
-        rows.cells.resize(qsizetype(next) * columns);
-        rows.present.resize(next);
-        rows.shown.resize(size_t(next) * size_t(columns));
+    m_rowsRead += block.rows;
+    m_textPerPage = qMax(m_textPerPage, block.text.size());
+    if (block.columns != columns && block.rows > 0) {
+        if (error)
+            *error = QStringLiteral("columns changed");
+        return false;
     }
+    block.columns = columns;
+    if (placeOf) {
+        // The rows come in any order; each goes to its key's place. A key
+        // whose row is gone keeps an empty place.
+        rows.rowOf.fill(-1, count);
+        for (int r = 0; r < block.rows; ++r) {
+            const int at = placeOf->value(block.key(r), -1);
+            if (at >= 0)
+                rows.rowOf[at] = r;
+        }
+    } else {
+        const int n = qMin(block.rows, count);
+        rows.rowOf.resize(n);
+        for (int r = 0; r < n; ++r) {
+            rows.rowOf[r] = r;
+            keys->push_back(block.key(r));
+        }
+    }
+    rows.shown.resize(size_t(rows.rowOf.size()) * size_t(columns));
     return true;
 }
 
@@ -317,7 +327,7 @@ SnapshotModel::Page *SnapshotModel::keep(int number, Page &&rows) const
     m_recent.append(number);
     // Inserting may move the other pages; only this one is remembered.
     m_lastNumber = number;
-    m_last = &m_pages.insert(number, std::move(rows)).value();
+    m_last = &m_pages.emplace(number, std::move(rows)).value();
     return m_last;
 }
 
@@ -361,16 +371,8 @@ SnapshotModel::Page *SnapshotModel::page(int number) const
 
 QVariant SnapshotModel::stored(const Page &page, int row, int column) const
 {
-    const int inPage = row % pageSize;
-    if (!page.present.at(inPage))
-        return {};
-    const Cell &cell = page.cells.at(qsizetype(inPage) * m_headers.size() + column);
-    RowReader::Cell value;
-    value.kind = RowReader::Cell::Kind(cell.kind);
-    value.integer = cell.integer;
-    value.real = cell.real;
-    value.bytes = QByteArrayView(page.text.constData() + cell.at, cell.size);
-    return value.toVariant();
+    const int at = page.rowOf.at(row % pageSize);
+    return at < 0 ? QVariant() : page.block.cell(at, column).toVariant();
 }
 
 QVariant SnapshotModel::value(int row, int column) const
@@ -403,13 +405,13 @@ QVariant SnapshotModel::data(const QModelIndex &index, int role) const
         return {};
     if (role != Qt::DisplayRole)
         return stored(*rows, row, column);
-    // Shown as made the first time.
+    // Shown as made the first time; nothing to make of an empty cell.
     QVariant &cell = rows->shown[size_t(row % pageSize) * size_t(m_headers.size()) + size_t(column)];
     if (!cell.isValid()) {
-        const QVariant value = stored(*rows, row, column);
-        if (value.isNull())
-            return value;
-        cell = display(column, value);
+        const int at = rows->rowOf.at(row % pageSize);
+        if (at < 0 || rows->block.values.at(qsizetype(at) * rows->block.columns + column).kind == RowReader::Cell::Kind::Null)
+            return {};
+        cell = display(column, rows->block.cell(at, column).toVariant());
     }
     return cell;
 }

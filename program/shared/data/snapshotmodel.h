@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listquery.h"
+#include "rowreader.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -14,12 +15,12 @@
 
 class BackgroundKeys;
 
-// A list of any size as a snapshot: the list is exactly the rows present when
-// it was set, in its order, whatever other workstations write meanwhile. Rows
-// are read a page at a time by key, as a view asks for them, each by a
-// statement finished at once, so the list never holds the database file open.
-// A row deleted since its key was read shows empty; a row's key never changes
-// under the operator.
+// A list of any size as a snapshot: the rows present when it was set, in its
+// order, whatever other workstations write meanwhile: none added, none shown
+// twice, none skipped. Rows are read a page at a time, as a view asks for
+// them, each page by a statement finished at once, so the list never holds
+// the database file open. A row deleted before its key was read is left out,
+// one deleted after shows empty; a row's key never changes under the operator.
 //
 // setQuery() reads every key of the list before it shows a row. A list ordered
 // by its key can instead show its first page at once (setQueryByPages()): the
@@ -86,30 +87,18 @@ protected:
     virtual QVariant display(int column, const QVariant &stored) const;
 
 private:
-    using Row = QList<QVariant>;
-    // A page as read: its cells in one block, texts in one buffer, so that a
-    // page costs little more to read than the database takes to step it.
-    struct Cell
-    {
-        qint64 integer = 0; // Integer
-        double real = 0;    // Real
-        qint32 at = 0;      // Text and Blob: where in `text`, how long
-        qint32 size = 0;
-        quint8 kind = 0;    // RowReader::Cell::Kind
-    };
     struct Page
     {
-        QByteArray text;
-        QList<Cell> cells;    // row by row, every column
-        QList<bool> present;  // false: the row is gone since the snapshot
+        RowReader::Block block;
+        QList<int> rowOf; // the block's row at each place, -1: gone since the snapshot
         // What each cell shows, row by row, made when a view first asks for
         // it; a view asks again on every paint.
         std::vector<QVariant> shown;
     };
-    // Reads the rows of `sql` into a page of up to `count` rows of `columns`:
-    // each row at the place `placeOf` gives its key (-1: not wanted), or,
-    // without `placeOf`, one after another, their keys added to `keys`.
-    // False, with the reason in `error`, when the statement fails.
+    // Reads the rows of `sql` into a page of up to `count` places: each row
+    // at the place `placeOf` gives its key (a row it does not know is left
+    // out), or, without `placeOf`, one after another, their keys added to
+    // `keys`. False, with the reason in `error`, when the statement fails.
     bool readRows(const QSqlDatabase &db, const BoundSql &sql, int columns, int count, const QHash<qint64, int> *placeOf,
                   Page &rows, std::vector<qint64> *keys, QString *error) const;
     Page *page(int number) const;
@@ -117,8 +106,9 @@ private:
     QVariant stored(const Page &page, int row, int column) const;
     void reset(QSqlDatabase db, const ListQuery &query, QStringList headers, std::vector<qint64> keys, bool complete);
     void failed(const QString &reason) const;
+    void readRest();
     void keysRead();
-    void addKeys(const std::vector<qint64> &keys, bool complete);
+    void addKeys(const std::vector<qint64> &keys);
 
     QString m_connection;
     ListQuery m_query;
@@ -130,7 +120,9 @@ private:
     mutable bool m_failed = false;
     mutable QString m_error;
     mutable qint64 m_rowsRead = 0;
+    mutable qsizetype m_textPerPage = 0;
     mutable QHash<int, Page> m_pages;
+    QHash<int, Page> m_retired; // the list before's, let go a moment later
     mutable QList<int> m_recent; // page numbers, most recently used last
     // The page asked for last: a view asks for the cells of one page in a row.
     mutable int m_lastNumber = -1;
