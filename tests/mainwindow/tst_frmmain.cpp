@@ -527,6 +527,29 @@ private slots:
         QCOMPARE(numbers.mid(0, 2), (QStringList{"310", "309"}));
     }
 
+    // Ctrl+End goes to the list's last row at once, its count not known yet.
+    void ctrlEndGoesToTheLastRow()
+    {
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        {
+            Db::Transaction t(db);
+            for (int i = 1; i <= 300; ++i)
+                QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_NO, HY_XM) values (?, ?)"),
+                                     {QString::number(i), QStringLiteral("m%1").arg(i)}}));
+            QVERIFY(t.commit());
+        }
+        frmMain w;
+        QAbstractItemModel *m = grid(w)->model();
+        QCOMPARE(m->rowCount(), 64); // the first page; the rest follows
+        QCOMPARE(label(w, "Label2"), QString());
+        grid(w)->setFocus();
+        QTest::keyClick(grid(w), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(m->rowCount(), 300);
+        QCOMPARE(grid(w)->currentIndex().row(), 299);
+        QCOMPARE(m->index(299, 1).data().toString(), QStringLiteral("1"));
+        QCOMPARE(label(w, "Label2"), QStringLiteral("300 条记录"));
+    }
+
     void rightsWithoutAScopeListNothing()
     {
         Fixture::fill(db);
