@@ -463,8 +463,9 @@ void frmMain::showList(ListMode mode, const ListQuery &query)
     if (query.orderedByKey()) {
         shown = m_model->show(mode, query);
     } else {
-        // Another order than the key's reads the whole list before its first row.
-        BusyIndicator busy(this, QStringLiteral("正在读取数据，已读 %1 行…"), 200);
+        // Another order than the key's reads the whole list before its first
+        // row: the wait cursor at once, the box if it takes long.
+        BusyIndicator busy(this);
         shown = m_model->show(mode, query, busy.progress());
     }
     if (!shown) {

@@ -18,6 +18,7 @@
 #include "support/fixturefiles.h"
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
+#include "support/readfailure.h"
 #include "support/testenvironment.h"
 
 #include <QAbstractItemModel>
@@ -479,7 +480,7 @@ private slots:
             QCOMPARE(grid(w)->model()->rowCount(), 0);
             QCOMPARE(label(w, "Label2"), QStringLiteral("读取数据失败"));
             QCOMPARE(env->messages().shown().size(), 1);
-            QVERIFY2(env->messages().last().text.startsWith(QStringLiteral("读取数据失败（")),
+            QVERIFY2(saysWhyNot(env->messages().last().text),
                      qPrintable(env->messages().last().text));
             QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
             QCOMPARE(w.SelectFun(), QStringLiteral("ActionList"));

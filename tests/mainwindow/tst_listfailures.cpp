@@ -4,6 +4,7 @@
 
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
+#include "support/readfailure.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 
@@ -73,7 +74,7 @@ private slots:
         QCOMPARE(grid(w)->model()->rowCount(), 0);
         QCOMPARE(count(w), QStringLiteral("读取数据失败"));
         QCOMPARE(env->messages().shown().size(), 1);
-        QVERIFY2(env->messages().last().text.startsWith(QStringLiteral("读取数据失败（")),
+        QVERIFY2(saysWhyNot(env->messages().last().text),
                  qPrintable(env->messages().last().text));
         QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
     }
@@ -88,7 +89,7 @@ private slots:
         QVERIFY(!m->index(200, 1).data().isValid());
         QVERIFY(!m->index(280, 1).data().isValid());
         QTRY_COMPARE(env->messages().shown().size(), 1);
-        QVERIFY2(env->messages().last().text.startsWith(QStringLiteral("读取数据失败（")),
+        QVERIFY2(saysWhyNot(env->messages().last().text),
                  qPrintable(env->messages().last().text));
         QCOMPARE(count(w), QStringLiteral("读取数据失败"));
         QTest::qWait(20);

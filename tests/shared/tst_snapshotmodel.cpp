@@ -1,6 +1,7 @@
 #include "shared/data/database.h"
 #include "shared/data/snapshotmodel.h"
 
+#include "support/readfailure.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 
@@ -298,7 +299,7 @@ private slots:
         QVERIFY(failed.wait());
         QTest::qWait(20);
         QCOMPARE(failed.size(), 1);
-        QVERIFY2(failed.first().first().toString().startsWith(QStringLiteral("读取数据失败（")),
+        QVERIFY2(saysWhyNot(failed.first().first().toString()),
                  qPrintable(failed.first().first().toString()));
         QCOMPARE(model.lastError(), failed.first().first().toString());
         // The first page was read before, and stays.
@@ -318,7 +319,7 @@ private slots:
         QVERIFY(failed.first().first().toString().startsWith(QStringLiteral("读取数据失败")));
         // Opening again says why it cannot.
         QVERIFY(!model.setQueryByPages(db, byKey()));
-        QVERIFY(model.lastError().startsWith(QStringLiteral("读取数据失败（")));
+        QVERIFY(saysWhyNot(model.lastError()));
         QCOMPARE(model.rowCount(), 0);
     }
 

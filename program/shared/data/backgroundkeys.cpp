@@ -1,6 +1,5 @@
 #include "backgroundkeys.h"
 
-#include "result.h"
 #include "rowreader.h"
 
 #include <QMetaObject>
@@ -38,7 +37,7 @@ BackgroundKeys::Outcome readKeys(const QSqlDatabase &db, const ListQuery &query,
         QString why;
         const auto keys = RowReader::keys(db, query.keysAfter(last, chunk), &why);
         if (!keys) {
-            out.error = Result::failed(Reason::readFailed(), why).error;
+            out.error = why;
             break;
         }
         out.keys.insert(out.keys.end(), keys->begin(), keys->end());
@@ -67,7 +66,7 @@ BackgroundKeys::Outcome readAside(const QString &connection, const ListQuery &qu
         if (db.open())
             out = readKeys(db, query, after, cancelled);
         else
-            out.error = Result::failed(Reason::readFailed(), db.lastError().text()).error;
+            out.error = db.lastError().text();
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -24,7 +24,7 @@ public:
     {
         bool ok = false;
         std::vector<qint64> keys; // in the list's order
-        QString error;            // why not: "读取数据失败（…）"
+        QString error;            // why not, as the driver said
     };
 
     // Starts the read. `finished` runs on the thread of `receiver` when the

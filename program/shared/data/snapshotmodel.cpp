@@ -49,6 +49,7 @@ std::optional<QStringList> headersOf(const QSqlDatabase &db, const ListQuery &qu
     return headers;
 }
 
+// What a list says when it cannot be read, with what the driver said.
 QString readFailure(const QString &why)
 {
     return Result::failed(Reason::readFailed(), why).error;
@@ -199,7 +200,7 @@ void SnapshotModel::keysRead()
         return;
     m_rest.reset();
     if (!outcome->ok) {
-        failed(outcome->error);
+        failed(readFailure(outcome->error));
         return;
     }
     addKeys(outcome->keys);
@@ -241,7 +242,7 @@ bool SnapshotModel::completeNow()
     if (outcome && outcome->ok)
         addKeys(outcome->keys);
     else if (outcome)
-        failed(outcome->error);
+        failed(readFailure(outcome->error));
     return m_complete;
 }
 

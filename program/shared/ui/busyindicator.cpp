@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QProgressDialog>
 
-BusyIndicator::BusyIndicator(QWidget *owner, const QString &text, int showAfterMs)
+namespace {
+constexpr int showAfterMs = 400;
+}
+
+BusyIndicator::BusyIndicator(QWidget *owner, const QString &text)
     : m_owner(owner)
     , m_text(text)
-    , m_showAfterMs(showAfterMs)
 {
     m_clock.start();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -31,7 +34,7 @@ std::function<void()> BusyIndicator::working()
 void BusyIndicator::tick(qint64 rowsRead)
 {
     if (!m_dialog) {
-        if (m_clock.elapsed() < m_showAfterMs)
+        if (m_clock.elapsed() < showAfterMs)
             return;
         // No cancel button: a run is done in one go.
         m_dialog = new QProgressDialog(QString(), QString(), 0, 0, m_owner);

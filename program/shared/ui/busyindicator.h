@@ -16,9 +16,8 @@ class BusyIndicator
 {
 public:
     // `text` is what the box says; a "%1" in it takes the rows read so far.
-    // The box shows once the run has taken `showAfterMs`.
-    explicit BusyIndicator(QWidget *owner, const QString &text = QStringLiteral("正在读取数据，已读 %1 行…"),
-                           int showAfterMs = 400);
+    explicit BusyIndicator(QWidget *owner,
+                           const QString &text = QStringLiteral("正在读取数据，已读 %1 行…"));
     ~BusyIndicator();
     BusyIndicator(const BusyIndicator &) = delete;
     BusyIndicator &operator=(const BusyIndicator &) = delete;
@@ -33,7 +32,6 @@ private:
 
     QPointer<QWidget> m_owner;
     QString m_text;
-    int m_showAfterMs;
     QElapsedTimer m_clock;
     QProgressDialog *m_dialog = nullptr;
 };
