@@ -106,8 +106,8 @@ QString cutShop(const Suite &suite, int kept)
     if (!QDir().mkpath(folder) || !QFile::copy(suite.database, path))
         return {};
     RawSqlite raw(path);
-    const bool ok = raw.exec({QStringLiteral("delete from sales where Sal_ID < (select Sal_ID from sales order by Sal_ID desc"
-                                             " limit 1 offset ?)"),
+    const bool ok = raw.exec({QStringLiteral("delete from sales where Sal_ID <"
+                                             " (select Sal_ID from sales order by Sal_ID desc limit 1 offset ?)"),
                               {kept - 1}});
     return ok ? path : QString();
 }
@@ -115,9 +115,9 @@ QString cutShop(const Suite &suite, int kept)
 void listsBySize(Suite &suite)
 {
     Table table(QStringLiteral("The first screen and the size of the list"),
-                {QStringLiteral("list"), QStringLiteral("scope"), QStringLiteral("rows"), QStringLiteral("first screen"),
-                 QStringLiteral("rows, cut"), QStringLiteral("first screen, cut"), QStringLiteral("ratio"),
-                 QStringLiteral("target")},
+                {QStringLiteral("list"), QStringLiteral("scope"), QStringLiteral("rows"),
+                 QStringLiteral("first screen"), QStringLiteral("rows, cut"), QStringLiteral("first screen, cut"),
+                 QStringLiteral("ratio"), QStringLiteral("target"), QString()},
                 QStringLiteral("Milliseconds, median of the runs: the consumption list's first screen on the shop, "
                                "and on a copy of it that keeps only its newest 3,000 consumptions. The first screen "
                                "reads one page whatever the size of the list."));
@@ -157,23 +157,27 @@ namespace Sections {
 void lists(Suite &suite)
 {
     Table table(QStringLiteral("The five lists under the three record scopes"),
-                {QStringLiteral("list"), QStringLiteral("scope"), QStringLiteral("rows"), QStringLiteral("first screen"),
-                 QStringLiteral("raw first page"), QStringLiteral("ratio"), QStringLiteral("count shown"),
-                 QStringLiteral("raw keys"), QStringLiteral("page"), QStringLiteral("raw page"), QStringLiteral("ratio"),
+                {QStringLiteral("list"), QStringLiteral("scope"), QStringLiteral("rows"),
+                 QStringLiteral("first screen"), QStringLiteral("raw first page"), QStringLiteral("ratio"),
+                 QStringLiteral("count shown"), QStringLiteral("raw keys"), QStringLiteral("page"),
+                 QStringLiteral("raw page"), QStringLiteral("ratio"),
                  QStringLiteral("slowest page ratio"), QStringLiteral("to the end"), QStringLiteral("raw to the end"),
                  QStringLiteral("Ctrl+End"), QStringLiteral("raw"), QStringLiteral("ratio"),
                  QStringLiteral("target ≤ 1.5×")},
-                QStringLiteral("Milliseconds, median of the runs. *First screen*: the list opened as the main window "
-                               "opens it, its first page of %2 rows read after no key and the shown text of the %1 rows of a "
-                               "screen made, against the same first-page statement (`… order by key desc limit %2`) run "
-                               "directly through the database's library. *Count shown*: from opening until every key "
-                               "is known and the count can be shown (the keys after the first page are read on a "
-                               "connection of their own while the first screen shows), against the statement of "
-                               "every key. *Page*: once the count is known, a page read by key and a screen of it "
-                               "shown, the median over every page to the end, against the same page statement run "
-                               "directly; *slowest page ratio* is the worst page's ratio to its own raw time. "
-                               "*Ctrl+End*: the last screen shown once the count is known, against the statements of "
-                               "the pages it lies on. The target judges the first screen, the page and Ctrl+End.")
+                QStringLiteral("Milliseconds, median of the runs, the program and the raw side timed in turn. *First "
+                               "screen*: the list opened as the main window opens it, its first page of %2 rows read "
+                               "and the shown text of the %1 rows of a screen made, against the same first-page "
+                               "statement (`… order by key desc limit %2`) run directly through the database's "
+                               "library; "
+                               "what the program does once the screen is shown (letting the list before go, reading "
+                               "the rest of the keys on a connection of its own) is not in it. *Count shown*: from "
+                               "opening until every key is known, here read at once, against the statement of every "
+                               "key. *Page*: once the count is known, a page read by key and a screen of it shown, the "
+                               "median over every page to the end, against the same page statement run directly; "
+                               "*slowest page ratio* is the worst page's ratio to its own raw time. *Ctrl+End*: the "
+                               "last screen of a list just opened whose keys were read, against the statements of the "
+                               "pages it lies on after the same keys. The raw side reads every byte of each text. The "
+                               "target judges the first screen, the page and Ctrl+End.")
                     .arg(ListScreen::rows)
                     .arg(SnapshotModel::pageSize));
     const int runs = suite.runsFor(1);
@@ -200,7 +204,8 @@ void lists(Suite &suite)
             double worst = 0;
             const int pageCount = (rows + SnapshotModel::pageSize - 1) / SnapshotModel::pageSize;
             for (int p = 1; p < pageCount; ++p) {
-                const BoundSql sql = pagesSql(model, p * SnapshotModel::pageSize, p * SnapshotModel::pageSize + 1).first();
+                const int first = p * SnapshotModel::pageSize;
+                const BoundSql sql = pagesSql(model, first, first + 1).first();
                 QElapsedTimer clock;
                 clock.start();
                 suite.raw->rows(sql);

@@ -72,8 +72,8 @@ ListQuery list(ListMode mode, const QString &userRights, const QString &operator
     // The record table leads the join: lists run along its key, and the
     // scope narrows its rows, never the members'.
     return {QLatin1String(r.select), QStringLiteral("%1 b cross join company a").arg(QLatin1String(r.table)),
-            andJoin({scope(r.kind, userRights, operatorName), join}), QStringLiteral("%1 desc").arg(QLatin1String(r.key)),
-            QLatin1String(r.key)};
+            andJoin({scope(r.kind, userRights, operatorName), join}),
+            QStringLiteral("%1 desc").arg(QLatin1String(r.key)), QLatin1String(r.key)};
 }
 
 ListQuery list(ListMode mode)
@@ -83,7 +83,8 @@ ListQuery list(ListMode mode)
 
 ListQuery membersOfType(const QString &memberType, const QString &userRights, const QString &operatorName)
 {
-    return members(andJoin({{QStringLiteral("HY_LB=?"), {memberType}}, scope(RecordKind::Member, userRights, operatorName)}));
+    return members(
+        andJoin({{QStringLiteral("HY_LB=?"), {memberType}}, scope(RecordKind::Member, userRights, operatorName)}));
 }
 
 ListQuery membersOfType(const QString &memberType)

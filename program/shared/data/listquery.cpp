@@ -6,7 +6,8 @@ namespace {
 std::optional<bool> descendingByKey(const ListQuery &q)
 {
     const QStringList words = q.orderBy.simplified().split(QLatin1Char(' '));
-    if (q.key.isEmpty() || words.isEmpty() || words.size() > 2 || words.first().compare(q.key, Qt::CaseInsensitive) != 0)
+    if (q.key.isEmpty() || words.isEmpty() || words.size() > 2
+        || words.first().compare(q.key, Qt::CaseInsensitive) != 0)
         return std::nullopt;
     if (words.size() == 1 || words.last().compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0)
         return false;
@@ -18,8 +19,10 @@ std::optional<bool> descendingByKey(const ListQuery &q)
 BoundSql after(const ListQuery &q, const QString &select, std::optional<qint64> key, int count)
 {
     BoundSql where = q.where;
-    if (key)
-        where = andJoin({where, {q.key + (descendingByKey(q).value_or(false) ? QStringLiteral(" < ?") : QStringLiteral(" > ?")), {*key}}});
+    if (key) {
+        const QString follows = descendingByKey(q).value_or(false) ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
+        where = andJoin({where, {q.key + follows, {*key}}});
+    }
     // The count is the program's own page size, written out so that the
     // planner knows how few rows are wanted.
     return BoundSql{QStringLiteral("select ") + select + QStringLiteral(" from ") + q.from, {}} + whereClause(where)

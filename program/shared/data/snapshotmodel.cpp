@@ -117,7 +117,8 @@ bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query, const std:
     return false;
 }
 
-bool SnapshotModel::setQueryByPages(QSqlDatabase db, const ListQuery &query, const std::function<void(qint64)> &progress)
+bool SnapshotModel::setQueryByPages(QSqlDatabase db, const ListQuery &query,
+                                    const std::function<void(qint64)> &progress)
 {
     if (!query.orderedByKey())
         return setQuery(db, query, progress);
@@ -410,7 +411,8 @@ QVariant SnapshotModel::data(const QModelIndex &index, int role) const
     QVariant &cell = rows->shown[size_t(row % pageSize) * size_t(m_headers.size()) + size_t(column)];
     if (!cell.isValid()) {
         const int at = rows->rowOf.at(row % pageSize);
-        if (at < 0 || rows->block.values.at(qsizetype(at) * rows->block.columns + column).kind == RowReader::Cell::Kind::Null)
+        const RowReader::Block &block = rows->block;
+        if (at < 0 || block.values.at(qsizetype(at) * block.columns + column).kind == RowReader::Cell::Kind::Null)
             return {};
         cell = display(column, rows->block.cell(at, column).toVariant());
     }

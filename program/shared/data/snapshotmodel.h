@@ -99,8 +99,8 @@ private:
     // at the place `placeOf` gives its key (a row it does not know is left
     // out), or, without `placeOf`, one after another, their keys added to
     // `keys`. False, with the reason in `error`, when the statement fails.
-    bool readRows(const QSqlDatabase &db, const BoundSql &sql, int columns, int count, const QHash<qint64, int> *placeOf,
-                  Page &rows, std::vector<qint64> *keys, QString *error) const;
+    bool readRows(const QSqlDatabase &db, const BoundSql &sql, int columns, int count,
+                  const QHash<qint64, int> *placeOf, Page &rows, std::vector<qint64> *keys, QString *error) const;
     Page *page(int number) const;
     Page *keep(int number, Page &&rows) const;
     QVariant stored(const Page &page, int row, int column) const;
