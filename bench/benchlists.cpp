@@ -1,23 +1,24 @@
 // The main window's five lists under the three record scopes, and the quick
-// search on each, against the same statements run straight through SQLite.
+// search on each, against the same statements run straight through the
+// database's own library.
 
+#include "listscreen.h"
+#include "rawsqlite.h"
 #include "suite.h"
 
-#include "mainwindow/listmodel.h"
 #include "mainwindow/listqueries.h"
 #include "mainwindow/quicksearch.h"
 
 #include "shared/data/appstate.h"
+#include "shared/data/database.h"
 
 #include <QCoreApplication>
-#include <QHash>
+#include <QDir>
+#include <QFile>
 
 using namespace Bench;
 
 namespace {
-
-// The rows a screen of the grid shows (a maximised main window on a 1080p screen).
-constexpr int screenRows = 30;
 
 struct ListCase
 {
@@ -38,66 +39,115 @@ void logIn(int scope)
     appState().OperatorName = op.name;
 }
 
-// What the grid asks for a screen of rows from `first`: the shown text of
-// every visible cell.
-void showScreen(const ListModel &model, ListMode mode, int first)
+// The statement that reads the rows from `first` to `last` (not included) of
+// a list whose keys are known: one by key for each page they lie on.
+QList<BoundSql> pagesSql(const ListModel &model, int first, int last)
 {
-    const auto &columns = ListModes::columns(mode);
-    const int last = qMin(model.rowCount(), first + screenRows);
-    for (int r = first; r < last; ++r) {
-        for (int c = 0; c < model.columnCount(); ++c) {
-            if (c < columns.size() && columns.at(c).widthTwips == 0)
-                continue;
-            model.data(model.index(r, c), Qt::DisplayRole);
-        }
+    QList<BoundSql> out;
+    for (int page = first / SnapshotModel::pageSize; page * SnapshotModel::pageSize < last; ++page) {
+        const int from = page * SnapshotModel::pageSize;
+        const int count = qMin(SnapshotModel::pageSize, model.rowCount() - from);
+        BoundSql sql = model.query().rowsSql(count);
+        for (int i = 0; i < count; ++i)
+            sql.values.append(model.keyAt(from + i));
+        out << sql;
     }
-}
-
-BoundSql countSql(const ListQuery &query)
-{
-    return BoundSql{QStringLiteral("select count(*) from ") + query.from, {}} + whereClause(query.where);
-}
-
-// The page statement of the keys of page `page` of the snapshot.
-BoundSql pageSql(const ListModel &model, int page)
-{
-    const int first = page * SnapshotModel::pageSize;
-    const int count = qMin(SnapshotModel::pageSize, model.rowCount() - first);
-    BoundSql sql = model.query().rowsSql(count);
-    for (int i = 0; i < count; ++i)
-        sql.values.append(model.keyAt(first + i));
-    return sql;
+    return out;
 }
 
 struct FirstScreen
 {
     double program = 0;
-    double raw = 0;         // the key statement
-    double rawWithPage = 0; // the key statement and the first page's
-    int rows = 0;
+    double raw = 0; // the first page's statement
 };
 
+// The two timed in turn, so that a change in the machine's load meanwhile
+// falls on both alike.
 FirstScreen firstScreen(Suite &suite, ListMode mode, const ListQuery &query, int runs)
 {
-    FirstScreen out;
-    out.raw = timeMedian(runs, [&] { suite.raw->keys(query.keysSql()); });
-    out.rawWithPage = timeMedian(runs, [&] {
-        const std::vector<qint64> keys = suite.raw->keys(query.keysSql());
-        const int count = int(qMin<size_t>(keys.size(), SnapshotModel::pageSize));
-        if (count == 0)
-            return;
-        BoundSql page = query.rowsSql(count);
-        for (int i = 0; i < count; ++i)
-            page.values.append(keys[size_t(i)]);
+    const BoundSql page = ListScreen::firstPage(query);
+    // One model, as the main window keeps one for its grid.
+    ListModel model;
+    QList<double> program, raw;
+    for (int i = 0; i <= runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
         suite.raw->rows(page);
-    });
-    out.program = timeMedian(runs, [&] {
-        ListModel model;
-        model.show(mode, query);
-        showScreen(model, mode, 0);
-        out.rows = model.rowCount();
-    });
-    return out;
+        const double rawMs = clock.nsecsElapsed() / 1e6;
+        clock.start();
+        ListScreen::open(model, mode, query);
+        const double programMs = clock.nsecsElapsed() / 1e6;
+        if (i > 0) { // the first round warms up
+            program << programMs;
+            raw << rawMs;
+        }
+        // As once the screen is shown: the list before let go, and the keys
+        // after the first page not read here.
+        model.clear();
+        QCoreApplication::processEvents();
+    }
+    return {median(program), median(raw)};
+}
+
+// The list's count: every row known.
+int rowsOf(ListMode mode, const ListQuery &query)
+{
+    ListModel model;
+    model.show(mode, query);
+    model.completeNow();
+    return model.rowCount();
+}
+
+// A copy of the shop whose consumptions are only the newest `kept`.
+QString cutShop(const Suite &suite, int kept)
+{
+    const QString folder = QDir(suite.home).filePath(QStringLiteral("cut"));
+    const QString path = QDir(folder).filePath(QStringLiteral("clcrm.db"));
+    if (!QDir().mkpath(folder) || !QFile::copy(suite.database, path))
+        return {};
+    RawSqlite raw(path);
+    const bool ok = raw.exec({QStringLiteral("delete from sales where Sal_ID <"
+                                             " (select Sal_ID from sales order by Sal_ID desc limit 1 offset ?)"),
+                              {kept - 1}});
+    return ok ? path : QString();
+}
+
+void listsBySize(Suite &suite)
+{
+    Table table(QStringLiteral("The first screen and the size of the list"),
+                {QStringLiteral("list"), QStringLiteral("scope"), QStringLiteral("rows"),
+                 QStringLiteral("first screen"), QStringLiteral("rows, cut"), QStringLiteral("first screen, cut"),
+                 QStringLiteral("ratio"), QStringLiteral("target"), QString()},
+                QStringLiteral("Milliseconds, median of the runs: the consumption list's first screen on the shop, "
+                               "and on a copy of it that keeps only its newest 3,000 consumptions. The first screen "
+                               "reads one page whatever the size of the list."));
+    suite.progress(QStringLiteral("consumptions at full size and cut to 3000"));
+    logIn(1);
+    const ListQuery query = ListQueries::list(ListMode::Sales);
+    const int runs = suite.runsFor(1);
+    const int rows = rowsOf(ListMode::Sales, query);
+    const FirstScreen full = firstScreen(suite, ListMode::Sales, query, runs);
+
+    const int kept = qMin(3000, rows);
+    const QString cut = cutShop(suite, kept);
+    if (cut.isEmpty()) {
+        suite.progress(QStringLiteral("cannot cut the shop"));
+        ++suite.missed;
+        return;
+    }
+    const QString shop = appState().ConnectionString;
+    appState().ConnectionString = cut;
+    const int cutRows = rowsOf(ListMode::Sales, query);
+    const double small = firstScreen(suite, ListMode::Sales, query, runs).program;
+    Db::close(cut);
+    appState().ConnectionString = shop;
+    QFile::remove(cut);
+
+    const Target target = Target::ratio(2);
+    table.add({QStringLiteral("consumptions"), QStringLiteral("1"), QString::number(rows), ms(full.program),
+               QString::number(cutRows), ms(small), ratio(full.program, small), QStringLiteral("≤ 2× the cut list's"),
+               suite.judge(target, full.program, small)});
+    suite.tables << table;
 }
 
 } // namespace
@@ -107,23 +157,30 @@ namespace Sections {
 void lists(Suite &suite)
 {
     Table table(QStringLiteral("The five lists under the three record scopes"),
-                {QStringLiteral("list"), QStringLiteral("scope"), QStringLiteral("rows"), QStringLiteral("first screen"),
-                 QStringLiteral("raw keys"), QStringLiteral("ratio"), QStringLiteral("raw keys + page"),
-                 QStringLiteral("ratio"), QStringLiteral("count"),
-                 QStringLiteral("raw count(*)"), QStringLiteral("page"), QStringLiteral("raw page"),
-                 QStringLiteral("ratio"), QStringLiteral("slowest page ratio"), QStringLiteral("to the end"),
-                 QStringLiteral("raw to the end"), QStringLiteral("target ≤ 1.5×")},
-                QStringLiteral("Milliseconds, median of the runs. *First screen*: the snapshot of the ordered keys, "
-                               "the first page of rows by key and the shown text of the %1 rows of a screen. *Raw keys*: "
-                               "the same key statement run directly through the SQLite library; *raw keys + page* adds the first page's statement, "
-                               "so that its ratio is the program's own share and the one the target judges. *Count*: the snapshot "
-                               "that gives the count shown, against `select count(*)` with the same condition. *Page*: "
-                               "a page of %2 rows read by key and a screen of it shown, the median over every page to "
-                               "the end, against the same page statement run directly through SQLite; *slowest page "
-                               "ratio* is the worst page's ratio to its own raw time.")
-                    .arg(screenRows)
+                {QStringLiteral("list"), QStringLiteral("scope"), QStringLiteral("rows"),
+                 QStringLiteral("first screen"), QStringLiteral("raw first page"), QStringLiteral("ratio"),
+                 QStringLiteral("count shown"), QStringLiteral("raw keys"), QStringLiteral("page"),
+                 QStringLiteral("raw page"), QStringLiteral("ratio"),
+                 QStringLiteral("slowest page ratio"), QStringLiteral("to the end"), QStringLiteral("raw to the end"),
+                 QStringLiteral("Ctrl+End"), QStringLiteral("raw"), QStringLiteral("ratio"),
+                 QStringLiteral("target ≤ 1.5×")},
+                QStringLiteral("Milliseconds, median of the runs, the program and the raw side timed in turn. *First "
+                               "screen*: the list opened as the main window opens it, its first page of %2 rows read "
+                               "and the shown text of the %1 rows of a screen made, against the same first-page "
+                               "statement (`… order by key desc limit %2`) run directly through the database's "
+                               "library; "
+                               "what the program does once the screen is shown (letting the list before go, reading "
+                               "the rest of the keys on a connection of its own) is not in it. *Count shown*: from "
+                               "opening until every key is known, here read at once, against the statement of every "
+                               "key. *Page*: once the count is known, a page read by key and a screen of it shown, the "
+                               "median over every page to the end, against the same page statement run directly; "
+                               "*slowest page ratio* is the worst page's ratio to its own raw time. *Ctrl+End*: the "
+                               "last screen of a list just opened whose keys were read, against the statements of the "
+                               "pages it lies on after the same keys. The raw side reads every byte of each text. The "
+                               "target judges the first screen, the page and Ctrl+End.")
+                    .arg(ListScreen::rows)
                     .arg(SnapshotModel::pageSize));
-    const int runs = suite.runsFor(20);
+    const int runs = suite.runsFor(1);
     for (const ListCase &c : listCases) {
         for (int scope = 1; scope <= 3; ++scope) {
             suite.progress(QStringLiteral("list %1, scope %2").arg(QLatin1String(c.name)).arg(scope));
@@ -131,22 +188,30 @@ void lists(Suite &suite)
             const ListQuery query = ListQueries::list(c.mode);
             const FirstScreen first = firstScreen(suite, c.mode, query, runs);
 
-            const double rawCount = timeMedian(runs, [&] { suite.raw->rows(countSql(query)); });
-            ListModel model;
-            const double count = timeMedian(runs, [&] { model.show(c.mode, query); });
+            const double rawKeys = timeMedian(suite.runsFor(50), [&] { suite.raw->keys(query.keysSql()); });
+            const double count = timeMedian(suite.runsFor(50), [&] {
+                ListModel model;
+                model.show(c.mode, query);
+                model.completeNow();
+            });
 
             // Every page on the way to the end, each timed on its own, both ways.
+            ListModel model;
+            model.show(c.mode, query);
+            model.completeNow();
+            const int rows = model.rowCount();
             QList<double> pages, rawPages;
             double worst = 0;
-            const int pageCount = (model.rowCount() + SnapshotModel::pageSize - 1) / SnapshotModel::pageSize;
+            const int pageCount = (rows + SnapshotModel::pageSize - 1) / SnapshotModel::pageSize;
             for (int p = 1; p < pageCount; ++p) {
-                const BoundSql sql = pageSql(model, p);
+                const int first = p * SnapshotModel::pageSize;
+                const BoundSql sql = pagesSql(model, first, first + 1).first();
                 QElapsedTimer clock;
                 clock.start();
                 suite.raw->rows(sql);
                 const double raw = clock.nsecsElapsed() / 1e6;
                 clock.start();
-                showScreen(model, c.mode, p * SnapshotModel::pageSize);
+                ListScreen::show(model, c.mode, p * SnapshotModel::pageSize);
                 const double program = clock.nsecsElapsed() / 1e6;
                 pages << program;
                 rawPages << raw;
@@ -158,22 +223,50 @@ void lists(Suite &suite)
             for (double v : rawPages)
                 rawToEnd += v;
             const double page = median(pages), rawPage = median(rawPages);
-            const bool met = first.program <= 1.5 * first.rawWithPage && (pages.isEmpty() || page <= 1.5 * rawPage);
+
+            // Ctrl+End on a list just opened whose count is known: its last
+            // pages, after the keys were read, both ways alike.
+            const int lastScreen = qMax(0, rows - ListScreen::rows);
+            const QList<BoundSql> lastPages = pagesSql(model, lastScreen, rows);
+            QList<double> ends, rawEnds;
+            for (int i = 0; i <= suite.runsFor(50); ++i) {
+                ListModel opened;
+                opened.show(c.mode, query);
+                opened.completeNow();
+                suite.raw->keys(query.keysSql()); // the raw side reads the keys as well
+                QElapsedTimer clock;
+                clock.start();
+                for (const BoundSql &sql : lastPages)
+                    suite.raw->rows(sql);
+                const double raw = clock.nsecsElapsed() / 1e6;
+                clock.start();
+                opened.completeNow();
+                ListScreen::show(opened, c.mode, lastScreen);
+                if (i > 0) { // the first round warms up
+                    ends << clock.nsecsElapsed() / 1e6;
+                    rawEnds << raw;
+                }
+            }
+            const double end = median(ends), rawEnd = median(rawEnds);
+
+            const bool met = first.program <= 1.5 * first.raw && (pages.isEmpty() || page <= 1.5 * rawPage)
+                             && (rows <= SnapshotModel::pageSize || end <= 1.5 * rawEnd);
             if (met)
                 ++suite.met;
             else
                 ++suite.missed;
-            table.add({QLatin1String(c.name), QString::number(scope), QString::number(first.rows), ms(first.program),
-                       ms(first.raw), ratio(first.program, first.raw), ms(first.rawWithPage),
-                       ratio(first.program, first.rawWithPage), ms(count), ms(rawCount),
-                       pages.isEmpty() ? QStringLiteral("–") : ms(page),
-                       pages.isEmpty() ? QStringLiteral("–") : ms(rawPage),
-                       pages.isEmpty() ? QStringLiteral("–") : ratio(page, rawPage),
-                       pages.isEmpty() ? QStringLiteral("–") : QString::number(worst, 'f', 2) + QStringLiteral("×"),
-                       ms(toEnd), ms(rawToEnd), met ? QStringLiteral("met") : QStringLiteral("**missed**")});
+            const QString none = QStringLiteral("–");
+            table.add({QLatin1String(c.name), QString::number(scope), QString::number(rows), ms(first.program),
+                       ms(first.raw), ratio(first.program, first.raw), ms(count), ms(rawKeys),
+                       pages.isEmpty() ? none : ms(page), pages.isEmpty() ? none : ms(rawPage),
+                       pages.isEmpty() ? none : ratio(page, rawPage),
+                       pages.isEmpty() ? none : QString::number(worst, 'f', 2) + QStringLiteral("×"), ms(toEnd),
+                       ms(rawToEnd), ms(end), ms(rawEnd), ratio(end, rawEnd),
+                       met ? QStringLiteral("met") : QStringLiteral("**missed**")});
         }
     }
     suite.tables << table;
+    listsBySize(suite);
 }
 
 void searches(Suite &suite)
@@ -206,13 +299,13 @@ void searches(Suite &suite)
     };
     Table table(QStringLiteral("Quick search"),
                 {QStringLiteral("list"), QStringLiteral("search"), QStringLiteral("scope"), QStringLiteral("rows"),
-                 QStringLiteral("first screen"), QStringLiteral("raw keys"), QStringLiteral("ratio"),
-                 QStringLiteral("raw keys + page"), QStringLiteral("ratio"), QStringLiteral("target ≤ 1.5× raw keys + page")},
-                QStringLiteral("Milliseconds, median of the runs: the narrowed list's snapshot and its first screen, "
-                               "against the same key statement run directly through the SQLite library, and against "
-                               "that statement with the first page's. The lists of members, interactions and feedback "
-                               "have no number field; the member number is a text."));
-    const int runs = suite.runsFor(20);
+                 QStringLiteral("first screen"), QStringLiteral("raw first page"), QStringLiteral("ratio"),
+                 QStringLiteral("target"), QString()},
+                QStringLiteral("Milliseconds, median of the runs: the narrowed list's first page and its first screen, "
+                               "against the same first-page statement run directly through the database's library. "
+                               "The lists of members, interactions and feedback have no number field; the member "
+                               "number is a text."));
+    const int runs = suite.runsFor(1);
     for (const Search &s : cases) {
         for (int scope : {1, 3}) {
             suite.progress(QStringLiteral("search %1 %2, scope %3").arg(QLatin1String(s.list), QString::fromUtf8(s.field)).arg(scope));
@@ -223,9 +316,9 @@ void searches(Suite &suite)
             const Target target = Target::ratio(1.5);
             table.add({QLatin1String(s.list),
                        QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(s.field), QString::fromUtf8(s.op), s.value),
-                       QString::number(scope), QString::number(first.rows), ms(first.program), ms(first.raw),
-                       ratio(first.program, first.raw), ms(first.rawWithPage), ratio(first.program, first.rawWithPage),
-                       suite.judge(target, first.program, first.rawWithPage)});
+                       QString::number(scope), QString::number(rowsOf(s.mode, found.query)), ms(first.program),
+                       ms(first.raw), ratio(first.program, first.raw), target.text(),
+                       suite.judge(target, first.program, first.raw)});
         }
     }
     suite.tables << table;

@@ -1,11 +1,14 @@
 // The member-number and caller-number lookups, and the three writes: a
-// consumption of 10 lines, a recharge, the deletion of a member with all his
-// records; each against the same statements run straight through SQLite.
+// consumption of 10 lines (alone, and followed by the consumption list shown
+// anew), a recharge, the deletion of a member with all his records; each
+// against the same statements run straight through SQLite.
 
+#include "listscreen.h"
 #include "suite.h"
 
 #include "callerid/callerlookup.h"
 #include "callerid/incomingcall.h"
+#include "mainwindow/listqueries.h"
 #include "mainwindow/memberlookup.h"
 #include "mainwindow/recorddeletion.h"
 #include "sales/recharge.h"
@@ -74,7 +77,7 @@ SaleEntry tenLines(const Member &m, const QStringList &products, int seed)
 }
 
 // The statements of a consumption save, as the program runs them, for the raw side.
-bool rawSale(RawSqlite &raw, const SaleEntry &e, qint64 member, const QString &key)
+bool rawSale(RawDatabase &raw, const SaleEntry &e, qint64 member, const QString &key)
 {
     const QString date = e.date.toString(QStringLiteral("yyyy-MM-dd"));
     bool ok = raw.exec({QStringLiteral("BEGIN IMMEDIATE"), {}})
@@ -104,7 +107,7 @@ bool rawSale(RawSqlite &raw, const SaleEntry &e, qint64 member, const QString &k
            && raw.exec({QStringLiteral("COMMIT"), {}});
 }
 
-bool rawRecharge(RawSqlite &raw, qint64 member)
+bool rawRecharge(RawDatabase &raw, qint64 member)
 {
     const QString day = Shop::lastDay().toString(QStringLiteral("yyyy-MM-dd"));
     const QString expiry = Shop::lastDay().addYears(1).toString(QStringLiteral("yyyy-MM-dd"));
@@ -123,7 +126,7 @@ bool rawRecharge(RawSqlite &raw, qint64 member)
            && raw.exec({QStringLiteral("COMMIT"), {}});
 }
 
-bool rawDeletion(RawSqlite &raw, qint64 member)
+bool rawDeletion(RawDatabase &raw, qint64 member)
 {
     bool ok = raw.exec({QStringLiteral("BEGIN"), {}})
               && raw.rows({QStringLiteral("select * from company where HY_ID = ?"), {member}}) >= 0
@@ -261,6 +264,42 @@ void lookupsAndWrites(Suite &suite)
             suite.progress(QStringLiteral("a consumption save failed: ") + suite.raw->lastError());
         add(QStringLiteral("consumption save: 10 lines with stock, member and counter"), program, raw,
             QStringLiteral("the same statements in one transaction"), Target::millis(5));
+    }
+
+    suite.progress(QStringLiteral("consumption save and the consumption list"));
+    {
+        // As at the counter: the sale saved, then the consumption list shown
+        // anew. The next sale comes once the list knows its count, as a
+        // customer's sale takes longer than that.
+        const Shop::Operator &op = Shop::operatorWithScope(1);
+        const ListQuery list = ListQueries::list(ListMode::Sales, Shop::rightsOf(op), op.name);
+        const BoundSql firstPage = ListScreen::firstPage(list);
+        ListModel model;
+        QList<double> program, raw;
+        bool ok = true;
+        for (int i = 0; i <= qMin(writes, 40); ++i) {
+            const Member &other = members.at((2 * i + 1) % members.size());
+            QElapsedTimer clock;
+            clock.start();
+            ok = ok && rawSale(*suite.raw, tenLines(other, products, i), other.id, QStringLiteral("benchlist%1").arg(i))
+                 && suite.raw->rows(firstPage) >= 0;
+            const double rawMs = clock.nsecsElapsed() / 1e6;
+            const SaleEntry e = tenLines(members.at((2 * i) % members.size()), products, i);
+            clock.start();
+            ok = ok && SaleRecord::save(db, e, QStringLiteral("李娜"), QDateTime::currentDateTime()).outcome
+                           == SaleSaved::Outcome::Saved;
+            ListScreen::open(model, ListMode::Sales, list);
+            const double programMs = clock.nsecsElapsed() / 1e6;
+            model.completeNow();
+            if (i > 0) { // the first round warms up
+                program << programMs;
+                raw << rawMs;
+            }
+        }
+        if (!ok)
+            suite.progress(QStringLiteral("a consumption save failed: ") + suite.raw->lastError());
+        add(QStringLiteral("consumption save, then the consumption list's first screen"), median(program), median(raw),
+            QStringLiteral("the save's statements, then the list's first-page statement"), Target::ratio(1.5));
     }
 
     suite.progress(QStringLiteral("recharge"));

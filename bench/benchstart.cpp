@@ -18,6 +18,7 @@
 #include "mainwindow/listqueries.h"
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
+#include "shared/data/snapshotmodel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -179,11 +180,11 @@ void start(Suite &suite)
                QStringLiteral("a bare Qt program showing one label"), target.text(), suite.judge(target, start, floor)});
 
     appState().UserRights = Shop::rightsOf({QStringLiteral("system"), 1});
-    const BoundSql keys = ListQueries::list(ListMode::Members).keysSql();
-    const double rawKeys = timeMedian(runs, [&] { suite.raw->keys(keys); });
+    const BoundSql firstPage = ListQueries::list(ListMode::Members).rowsAfter(std::nullopt, SnapshotModel::pageSize);
+    const double rawPage = timeMedian(runs, [&] { suite.raw->rows(firstPage); });
     const double login = median(program.afterLogin);
-    table.add({QStringLiteral("login to the main window shown with the member list"), ms(login), ms(rawKeys),
-               ratio(login, rawKeys), QStringLiteral("the member list's key statement"), QStringLiteral("–"),
+    table.add({QStringLiteral("login to the main window shown with the member list"), ms(login), ms(rawPage),
+               ratio(login, rawPage), QStringLiteral("the member list's first-page statement"), QStringLiteral("–"),
                QStringLiteral("–")});
     // Of which the check of the password against its hash, which is slow on purpose.
     QSqlDatabase db = Db::inUse();

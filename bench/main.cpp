@@ -13,11 +13,13 @@
 //   --only   lists, searches, writes, analyses, backup, start
 
 #include "suite.h"
+#include "rawsqlite.h"
 
 #include "mainschema.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
+#include "shared/ui/appsetup.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -95,6 +97,8 @@ int main(int argc, char *argv[])
         return StartProbe::bare(argc, argv);
 
     QCoreApplication app(argc, argv);
+    // Dates and numbers shown as the program shows them.
+    AppSetup::initialiseLocale();
     Suite suite;
     suite.size = Shop::full();
     QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data");

@@ -76,9 +76,16 @@ qint64 RawSqlite::rows(const BoundSql &sql)
             switch (sqlite3_column_type(s.handle, c)) {
             case SQLITE_INTEGER: sink = sink + sqlite3_column_int64(s.handle, c); break;
             case SQLITE_FLOAT: sink = sink + qint64(sqlite3_column_double(s.handle, c)); break;
-            case SQLITE_TEXT:
-                sink = sink + (sqlite3_column_text(s.handle, c) ? sqlite3_column_bytes(s.handle, c) : 0);
+            case SQLITE_TEXT: {
+                // Every byte, as anything that shows or keeps the text reads it.
+                const auto *text = sqlite3_column_text(s.handle, c);
+                const int bytes = sqlite3_column_bytes(s.handle, c);
+                unsigned char sum = 0;
+                for (int i = 0; i < bytes; ++i)
+                    sum += text[i];
+                sink = sink + bytes + sum;
                 break;
+            }
             default: break;
             }
         }

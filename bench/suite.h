@@ -1,14 +1,16 @@
 #pragma once
 
 #include "measure.h"
-#include "rawsqlite.h"
+#include "rawdatabase.h"
 #include "shop.h"
 
 #include <QList>
 #include <QString>
 
 // What every part of the suite works with: the working copy of the shop, a
-// raw connection to it, how often to repeat, and the tables it fills.
+// raw connection to it, how often to repeat, and the tables it fills. The
+// parts that compare with raw statements take whatever engine `raw` is on, so
+// that a copy of the shop on a server can be measured by the same parts.
 struct Suite
 {
     Shop::Size size;
@@ -16,7 +18,7 @@ struct Suite
     QString database;     // the working copy, home/clcrm/clcrm.db
     QString executable;   // this program, started again for the start-up probes
     int runs = 5;         // repeats of a slow operation; quick ones repeat more
-    RawSqlite *raw = nullptr;
+    RawDatabase *raw = nullptr;
     QList<Bench::Table> tables;
     int met = 0;
     int missed = 0;

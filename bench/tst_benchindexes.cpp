@@ -65,8 +65,8 @@ private slots:
         QCOMPARE(found->toInt(), 1);
     }
 
-    // A quick search on a day goes to that day through an index, under every
-    // operator and under one.
+    // A quick search on a day goes to that day through its index, under every
+    // operator and under one; the owner is tested on that day's rows.
     void quickSearchOnADay_data()
     {
         QTest::addColumn<int>("mode");
@@ -74,15 +74,15 @@ private slots:
         QTest::addColumn<int>("scope");
         QTest::addColumn<QString>("index");
         QTest::newRow("members") << int(ListMode::Members) << "到期日期" << 1 << "company_HY_DQRQ";
-        QTest::newRow("own members") << int(ListMode::Members) << "到期日期" << 3 << "company_CZZ_DQRQ";
+        QTest::newRow("own members") << int(ListMode::Members) << "到期日期" << 3 << "company_HY_DQRQ";
         QTest::newRow("interactions") << int(ListMode::Interactions) << "开始时间" << 1 << "KH_ACT_BeginTime";
-        QTest::newRow("own interactions") << int(ListMode::Interactions) << "开始时间" << 3 << "KH_ACT_CZZ_BeginTime";
+        QTest::newRow("own interactions") << int(ListMode::Interactions) << "开始时间" << 3 << "KH_ACT_BeginTime";
         QTest::newRow("points exchanges") << int(ListMode::PointsExchanges) << "兑换时间" << 1 << "chance_createtime";
-        QTest::newRow("own points exchanges") << int(ListMode::PointsExchanges) << "兑换时间" << 3 << "chance_CZZ_createtime";
+        QTest::newRow("own points exchanges") << int(ListMode::PointsExchanges) << "兑换时间" << 3 << "chance_createtime";
         QTest::newRow("consumptions") << int(ListMode::Sales) << "消费日期" << 1 << "sales_date";
-        QTest::newRow("own consumptions") << int(ListMode::Sales) << "消费日期" << 3 << "sales_CZZ_date";
+        QTest::newRow("own consumptions") << int(ListMode::Sales) << "消费日期" << 3 << "sales_date";
         QTest::newRow("feedback") << int(ListMode::Feedback) << "反馈日期" << 1 << "service_Begintime";
-        QTest::newRow("own feedback") << int(ListMode::Feedback) << "反馈日期" << 3 << "service_CZZ_Begintime";
+        QTest::newRow("own feedback") << int(ListMode::Feedback) << "反馈日期" << 3 << "service_Begintime";
     }
     void quickSearchOnADay()
     {
@@ -95,6 +95,30 @@ private slots:
         QCOMPARE(found.problem, QuickSearch::Problem::None);
         const QStringList steps = plan(found.query.keysSql());
         QVERIFY2(steps.first().contains(QStringLiteral("INDEX ") + index), qPrintable(steps.join(QLatin1String(" / "))));
+    }
+
+    // A list reads its first page along its key and tests each row's scope,
+    // never sorting every row of the scope first: its first screen takes the
+    // same time however long the list is.
+    void firstPageAlongTheKey_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("scope");
+        for (int mode = int(ListMode::Members); mode <= int(ListMode::Feedback); ++mode) {
+            for (int scope = 1; scope <= 3; ++scope)
+                QTest::addRow("%s, scope %d", qPrintable(ListModes::text(ListMode(mode))), scope) << mode << scope;
+        }
+    }
+    void firstPageAlongTheKey()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, scope);
+        const ListQuery list = ListQueries::list(ListMode(mode), rights(scope), QStringLiteral("李娜"));
+        for (const BoundSql &sql : {list.rowsAfter(std::nullopt, 64), list.keysAfter(qint64(1000), 8192)}) {
+            const QString steps = plan(sql).join(QLatin1String(" / "));
+            QVERIFY2(!steps.contains(QLatin1String("TEMP B-TREE")), qPrintable(steps));
+            QVERIFY2(!steps.contains(QLatin1String("failed")), qPrintable(steps));
+        }
     }
 
     // The lookups and the deletion cascade find their rows by index.

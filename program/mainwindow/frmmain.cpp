@@ -17,16 +17,19 @@
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 #include "shared/data/notifier.h"
+#include "shared/ui/busyindicator.h"
 #include "shared/ui/desktop.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
 #include "shared/data/folders.h"
 #include "shared/data/programinfo.h"
+#include "shared/data/result.h"
 #include "shared/data/rights.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,6 +37,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
@@ -346,6 +350,10 @@ void frmMain::connectCommands()
             [this](const QPoint &at) { popUpNewMenu(m_grid->viewport()->mapToGlobal(at)); });
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { openRecord(index.row()); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmMain::sortMembers);
+    m_grid->installEventFilter(this);
+    connect(m_model, &SnapshotModel::countKnown, this, &frmMain::showCount);
+    // Said after the paint or scroll that met it.
+    connect(m_model, &SnapshotModel::readFailed, this, &frmMain::listReadFailed, Qt::QueuedConnection);
     connect(m_timer, &QTimer::timeout, this, &frmMain::remind);
 }
 
@@ -453,8 +461,19 @@ void frmMain::showList(ListMode mode, const ListQuery &query)
         m_model->clear();
         return;
     }
-    if (!m_model->show(mode, query))
-        return; // no rows; the count keeps its text
+    bool shown = false;
+    if (query.orderedByKey()) {
+        shown = m_model->show(mode, query);
+    } else {
+        // Another order than the key's reads the whole list before its first
+        // row: the wait cursor at once, the box if it takes long.
+        BusyIndicator busy(this);
+        shown = m_model->show(mode, query, busy.progress());
+    }
+    if (!shown) {
+        listReadFailed(m_model->lastError());
+        return;
+    }
     const auto &columns = ListModes::columns(mode);
     for (int i = 0; i < m_model->columnCount(); ++i) {
         const int width = i < columns.size() ? columns.at(i).widthTwips : 1000;
@@ -462,8 +481,21 @@ void frmMain::showList(ListMode mode, const ListQuery &query)
         if (width > 0)
             m_grid->setColumnWidth(i, Twips::px(width));
     }
-    m_count->setText(QStringLiteral("%1 条记录").arg(m_model->rowCount()));
+    showCount();
     selectFirstRow();
+}
+
+void frmMain::showCount()
+{
+    // A long list's count follows its first page.
+    m_count->setText(m_model->isComplete() ? QStringLiteral("%1 条记录").arg(m_model->rowCount()) : QString());
+}
+
+void frmMain::listReadFailed(const QString &reason)
+{
+    // Never a list that looks empty or complete with a count of before.
+    m_count->setText(Reason::readFailed());
+    Messages::critical(this, reason, windowTitle());
 }
 
 void frmMain::showRequestedList(const QString &modeText, const ListQuery &query)
@@ -608,7 +640,13 @@ void frmMain::resizeEvent(QResizeEvent *event)
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_canvas && event->type() == QEvent::Resize) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::MoveToEndOfDocument) && !m_model->isComplete()) {
+        // Ctrl+End goes to the list's last row: the keys still being read first.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_model->completeNow();
+        QApplication::restoreOverrideCursor();
+    } else if (watched == m_canvas && event->type() == QEvent::Resize) {
         SizeControls(m_treeWidth); // the splitter stays where it stands
     } else if (watched == m_splitter) {
         const auto *mouse = static_cast<QMouseEvent *>(event);

@@ -83,6 +83,10 @@ private:
     // the quick-search fields together.
     void switchList(ListMode mode, bool withCustomField2 = false);
     void showList(ListMode mode, const ListQuery &query);
+    // The count under the grid, once the list knows it.
+    void showCount();
+    // Says that the list could not be read, and why.
+    void listReadFailed(const QString &reason);
     void showMembersOfType(const QString &memberType);
     void nodeClicked(QTreeWidgetItem *item);
     void openAnalysis(const QString &command);

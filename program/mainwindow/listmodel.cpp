@@ -3,11 +3,12 @@
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 
-bool ListModel::show(ListMode mode, const ListQuery &query)
+bool ListModel::show(ListMode mode, const ListQuery &query, const std::function<void(qint64)> &progress)
 {
-    m_columns.clear();
-    if (!setQuery(Db::inUse(), query))
+    if (!setQueryByPages(Db::inUse(), query, progress)) {
+        m_columns.clear();
         return false;
+    }
     m_columns = ListModes::columns(mode);
     for (int i = 0; i < m_columns.size() && i < columnCount(); ++i)
         setHeaderData(i, Qt::Horizontal, m_columns.at(i).caption);
@@ -21,10 +22,9 @@ QVariant ListModel::display(int column, const QVariant &stored) const
         const QString text = stored.toString();
         // The stored forms, as the program writes them, without a parser.
         if (const auto form = Convert::fromStoredForm(text)) {
-            QString out = Convert::shortDate(form->date);
-            if (shown == ListModes::Shown::DateTime && form->time)
-                out += QLatin1Char(' ') + text.mid(11); // "HH:mm:ss" as stored
-            return out;
+            // " HH:mm:ss" as stored
+            const bool time = shown == ListModes::Shown::DateTime && form->time;
+            return Convert::shortDate(form->date, time ? QStringView(text).mid(10) : QStringView());
         }
         const auto moment = Convert::toDateTime(text);
         if (!moment)

@@ -4,18 +4,20 @@
 
 #include "shared/data/snapshotmodel.h"
 
-// The rows of the main grid: a snapshot of the list's keys, with the rows read
-// a page at a time as the grid scrolls. Dates show in the user's short format,
-// numbers as plain numbers.
+// The rows of the main grid: the list's first page at once, the pages after it
+// as the grid scrolls, the rest of its keys (and so its count) a moment later.
+// Dates show in the user's short format, numbers as plain numbers.
 class ListModel : public SnapshotModel
 {
     Q_OBJECT
 public:
     using SnapshotModel::SnapshotModel;
 
-    // Shows the rows of `sql` under the captions of `mode`. False, with no
-    // rows shown, when the statement cannot run.
-    bool show(ListMode mode, const ListQuery &query);
+    // Shows the rows of `query` under the captions of `mode`. False, with no
+    // rows shown and the reason in lastError(), when the statement cannot
+    // run. A list in another order than its key's is read whole; `progress`
+    // hears how far.
+    bool show(ListMode mode, const ListQuery &query, const std::function<void(qint64)> &progress = {});
 
 protected:
     QVariant display(int column, const QVariant &stored) const override;

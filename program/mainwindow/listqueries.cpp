@@ -1,6 +1,7 @@
 #include "listqueries.h"
 
 #include "shared/data/appstate.h"
+#include "shared/data/dialect.h"
 #include "shared/data/rights.h"
 
 namespace ListQueries {
@@ -45,6 +46,14 @@ RecordList recordList(ListMode mode)
     return {RecordKind::None, nullptr, nullptr, nullptr};
 }
 
+// The record scope of a list. Most rows pass it, so a list reads its rows
+// along its key and tests each: its first page is at hand at once, whatever
+// the size of the list.
+BoundSql scope(RecordKind kind, const QString &userRights, const QString &operatorName)
+{
+    return Dialect::filterOnly(Dialect::inUse(), MemberScopeClause(kind, userRights, operatorName));
+}
+
 ListQuery members(const BoundSql &condition)
 {
     return {memberColumns, QStringLiteral("company"), condition, QStringLiteral("HY_ID desc"), QStringLiteral("HY_ID")};
@@ -55,16 +64,16 @@ ListQuery members(const BoundSql &condition)
 ListQuery list(ListMode mode, const QString &userRights, const QString &operatorName)
 {
     if (mode == ListMode::Members)
-        return members(MemberScopeClause(RecordKind::Member, userRights, operatorName));
+        return members(scope(RecordKind::Member, userRights, operatorName));
     const RecordList r = recordList(mode);
     // The scope comes ahead of the join, so that a kept record is joined to
     // its own member only; records whose member is gone drop out.
-    const BoundSql scope = MemberScopeClause(r.kind, userRights, operatorName);
     const BoundSql join{QStringLiteral("a.HY_ID=b.companyid"), {}};
     // The record table leads the join: lists run along its key, and the
     // scope narrows its rows, never the members'.
     return {QLatin1String(r.select), QStringLiteral("%1 b cross join company a").arg(QLatin1String(r.table)),
-            andJoin({scope, join}), QStringLiteral("%1 desc").arg(QLatin1String(r.key)), QLatin1String(r.key)};
+            andJoin({scope(r.kind, userRights, operatorName), join}),
+            QStringLiteral("%1 desc").arg(QLatin1String(r.key)), QLatin1String(r.key)};
 }
 
 ListQuery list(ListMode mode)
@@ -74,8 +83,8 @@ ListQuery list(ListMode mode)
 
 ListQuery membersOfType(const QString &memberType, const QString &userRights, const QString &operatorName)
 {
-    return members(andJoin({{QStringLiteral("HY_LB=?"), {memberType}},
-                            MemberScopeClause(RecordKind::Member, userRights, operatorName)}));
+    return members(
+        andJoin({{QStringLiteral("HY_LB=?"), {memberType}}, scope(RecordKind::Member, userRights, operatorName)}));
 }
 
 ListQuery membersOfType(const QString &memberType)

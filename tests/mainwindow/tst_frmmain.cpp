@@ -18,6 +18,7 @@
 #include "support/fixturefiles.h"
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
+#include "support/readfailure.h"
 #include "support/testenvironment.h"
 
 #include <QAbstractItemModel>
@@ -245,7 +246,8 @@ private slots:
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("3"));
         frmMain w;
         QAbstractItemModel *m = grid(w)->model();
-        QCOMPARE(m->rowCount(), 3000);
+        // The first page at once, the count a moment later.
+        QTRY_COMPARE(m->rowCount(), 3000);
         QCOMPARE(label(w, "Label2"), QStringLiteral("3000 条记录"));
         QCOMPARE(m->index(0, 2).data().toString(), QStringLiteral("member 2999"));
         QCOMPARE(m->index(0, 8).data().toString(), QStringLiteral("12.5"));
@@ -462,16 +464,27 @@ private slots:
         QCOMPARE(column(w, 3), (QStringList{"r6", "r5", "r3", "r2", "r1"}));
     }
 
-    void failedStatementShowsNoRowsAndKeepsTheCount()
+    // A list that cannot be read says so, rather than showing no rows under
+    // the count of the list before.
+    void failedStatementSaysSo()
     {
         Fixture::fill(db);
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
         frmMain w;
-        QCOMPARE(label(w, "Label2"), QStringLiteral("5 条记录"));
-        w.ActionList({QStringLiteral("nothing"), QStringLiteral("nowhere"), {}, {}, QStringLiteral("nothing")});
-        QCOMPARE(grid(w)->model()->rowCount(), 0);
-        QCOMPARE(label(w, "Label2"), QStringLiteral("5 条记录"));
-        QCOMPARE(w.SelectFun(), QStringLiteral("ActionList"));
+        // In its key's order, read a page at a time, and in another, read whole.
+        for (const QString &order : {QStringLiteral("nothing desc"), QStringLiteral("somewhere")}) {
+            Kit::click(&w, QStringLiteral("mnuCustList"));
+            QCOMPARE(label(w, "Label2"), QStringLiteral("5 条记录"));
+            env->messages().clear();
+            w.ActionList({QStringLiteral("nothing"), QStringLiteral("nowhere"), {}, order, QStringLiteral("nothing")});
+            QCOMPARE(grid(w)->model()->rowCount(), 0);
+            QCOMPARE(label(w, "Label2"), QStringLiteral("读取数据失败"));
+            QCOMPARE(env->messages().shown().size(), 1);
+            QVERIFY2(saysWhyNot(env->messages().last().text),
+                     qPrintable(env->messages().last().text));
+            QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+            QCOMPARE(w.SelectFun(), QStringLiteral("ActionList"));
+        }
     }
 
     void listIsASnapshot()
@@ -485,7 +498,7 @@ private slots:
             QVERIFY(t.commit());
         }
         frmMain w;
-        QCOMPARE(label(w, "Label2"), QStringLiteral("300 条记录"));
+        QTRY_COMPARE(label(w, "Label2"), QStringLiteral("300 条记录"));
         QCOMPARE(grid(w)->model()->index(0, 1).data().toString(), QStringLiteral("300"));
 
         // Another workstation adds ten members while the list is shown.
@@ -510,9 +523,32 @@ private slots:
 
         // The list asked for again (Ctrl+C) shows the new ones first.
         Kit::click(&w, QStringLiteral("mnuCustList"));
-        QCOMPARE(label(w, "Label2"), QStringLiteral("310 条记录"));
+        QTRY_COMPARE(label(w, "Label2"), QStringLiteral("310 条记录"));
         numbers = column(w, 1);
         QCOMPARE(numbers.mid(0, 2), (QStringList{"310", "309"}));
+    }
+
+    // Ctrl+End goes to the list's last row at once, its count not known yet.
+    void ctrlEndGoesToTheLastRow()
+    {
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        {
+            Db::Transaction t(db);
+            for (int i = 1; i <= 300; ++i)
+                QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_NO, HY_XM) values (?, ?)"),
+                                     {QString::number(i), QStringLiteral("m%1").arg(i)}}));
+            QVERIFY(t.commit());
+        }
+        frmMain w;
+        QAbstractItemModel *m = grid(w)->model();
+        QCOMPARE(m->rowCount(), 64); // the first page; the rest follows
+        QCOMPARE(label(w, "Label2"), QString());
+        grid(w)->setFocus();
+        QTest::keyClick(grid(w), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(m->rowCount(), 300);
+        QCOMPARE(grid(w)->currentIndex().row(), 299);
+        QCOMPARE(m->index(299, 1).data().toString(), QStringLiteral("1"));
+        QCOMPARE(label(w, "Label2"), QStringLiteral("300 条记录"));
     }
 
     void rightsWithoutAScopeListNothing()

@@ -1,7 +1,10 @@
 #include "shared/data/conversions.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <cmath>
 
 class TestConversions : public QObject
 {
@@ -97,6 +100,25 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(Convert::plainNumber(value), text);
+    }
+
+    // Amounts are written without the float formatter where they can be;
+    // the text is the formatter's, to the last digit.
+    void plainNumberAsTheFormatterWritesIt()
+    {
+        QRandomGenerator rng(31);
+        QList<double> values = {0.1 + 0.2, 1.0 / 3, 0.00005, 0.0001, -0.0001, 99999999999.9999, 100000000000.5,
+                                2.675, 1e-7, 123.456789, 1234.5678, -0.5, 0.05, 1.005};
+        for (int i = 0; i < 20000; ++i) {
+            values << double(rng.bounded(100000000)) / 10000 * (i % 2 ? 1 : -1); // four decimals
+            values << double(rng.bounded(1000000)) / 100 * 0.9;                  // a discount of a price
+            values << rng.generateDouble() * 1000;
+        }
+        for (double v : values) {
+            const QString expected = v == std::trunc(v) ? QString::number(qint64(v))
+                                                        : QLocale::c().toString(v, 'f', QLocale::FloatingPointShortest);
+            QCOMPARE(Convert::plainNumber(v), expected);
+        }
     }
 
     void toNumber_data()
@@ -205,6 +227,24 @@ private slots:
     {
         QCOMPARE(Convert::shortDate(QDate(2026, 3, 5)), QStringLiteral("2026/3/5"));
         QCOMPARE(Convert::toDate(Convert::shortDate(QDate(2026, 3, 5))).value(), QDate(2026, 3, 5));
+    }
+
+    // The short date is made without QLocale where its form is numbers and
+    // separators; it is what QLocale makes, under any user's locale.
+    void shortDateAsTheLocaleWritesIt_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char *name : {"zh_CN", "zh_TW", "en_US", "en_GB", "de_DE", "fr_FR", "ja_JP", "ko_KR", "hu_HU",
+                                 "nl_NL", "fi_FI", "ar_EG", "fa_IR", "C"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void shortDateAsTheLocaleWritesIt()
+    {
+        QFETCH(QString, locale);
+        QLocale::setDefault(QLocale(locale));
+        for (const QDate &d : {QDate(2026, 3, 5), QDate(1999, 12, 31), QDate(2007, 10, 1), QDate(905, 1, 9), QDate()})
+            QCOMPARE(Convert::shortDate(d), QLocale(locale).toString(d, QLocale::ShortFormat));
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     }
 };
 

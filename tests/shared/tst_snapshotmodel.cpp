@@ -1,9 +1,13 @@
 #include "shared/data/database.h"
 #include "shared/data/snapshotmodel.h"
 
+#include "support/readfailure.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 
+#include <QFile>
+#include <QSet>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -38,6 +42,23 @@ class TestSnapshotModel : public QObject
     static ListQuery query(const BoundSql &where = {}, const QString &order = QStringLiteral("n desc"))
     {
         return {QStringLiteral("id, n"), QStringLiteral("numbers"), where, order, QStringLiteral("id")};
+    }
+    static ListQuery byKey(const BoundSql &where = {}) { return query(where, QStringLiteral("id desc")); }
+
+    // The database stops answering, as a stopped server or a damaged file.
+    void stopAnswering()
+    {
+        if (TestEngines::onServer()) {
+            const QString name = db.databaseName();
+            QVERIFY(TestServer::admin(QStringLiteral("alter database \"%1\" allow_connections false").arg(name)));
+            QVERIFY(TestServer::admin(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity"
+                                                     " where datname = '%1'").arg(name)));
+        } else {
+            QFile file(db.databaseName());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            QVERIFY(file.write(QByteArray(size, 'x')) == size);
+        }
     }
 
     // A second connection stands in for another workstation; it does not
@@ -162,6 +183,144 @@ private slots:
             QCOMPARE(value.isNull(), read.value(c).isNull());
             QCOMPARE(value, read.value(c));
         }
+    }
+
+    // The first screen waits for one page, never for the whole list: opening
+    // reads the rows of the first page and nothing else; the rest of the keys
+    // come a moment later, on a connection of their own.
+    void openingByPagesReadsOnePage()
+    {
+        SnapshotModel whole;
+        QVERIFY(whole.setQuery(db, byKey()));
+        QCOMPARE(whole.rowsRead(), qint64(total)); // every key before the first row
+
+        SnapshotModel model;
+        QSignalSpy counted(&model, &SnapshotModel::countKnown);
+        QVERIFY(model.setQueryByPages(db, byKey()));
+        QCOMPARE(model.rowsRead(), qint64(SnapshotModel::pageSize));
+        QCOMPARE(model.rowCount(), SnapshotModel::pageSize);
+        QVERIFY(!model.isComplete());
+        QVERIFY(model.canFetchMore({}));
+        for (int row = 0; row < SnapshotModel::pageSize; ++row)
+            QCOMPARE(model.index(row, 1).data().toInt(), total - 1 - row);
+        QCOMPARE(model.rowsRead(), qint64(SnapshotModel::pageSize)); // shown as read
+
+        QVERIFY(counted.wait() || counted.size() == 1);
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(counted.first().first().toInt(), total);
+        QVERIFY(model.isComplete());
+        QCOMPARE(model.rowCount(), total);
+        QVERIFY(!model.canFetchMore({}));
+        // The keys were read elsewhere; a row far down costs one page.
+        QCOMPARE(model.index(300, 1).data().toInt(), total - 1 - 300);
+        QCOMPARE(model.keyAt(total - 1), qint64(1));
+        QCOMPARE(model.rowsRead(), qint64(2 * SnapshotModel::pageSize));
+    }
+
+    void listOfLessThanAPageIsWholeAtOnce()
+    {
+        SnapshotModel model;
+        QSignalSpy counted(&model, &SnapshotModel::countKnown);
+        QVERIFY(model.setQueryByPages(db, byKey({QStringLiteral("n < ?"), {10}})));
+        QVERIFY(model.isComplete());
+        QCOMPARE(model.rowCount(), 10);
+        QCOMPARE(model.index(0, 1).data().toInt(), 9);
+        QCOMPARE(model.index(9, 1).data().toInt(), 0);
+        QTest::qWait(20);
+        QCOMPARE(counted.size(), 0); // nothing follows
+        // Another order than the key's is read whole.
+        QVERIFY(model.setQueryByPages(db, query()));
+        QVERIFY(model.isComplete());
+        QCOMPARE(model.rowCount(), total);
+    }
+
+    // Pages read after the last key shown while other workstations write, then
+    // the rest of the keys: every row present at opening and still there is
+    // shown once, in the list's order; no new row; nothing twice.
+    void pagesAfterTheLastKeyStayAStableView_data()
+    {
+        QTest::addColumn<int>("pagesBeforeTheRest");
+        QTest::newRow("the rest first") << 0;
+        QTest::newRow("two pages first") << 2;
+        QTest::newRow("to the end a page at a time") << total / SnapshotModel::pageSize + 1;
+    }
+    void pagesAfterTheLastKeyStayAStableView()
+    {
+        QFETCH(int, pagesBeforeTheRest);
+        SnapshotModel model;
+        QVERIFY(model.setQueryByPages(db, byKey()));
+        QList<qint64> opening;
+        for (int id = total; id >= 1; --id)
+            opening << id;
+        writeFromAnotherWorkstation(QStringLiteral("insert into numbers (n) values (5000)"));
+        writeFromAnotherWorkstation(QStringLiteral("update numbers set n = n + 10000 where id in (598, 500, 3)"));
+        // Rows on the first page, on the pages a page at a time, and further down.
+        writeFromAnotherWorkstation(QStringLiteral("delete from numbers where id in (599, 530, 529, 450, 100, 2)"));
+        const QList<qint64> deleted = {599, 530, 529, 450, 100, 2};
+        for (int i = 0; i < pagesBeforeTheRest; ++i)
+            model.fetchMore({});
+        QVERIFY(model.completeNow());
+
+        QList<qint64> shown;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const qint64 key = model.keyAt(r);
+            const QVariant n = model.index(r, 1).data();
+            if (n.isValid())
+                QCOMPARE(model.index(r, 0).data().toLongLong(), key);
+            else
+                QVERIFY2(deleted.contains(key), qPrintable(QString::number(key))); // gone since its key was read
+            // The first page shows its rows as read at opening, the others as they are.
+            if (!deleted.contains(key))
+                QCOMPARE(n.toInt(), key == 500 || key == 3 ? int(key) - 1 + 10000 : int(key) - 1);
+            shown << key;
+        }
+        QList<qint64> expected = opening;
+        QList<qint64> present = shown;
+        for (qint64 key : deleted) {
+            expected.removeAll(key);
+            present.removeAll(key);
+        }
+        QCOMPARE(present, expected);
+        QCOMPARE(QSet<qint64>(shown.begin(), shown.end()).size(), shown.size());
+        QCOMPARE(model.rowCount(), shown.size());
+    }
+
+    // The database stops answering while the list is shown: the rows that
+    // cannot be read are said to have failed, once, never shown as an end.
+    void readThatFailsLaterIsSaidOnce()
+    {
+        SnapshotModel model;
+        QSignalSpy failed(&model, &SnapshotModel::readFailed);
+        QVERIFY(model.setQueryByPages(db, byKey()));
+        QVERIFY(model.completeNow());
+        stopAnswering();
+        QVERIFY(!model.index(300, 1).data().isValid());
+        QVERIFY(!model.index(400, 1).data().isValid());
+        QVERIFY(failed.wait());
+        QTest::qWait(20);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(saysWhyNot(failed.first().first().toString()),
+                 qPrintable(failed.first().first().toString()));
+        QCOMPARE(model.lastError(), failed.first().first().toString());
+        // The first page was read before, and stays.
+        QCOMPARE(model.index(0, 1).data().toInt(), total - 1);
+    }
+
+    void nextPageThatFailsIsSaid()
+    {
+        SnapshotModel model;
+        QSignalSpy failed(&model, &SnapshotModel::readFailed);
+        QVERIFY(model.setQueryByPages(db, byKey()));
+        stopAnswering();
+        model.fetchMore({});
+        QVERIFY(!model.canFetchMore({}));
+        QCOMPARE(model.rowCount(), SnapshotModel::pageSize);
+        QVERIFY(failed.wait());
+        QVERIFY(failed.first().first().toString().startsWith(QStringLiteral("读取数据失败")));
+        // Opening again says why it cannot.
+        QVERIFY(!model.setQueryByPages(db, byKey()));
+        QVERIFY(saysWhyNot(model.lastError()));
+        QCOMPARE(model.rowCount(), 0);
     }
 
     void statementThatCannotRunShowsNothing()

@@ -83,6 +83,31 @@ QString plainNumber(double value)
     // Whole numbers, most amounts and counts, without the float formatter.
     if (std::abs(value) < 9007199254740992.0 && value == std::trunc(value))
         return QString::number(qint64(value));
+    // Amounts of at most four decimals (money is stored so), also without
+    // it: the only such text that reads back as the value is its shortest.
+    if (std::abs(value) < 1e11) {
+        const double scaled = std::nearbyint(value * 10000);
+        if (scaled / 10000 == value) {
+            qint64 rest = qint64(std::abs(scaled));
+            int decimals = 4;
+            while (rest % 10 == 0) {
+                rest /= 10;
+                --decimals;
+            }
+            // Written from the last digit back: "-", whole part, ".", decimals.
+            char16_t text[24];
+            char16_t *at = text + 24;
+            for (int written = 0; rest > 0 || written <= decimals; ++written) {
+                if (written == decimals)
+                    *--at = u'.';
+                *--at = char16_t(u'0' + rest % 10);
+                rest /= 10;
+            }
+            if (value < 0)
+                *--at = u'-';
+            return QString(reinterpret_cast<const QChar *>(at), text + 24 - at);
+        }
+    }
     return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
@@ -183,9 +208,92 @@ std::optional<QDateTime> toDateTime(const QString &text)
     return std::nullopt;
 }
 
-QString shortDate(const QDate &date)
+namespace {
+
+// A short date format made of year, month and day numbers and separators
+// ("yyyy/M/d", "dd.MM.yy"), taken apart once; QLocale takes the format apart
+// on every call, and lists show a date on every row.
+struct DatePattern
 {
-    return QLocale().toString(date, QLocale::ShortFormat);
+    enum Part : char { Year4 = 'Y', Year2 = 'y', Month = 'M', Month2 = 'N', Day = 'd', Day2 = 'D' };
+    QLocale locale{QLocale::c()}; // whose format it is
+    QString parts;           // a Part or a separator character, each
+    bool numbersOnly = false; // false: QLocale formats it
+};
+
+DatePattern parsed(const QLocale &locale)
+{
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    // Other digits than 0 to 9 are the locale's to write.
+    DatePattern p{locale, {}, locale.zeroDigit() == QLatin1String("0")};
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run) == c)
+            ++run;
+        if (c == u'y' && (run == 4 || run == 2))
+            p.parts += QChar(run == 4 ? DatePattern::Year4 : DatePattern::Year2);
+        else if (c == u'M' && run <= 2)
+            p.parts += QChar(run == 1 ? DatePattern::Month : DatePattern::Month2);
+        else if (c == u'd' && run <= 2)
+            p.parts += QChar(run == 1 ? DatePattern::Day : DatePattern::Day2);
+        else if (!c.isLetter() && c != u'\'') // a separator; never one of the letters above
+            p.parts += QString(run, c);
+        else
+            p.numbersOnly = false;
+        i += run;
+    }
+    if (p.parts.size() > 16) // a form of another kind than a short date's
+        p.numbersOnly = false;
+    return p;
+}
+
+// `value` (0..9999) in at least `width` digits, at `out`; the end.
+char16_t *writeNumber(char16_t *out, int value, int width)
+{
+    char16_t digits[4];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0 && n < 4);
+    while (n < width)
+        digits[n++] = u'0';
+    while (n > 0)
+        *out++ = digits[--n];
+    return out;
+}
+
+} // namespace
+
+QString shortDate(const QDate &date, QStringView after)
+{
+    const QLocale locale;
+    thread_local DatePattern pattern;
+    if (locale != pattern.locale || pattern.parts.isEmpty())
+        pattern = parsed(locale);
+    if (!pattern.numbersOnly || !date.isValid() || date.year() < 1 || date.year() > 9999 || after.size() > 32)
+        return locale.toString(date, QLocale::ShortFormat) + after.toString();
+    // At most 16 parts of at most four digits, and what follows.
+    char16_t text[100];
+    char16_t *end = text;
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    for (qsizetype i = 0; i < pattern.parts.size(); ++i) {
+        const QChar part = pattern.parts.at(i);
+        switch (part.unicode()) {
+        case DatePattern::Year4: end = writeNumber(end, year, 4); break;
+        case DatePattern::Year2: end = writeNumber(end, year % 100, 2); break;
+        case DatePattern::Month: end = writeNumber(end, month, 1); break;
+        case DatePattern::Month2: end = writeNumber(end, month, 2); break;
+        case DatePattern::Day: end = writeNumber(end, day, 1); break;
+        case DatePattern::Day2: end = writeNumber(end, day, 2); break;
+        default: *end++ = part.unicode(); break;
+        }
+    }
+    for (const QChar c : after)
+        *end++ = c.unicode();
+    return QString(reinterpret_cast<const QChar *>(text), end - text);
 }
 
 QString isoDate(const QDate &date)

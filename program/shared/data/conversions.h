@@ -47,8 +47,9 @@ struct StoredForm
 };
 std::optional<StoredForm> fromStoredForm(QStringView text);
 
-// The user's short date format, for showing and pre-filling dates.
-QString shortDate(const QDate &date);
+// The user's short date format, for showing and pre-filling dates; `after`
+// follows it (" 18:30:00").
+QString shortDate(const QDate &date, QStringView after = {});
 // Stored forms.
 QString isoDate(const QDate &date);
 QString isoDateTime(const QDateTime &moment);

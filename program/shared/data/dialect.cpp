@@ -136,4 +136,13 @@ QString wholeNumber(Engine engine, const QString &column)
     return QStringLiteral("(case when abs(%1 - %2) = 0.5 then %2 + %2 % 2 else %3 end)").arg(number, truncated, rounded);
 }
 
+BoundSql filterOnly(Engine engine, const BoundSql &condition)
+{
+    if (server(engine) || condition.isEmpty())
+        return condition;
+    // No index serves "is true"; for a row it holds exactly where the
+    // condition does.
+    return {QStringLiteral("(%1) is true").arg(condition.sql), condition.values};
+}
+
 } // namespace Dialect

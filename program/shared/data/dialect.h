@@ -59,4 +59,11 @@ QString moment(Engine engine, const QString &column);
 // number, a half going to the even neighbour; null when it holds no number.
 QString wholeNumber(Engine engine, const QString &column);
 
+// `condition` as a test of rows read in another order, never as the way to
+// find them: a list that runs along its key then reads its first page
+// without first sorting every row the condition lets through. SQLite would
+// take an index for an owner test that most rows pass; the server plans by
+// its statistics and gets the condition as it is.
+BoundSql filterOnly(Engine engine, const BoundSql &condition);
+
 } // namespace Dialect

@@ -3,11 +3,14 @@
 #include "boundsql.h"
 
 #include <QString>
+#include <optional>
 
 // A list's statement in its parts, so that a list can be read as a snapshot:
 // first the ordered keys of its rows, then the rows of the keys in view.
 //   select <columns> from <from> where <where> order by <orderBy>
-// The first of the columns is `key`, the record's whole-number key.
+// The first of the columns is `key`, the record's whole-number key. A list
+// ordered by its key alone can also be read a page at a time, each page after
+// the last key shown.
 struct ListQuery
 {
     QString columns; // "HY_ID,HY_NO,HY_XM" or "b.Sal_ID,b.Sal_Date,a.HY_XM"
@@ -28,4 +31,17 @@ struct ListQuery
     BoundSql keysSql() const;
     // The rows of `count` keys, bound in order after the condition's values.
     BoundSql rowsSql(int count) const;
+
+    // Whether the list is ordered by its key alone ("HY_ID desc"), so that
+    // the rows after a key are those that follow it in the list.
+    bool orderedByKey() const;
+    // Whether, in a list ordered by its key, the row whose key is `key`
+    // comes after the row whose key is `after`.
+    bool comesAfter(qint64 key, qint64 after) const;
+    // The first `count` rows of the list after the row whose key is `after`
+    // (from the start without one), in the list's order. Only for a list
+    // ordered by its key.
+    BoundSql rowsAfter(std::optional<qint64> after, int count) const;
+    // The same, keys only.
+    BoundSql keysAfter(std::optional<qint64> after, int count) const;
 };

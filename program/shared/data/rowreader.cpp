@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <bit>
+
 namespace RowReader {
 namespace {
 
@@ -91,35 +94,59 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 
 } // namespace
 
-std::optional<std::vector<qint64>> keys(QSqlDatabase db, const BoundSql &sql)
+std::optional<std::vector<qint64>> keys(QSqlDatabase db, const BoundSql &sql, QString *error,
+                                        const std::function<void(qint64)> &progress)
 {
     if (!db.isValid())
         return std::nullopt;
+    // Often enough for a busy box to count, rarely enough to cost nothing.
+    constexpr size_t progressEvery = 16384;
+    std::vector<qint64> keys;
     if (sqlite3 *handle = sqliteHandle(db)) {
-        std::vector<qint64> keys;
-        if (!stepWithSqlite(handle, sql, [&keys](sqlite3_stmt *s) { keys.push_back(sqlite3_column_int64(s, 0)); }))
+        const bool ok = stepWithSqlite(
+            handle, sql,
+            [&](sqlite3_stmt *s) {
+                keys.push_back(sqlite3_column_int64(s, 0));
+                if (progress && keys.size() % progressEvery == 0)
+                    progress(qint64(keys.size()));
+            },
+            error);
+        if (!ok)
             return std::nullopt;
         return keys;
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Db::exec(q, sql))
+    if (!Db::exec(q, sql)) {
+        if (error)
+            *error = q.lastError().text();
         return std::nullopt;
-    std::vector<qint64> keys;
-    while (q.next())
+    }
+    while (q.next()) {
         keys.push_back(q.value(0).toLongLong());
+        if (progress && keys.size() % progressEvery == 0)
+            progress(qint64(keys.size()));
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        return std::nullopt;
+    }
     return keys;
 }
 
-std::optional<QStringList> columnNames(QSqlDatabase db, const BoundSql &sql)
+std::optional<QStringList> columnNames(QSqlDatabase db, const BoundSql &sql, QString *error)
 {
     if (!db.isValid())
         return std::nullopt;
     if (sqlite3 *handle = sqliteHandle(db)) {
         sqlite3_stmt *statement = nullptr;
         const QByteArray text = sql.sql.toUtf8();
-        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(handle));
             return std::nullopt;
+        }
         QStringList names;
         for (int c = 0; c < sqlite3_column_count(statement); ++c) {
             // As Qt's driver names the field: no quotes, no table before a dot.
@@ -130,8 +157,11 @@ std::optional<QStringList> columnNames(QSqlDatabase db, const BoundSql &sql)
         return names;
     }
     QSqlQuery probe(db);
-    if (!Db::exec(probe, sql + QStringLiteral(" limit 0")))
+    if (!Db::exec(probe, sql + QStringLiteral(" limit 0"))) {
+        if (error)
+            *error = probe.lastError().text();
         return std::nullopt;
+    }
     const QSqlRecord record = probe.record();
     QStringList names;
     for (int i = 0; i < record.count(); ++i)
@@ -169,6 +199,84 @@ const QString &RepeatedText::of(const Cell &cell)
         m_text = cell.toString();
     }
     return m_text;
+}
+
+Cell Block::cell(int row, int column) const
+{
+    const Value &v = values.at(qsizetype(row) * columns + column);
+    Cell c;
+    c.kind = v.kind;
+    switch (v.kind) {
+    case Cell::Kind::Integer: c.integer = qint64(v.bits); break;
+    case Cell::Kind::Real: c.real = std::bit_cast<double>(v.bits); break;
+    case Cell::Kind::Text:
+    case Cell::Kind::Blob: c.bytes = QByteArrayView(text.constData() + quint32(v.bits), qsizetype(v.bits >> 32)); break;
+    case Cell::Kind::Null: break;
+    }
+    return c;
+}
+
+namespace {
+
+// Appends the values of one row to `block`; `cellAt(c)` gives column c.
+template<typename CellAt>
+void addRow(Block &block, qsizetype &used, CellAt cellAt)
+{
+    const qsizetype first = block.values.size();
+    block.values.resize(first + block.columns);
+    Block::Value *out = block.values.data() + first;
+    for (int c = 0; c < block.columns; ++c) {
+        const Cell in = cellAt(c);
+        Block::Value &v = out[c];
+        v.kind = in.kind;
+        switch (in.kind) {
+        case Cell::Kind::Integer: v.bits = quint64(in.integer); break;
+        case Cell::Kind::Real: v.bits = std::bit_cast<quint64>(in.real); break;
+        case Cell::Kind::Text:
+        case Cell::Kind::Blob: {
+            const qsizetype size = in.bytes.size();
+            if (used + size > block.text.size())
+                block.text.resize(qMax(2 * block.text.size(), used + size));
+            std::copy_n(in.bytes.data(), size, block.text.data() + used);
+            v.bits = quint64(quint32(used)) | (quint64(quint32(size)) << 32);
+            used += size;
+            break;
+        }
+        case Cell::Kind::Null: break;
+        }
+    }
+    ++block.rows;
+}
+
+} // namespace
+
+bool readBlock(QSqlDatabase db, const BoundSql &sql, Block &block, QString *error)
+{
+    // The text buffer is used up to `used`, and cut there at the end.
+    qsizetype used = block.text.size();
+    block.text.resize(qMax(block.text.capacity(), used + 4096));
+    bool ok = false;
+    if (sqlite3 *handle = sqliteHandle(db)) {
+        ok = stepWithSqlite(
+            handle, sql,
+            [&](sqlite3_stmt *s) {
+                if (block.columns == 0)
+                    block.columns = sqlite3_column_count(s);
+                addRow(block, used, [s](int c) { return cellOf(s, c); });
+            },
+            error);
+    } else {
+        ok = eachRow(
+            db, sql,
+            [&](const QList<Cell> &row) {
+                if (block.columns == 0)
+                    block.columns = int(row.size());
+                addRow(block, used, [&row](int c) { return c < row.size() ? row.at(c) : Cell(); });
+            },
+            error);
+    }
+    block.text.truncate(used);
+    return ok;
 }
 
 bool eachRow(QSqlDatabase db, const BoundSql &sql, const std::function<void(const QList<Cell> &)> &row,

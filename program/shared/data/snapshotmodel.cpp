@@ -1,9 +1,14 @@
 #include "snapshotmodel.h"
 
+#include "backgroundkeys.h"
+#include "dbtrouble.h"
+#include "result.h"
 #include "rowreader.h"
 
 #include <QHash>
+#include <QMetaObject>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -27,13 +32,13 @@ QString spelledAsListed(const QString &field, const QString &columns)
 // The names of a list's columns. They depend on its columns and tables only,
 // so a search or a new scope of the same list reuses them rather than
 // preparing the statement once more.
-std::optional<QStringList> headersOf(const QSqlDatabase &db, const ListQuery &query)
+std::optional<QStringList> headersOf(const QSqlDatabase &db, const ListQuery &query, QString *error)
 {
     static QHash<QString, QStringList> known;
     const QString key = db.driverName() + QChar(0) + db.databaseName() + QChar(0) + query.columns + QChar(0) + query.from;
     if (const auto found = known.constFind(key); found != known.constEnd())
         return *found;
-    const auto columns = RowReader::columnNames(db, query.sql());
+    const auto columns = RowReader::columnNames(db, query.sql(), error);
     if (!columns)
         return std::nullopt;
     QStringList headers;
@@ -44,48 +49,290 @@ std::optional<QStringList> headersOf(const QSqlDatabase &db, const ListQuery &qu
     known.insert(key, headers);
     return headers;
 }
+
+// What a list says when it cannot be read, with what the driver said.
+// "读取数据失败：" and why, as every window says it.
+QString readFailure(const QSqlDatabase &db, const QString &why)
+{
+    return DbTrouble::readFailure(db, why);
+}
+
 } // namespace
 
-bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query)
+SnapshotModel::SnapshotModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+// The keys still being read stop; nothing is delivered to a model that is gone.
+SnapshotModel::~SnapshotModel() = default;
+
+void SnapshotModel::reset(QSqlDatabase db, const ListQuery &query, QStringList headers, std::vector<qint64> keys,
+                          bool complete)
 {
     beginResetModel();
-    m_connection.clear();
-    m_query = {};
-    m_keys.clear();
-    m_headers.clear();
-    m_pages.clear();
+    m_rest.reset();
+    ++m_generation;
+    m_connection = db.isValid() ? db.connectionName() : QString();
+    m_query = query;
+    // A view counts rows in an int.
+    if (keys.size() > size_t(std::numeric_limits<int>::max()))
+        keys.resize(size_t(std::numeric_limits<int>::max()));
+    m_keys = std::move(keys);
+    m_complete = complete;
+    m_headers = std::move(headers);
+    m_failed = false;
+    // The pages of the list before are let go once the new list is shown.
+    if (!m_pages.isEmpty()) {
+        if (m_retired.isEmpty())
+            QMetaObject::invokeMethod(this, [this] { m_retired.clear(); }, Qt::QueuedConnection);
+        m_retired = std::move(m_pages);
+        m_pages.clear();
+    }
     m_recent.clear();
     m_lastNumber = -1;
     m_last = nullptr;
+    endResetModel();
+}
 
-    bool ok = false;
-    if (db.isValid() && !query.isEmpty()) {
-        // The column names, from the whole statement, which reads no row for them.
-        if (auto headers = headersOf(db, query)) {
-            if (auto keys = RowReader::keys(db, query.keysSql())) {
-                m_keys = std::move(*keys);
-                // A view counts rows in an int.
-                if (m_keys.size() > size_t(std::numeric_limits<int>::max()))
-                    m_keys.resize(size_t(std::numeric_limits<int>::max()));
-                m_headers = std::move(*headers);
-                m_connection = db.connectionName();
-                m_query = query;
-                ok = true;
+bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query, const std::function<void(qint64)> &progress)
+{
+    m_error.clear();
+    if (db.isValid() && query.isEmpty()) {
+        // Nothing to read: no list.
+    } else if (db.isOpen()) {
+        // Read before the reset: a busy box that paints meanwhile sees the
+        // list as it was.
+        QString why;
+        if (auto headers = headersOf(db, query, &why)) {
+            if (auto keys = RowReader::keys(db, query.keysSql(), &why, progress)) {
+                m_rowsRead += qint64(keys->size());
+                reset(db, query, std::move(*headers), std::move(*keys), true);
+                return true;
             }
         }
+        m_error = readFailure(db, why);
+    } else {
+        m_error = readFailure(db, {});
     }
-    endResetModel();
-    return ok;
+    reset({}, {}, {}, {}, true);
+    return false;
+}
+
+bool SnapshotModel::setQueryByPages(QSqlDatabase db, const ListQuery &query,
+                                    const std::function<void(qint64)> &progress)
+{
+    if (!query.orderedByKey())
+        return setQuery(db, query, progress);
+    m_error.clear();
+    if (db.isOpen()) {
+        QString why;
+        if (auto headers = headersOf(db, query, &why)) {
+            Page first;
+            std::vector<qint64> keys;
+            if (readRows(db, query.rowsAfter(std::nullopt, pageSize), int(headers->size()), pageSize, nullptr, first,
+                         &keys, &why)) {
+                const bool complete = keys.size() < size_t(pageSize);
+                reset(db, query, std::move(*headers), std::move(keys), complete);
+                keep(0, std::move(first));
+                if (!complete) {
+                    // Once the first screen is shown, which needs every bit
+                    // of the machine until then.
+                    const quint64 generation = m_generation;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, generation] {
+                            if (generation == m_generation)
+                                readRest();
+                        },
+                        Qt::QueuedConnection);
+                }
+                return true;
+            }
+        }
+        m_error = readFailure(db, why);
+    } else {
+        m_error = readFailure(db, {});
+    }
+    reset({}, {}, {}, {}, true);
+    return false;
 }
 
 void SnapshotModel::clear()
 {
-    setQuery({}, {});
+    m_error.clear();
+    reset({}, {}, {}, {}, true);
+}
+
+void SnapshotModel::failed(const QString &reason) const
+{
+    m_error = reason;
+    if (m_failed)
+        return;
+    m_failed = true;
+    // Said after the view's paint or scroll that met it.
+    auto *self = const_cast<SnapshotModel *>(this);
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(
+        self,
+        [self, generation, reason] {
+            if (generation == self->m_generation)
+                emit self->readFailed(reason);
+        },
+        Qt::QueuedConnection);
+}
+
+void SnapshotModel::readRest()
+{
+    if (m_complete || m_failed || m_rest || m_keys.empty())
+        return;
+    const quint64 generation = m_generation;
+    m_rest = BackgroundKeys::start(QSqlDatabase::database(m_connection, false), m_query, m_keys.back(), this,
+                                   [this, generation] {
+                                       if (generation == m_generation)
+                                           keysRead();
+                                   });
+}
+
+void SnapshotModel::keysRead()
+{
+    if (!m_rest)
+        return;
+    auto outcome = m_rest->take(false);
+    if (!outcome)
+        return;
+    m_rest.reset();
+    if (!outcome->ok) {
+        failed(readFailure(QSqlDatabase::database(m_connection, false), outcome->error));
+        return;
+    }
+    addKeys(outcome->keys);
+}
+
+// The rest of the list's keys, after the first page: those after the last key
+// known (the list may have reached further a page at a time meanwhile). The
+// list is then whole.
+void SnapshotModel::addKeys(const std::vector<qint64> &keys)
+{
+    auto from = keys.begin();
+    if (!m_keys.empty()) {
+        const qint64 last = m_keys.back();
+        from = std::find_if(keys.begin(), keys.end(), [&](qint64 k) { return m_query.comesAfter(k, last); });
+    }
+    const size_t room = size_t(std::numeric_limits<int>::max()) - m_keys.size();
+    const size_t adding = qMin(size_t(keys.end() - from), room);
+    m_rest.reset();
+    if (adding > 0) {
+        beginInsertRows({}, int(m_keys.size()), int(m_keys.size() + adding - 1));
+        m_keys.insert(m_keys.end(), from, from + qsizetype(adding));
+        m_complete = true;
+        endInsertRows();
+    }
+    m_complete = true;
+    emit countKnown(int(m_keys.size()));
+}
+
+bool SnapshotModel::completeNow()
+{
+    if (m_complete || m_failed || m_keys.empty())
+        return m_complete;
+    std::optional<BackgroundKeys::Outcome> outcome;
+    if (m_rest)
+        outcome = m_rest->take(true);
+    else // not begun yet: read here
+        outcome = BackgroundKeys::readNow(QSqlDatabase::database(m_connection, false), m_query, m_keys.back());
+    m_rest.reset();
+    if (outcome && outcome->ok)
+        addKeys(outcome->keys);
+    else if (outcome)
+        failed(readFailure(QSqlDatabase::database(m_connection, false), outcome->error));
+    return m_complete;
+}
+
+bool SnapshotModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_complete && !m_failed && !m_connection.isEmpty();
+}
+
+void SnapshotModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    Page rows;
+    std::vector<qint64> keys;
+    const int number = int(m_keys.size() / pageSize);
+    QString why;
+    if (!readRows(db, m_query.rowsAfter(m_keys.empty() ? std::nullopt : std::optional(m_keys.back()), pageSize),
+                  int(m_headers.size()), pageSize, nullptr, rows, &keys, &why)) {
+        failed(readFailure(db, why));
+        return;
+    }
+    const bool end = keys.size() < size_t(pageSize);
+    if (!keys.empty()) {
+        beginInsertRows({}, int(m_keys.size()), int(m_keys.size() + keys.size() - 1));
+        m_keys.insert(m_keys.end(), keys.begin(), keys.end());
+        keep(number, std::move(rows));
+        endInsertRows();
+    }
+    if (end)
+        addKeys({});
 }
 
 qint64 SnapshotModel::keyAt(int row) const
 {
     return row >= 0 && size_t(row) < m_keys.size() ? m_keys[size_t(row)] : 0;
+}
+
+bool SnapshotModel::readRows(const QSqlDatabase &db, const BoundSql &sql, int columns, int count,
+                             const QHash<qint64, int> *placeOf, Page &rows, std::vector<qint64> *keys,
+                             QString *error) const
+{
+    RowReader::Block &block = rows.block;
+    block.values.reserve(qsizetype(count) * columns);
+    // Grown rarely: as much as the largest page so far held.
+    block.text.reserve(qMax(qsizetype(count) * 256, m_textPerPage));
+    if (!RowReader::readBlock(db, sql, block, error))
+        return false;
+    m_rowsRead += block.rows;
+    m_textPerPage = qMax(m_textPerPage, block.text.size());
+    if (block.columns != columns && block.rows > 0) {
+        if (error)
+            *error = QStringLiteral("columns changed");
+        return false;
+    }
+    block.columns = columns;
+    if (placeOf) {
+        // The rows come in any order; each goes to its key's place. A key
+        // whose row is gone keeps an empty place.
+        rows.rowOf.fill(-1, count);
+        for (int r = 0; r < block.rows; ++r) {
+            const int at = placeOf->value(block.key(r), -1);
+            if (at >= 0)
+                rows.rowOf[at] = r;
+        }
+    } else {
+        const int n = qMin(block.rows, count);
+        rows.rowOf.resize(n);
+        for (int r = 0; r < n; ++r) {
+            rows.rowOf[r] = r;
+            keys->push_back(block.key(r));
+        }
+    }
+    rows.shown.resize(size_t(rows.rowOf.size()) * size_t(columns));
+    return true;
+}
+
+SnapshotModel::Page *SnapshotModel::keep(int number, Page &&rows) const
+{
+    if (m_recent.size() >= pagesKept)
+        m_pages.remove(m_recent.takeFirst());
+    m_recent.removeOne(number);
+    m_recent.append(number);
+    // Inserting may move the other pages; only this one is remembered.
+    m_lastNumber = number;
+    m_last = &m_pages.emplace(number, std::move(rows)).value();
+    return m_last;
 }
 
 SnapshotModel::Page *SnapshotModel::page(int number) const
@@ -100,7 +347,7 @@ SnapshotModel::Page *SnapshotModel::page(int number) const
         m_last = &found.value();
         return m_last;
     }
-    if (m_connection.isEmpty())
+    if (m_connection.isEmpty() || m_failed)
         return nullptr;
     const size_t first = size_t(number) * pageSize;
     const size_t last = qMin(first + pageSize, m_keys.size());
@@ -114,59 +361,22 @@ SnapshotModel::Page *SnapshotModel::page(int number) const
         sql.values.append(m_keys[i]);
         place.insert(m_keys[i], int(i - first));
     }
-    const int columns = int(m_headers.size());
-    Page rows;
-    rows.cells.resize(count * columns);
-    rows.present.resize(count);
-    rows.shown.resize(size_t(count) * size_t(columns));
-    rows.text.reserve(count * 256); // grown rarely: a member's texts run to some 200 bytes
     // The rows come in any order; each goes to its key's place. A key whose
     // row is gone keeps an empty row.
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    const bool read = RowReader::eachRow(db, sql, [&](const QList<RowReader::Cell> &row) {
-        if (row.isEmpty())
-            return;
-        const auto at = place.constFind(row.first().integer);
-        if (at == place.constEnd())
-            return;
-        rows.present[at.value()] = true;
-        Cell *cells = rows.cells.data() + qsizetype(at.value()) * columns;
-        for (int c = 0; c < columns && c < row.size(); ++c) {
-            const RowReader::Cell &in = row.at(c);
-            Cell &out = cells[c];
-            out.kind = quint8(in.kind);
-            out.integer = in.integer;
-            out.real = in.real;
-            if (in.kind == RowReader::Cell::Kind::Text || in.kind == RowReader::Cell::Kind::Blob) {
-                out.at = qint32(rows.text.size());
-                out.size = qint32(in.bytes.size());
-                rows.text.append(in.bytes);
-            }
-        }
-    });
-    if (!read)
+    Page rows;
+    QString why;
+    if (!readRows(QSqlDatabase::database(m_connection, false), sql, int(m_headers.size()), count, &place, rows, nullptr,
+                  &why)) {
+        failed(readFailure(QSqlDatabase::database(m_connection, false), why));
         return nullptr;
-    if (m_recent.size() >= pagesKept)
-        m_pages.remove(m_recent.takeFirst());
-    m_recent.append(number);
-    // Inserting may move the other pages; only this one is remembered.
-    m_lastNumber = number;
-    m_last = &m_pages.insert(number, std::move(rows)).value();
-    return m_last;
+    }
+    return keep(number, std::move(rows));
 }
 
 QVariant SnapshotModel::stored(const Page &page, int row, int column) const
 {
-    const int inPage = row % pageSize;
-    if (!page.present.at(inPage))
-        return {};
-    const Cell &cell = page.cells.at(qsizetype(inPage) * m_headers.size() + column);
-    RowReader::Cell value;
-    value.kind = RowReader::Cell::Kind(cell.kind);
-    value.integer = cell.integer;
-    value.real = cell.real;
-    value.bytes = QByteArrayView(page.text.constData() + cell.at, cell.size);
-    return value.toVariant();
+    const int at = page.rowOf.at(row % pageSize);
+    return at < 0 ? QVariant() : page.block.cell(at, column).toVariant();
 }
 
 QVariant SnapshotModel::value(int row, int column) const
@@ -199,13 +409,14 @@ QVariant SnapshotModel::data(const QModelIndex &index, int role) const
         return {};
     if (role != Qt::DisplayRole)
         return stored(*rows, row, column);
-    // Shown as made the first time.
+    // Shown as made the first time; nothing to make of an empty cell.
     QVariant &cell = rows->shown[size_t(row % pageSize) * size_t(m_headers.size()) + size_t(column)];
     if (!cell.isValid()) {
-        const QVariant value = stored(*rows, row, column);
-        if (value.isNull())
-            return value;
-        cell = display(column, value);
+        const int at = rows->rowOf.at(row % pageSize);
+        const RowReader::Block &block = rows->block;
+        if (at < 0 || block.values.at(qsizetype(at) * block.columns + column).kind == RowReader::Cell::Kind::Null)
+            return {};
+        cell = display(column, rows->block.cell(at, column).toVariant());
     }
     return cell;
 }

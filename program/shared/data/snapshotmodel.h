@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listquery.h"
+#include "rowreader.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -8,14 +9,24 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
+#include <memory>
 #include <vector>
 
-// A list of any size as a snapshot: the ordered keys of its rows are read
-// once, when the list is set, and the list is exactly those rows, whatever
-// other workstations write meanwhile. Rows are read a page at a time by key,
-// as a view asks for them, each by a statement finished at once, so the list
-// never holds the database file open. A row deleted since the snapshot shows
-// empty; a row's key never changes under the operator.
+class BackgroundKeys;
+
+// A list of any size as a snapshot: the rows present when it was set, in its
+// order, whatever other workstations write meanwhile: none added, none shown
+// twice, none skipped. Rows are read a page at a time, as a view asks for
+// them, each page by a statement finished at once, so the list never holds
+// the database file open. A row deleted before its key was read is left out,
+// one deleted after shows empty; a row's key never changes under the operator.
+//
+// setQuery() reads every key of the list before it shows a row. A list ordered
+// by its key can instead show its first page at once (setQueryByPages()): the
+// pages that follow are read after the last key shown, and the rest of the
+// keys on a connection of their own meanwhile, after which the list knows its
+// count and a view can jump anywhere in it.
 class SnapshotModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -23,13 +34,32 @@ public:
     // Small enough that the first screen reads little more than it shows.
     static constexpr int pageSize = 64;
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit SnapshotModel(QObject *parent = nullptr);
+    ~SnapshotModel() override;
 
-    // Takes the snapshot of `query`. False, with no rows, when it cannot run.
-    bool setQuery(QSqlDatabase db, const ListQuery &query);
+    // Takes the snapshot of `query`, every key at once; `progress`, when
+    // given, hears the keys read so far now and then. False, with no rows and
+    // the reason in lastError(), when it cannot run.
+    bool setQuery(QSqlDatabase db, const ListQuery &query, const std::function<void(qint64)> &progress = {});
+    // Shows `query` from its first page, read at once; the list grows as the
+    // rest is known (see isComplete()). A list that is not ordered by its key
+    // is read whole, as by setQuery().
+    bool setQueryByPages(QSqlDatabase db, const ListQuery &query,
+                         const std::function<void(qint64)> &progress = {});
     void clear();
 
     const ListQuery &query() const { return m_query; }
+    // Whether every row of the list is known, so that rowCount() is its count.
+    bool isComplete() const { return m_complete; }
+    // Makes every row known now, waiting for the keys still being read.
+    // False when they cannot be read.
+    bool completeNow();
+    // Why the last read failed, "读取数据失败（…）"; empty when none did.
+    const QString &lastError() const { return m_error; }
+    // Rows read from the database on the model's own thread: the rows of its
+    // pages, and the keys of a list read whole.
+    qint64 rowsRead() const { return m_rowsRead; }
+
     // The key of a row as the snapshot took it; 0 outside the list.
     qint64 keyAt(int row) const;
     // The value stored in a cell, as read from the database.
@@ -40,6 +70,16 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role = Qt::EditRole) override;
+    // The next page, while the rest of the keys are not known yet.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+signals:
+    // The list's count, once every row is known after the first page.
+    void countKnown(int rows);
+    // A read after the list was set failed (the database does not answer):
+    // rows of the list cannot be shown. Said once a list.
+    void readFailed(const QString &reason);
 
 protected:
     // What the view shows of a stored value; the value itself by default.
@@ -47,34 +87,42 @@ protected:
     virtual QVariant display(int column, const QVariant &stored) const;
 
 private:
-    using Row = QList<QVariant>;
-    // A page as read: its cells in one block, texts in one buffer, so that a
-    // page costs little more to read than the database takes to step it.
-    struct Cell
-    {
-        qint64 integer = 0; // Integer
-        double real = 0;    // Real
-        qint32 at = 0;      // Text and Blob: where in `text`, how long
-        qint32 size = 0;
-        quint8 kind = 0;    // RowReader::Cell::Kind
-    };
     struct Page
     {
-        QByteArray text;
-        QList<Cell> cells;    // row by row, every column
-        QList<bool> present;  // false: the row is gone since the snapshot
+        RowReader::Block block;
+        QList<int> rowOf; // the block's row at each place, -1: gone since the snapshot
         // What each cell shows, row by row, made when a view first asks for
         // it; a view asks again on every paint.
         std::vector<QVariant> shown;
     };
+    // Reads the rows of `sql` into a page of up to `count` places: each row
+    // at the place `placeOf` gives its key (a row it does not know is left
+    // out), or, without `placeOf`, one after another, their keys added to
+    // `keys`. False, with the reason in `error`, when the statement fails.
+    bool readRows(const QSqlDatabase &db, const BoundSql &sql, int columns, int count,
+                  const QHash<qint64, int> *placeOf, Page &rows, std::vector<qint64> *keys, QString *error) const;
     Page *page(int number) const;
+    Page *keep(int number, Page &&rows) const;
     QVariant stored(const Page &page, int row, int column) const;
+    void reset(QSqlDatabase db, const ListQuery &query, QStringList headers, std::vector<qint64> keys, bool complete);
+    void failed(const QString &reason) const;
+    void readRest();
+    void keysRead();
+    void addKeys(const std::vector<qint64> &keys);
 
     QString m_connection;
     ListQuery m_query;
     std::vector<qint64> m_keys;
+    bool m_complete = true;
     QStringList m_headers;
+    std::shared_ptr<BackgroundKeys> m_rest; // the keys after the first page
+    quint64 m_generation = 0;               // a list set anew
+    mutable bool m_failed = false;
+    mutable QString m_error;
+    mutable qint64 m_rowsRead = 0;
+    mutable qsizetype m_textPerPage = 0;
     mutable QHash<int, Page> m_pages;
+    QHash<int, Page> m_retired; // the list before's, let go a moment later
     mutable QList<int> m_recent; // page numbers, most recently used last
     // The page asked for last: a view asks for the cells of one page in a row.
     mutable int m_lastNumber = -1;

@@ -15,10 +15,7 @@ void initialise(QApplication &app)
     QCoreApplication::setOrganizationName(ProgramInfo::title());
     QCoreApplication::setApplicationName(ProgramInfo::title());
 
-    // The program speaks Chinese; a machine left on the C locale gets Chinese
-    // number and date forms rather than the bare C ones.
-    if (QLocale::system().language() == QLocale::C)
-        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    initialiseLocale();
 
     // The windows name Windows fonts; show them with the Chinese fonts we install.
     const QStringList cjk = {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")};
@@ -31,6 +28,14 @@ void initialise(QApplication &app)
     if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
+}
+
+void initialiseLocale()
+{
+    // The program speaks Chinese; a machine left on the C locale gets Chinese
+    // number and date forms rather than the bare C ones.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 }
 
 } // namespace AppSetup

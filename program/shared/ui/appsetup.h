@@ -7,4 +7,6 @@ class QApplication;
 // names, and Chinese texts on Qt's standard buttons.
 namespace AppSetup {
 void initialise(QApplication &app);
+// The locale part of it alone, for a program without windows (the benchmarks).
+void initialiseLocale();
 }

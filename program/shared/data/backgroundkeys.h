@@ -1,0 +1,50 @@
+#pragma once
+
+#include "listquery.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QObject;
+
+// Reads the keys of a list ordered by its key, those after a given key, on a
+// connection of its own away from the window thread, so that a list can show
+// its first page before the rest of it is known. It reads a chunk of keys at
+// a time, each by a statement of its own: another workstation's write waits
+// for one chunk at most, never for the whole list.
+class BackgroundKeys
+{
+public:
+    struct Outcome
+    {
+        bool ok = false;
+        std::vector<qint64> keys; // in the list's order
+        QString error;            // why not, as the driver said
+    };
+
+    // Starts the read. `finished` runs on the thread of `receiver` when the
+    // read has ended, unless it was cancelled; never after `receiver` is gone.
+    static std::shared_ptr<BackgroundKeys> start(const QSqlDatabase &db, const ListQuery &query, qint64 after,
+                                                 QObject *receiver, std::function<void()> finished);
+
+    // The same read, done at once on `db`.
+    static Outcome readNow(const QSqlDatabase &db, const ListQuery &query, qint64 after);
+
+    // Stops the read at its next chunk; `finished` does not run.
+    void cancel();
+    // The outcome once the read has ended, handed over once; with `wait`,
+    // first waits for the read to end.
+    std::optional<Outcome> take(bool wait);
+
+    ~BackgroundKeys();
+
+private:
+    struct State;
+    explicit BackgroundKeys(std::shared_ptr<State> state);
+    std::shared_ptr<State> m_state;
+};
