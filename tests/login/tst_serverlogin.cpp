@@ -44,19 +44,6 @@ QString role()
     return QStringLiteral("clhy_counter_%1").arg(QCoreApplication::applicationPid());
 }
 
-// `address` with another user, port or database.
-QString changed(const QString &address, const QString &user, int port = 0, const QString &database = {})
-{
-    auto a = ServerAddress::parse(address);
-    if (!user.isEmpty())
-        a->user = user;
-    if (port)
-        a->port = port;
-    if (!database.isEmpty())
-        a->database = database;
-    return a->text();
-}
-
 void pointThisMachineAt(const QString &workPath)
 {
     QVERIFY(DriveInfo::write(Db::local(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
@@ -126,7 +113,7 @@ private slots:
         const QString address = env.emptyServerDatabase();
         if (typed.contains(QLatin1Char(':') + secret)) {
             // The password goes where a user name may carry it.
-            typed = changed(address, role()).replace(role() + QLatin1Char('@'), role() + QLatin1Char(':') + secret + QLatin1Char('@'));
+            typed = TestServer::changed(address, role()).replace(role() + QLatin1Char('@'), role() + QLatin1Char(':') + secret + QLatin1Char('@'));
         } else {
             typed.replace(QStringLiteral("<db>"), address);
         }
@@ -255,11 +242,11 @@ private slots:
         TestEnvironment env;
         env.useLocalDatabase();
         const QString address = env.emptyServerDatabase();
-        QString workPath = changed(address, role());
+        QString workPath = TestServer::changed(address, role());
         if (what == QLatin1String("port"))
-            workPath = changed(address, {}, 1);
+            workPath = TestServer::changed(address, {}, 1);
         else if (what == QLatin1String("database"))
-            workPath = changed(address, {}, 0, QStringLiteral("nowhere"));
+            workPath = TestServer::changed(address, {}, 0, QStringLiteral("nowhere"));
         else if (what == QLatin1String("password"))
             writePasswordFile(Db::serverPasswordFile(), QStringLiteral("wrong"));
         else if (what == QLatin1String("malformed"))
@@ -323,7 +310,7 @@ private slots:
         writePasswordFile(thisMachine ? Db::serverPasswordFile() : usersFile, secret);
         // libpq reads the user's file itself; it stands in for ~/.pgpass.
         qputenv("PGPASSFILE", usersFile.toUtf8());
-        pointThisMachineAt(changed(address, role()));
+        pointThisMachineAt(TestServer::changed(address, role()));
 
         frmLogin dialog;
         qputenv("PGPASSFILE", pgpass);

@@ -33,18 +33,6 @@ QString role()
     return QStringLiteral("clhy_trouble_%1").arg(QCoreApplication::applicationPid());
 }
 
-QString withChanged(const QString &address, const QString &user, int port, const QString &database)
-{
-    auto a = ServerAddress::parse(address);
-    if (!user.isEmpty())
-        a->user = user;
-    if (port)
-        a->port = port;
-    if (!database.isEmpty())
-        a->database = database;
-    return a->text();
-}
-
 // Ends the server's sessions on the database in use, as a server that stops
 // or restarts does.
 bool endSessions()
@@ -105,11 +93,11 @@ private slots:
         } else if (server) {
             const QString address = env.emptyServerDatabase();
             if (what == QLatin1String("port"))
-                where = withChanged(address, {}, 1, {});
+                where = TestServer::changed(address, {}, 1, {});
             else if (what == QLatin1String("database"))
-                where = withChanged(address, {}, 0, QStringLiteral("nowhere"));
+                where = TestServer::changed(address, {}, 0, QStringLiteral("nowhere"));
             else
-                where = withChanged(address, role(), 0, {});
+                where = TestServer::changed(address, role(), 0, {});
             // No password of the tester's own gets in the way.
             qputenv("PGPASSFILE", env.path(QStringLiteral("none")).toUtf8());
             FixtureFiles::write(Db::serverPasswordFile(), QStringLiteral("*:*:*:%1:wrong\n").arg(role()).toUtf8());

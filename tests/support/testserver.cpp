@@ -126,4 +126,18 @@ void drop(const QString &address)
     admin(QStringLiteral("drop database if exists \"%1\" with (force)").arg(parsed->database));
 }
 
+QString changed(const QString &address, const QString &user, int port, const QString &database)
+{
+    auto a = ServerAddress::parse(address);
+    if (!a)
+        return address;
+    if (!user.isEmpty())
+        a->user = user;
+    if (port)
+        a->port = port;
+    if (!database.isEmpty())
+        a->database = database;
+    return a->text();
+}
+
 } // namespace TestServer

@@ -31,4 +31,7 @@ bool admin(const QString &sql);
 // Drops a database made by newDatabase(), closing the program's connection to it.
 void drop(const QString &address);
 
+// `address` with another user, port or database (an empty or 0 one kept).
+QString changed(const QString &address, const QString &user, int port = 0, const QString &database = {});
+
 } // namespace TestServer
