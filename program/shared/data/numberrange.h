@@ -17,7 +17,7 @@ struct NumberRange
     // neighbour), amounts after rounding to ten-thousandths; -1: as typed.
     int decimals = -1;
 
-    // 16 and 32 bits, the whole numbers the Parts convert typed counts,
+    // 16 and 32 bits, the whole numbers the program converts typed counts,
     // points and charged amounts to.
     static NumberRange int16();
     static NumberRange int32();
@@ -35,7 +35,7 @@ struct NumberRange
 
     // The refusal when `typed` reads as a number outside the range: the box's
     // name, "超出范围" and the range; empty for text that is no number (the
-    // Parts give those their own treatment) and for a number inside it.
+    // saves give those their own treatment) and for a number inside it.
     QString refusal(const QString &box, const QString &typed) const;
     QString refusal(const QString &box) const;
 };
