@@ -266,7 +266,8 @@ void lists(Suite &suite)
         }
     }
     suite.tables << table;
-    listsBySize(suite);
+    if (!suite.onServer) // the cut copy is made of the file
+        listsBySize(suite);
 }
 
 void searches(Suite &suite)
