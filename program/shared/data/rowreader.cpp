@@ -1,6 +1,7 @@
 #include "rowreader.h"
 
 #include "database.h"
+#include "serverrows.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -115,6 +116,21 @@ std::optional<std::vector<qint64>> keys(QSqlDatabase db, const BoundSql &sql, QS
             return std::nullopt;
         return keys;
     }
+    if (pg_conn *handle = ServerRows::handle(db)) {
+        const ServerRows::Rows rows(handle, sql);
+        if (!rows.ok()) {
+            if (error)
+                *error = rows.error();
+            return std::nullopt;
+        }
+        keys.reserve(size_t(rows.rows()));
+        for (int r = 0; r < rows.rows(); ++r) {
+            keys.push_back(rows.integer(r, 0));
+            if (progress && keys.size() % progressEvery == 0)
+                progress(qint64(keys.size()));
+        }
+        return keys;
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!Db::exec(q, sql)) {
@@ -155,6 +171,15 @@ std::optional<QStringList> columnNames(QSqlDatabase db, const BoundSql &sql, QSt
         }
         sqlite3_finalize(statement);
         return names;
+    }
+    if (pg_conn *handle = ServerRows::handle(db)) {
+        const ServerRows::Rows probe(handle, sql + QStringLiteral(" limit 0"));
+        if (!probe.ok()) {
+            if (error)
+                *error = probe.error();
+            return std::nullopt;
+        }
+        return probe.names();
     }
     QSqlQuery probe(db);
     if (!Db::exec(probe, sql + QStringLiteral(" limit 0"))) {
@@ -296,6 +321,24 @@ bool eachRow(QSqlDatabase db, const BoundSql &sql, const std::function<void(cons
                 row(cells);
             },
             error);
+    }
+    if (pg_conn *handle = ServerRows::handle(db)) {
+        const ServerRows::Rows rows(handle, sql);
+        if (!rows.ok()) {
+            if (error)
+                *error = rows.error();
+            return false;
+        }
+        if (rows.readable()) {
+            cells.resize(rows.columns());
+            for (int r = 0; r < rows.rows(); ++r) {
+                for (int c = 0; c < rows.columns(); ++c)
+                    cells[c] = rows.cell(r, c);
+                row(cells);
+            }
+            return true;
+        }
+        // Dates and times: read again as Qt's driver reads them.
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
