@@ -1,8 +1,8 @@
 #include "rawpostgres.h"
 
+#include "shared/data/serverrows.h"
+
 #include <QByteArray>
-#include <QDate>
-#include <QDateTime>
 
 #include <libpq-fe.h>
 
@@ -16,22 +16,6 @@ struct ResultFree
     void operator()(PGresult *r) const { PQclear(r); }
 };
 using Owned = std::unique_ptr<PGresult, ResultFree>;
-
-// A bound value as the text the server parses for its parameter's type.
-QByteArray text(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? "1" : "0";
-    case QMetaType::Int:
-    case QMetaType::LongLong: return QByteArray::number(v.toLongLong());
-    case QMetaType::UInt:
-    case QMetaType::ULongLong: return QByteArray::number(v.toULongLong());
-    case QMetaType::Double: return QByteArray::number(v.toDouble(), 'g', 17);
-    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toUtf8();
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
-    default: return v.toString().toUtf8();
-    }
-}
 
 } // namespace
 
@@ -60,46 +44,17 @@ QString RawPostgres::serverVersion() const
     return version ? QString::fromUtf8(version) : QString();
 }
 
-QString RawPostgres::numbered(const QString &sql)
-{
-    QString out;
-    out.reserve(sql.size() + 16);
-    QChar quote; // inside '…' or "…" while set
-    int n = 0;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar(); // a doubled quote closes and opens again: the same
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('?')) {
-            out += QLatin1Char('$') + QString::number(++n);
-            continue;
-        }
-        out += c;
-    }
-    return out;
-}
-
 PGresult *RawPostgres::run(const BoundSql &sql)
 {
     if (!m_connection) {
         m_error = QStringLiteral("not open");
         return nullptr;
     }
-    const QByteArray statement = numbered(sql.sql).toUtf8();
-    const int count = int(sql.values.size());
-    std::vector<QByteArray> texts(static_cast<size_t>(count));
-    std::vector<const char *> values(size_t(count), nullptr);
-    for (int i = 0; i < count; ++i) {
-        if (sql.values.at(i).isNull())
-            continue;
-        texts[size_t(i)] = text(sql.values.at(i));
-        values[size_t(i)] = texts[size_t(i)].constData();
-    }
+    const QByteArray statement = ServerRows::numbered(sql.sql).toUtf8();
+    const ServerRows::Parameters parameters(sql.values);
     // Parameter types left to the server, as it infers them from the statement.
-    PGresult *result = PQexecParams(m_connection, statement.constData(), count, nullptr, values.data(), nullptr,
-                                    nullptr, 0);
+    PGresult *result = PQexecParams(m_connection, statement.constData(), parameters.count(), nullptr,
+                                    parameters.values.data(), parameters.lengths.data(), parameters.formats.data(), 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         m_error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();

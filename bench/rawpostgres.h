@@ -5,10 +5,11 @@
 struct pg_conn;
 struct pg_result;
 
-// The raw side on a PostgreSQL server: libpq itself. Each statement is
-// parsed, bound and run in one round trip (the extended protocol's unnamed
-// statement, as PQexecParams sends it), its values bound as text, and every
-// column of every row read as the text the server sends.
+// The raw side on a PostgreSQL server: libpq itself, on a connection of its
+// own. Each statement is parsed, bound and run in one round trip (the
+// extended protocol's unnamed statement, as PQexecParams sends it), its
+// values bound as text, and every column of every row read as the text the
+// server sends.
 class RawPostgres : public RawDatabase
 {
 public:
@@ -27,9 +28,6 @@ public:
 
     // The server's version, as it reports it ("15.18").
     QString serverVersion() const;
-    // The '?' placeholders of `sql` written as the server's $1, $2, …; a '?'
-    // inside a quoted text or name stays as it is.
-    static QString numbered(const QString &sql);
 
 private:
     // Runs `sql`; null, with the reason kept, when it fails.
