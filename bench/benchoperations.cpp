@@ -17,6 +17,7 @@
 
 #include "shared/data/database.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -266,6 +267,9 @@ void timeSaleSaves(Suite &suite, QSqlDatabase db, const QList<Member> &members, 
                            == SaleSaved::Outcome::Saved;
             ListScreen::open(model, ListMode::Sales, list);
             const double programMs = clock.nsecsElapsed() / 1e6;
+            // As in the window: the rest of the keys read on a connection of
+            // their own, not on the one the next sale is saved on.
+            QCoreApplication::processEvents();
             model.completeNow();
             if (i > 0) { // the first round warms up
                 program << programMs;
