@@ -15,12 +15,13 @@
 struct pg_conn;
 struct pg_result;
 
-// RowReader's way on a PostgreSQL server: libpq itself, on the connection
-// Qt's driver holds. Qt's driver sends a statement as PREPARE, EXECUTE and
-// DEALLOCATE (three round trips) and reads a forward-only query a row per
-// message; here a statement is parsed, bound and run in one round trip and
-// its rows come in one result, as SQLite's rows are stepped through its own
-// library.
+// Statements on a PostgreSQL server through libpq itself, on the connection
+// Qt's driver holds: the rows RowReader reads, and the statements with values
+// Db::run, Db::insert and Db::scalar run. Qt's driver sends a statement as
+// PREPARE, EXECUTE and DEALLOCATE (three round trips) and reads a
+// forward-only query a row per message; here a statement is parsed, bound
+// and run in one round trip and its rows come in one result, as SQLite's
+// rows are stepped through its own library.
 namespace ServerRows {
 
 // The server connection under `db` when it is a server's, open, and not in
