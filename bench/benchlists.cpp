@@ -80,6 +80,10 @@ FirstScreen firstScreen(Suite &suite, ListMode mode, const ListQuery &query, int
         if (i > 0) { // the first round warms up
             program << programMs;
             raw << rawMs;
+        } else if (programMs > 10) {
+            // A slow first page (a search the server scans for) repeats for
+            // about a second, as any slow operation does.
+            runs = qMin(runs, suite.runsFor(programMs));
         }
         // As once the screen is shown: the list before let go, and the keys
         // after the first page not read here.
@@ -266,7 +270,8 @@ void lists(Suite &suite)
         }
     }
     suite.tables << table;
-    listsBySize(suite);
+    if (!suite.onServer) // the cut copy is made of the file
+        listsBySize(suite);
 }
 
 void searches(Suite &suite)

@@ -1,7 +1,8 @@
 // The member-number and caller-number lookups, and the three writes: a
 // consumption of 10 lines (alone, and followed by the consumption list shown
 // anew), a recharge, the deletion of a member with all his records; each
-// against the same statements run straight through SQLite.
+// against the same statements run straight through the database's library.
+// On a server, the consumption saves alone.
 
 #include "listscreen.h"
 #include "suite.h"
@@ -16,9 +17,12 @@
 
 #include "shared/data/database.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+
+#include <functional>
 
 using namespace Bench;
 
@@ -76,30 +80,66 @@ SaleEntry tenLines(const Member &m, const QStringList &products, int seed)
     return e;
 }
 
-// The statements of a consumption save, as the program runs them, for the raw side.
-bool rawSale(RawDatabase &raw, const SaleEntry &e, qint64 member, const QString &key)
+// The lock the raw side's server transactions take, as the program's saves
+// take theirs: one writer at a time.
+constexpr qint64 rawWriterLock = 0x436c48590b01;
+
+// A transaction that reads before it writes, as the program begins one: the
+// write lock at its start on the file, a writer's turn on the server.
+bool rawBeginImmediate(RawDatabase &raw, bool server)
+{
+    if (!server)
+        return raw.exec({QStringLiteral("BEGIN IMMEDIATE"), {}});
+    return raw.exec({QStringLiteral("BEGIN"), {}})
+           && raw.rows({QStringLiteral("select pg_advisory_xact_lock(?)"), {rawWriterLock}}) == 1;
+}
+
+// An insert; the server tells the new row's key only when asked, as the
+// program asks for it.
+bool rawInsert(RawDatabase &raw, bool server, const BoundSql &sql, const char *key)
+{
+    if (!server)
+        return raw.exec(sql);
+    return raw.rows({sql.sql + QStringLiteral(" returning ") + QLatin1String(key), sql.values}) == 1;
+}
+
+// "`column` = ?", letter case included: the server's texts ignore case by their type.
+QString exactlyEquals(bool server, const char *column)
+{
+    return server ? QStringLiteral("(cast(%1 as text) collate \"C\") = ?").arg(QLatin1String(column))
+                  : QStringLiteral("%1 = ? collate binary").arg(QLatin1String(column));
+}
+
+// The statements of a consumption save, as the program runs them, for the
+// raw side; `server`: in the server's forms.
+bool rawSale(RawDatabase &raw, bool server, const SaleEntry &e, qint64 member, const QString &key)
 {
     const QString date = e.date.toString(QStringLiteral("yyyy-MM-dd"));
-    bool ok = raw.exec({QStringLiteral("BEGIN IMMEDIATE"), {}})
+    bool ok = rawBeginImmediate(raw, server)
               && raw.rows({QStringLiteral("select count(*) from company where HY_ID = ?"), {member}}) >= 0
               && raw.rows({QStringLiteral("select count(*) from sales where indexflag = ?"), {key}}) >= 0
-              && raw.exec({QStringLiteral("insert into sales (companyid, Sal_NO, Sal_date, Sal_ZJE, Sal_SKJE, Sal_ZHJE,"
-                                          " field1, Sal_CS, sal_gk, indexflag, sal_CZZ) values (?, ?, ?, ?, ?, ?, ?, ?,"
-                                          " ?, ?, ?)"),
-                           {member, e.number, date, 300.0, 280.0, 252.0, 0.0, 0.0, QStringLiteral("0"), key,
-                            QStringLiteral("李娜")}});
+              && rawInsert(raw, server,
+                           {QStringLiteral("insert into sales (companyid, Sal_NO, Sal_date, Sal_ZJE, Sal_SKJE, Sal_ZHJE,"
+                                           " field1, Sal_CS, sal_gk, indexflag, sal_CZZ) values (?, ?, ?, ?, ?, ?, ?, ?,"
+                                           " ?, ?, ?)"),
+                            {member, e.number, date, 300.0, 280.0, 252.0, 0.0, 0.0, QStringLiteral("0"), key,
+                             QStringLiteral("李娜")}},
+                           "Sal_ID");
     for (int i = 0; ok && i < e.lines.size(); ++i) {
-        ok = raw.exec({QStringLiteral("insert into SalesMX (productname, companyid, price, Yfprice, zk, num, unitprice,"
-                                      " jifen, salesdate, indexflag) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {e.lines.at(i).product, member, 30.0, 28.0, 90.0, 1.0, 25.2, 3.0, date, key}})
-             && raw.exec({QStringLiteral("update product set kcl = coalesce(kcl, 0) - ? where product = ? collate binary"),
+        ok = rawInsert(raw, server,
+                       {QStringLiteral("insert into SalesMX (productname, companyid, price, Yfprice, zk, num, unitprice,"
+                                       " jifen, salesdate, indexflag) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {e.lines.at(i).product, member, 30.0, 28.0, 90.0, 1.0, 25.2, 3.0, date, key}},
+                       "id")
+             && raw.exec({QStringLiteral("update product set kcl = coalesce(kcl, 0) - ? where ") + exactlyEquals(server, "product"),
                           {1.0, e.lines.at(i).product}});
     }
     return ok && raw.rows({QStringLiteral("select isJiFen, JFDW, CCK from setJiFen order by id"), {}}) >= 0
            && raw.exec({QStringLiteral("update company set HY_ZJE = coalesce(HY_ZJE, 0) + ?,"
-                                       " HY_YE = case when HY_KLX = ? collate binary then coalesce(HY_YE, 0) - ? else HY_YE end,"
-                                       " HY_CS = case when HY_KLX = ? collate binary then coalesce(HY_CS, 0) - ? else HY_CS end,"
-                                       " HY_JF = coalesce(HY_JF, 0) + ? - ? where HY_ID = ?"),
+                                       " HY_YE = case when %1 then coalesce(HY_YE, 0) - ? else HY_YE end,"
+                                       " HY_CS = case when %1 then coalesce(HY_CS, 0) - ? else HY_CS end,"
+                                       " HY_JF = coalesce(HY_JF, 0) + ? - ? where HY_ID = ?")
+                            .arg(exactlyEquals(server, "HY_KLX")),
                         {252, QStringLiteral("储值卡"), 252, QStringLiteral("计次卡"), 0, 25, 0, member}})
            && raw.exec({QStringLiteral("update JSQ set LSH = coalesce(LSH, 0) + 1 where id = (select min(id) from JSQ)"), {}})
            && raw.rows({QStringLiteral("select * from DriveInfo order by id"), {}}) >= 0
@@ -159,6 +199,90 @@ std::pair<double, double> alternate(int runs, P program, R raw)
     return {median(p), median(r)};
 }
 
+// A table's row: what, the program's time, the raw time, what the raw side
+// runs, the target.
+using AddRow = std::function<void(const QString &, double, double, const QString &, const Target &)>;
+
+// A row added to `table`, its verdict counted.
+AddRow rowsOf(Suite &suite, Table &table)
+{
+    return [&suite, &table](const QString &what, double program, double raw, const QString &rawIs, const Target &target) {
+        table.add({what, ms(program), ms(raw), ratio(program, raw), rawIs, target.text(), suite.judge(target, program, raw)});
+    };
+}
+
+QStringList writeHeaders()
+{
+    return {QStringLiteral("operation"), QStringLiteral("program"), QStringLiteral("raw"), QStringLiteral("ratio"),
+            QStringLiteral("raw is"),    QStringLiteral("target"),  QString()};
+}
+
+// A consumption of 10 lines saved, alone and followed by the consumption
+// list's first screen, each against the same statements run directly.
+void timeSaleSaves(Suite &suite, QSqlDatabase db, const QList<Member> &members, const QStringList &products, int writes,
+               const AddRow &add)
+{
+    const bool server = suite.onServer;
+    suite.progress(QStringLiteral("consumption save"));
+    {
+        bool ok = true;
+        const auto [program, raw] = alternate(
+            writes,
+            [&](int i) {
+                const SaleEntry e = tenLines(members.at((2 * i) % members.size()), products, i);
+                ok = ok && SaleRecord::save(db, e, QStringLiteral("李娜"), QDateTime::currentDateTime()).outcome
+                               == SaleSaved::Outcome::Saved;
+            },
+            [&](int i) {
+                const Member &m = members.at((2 * i + 1) % members.size());
+                ok = ok && rawSale(*suite.raw, server, tenLines(m, products, i), m.id, QStringLiteral("bench%1").arg(i));
+            });
+        if (!ok)
+            suite.progress(QStringLiteral("a consumption save failed: ") + suite.raw->lastError());
+        add(QStringLiteral("consumption save: 10 lines with stock, member and counter"), program, raw,
+            QStringLiteral("the same statements in one transaction"), Target::millis(5));
+    }
+
+    suite.progress(QStringLiteral("consumption save and the consumption list"));
+    {
+        // As at the counter: the sale saved, then the consumption list shown
+        // anew. The next sale comes once the list knows its count, as a
+        // customer's sale takes longer than that.
+        const Shop::Operator &op = Shop::operatorWithScope(1);
+        const ListQuery list = ListQueries::list(ListMode::Sales, Shop::rightsOf(op), op.name);
+        const BoundSql firstPage = ListScreen::firstPage(list);
+        ListModel model;
+        QList<double> program, raw;
+        bool ok = true;
+        for (int i = 0; i <= qMin(writes, 40); ++i) {
+            const Member &other = members.at((2 * i + 1) % members.size());
+            QElapsedTimer clock;
+            clock.start();
+            ok = ok && rawSale(*suite.raw, server, tenLines(other, products, i), other.id, QStringLiteral("benchlist%1").arg(i))
+                 && suite.raw->rows(firstPage) >= 0;
+            const double rawMs = clock.nsecsElapsed() / 1e6;
+            const SaleEntry e = tenLines(members.at((2 * i) % members.size()), products, i);
+            clock.start();
+            ok = ok && SaleRecord::save(db, e, QStringLiteral("李娜"), QDateTime::currentDateTime()).outcome
+                           == SaleSaved::Outcome::Saved;
+            ListScreen::open(model, ListMode::Sales, list);
+            const double programMs = clock.nsecsElapsed() / 1e6;
+            // As in the window: the rest of the keys read on a connection of
+            // their own, not on the one the next sale is saved on.
+            QCoreApplication::processEvents();
+            model.completeNow();
+            if (i > 0) { // the first round warms up
+                program << programMs;
+                raw << rawMs;
+            }
+        }
+        if (!ok)
+            suite.progress(QStringLiteral("a consumption save failed: ") + suite.raw->lastError());
+        add(QStringLiteral("consumption save, then the consumption list's first screen"), median(program), median(raw),
+            QStringLiteral("the save's statements, then the list's first-page statement"), Target::ratio(1.5));
+    }
+}
+
 } // namespace
 
 namespace Sections {
@@ -166,14 +290,10 @@ namespace Sections {
 void lookupsAndWrites(Suite &suite)
 {
     QSqlDatabase db = Db::inUse();
-    Table table(QStringLiteral("Lookups and writes"),
-                {QStringLiteral("operation"), QStringLiteral("program"), QStringLiteral("raw"), QStringLiteral("ratio"),
-                 QStringLiteral("raw is"), QStringLiteral("target"), QStringLiteral("")},
+    Table table(QStringLiteral("Lookups and writes"), writeHeaders(),
                 QStringLiteral("Milliseconds, median of the runs. Writes commit to the file in rollback-journal mode, "
                                "as the program keeps it."));
-    auto add = [&](const QString &what, double program, double raw, const QString &rawIs, const Target &target) {
-        table.add({what, ms(program), ms(raw), ratio(program, raw), rawIs, target.text(), suite.judge(target, program, raw)});
-    };
+    const AddRow add = rowsOf(suite, table);
 
     const int lookups = suite.runsFor(0.05);
     const QList<Member> members = sampleMembers(db, qMax(lookups, 10));
@@ -246,61 +366,7 @@ void lookupsAndWrites(Suite &suite)
     }
 
     const QStringList products = productNames(db, 200);
-    suite.progress(QStringLiteral("consumption save"));
-    {
-        bool ok = true;
-        const auto [program, raw] = alternate(
-            writes,
-            [&](int i) {
-                const SaleEntry e = tenLines(members.at((2 * i) % members.size()), products, i);
-                ok = ok && SaleRecord::save(db, e, QStringLiteral("李娜"), QDateTime::currentDateTime()).outcome
-                               == SaleSaved::Outcome::Saved;
-            },
-            [&](int i) {
-                const Member &m = members.at((2 * i + 1) % members.size());
-                ok = ok && rawSale(*suite.raw, tenLines(m, products, i), m.id, QStringLiteral("bench%1").arg(i));
-            });
-        if (!ok)
-            suite.progress(QStringLiteral("a consumption save failed: ") + suite.raw->lastError());
-        add(QStringLiteral("consumption save: 10 lines with stock, member and counter"), program, raw,
-            QStringLiteral("the same statements in one transaction"), Target::millis(5));
-    }
-
-    suite.progress(QStringLiteral("consumption save and the consumption list"));
-    {
-        // As at the counter: the sale saved, then the consumption list shown
-        // anew. The next sale comes once the list knows its count, as a
-        // customer's sale takes longer than that.
-        const Shop::Operator &op = Shop::operatorWithScope(1);
-        const ListQuery list = ListQueries::list(ListMode::Sales, Shop::rightsOf(op), op.name);
-        const BoundSql firstPage = ListScreen::firstPage(list);
-        ListModel model;
-        QList<double> program, raw;
-        bool ok = true;
-        for (int i = 0; i <= qMin(writes, 40); ++i) {
-            const Member &other = members.at((2 * i + 1) % members.size());
-            QElapsedTimer clock;
-            clock.start();
-            ok = ok && rawSale(*suite.raw, tenLines(other, products, i), other.id, QStringLiteral("benchlist%1").arg(i))
-                 && suite.raw->rows(firstPage) >= 0;
-            const double rawMs = clock.nsecsElapsed() / 1e6;
-            const SaleEntry e = tenLines(members.at((2 * i) % members.size()), products, i);
-            clock.start();
-            ok = ok && SaleRecord::save(db, e, QStringLiteral("李娜"), QDateTime::currentDateTime()).outcome
-                           == SaleSaved::Outcome::Saved;
-            ListScreen::open(model, ListMode::Sales, list);
-            const double programMs = clock.nsecsElapsed() / 1e6;
-            model.completeNow();
-            if (i > 0) { // the first round warms up
-                program << programMs;
-                raw << rawMs;
-            }
-        }
-        if (!ok)
-            suite.progress(QStringLiteral("a consumption save failed: ") + suite.raw->lastError());
-        add(QStringLiteral("consumption save, then the consumption list's first screen"), median(program), median(raw),
-            QStringLiteral("the save's statements, then the list's first-page statement"), Target::ratio(1.5));
-    }
+    timeSaleSaves(suite, db, members, products, writes, add);
 
     suite.progress(QStringLiteral("recharge"));
     {
@@ -341,6 +407,19 @@ void lookupsAndWrites(Suite &suite)
         add(QStringLiteral("deletion of a member with all his records"), program, raw,
             QStringLiteral("the same statements in one transaction"), Target());
     }
+    suite.tables << table;
+}
+
+void saleSaves(Suite &suite)
+{
+    QSqlDatabase db = Db::inUse();
+    Table table(QStringLiteral("Consumption save"), writeHeaders(),
+                QStringLiteral("Milliseconds, median of the runs, the program and the raw side timed in turn. Each "
+                               "save takes the writers' turn the program's saves take on a server; the throwaway "
+                               "server does not wait for the disk at a commit (fsync off)."));
+    const int writes = suite.runsFor(5);
+    timeSaleSaves(suite, db, sampleMembers(db, qMax(2 * writes + 2, 10)), productNames(db, 200), writes,
+                  rowsOf(suite, table));
     suite.tables << table;
 }
 

@@ -1,8 +1,10 @@
 // The benchmark suite: every operation of the program that a large shop waits
 // for, timed on a generated shop beside the same work run directly through
-// the SQLite library on the same file, printed as Markdown tables.
+// the SQLite library on the same file, printed as Markdown tables; or the
+// lists, searches and consumption saves on a copy of the shop on a PostgreSQL
+// server, beside the same statements sent through libpq.
 //
-// usage: clhy_bench [--size full|small] [--runs N] [--data FOLDER] [--only SECTION,...]
+// usage: clhy_bench [--size full|small] [--runs N] [--data FOLDER] [--only SECTION,...] [--server [ADDRESS]]
 //   --size   full (the default): 100,000 members, 300,000 consumptions with
 //            1,000,000 lines, 100,000 recharges, 50,000 calls; small: a shop
 //            small enough to run every benchmark once in seconds
@@ -11,14 +13,23 @@
 //   --data   where the generated shop is kept and reused (default:
 //            bench-data/ in the build folder); the run works on a copy
 //   --only   lists, searches, writes, analyses, backup, start
+//   --server the lists, the quick searches and the consumption saves on a
+//            copy of the shop on a PostgreSQL server instead, beside the same
+//            statements sent through libpq. ADDRESS: a superuser's address
+//            of the server's maintenance database (default: the variable
+//            CLHY_TEST_POSTGRES). The copy is made for the run and dropped
+//            after it. Without a server the run is skipped (exit code 77).
 
-#include "suite.h"
+#include "rawpostgres.h"
 #include "rawsqlite.h"
+#include "servershop.h"
+#include "suite.h"
 
 #include "mainschema.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
+#include "shared/data/serveraddress.h"
 #include "shared/ui/appsetup.h"
 
 #include <QCoreApplication>
@@ -29,11 +40,13 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 int Suite::runsFor(double typicalMs) const
 {
@@ -80,11 +93,23 @@ bool prepareRun(const QString &shop, const QString &home, QString &database)
     return QDir().mkpath(QDir(home).filePath(QStringLiteral("clcrm"))) && QFile::copy(shop, database);
 }
 
+// Exit code of a run skipped for want of a server (ctest's SKIP_RETURN_CODE).
+constexpr int skipped = 77;
+
 int usage()
 {
-    std::fprintf(stderr, "usage: clhy_bench [--size full|small] [--runs N] [--data FOLDER] [--only SECTION,...]\n"
-                         "sections: lists, searches, writes, analyses, backup, start\n");
+    std::fprintf(stderr, "usage: clhy_bench [--size full|small] [--runs N] [--data FOLDER] [--only SECTION,...] "
+                         "[--server [ADDRESS]]\n"
+                         "sections: lists, searches, writes, analyses, backup, start (on a server: lists, searches, "
+                         "writes)\n");
     return 2;
+}
+
+// libpq's version as "15.18".
+QString libpqVersion()
+{
+    const int v = PQlibVersion();
+    return QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000);
 }
 
 } // namespace
@@ -103,6 +128,7 @@ int main(int argc, char *argv[])
     suite.size = Shop::full();
     QString data = QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data");
     QStringList only;
+    std::optional<QString> server; // the maintenance database's address
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString value = i + 1 < args.size() ? args.at(i + 1) : QString();
@@ -118,11 +144,26 @@ int main(int argc, char *argv[])
         } else if (args.at(i) == QLatin1String("--only") && !value.isEmpty()) {
             only = value.split(QLatin1Char(','));
             ++i;
+        } else if (args.at(i) == QLatin1String("--server")) {
+            server = qEnvironmentVariable("CLHY_TEST_POSTGRES");
+            if (!value.isEmpty() && !value.startsWith(QLatin1String("--"))) {
+                server = value;
+                ++i;
+            }
         } else {
             return usage();
         }
     }
     suite.executable = QCoreApplication::applicationFilePath();
+    if (server && server->isEmpty()) {
+        std::fprintf(stderr, "no PostgreSQL server: give --server an address or set CLHY_TEST_POSTGRES\n");
+        return skipped;
+    }
+    if (server && !ServerAddress::parse(*server)) {
+        std::fprintf(stderr, "not a server address: %s\n", qPrintable(*server));
+        return 2;
+    }
+    suite.onServer = server.has_value();
 
     MainSchema::install();
     QString error;
@@ -141,14 +182,34 @@ int main(int argc, char *argv[])
         return 1;
     }
     qputenv("CLCRM_HOME", QFile::encodeName(suite.home));
-    appState().ConnectionString = suite.database;
+    QString shopAddress; // the copy on the server
+    std::unique_ptr<RawDatabase> raw;
+    QString engine;      // what the program worked on, for the heading
+    if (suite.onServer) {
+        std::fprintf(stderr, "copying the shop to the server\n");
+        shopAddress = ServerShop::make(*server, suite.database,
+                                       QStringLiteral("clhy_bench_%1_%2").arg(suite.size.name).arg(QCoreApplication::applicationPid()),
+                                       &error);
+        if (shopAddress.isEmpty()) {
+            std::fprintf(stderr, "cannot copy the shop to the server: %s\n", qPrintable(error));
+            return 1;
+        }
+        appState().ConnectionString = shopAddress;
+        auto onServer = std::make_unique<RawPostgres>(ServerAddress::parse(shopAddress)->conninfo());
+        engine = QStringLiteral("PostgreSQL %1 on this machine over its Unix socket, libpq %2")
+                     .arg(onServer->serverVersion(), libpqVersion());
+        raw = std::move(onServer);
+    } else {
+        appState().ConnectionString = suite.database;
+        raw = std::make_unique<RawSqlite>(suite.database);
+        engine = QStringLiteral("SQLite ") + QString::fromUtf8(sqlite3_libversion());
+    }
     clock.start();
     if (!Db::inUse(&error).isValid()) {
         std::fprintf(stderr, "cannot open the shop: %s\n", qPrintable(error));
         return 1;
     }
     std::fprintf(stderr, "opened in %.1f s\n", clock.elapsed() / 1000.0);
-    auto raw = std::make_unique<RawSqlite>(suite.database);
     if (!raw->isOpen()) {
         std::fprintf(stderr, "cannot open the shop directly: %s\n", qPrintable(raw->lastError()));
         return 1;
@@ -160,10 +221,14 @@ int main(int argc, char *argv[])
         const char *name;
         void (*run)(Suite &);
     };
-    const Section sections[] = {
-        {"lists", Sections::lists},         {"searches", Sections::searches}, {"writes", Sections::lookupsAndWrites},
-        {"analyses", Sections::analyses},   {"backup", Sections::backup},     {"start", Sections::start},
-    };
+    const QList<Section> sections =
+        suite.onServer ? QList<Section>{{"lists", Sections::lists}, {"searches", Sections::searches},
+                                        {"writes", Sections::saleSaves}}
+                       : QList<Section>{
+                             {"lists", Sections::lists},       {"searches", Sections::searches},
+                             {"writes", Sections::lookupsAndWrites}, {"analyses", Sections::analyses},
+                             {"backup", Sections::backup},     {"start", Sections::start},
+                         };
     for (const Section &s : sections) {
         if (!only.isEmpty() && !only.contains(QLatin1String(s.name)))
             continue;
@@ -172,13 +237,13 @@ int main(int argc, char *argv[])
     }
 
     const Shop::Size &z = suite.size;
-    std::printf("## Benchmarks (%s shop)\n\n", qPrintable(z.name));
+    std::printf("## Benchmarks%s (%s shop)\n\n", suite.onServer ? " on a PostgreSQL server" : "", qPrintable(z.name));
     std::printf("%d members, %d consumptions with %d lines, %d recharges, %d calls, %d interactions, %d points "
-                "exchanges, %d feedback, %d products; %.0f MB. Run on %s (%d threads), %s, SQLite %s, Qt %s, %d runs "
+                "exchanges, %d feedback, %d products; %.0f MB%s. Run on %s (%d threads), %s, %s, Qt %s, %d runs "
                 "a slow operation.\n\n",
                 z.members, z.sales, z.lines, z.recharges, z.calls, z.interactions, z.exchanges, z.feedback, z.products,
-                QFile(shop).size() / 1048576.0, qPrintable(cpuName()), QThread::idealThreadCount(),
-                qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd"))), sqlite3_libversion(),
+                QFile(shop).size() / 1048576.0, suite.onServer ? " as a file" : "", qPrintable(cpuName()), QThread::idealThreadCount(),
+                qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd"))), qPrintable(engine),
                 qVersion(), suite.runs);
     for (const Bench::Table &t : suite.tables)
         std::printf("%s", qPrintable(t.markdown()));
@@ -186,6 +251,9 @@ int main(int argc, char *argv[])
 
     suite.raw = nullptr;
     raw.reset();
+    Db::closeAll();
+    if (suite.onServer)
+        ServerShop::drop(*server, shopAddress);
     Db::closeAll();
     QDir(suite.home).removeRecursively();
     return 0;

@@ -16,6 +16,7 @@ struct Suite
     Shop::Size size;
     QString home;         // CLCRM_HOME of the run
     QString database;     // the working copy, home/clcrm/clcrm.db
+    bool onServer = false; // the program and `raw` work on a copy of it on a PostgreSQL server
     QString executable;   // this program, started again for the start-up probes
     int runs = 5;         // repeats of a slow operation; quick ones repeat more
     RawDatabase *raw = nullptr;
@@ -35,6 +36,8 @@ namespace Sections {
 void lists(Suite &suite);
 void searches(Suite &suite);
 void lookupsAndWrites(Suite &suite);
+// The consumption saves of lookupsAndWrites() alone, for a server.
+void saleSaves(Suite &suite);
 void analyses(Suite &suite);
 void backup(Suite &suite);
 void start(Suite &suite);

@@ -2,8 +2,22 @@
 # Builds the benchmark suite and runs it on the full generated shop (made once
 # into build-tests/bench-data/ and reused), headless; prints the Markdown tables.
 # Arguments go to the suite: --runs N, --only lists,searches,writes,analyses,backup,start
+# --server: the lists, the quick searches and the consumption saves instead on
+# a copy of the shop on a throwaway PostgreSQL server, started here
+# (scripts/test-postgres.sh) and stopped again however the run ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLHY_BUILD_TESTS=ON >/dev/null
 cmake --build build-tests --target clhy_bench
-QT_QPA_PLATFORM=offscreen build-tests/bin/clhy_bench --size full "$@"
+args=()
+server=no
+for a in "$@"; do
+  if [ "$a" = --server ]; then server=yes; else args+=("$a"); fi
+done
+if [ "$server" = yes ]; then
+  started=$(bash scripts/test-postgres.sh start)
+  pg_folder=${started%% *}
+  trap 'bash scripts/test-postgres.sh stop "$pg_folder"' EXIT
+  args+=(--server "${started#* }")
+fi
+QT_QPA_PLATFORM=offscreen build-tests/bin/clhy_bench --size full "${args[@]}"

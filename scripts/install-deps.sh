@@ -11,7 +11,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-  libqt6sql6-psql postgresql-client
+  libqt6sql6-psql postgresql-client libpq-dev
   qt6-charts-dev libqt6opengl6-dev
   qt6-multimedia-dev qt6-serialport-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -74,12 +74,16 @@ private:
 };
 
 // One save: raises the count of row 1 in a transaction of its own.
-Result raiseCount(QSqlDatabase db)
+// `bound`: the step given as a value, as saves give theirs (on a server,
+// such a statement goes another way than one without values).
+Result raiseCount(QSqlDatabase db, bool bound = false)
 {
     Db::Transaction t(db);
     if (!t.isActive())
         return Result::failed(Reason::noTransaction());
-    if (Result r = Db::run(db, {QStringLiteral("update sample set count = count + 1 where id = 1"), {}}); !r)
+    const BoundSql raise = bound ? BoundSql{QStringLiteral("update sample set count = count + ? where id = ?"), {1, 1}}
+                                 : BoundSql{QStringLiteral("update sample set count = count + 1 where id = 1"), {}};
+    if (Result r = Db::run(db, raise); !r)
         return r;
     return t.commit();
 }
@@ -380,14 +384,19 @@ private slots:
     {
         QTest::addColumn<int>("releasedBefore"); // attempt; 0: never
         QTest::addColumn<bool>("saved");
-        QTest::newRow("free") << 1 << true;
-        QTest::newRow("released before the third") << 3 << true;
-        QTest::newRow("held throughout") << 0 << false;
+        QTest::addColumn<bool>("bound");
+        for (const bool bound : {false, true}) {
+            const char *how = bound ? ", values bound" : "";
+            QTest::addRow("free%s", how) << 1 << true << bound;
+            QTest::addRow("released before the third%s", how) << 3 << true << bound;
+            QTest::addRow("held throughout%s", how) << 0 << false << bound;
+        }
     }
     void savesAreRetriedWhileAnotherHoldsTheLock()
     {
         QFETCH(int, releasedBefore);
         QFETCH(bool, saved);
+        QFETCH(bool, bound);
         TestEnvironment env;
         QSqlDatabase db = env.scratchDatabase(TestEngines::current(), {sample});
         QVERIFY(Db::insert(db, RowValues(sample).insertSql()));
@@ -397,7 +406,7 @@ private slots:
         const Result r = Db::retried(db, [&] {
             if (++attempts == releasedBefore)
                 other.release();
-            return raiseCount(db);
+            return raiseCount(db, bound);
         });
         QCOMPARE(bool(r), saved);
         QCOMPARE(attempts, saved ? qMax(1, releasedBefore) : Db::saveAttempts);

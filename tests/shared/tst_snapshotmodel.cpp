@@ -15,7 +15,8 @@
 static const TableDef numbers{QStringLiteral("numbers"), {col("id", ColumnKind::AutoKey), col("n", ColumnKind::Integer)}};
 static const TableDef kinds{QStringLiteral("kinds"),
                             {col("id", ColumnKind::AutoKey), col("i", ColumnKind::Integer), col("r", ColumnKind::Real),
-                             col("t", ColumnKind::Text), col("b", ColumnKind::Text), col("e", ColumnKind::Text)}};
+                             col("m", ColumnKind::Money), col("t", ColumnKind::Text), col("b", ColumnKind::Text),
+                             col("e", ColumnKind::Text)}};
 
 // Counts what it is asked to show.
 class CountingModel : public SnapshotModel
@@ -165,21 +166,25 @@ private slots:
     }
 
     // Values come as the SQL driver gives them: a whole number, a number,
-    // a text, a blob, null.
+    // an amount, a text, a blob (a text on a server), null; a number never
+    // as a text nor a text as a number.
     void valuesAsTheDriverGivesThem()
     {
-        if (TestEngines::onServer())
-            QSKIP("a server's rows come through its own driver");
         QSqlQuery insert(db);
-        QVERIFY(insert.exec(QStringLiteral("insert into kinds (i, r, t, b, e) values (7, 2.5, '张三', x'00ff', null)")));
+        QVERIFY(insert.exec(TestEngines::onServer()
+                                ? QStringLiteral("insert into kinds (i, r, m, t, b, e) values (7, 2.5, 3.25, '张三', 'x?y', null)")
+                                : QStringLiteral("insert into kinds (i, r, m, t, b, e) values (7, 2.5, 3.25, '张三', x'00ff', null)")));
         QSqlQuery read(db);
-        QVERIFY(read.exec(QStringLiteral("select id, i, r, t, b, e from kinds")) && read.next());
+        QVERIFY(read.exec(QStringLiteral("select id, i, r, m, t, b, e from kinds")) && read.next());
         SnapshotModel model;
-        QVERIFY(model.setQuery(db, {QStringLiteral("id, i, r, t, b, e"), QStringLiteral("kinds"), {}, QStringLiteral("id"),
-                                    QStringLiteral("id")}));
-        for (int c = 0; c < 6; ++c) {
+        QVERIFY(model.setQuery(db, {QStringLiteral("id, i, r, m, t, b, e"), QStringLiteral("kinds"), {},
+                                    QStringLiteral("id"), QStringLiteral("id")}));
+        for (int c = 0; c < 7; ++c) {
             const QVariant value = model.index(0, c).data(Qt::EditRole);
-            QCOMPARE(value.typeId(), read.value(c).typeId());
+            // A server's driver gives a whole number of 64 bits unsigned when
+            // it is not negative; a list keeps every whole number alike.
+            if (!TestEngines::onServer())
+                QCOMPARE(value.typeId(), read.value(c).typeId());
             QCOMPARE(value.isNull(), read.value(c).isNull());
             QCOMPARE(value, read.value(c));
         }

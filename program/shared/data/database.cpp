@@ -5,6 +5,7 @@
 #include "filemodes.h"
 #include "folders.h"
 #include "serveraddress.h"
+#include "serverrows.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,6 +88,24 @@ void noteKeys(const QList<TableDef> &tables)
                 keyColumns().insert(t.name.toLower(), c.name);
         }
     }
+}
+
+// A statement with values on a server, run through libpq in one round trip
+// rather than as Qt's driver runs it (PREPARE, EXECUTE, DEALLOCATE: three);
+// nothing when Qt's driver is to run it. A failure is said and counted as
+// Qt's would be. With `key`, the first column of its first row.
+std::optional<Result> runOnServer(const QSqlDatabase &db, const BoundSql &sql, bool key = false)
+{
+    pg_conn *server = sql.values.isEmpty() ? nullptr : ServerRows::handle(db);
+    if (!server)
+        return std::nullopt;
+    const ServerRows::Rows rows(server, sql);
+    if (!rows.ok()) {
+        const QSqlError error = rows.sqlError();
+        noteFailure(db.driver(), error);
+        return Result::failed(writeReason(db.driver(), error), DbTrouble::driverText(error));
+    }
+    return Result::done(key && rows.rows() > 0 && rows.columns() > 0 ? rows.integer(0, 0) : 0);
 }
 
 QSqlDatabase failed(DbTrouble::Trouble *trouble, DbTrouble::Kind kind, const QString &detail = {})
@@ -367,6 +386,8 @@ Result run(QSqlDatabase db, const BoundSql &sql)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
+    if (auto done = runOnServer(db, sql))
+        return *done;
     QSqlQuery q(db);
     if (exec(q, sql))
         return Result::done();
@@ -384,10 +405,15 @@ Result insert(QSqlDatabase db, const BoundSql &sql)
                                              QRegularExpression::CaseInsensitiveOption);
         const QString key = keyColumns().value(into.match(sql.sql).captured(1).toLower());
         if (!key.isEmpty()) {
-            if (!exec(q, {sql.sql + QStringLiteral(" RETURNING ") + Dialect::name(key), sql.values}))
+            const BoundSql returning{sql.sql + QStringLiteral(" RETURNING ") + Dialect::name(key), sql.values};
+            if (auto done = runOnServer(db, returning, true))
+                return *done;
+            if (!exec(q, returning))
                 return writeFailure(q);
             return Result::done(q.next() ? q.value(0).toLongLong() : 0);
         }
+        if (auto done = runOnServer(db, sql))
+            return *done;
         if (exec(q, sql))
             return Result::done();
     } else if (exec(q, sql)) {
@@ -398,6 +424,18 @@ Result insert(QSqlDatabase db, const BoundSql &sql)
 
 std::optional<QVariant> scalar(QSqlDatabase db, const BoundSql &sql)
 {
+    // A query on a server in one round trip; one whose value Qt's driver
+    // makes its own way (a date) is asked again through it.
+    static const QRegularExpression query(QStringLiteral(R"(^\s*select\b)"), QRegularExpression::CaseInsensitiveOption);
+    if (pg_conn *server = sql.values.isEmpty() ? nullptr : ServerRows::handle(db); server && query.match(sql.sql).hasMatch()) {
+        const ServerRows::Rows rows(server, sql);
+        if (!rows.ok()) {
+            noteFailure(db.driver(), rows.sqlError());
+            return std::nullopt;
+        }
+        if (rows.readable())
+            return rows.rows() > 0 && rows.columns() > 0 ? std::optional(rows.value(0, 0)) : std::nullopt;
+    }
     QSqlQuery q(db);
     if (!exec(q, sql) || !q.next())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "rowreader.h"
 
 #include "database.h"
+#include "serverrows.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -115,6 +116,21 @@ std::optional<std::vector<qint64>> keys(QSqlDatabase db, const BoundSql &sql, QS
             return std::nullopt;
         return keys;
     }
+    if (pg_conn *handle = ServerRows::handle(db)) {
+        const ServerRows::Rows rows(handle, sql);
+        if (!rows.ok()) {
+            if (error)
+                *error = rows.error();
+            return std::nullopt;
+        }
+        keys.reserve(size_t(rows.rows()));
+        for (int r = 0; r < rows.rows(); ++r) {
+            keys.push_back(rows.integer(r, 0));
+            if (progress && keys.size() % progressEvery == 0)
+                progress(qint64(keys.size()));
+        }
+        return keys;
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!Db::exec(q, sql)) {
@@ -155,6 +171,15 @@ std::optional<QStringList> columnNames(QSqlDatabase db, const BoundSql &sql, QSt
         }
         sqlite3_finalize(statement);
         return names;
+    }
+    if (pg_conn *handle = ServerRows::handle(db)) {
+        const ServerRows::Rows probe(handle, sql + QStringLiteral(" limit 0"));
+        if (!probe.ok()) {
+            if (error)
+                *error = probe.error();
+            return std::nullopt;
+        }
+        return probe.names();
     }
     QSqlQuery probe(db);
     if (!Db::exec(probe, sql + QStringLiteral(" limit 0"))) {
@@ -248,55 +273,13 @@ void addRow(Block &block, qsizetype &used, CellAt cellAt)
     ++block.rows;
 }
 
-} // namespace
-
-bool readBlock(QSqlDatabase db, const BoundSql &sql, Block &block, QString *error)
-{
-    // The text buffer is used up to `used`, and cut there at the end.
-    qsizetype used = block.text.size();
-    block.text.resize(qMax(block.text.capacity(), used + 4096));
-    bool ok = false;
-    if (sqlite3 *handle = sqliteHandle(db)) {
-        ok = stepWithSqlite(
-            handle, sql,
-            [&](sqlite3_stmt *s) {
-                if (block.columns == 0)
-                    block.columns = sqlite3_column_count(s);
-                addRow(block, used, [s](int c) { return cellOf(s, c); });
-            },
-            error);
-    } else {
-        ok = eachRow(
-            db, sql,
-            [&](const QList<Cell> &row) {
-                if (block.columns == 0)
-                    block.columns = int(row.size());
-                addRow(block, used, [&row](int c) { return c < row.size() ? row.at(c) : Cell(); });
-            },
-            error);
-    }
-    block.text.truncate(used);
-    return ok;
-}
-
-bool eachRow(QSqlDatabase db, const BoundSql &sql, const std::function<void(const QList<Cell> &)> &row,
-             QString *error)
+// Steps every row of `sql` through Qt's driver, handing each row's cells to `row`.
+bool eachRowThroughQt(QSqlDatabase db, const BoundSql &sql, const std::function<void(const QList<Cell> &)> &row,
+                      QString *error)
 {
     if (!db.isValid())
         return false;
     QList<Cell> cells;
-    if (sqlite3 *handle = sqliteHandle(db)) {
-        return stepWithSqlite(
-            handle, sql,
-            [&](sqlite3_stmt *s) {
-                const int columns = sqlite3_column_count(s);
-                cells.resize(columns);
-                for (int c = 0; c < columns; ++c)
-                    cells[c] = cellOf(s, c);
-                row(cells);
-            },
-            error);
-    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!Db::exec(q, sql)) {
@@ -352,6 +335,98 @@ bool eachRow(QSqlDatabase db, const BoundSql &sql, const std::function<void(cons
         return false;
     }
     return true;
+}
+
+// Runs `sql` on a server through libpq and hands `row` each row; nothing
+// when `db` is no server free for it, or when Qt's driver is to read the
+// rows (dates and times), which are then read again through it.
+template<typename Row>
+std::optional<bool> eachServerRow(const QSqlDatabase &db, const BoundSql &sql, Row row, QString *error)
+{
+    pg_conn *handle = ServerRows::handle(db);
+    if (!handle)
+        return std::nullopt;
+    const ServerRows::Rows rows(handle, sql);
+    if (!rows.ok()) {
+        if (error)
+            *error = rows.error();
+        return false;
+    }
+    if (!rows.readable())
+        return std::nullopt;
+    for (int r = 0; r < rows.rows(); ++r)
+        row(rows, r);
+    return true;
+}
+
+} // namespace
+
+bool readBlock(QSqlDatabase db, const BoundSql &sql, Block &block, QString *error)
+{
+    // The text buffer is used up to `used`, and cut there at the end.
+    qsizetype used = block.text.size();
+    block.text.resize(qMax(block.text.capacity(), used + 4096));
+    bool ok = false;
+    if (sqlite3 *handle = sqliteHandle(db)) {
+        ok = stepWithSqlite(
+            handle, sql,
+            [&](sqlite3_stmt *s) {
+                if (block.columns == 0)
+                    block.columns = sqlite3_column_count(s);
+                addRow(block, used, [s](int c) { return cellOf(s, c); });
+            },
+            error);
+    } else if (const auto read = eachServerRow(
+                   db, sql,
+                   [&](const ServerRows::Rows &rows, int r) {
+                       if (block.columns == 0)
+                           block.columns = rows.columns();
+                       addRow(block, used, [&](int c) { return rows.cell(r, c); });
+                   },
+                   error)) {
+        ok = *read;
+    } else {
+        ok = eachRowThroughQt(
+            db, sql,
+            [&](const QList<Cell> &row) {
+                if (block.columns == 0)
+                    block.columns = int(row.size());
+                addRow(block, used, [&row](int c) { return c < row.size() ? row.at(c) : Cell(); });
+            },
+            error);
+    }
+    block.text.truncate(used);
+    return ok;
+}
+
+bool eachRow(QSqlDatabase db, const BoundSql &sql, const std::function<void(const QList<Cell> &)> &row,
+             QString *error)
+{
+    if (!db.isValid())
+        return false;
+    QList<Cell> cells;
+    if (sqlite3 *handle = sqliteHandle(db)) {
+        return stepWithSqlite(
+            handle, sql,
+            [&](sqlite3_stmt *s) {
+                const int columns = sqlite3_column_count(s);
+                cells.resize(columns);
+                for (int c = 0; c < columns; ++c)
+                    cells[c] = cellOf(s, c);
+                row(cells);
+            },
+            error);
+    }
+    const auto read = eachServerRow(
+        db, sql,
+        [&](const ServerRows::Rows &rows, int r) {
+            cells.resize(rows.columns());
+            for (int c = 0; c < rows.columns(); ++c)
+                cells[c] = rows.cell(r, c);
+            row(cells);
+        },
+        error);
+    return read ? *read : eachRowThroughQt(db, sql, row, error);
 }
 
 } // namespace RowReader

@@ -1,0 +1,110 @@
+#include "rawpostgres.h"
+
+#include "shared/data/serverrows.h"
+
+#include <QByteArray>
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct ResultFree
+{
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using Owned = std::unique_ptr<PGresult, ResultFree>;
+
+} // namespace
+
+RawPostgres::RawPostgres(const QString &conninfo)
+{
+    const QByteArray info = (conninfo + QStringLiteral(" application_name=clhy_bench")).toUtf8();
+    m_connection = PQconnectdb(info.constData());
+    if (PQstatus(m_connection) != CONNECTION_OK) {
+        m_error = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
+        PQfinish(m_connection);
+        m_connection = nullptr;
+        return;
+    }
+    // As the program's connection sees its texts.
+    Owned(PQexec(m_connection, "set client_encoding to 'UTF8'"));
+}
+
+RawPostgres::~RawPostgres()
+{
+    PQfinish(m_connection);
+}
+
+QString RawPostgres::serverVersion() const
+{
+    const char *version = m_connection ? PQparameterStatus(m_connection, "server_version") : nullptr;
+    return version ? QString::fromUtf8(version) : QString();
+}
+
+PGresult *RawPostgres::run(const BoundSql &sql)
+{
+    if (!m_connection) {
+        m_error = QStringLiteral("not open");
+        return nullptr;
+    }
+    const QByteArray statement = ServerRows::numbered(sql.sql).toUtf8();
+    const ServerRows::Parameters parameters(sql.values);
+    // Parameter types left to the server, as it infers them from the statement.
+    PGresult *result = PQexecParams(m_connection, statement.constData(), parameters.count(), nullptr,
+                                    parameters.values.data(), parameters.lengths.data(), parameters.formats.data(), 0);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        m_error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        if (m_error.isEmpty())
+            m_error = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
+        PQclear(result);
+        return nullptr;
+    }
+    return result;
+}
+
+qint64 RawPostgres::rows(const BoundSql &sql)
+{
+    const Owned result(run(sql));
+    if (!result)
+        return -1;
+    const int rows = PQntuples(result.get());
+    const int columns = PQnfields(result.get());
+    // What a reader of the values would touch; kept so the reads stay.
+    volatile qint64 sink = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(result.get(), r, c))
+                continue;
+            // Every byte, as anything that shows or keeps the text reads it.
+            const char *value = PQgetvalue(result.get(), r, c);
+            const int bytes = PQgetlength(result.get(), r, c);
+            unsigned char sum = 0;
+            for (int i = 0; i < bytes; ++i)
+                sum += static_cast<unsigned char>(value[i]);
+            sink = sink + bytes + sum;
+        }
+    }
+    return rows;
+}
+
+std::vector<qint64> RawPostgres::keys(const BoundSql &sql)
+{
+    std::vector<qint64> out;
+    const Owned result(run(sql));
+    if (!result)
+        return out;
+    const int rows = PQntuples(result.get());
+    out.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        out.push_back(std::strtoll(PQgetvalue(result.get(), r, 0), nullptr, 10));
+    return out;
+}
+
+bool RawPostgres::exec(const BoundSql &sql)
+{
+    return Owned(run(sql)) != nullptr;
+}
