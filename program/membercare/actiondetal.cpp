@@ -7,6 +7,8 @@
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
+#include "shared/data/result.h"
 #include "shared/ui/messages.h"
 
 #include <QCheckBox>
@@ -68,18 +70,29 @@ ActionDetal::ActionDetal(QWidget *parent)
 
 void ActionDetal::load()
 {
-    QSqlDatabase db = Db::inUse();
-    const auto row = m_id > 0 ? InteractionRecord::load(db, m_id) : std::nullopt;
-    if (!row) {
-        // A row that is gone leaves the boxes empty; the types are still offered.
+    if (m_id <= 0) {
         fillTypes();
         return;
     }
+    QString openError;
+    QSqlDatabase db = Db::inUse(&openError);
+    QString error;
+    const auto row = InteractionRecord::load(db, m_id, &error);
+    if (!row) {
+        // A row that is gone leaves the boxes empty; the types are still offered.
+        fillTypes();
+        if (error != Reason::recordGone())
+            readFailed(db.isValid() ? error : DbTrouble::readFailure(db, {}, openError), "Command1");
+        return;
+    }
     auto stored = [&row](const char *column) { return row->value(QLatin1String(column)).toString(); };
-    if (const auto member = CareMember::find(db, row->value(QStringLiteral("companyid")))) {
+    if (const auto member = CareMember::find(db, row->value(QStringLiteral("companyid")), &error)) {
         // The member box shows the name until a member is picked.
         control<QLineEdit>("CustName")->setText(member->name);
         control<QLineEdit>("KH_ID")->setText(member->id);
+    } else if (!error.isEmpty()) {
+        readFailed(error, "Command1");
+        return;
     }
     fillTypes(stored("ActionType"));
     control<QLineEdit>("Action_Connect")->setText(stored("Action_Connect"));

@@ -51,6 +51,12 @@ void CareDialog::writeFailed(const QString &reason)
     Messages::saveFailed(this, reason);
 }
 
+void CareDialog::readFailed(const QString &why, const char *saveButton)
+{
+    control<QWidget>(saveButton)->setEnabled(false);
+    Messages::critical(this, why, windowTitle());
+}
+
 QSqlDatabase CareDialog::databaseForSave()
 {
     QString error;

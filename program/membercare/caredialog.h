@@ -36,6 +36,10 @@ protected:
     bool passes(const CareCheck &check);
     // The save could not be written: "保存失败：" and why; the dialog stays.
     void writeFailed(const QString &reason);
+    // The record could not be read: says why ("读取数据失败：…") and turns
+    // `saveButton` off, so that a form that was never filled is not saved
+    // over the record.
+    void readFailed(const QString &why, const char *saveButton);
     // The database in use, for a save; when it cannot be opened the save
     // has failed (and said so) and the connection is invalid.
     QSqlDatabase databaseForSave();

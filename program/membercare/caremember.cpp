@@ -2,17 +2,24 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace CareMember {
 
-std::optional<Member> find(QSqlDatabase db, const QVariant &memberId)
+std::optional<Member> find(QSqlDatabase db, const QVariant &memberId, QString *error)
 {
     if (memberId.isNull())
         return std::nullopt;
     QSqlQuery q(db);
-    if (!Db::exec(q, {QStringLiteral("select HY_ID, HY_NO, HY_XM from company where HY_ID = ?"), {memberId}}) || !q.next())
+    if (!Db::exec(q, {QStringLiteral("select HY_ID, HY_NO, HY_XM from company where HY_ID = ?"), {memberId}})) {
+        if (error)
+            *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+        return std::nullopt;
+    }
+    if (!q.next())
         return std::nullopt;
     return Member{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
 }

@@ -1,20 +1,27 @@
 #include "carerows.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace CareRows {
 
-std::optional<QSqlRecord> byId(QSqlDatabase db, const QString &table, qint64 id)
+std::optional<QSqlRecord> byId(QSqlDatabase db, const QString &table, qint64 id, QString *error)
 {
-    if (!db.isValid())
-        return std::nullopt;
     QSqlQuery q(db);
     // The table name is one of ours, never typed.
-    if (!Db::exec(q, {QStringLiteral("select * from %1 where id = ?").arg(table), {id}}) || !q.next())
+    if (!db.isValid() || !Db::exec(q, {QStringLiteral("select * from %1 where id = ?").arg(table), {id}})) {
+        if (error)
+            *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
         return std::nullopt;
+    }
+    if (!q.next()) {
+        if (error)
+            *error = Reason::recordGone();
+        return std::nullopt;
+    }
     return q.record();
 }
 

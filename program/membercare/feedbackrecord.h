@@ -35,8 +35,9 @@ Result insert(QSqlDatabase db, const FormValues &values, const QString &operator
 // stored values.
 Result update(QSqlDatabase db, qint64 id, const FormValues &values, const QDate &today);
 
-// The stored feedback, or nothing when it is gone.
-std::optional<QSqlRecord> load(QSqlDatabase db, qint64 id);
+// The stored feedback, or nothing when it is gone or could not be read (see
+// CareRows::byId).
+std::optional<QSqlRecord> load(QSqlDatabase db, qint64 id, QString *error = nullptr);
 
 // The names of the products, for the related-product list, in stored order.
 QStringList productNames(QSqlDatabase db);

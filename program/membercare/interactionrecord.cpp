@@ -85,9 +85,9 @@ Result update(QSqlDatabase db, qint64 id, const FormValues &values, const QDate 
     return CareRows::update(db, columns(values, today, Write::Update), id);
 }
 
-std::optional<QSqlRecord> load(QSqlDatabase db, qint64 id)
+std::optional<QSqlRecord> load(QSqlDatabase db, qint64 id, QString *error)
 {
-    return CareRows::byId(db, table().name, id);
+    return CareRows::byId(db, table().name, id, error);
 }
 
 } // namespace InteractionRecord

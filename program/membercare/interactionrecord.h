@@ -32,7 +32,8 @@ Result insert(QSqlDatabase db, const FormValues &values, const QString &operator
 // A follow-up switched off empties its time.
 Result update(QSqlDatabase db, qint64 id, const FormValues &values, const QDate &today);
 
-// The stored interaction, or nothing when it is gone.
-std::optional<QSqlRecord> load(QSqlDatabase db, qint64 id);
+// The stored interaction, or nothing when it is gone or could not be read
+// (see CareRows::byId).
+std::optional<QSqlRecord> load(QSqlDatabase db, qint64 id, QString *error = nullptr);
 
 } // namespace InteractionRecord

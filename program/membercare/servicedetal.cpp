@@ -7,6 +7,8 @@
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
+#include "shared/data/result.h"
 #include "shared/ui/messages.h"
 
 #include <QCheckBox>
@@ -31,17 +33,28 @@ ServiceDetal::ServiceDetal(QWidget *parent)
 
 void ServiceDetal::load()
 {
-    QSqlDatabase db = Db::inUse();
-    const auto row = m_id > 0 ? FeedbackRecord::load(db, m_id) : std::nullopt;
-    if (!row) {
+    if (m_id <= 0) {
         fillLists();
         return;
     }
+    QString openError;
+    QSqlDatabase db = Db::inUse(&openError);
+    QString error;
+    const auto row = FeedbackRecord::load(db, m_id, &error);
+    if (!row) {
+        fillLists();
+        if (error != Reason::recordGone())
+            readFailed(db.isValid() ? error : DbTrouble::readFailure(db, {}, openError), "command1");
+        return;
+    }
     auto stored = [&row](const char *column) { return row->value(QLatin1String(column)).toString(); };
-    if (const auto member = CareMember::find(db, row->value(QStringLiteral("companyid")))) {
+    if (const auto member = CareMember::find(db, row->value(QStringLiteral("companyid")), &error)) {
         control<QLineEdit>("CustName")->setText(member->number);
         control<QLineEdit>("service_connect")->setText(member->name);
         control<QLineEdit>("KH_ID")->setText(member->id);
+    } else if (!error.isEmpty()) {
+        readFailed(error, "command1");
+        return;
     }
     fillLists(stored("service_type"), stored("service_product"));
     control<QLineEdit>("service_Begintime")->setText(CareTime::shown(row->value(QStringLiteral("service_Begintime"))));

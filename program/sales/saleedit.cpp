@@ -5,6 +5,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,7 +22,14 @@ Edited ended(Edited::Outcome outcome, const Result &why = {})
     return out;
 }
 
-QList<SaleLine> storedLines(QSqlDatabase db, const QString &key)
+QString readFailure(QSqlDatabase db, const QSqlQuery &q)
+{
+    return DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+}
+
+// Nothing when the lines cannot be read: an edit saved from part of them
+// would delete the rest.
+std::optional<QList<SaleLine>> storedLines(QSqlDatabase db, const QString &key, QString *error)
 {
     // Each stored row once, in the order it was written; the model
     // from the first catalogue product of that name, when there is one.
@@ -32,8 +40,11 @@ QList<SaleLine> storedLines(QSqlDatabase db, const QString &key)
                                      " order by a.id limit 1),"
                                      " b.price, b.Yfprice, b.num, b.jifen from SalesMX b"
                                      " where b.indexflag = ? order by b.id"),
-                      {key}}))
-        return lines;
+                      {key}})) {
+        if (error)
+            *error = readFailure(db, q);
+        return std::nullopt;
+    }
     while (q.next()) {
         lines.append({storedText(q.value(0)), storedText(q.value(1)), storedText(q.value(2)), storedText(q.value(3)),
                       storedText(q.value(4)), storedText(q.value(5))});
@@ -43,14 +54,22 @@ QList<SaleLine> storedLines(QSqlDatabase db, const QString &key)
 
 } // namespace
 
-std::optional<SaleEntry> load(QSqlDatabase db, qint64 saleId)
+std::optional<SaleEntry> load(QSqlDatabase db, qint64 saleId, QString *error)
 {
     QSqlQuery q(db);
-    if (!Db::exec(q, {QStringLiteral("select companyid, Sal_date, Sal_NO, Sal_ZJE, Sal_SKJE, Sal_ZHJE, Sal_CS, Sal_BZ,"
-                                     " indexflag, field1, field2, sal_gk from sales where Sal_ID = ?"),
-                      {saleId}})
-        || !q.next())
+    if (!db.isValid()
+        || !Db::exec(q, {QStringLiteral("select companyid, Sal_date, Sal_NO, Sal_ZJE, Sal_SKJE, Sal_ZHJE, Sal_CS, Sal_BZ,"
+                                        " indexflag, field1, field2, sal_gk from sales where Sal_ID = ?"),
+                         {saleId}})) {
+        if (error)
+            *error = readFailure(db, q);
         return std::nullopt;
+    }
+    if (!q.next()) {
+        if (error)
+            *error = Reason::recordGone();
+        return std::nullopt;
+    }
     SaleEntry e;
     e.memberId = storedText(q.value(0));
     if (const auto date = Convert::toDateTime(storedText(q.value(1))))
@@ -66,8 +85,12 @@ std::optional<SaleEntry> load(QSqlDatabase db, qint64 saleId)
     e.customText = storedText(q.value(10));
     e.isPublic = storedText(q.value(11)).trimmed() == QLatin1String("1");
     // A record without a key has no lines of its own.
-    if (!key.trimmed().isEmpty())
-        e.lines = storedLines(db, key);
+    if (!key.trimmed().isEmpty()) {
+        const auto lines = storedLines(db, key, error);
+        if (!lines)
+            return std::nullopt;
+        e.lines = *lines;
+    }
     return e;
 }
 

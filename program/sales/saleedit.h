@@ -21,8 +21,9 @@ namespace SaleEdit {
 // in the order it was saved, also one whose product has left the catalogue
 // (its model is then empty). The member's number, name and discount
 // rate are the member lookup's. Nothing when there is no such record or it
-// cannot be read.
-std::optional<SaleEntry> load(QSqlDatabase db, qint64 saleId);
+// cannot be read (`error` then says which: Reason::recordGone(), or
+// "读取数据失败：" and why); never the record without some of its lines.
+std::optional<SaleEntry> load(QSqlDatabase db, qint64 saleId, QString *error = nullptr);
 
 struct Edited
 {

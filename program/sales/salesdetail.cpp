@@ -8,6 +8,7 @@
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/notifier.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/messages.h"
@@ -68,10 +69,18 @@ void SalesDetail::load()
     m_saleId = appState().CurrentRecordId.idOf(RecordKind::Sale);
     auto *date = findChild<QDateEdit *>(QStringLiteral("Sal_date"));
     date->setDate(Clock::today());
-    const auto stored = SaleEdit::load(Db::inUse(), m_saleId);
+    QString openError;
+    QSqlDatabase db = Db::inUse(&openError);
+    QString error;
+    const auto stored = SaleEdit::load(db, m_saleId, &error);
     if (!stored) {
         // No such record: the empty design; the save then names what is missing.
         appendEmptyLine();
+        if (error != Reason::recordGone()) {
+            // Never saved over a record that was not read.
+            findChild<ImageButton *>(QStringLiteral("command1"))->setEnabled(false);
+            Messages::critical(this, db.isValid() ? error : DbTrouble::readFailure(db, {}, openError), windowTitle());
+        }
         return;
     }
     // In the order the boxes were designed to be filled: the member first

@@ -10,6 +10,7 @@
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/snapshotmodel.h"
 #include "shared/ui/formrecord.h"
 #include "shared/ui/imagebutton.h"
@@ -138,9 +139,14 @@ SMSsend::SMSsend(QWidget *parent)
 
 void SMSsend::DataGridFresh(const ListQuery &query)
 {
+    QString openError;
+    QSqlDatabase db = Db::inUse(&openError);
     auto *model = new MemberGridModel(this);
-    if (!model->setQuery(Db::inUse(), query)) {
+    if (!model->setQuery(db, query)) {
+        // The members shown before stay; the operator is told they are not
+        // what was asked for.
         delete model;
+        Messages::critical(this, DbTrouble::readFailure(db, {}, openError), windowTitle());
         return;
     }
     const QList<MemberPicker::GridColumn> &columns = MemberPicker::gridColumns();

@@ -1,6 +1,6 @@
 // A read that fails while the program runs says "读取数据失败：" and why: the
 // member-number lookup (never "此客户没找到"), the member and product pickers,
-// the member's window and the reports, on a file and on a server, whether a table is gone, the
+// the member's window, the record windows, the SMS window's members and the reports, on a file and on a server, whether a table is gone, the
 // file is gone, the server ended the session or no longer answers. A save on
 // a server that went away says its reason once, in Chinese first.
 
@@ -9,7 +9,11 @@
 #include "members/frmcustdetail.h"
 #include "members/frmselectkh.h"
 #include "reports/listreports.h"
+#include "membercare/actiondetal.h"
+#include "membercare/servicedetal.h"
 #include "sales/productmgr.h"
+#include "sales/salesdetail.h"
+#include "smsqueue/smssend.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
@@ -65,6 +69,10 @@ private slots:
         TestEnvironment env;
         QSqlDatabase db = env.useDatabase(TestEngines::current());
         QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_NO, HY_XM) values ('1001', '张三')"), {}}));
+        QVERIFY(Db::run(db, {QStringLiteral("insert into sales (companyid, Sal_NO, indexflag) values (1, 'XF1', 'k1')"), {}}));
+        QVERIFY(Db::run(db, {QStringLiteral("insert into SalesMX (indexflag, productname, num) values ('k1', '茶', 1)"), {}}));
+        QVERIFY(Db::run(db, {QStringLiteral("insert into KH_ACT (companyid, ActionType) values (1, '拜访')"), {}}));
+        QVERIFY(Db::run(db, {QStringLiteral("insert into service (companyid, service_type) values (1, '投诉')"), {}}));
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
         frmMain w;
         env.messages().clear();
@@ -123,6 +131,29 @@ private slots:
         env.messages().clear();
         appState().CurrentRecordId = {RecordKind::Member, 1};
         QVERIFY(WindowRegistry::open<frmCustDetail>());
+        QCOMPARE(env.messages().shown().size(), 1);
+        QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
+
+        // A record's own window says it, and saves nothing over the record
+        // it could not read. With the tables gone the interaction and the
+        // feedback are still there; their member is not.
+        const auto recordWindowSaysSo = [&](QWidget *window, const char *saveButton) {
+            QVERIFY(window);
+            QCOMPARE(env.messages().shown().size(), 1);
+            QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
+            QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);
+            QVERIFY(!window->findChild<QWidget *>(QLatin1String(saveButton))->isEnabled());
+            env.messages().clear();
+        };
+        env.messages().clear();
+        appState().CurrentRecordId = {RecordKind::Sale, 1};
+        recordWindowSaysSo(WindowRegistry::open<SalesDetail>(), "command1");
+        appState().CurrentRecordId = {RecordKind::Interaction, 1};
+        recordWindowSaysSo(WindowRegistry::open<ActionDetal>(), "Command1");
+        appState().CurrentRecordId = {RecordKind::Feedback, 1};
+        recordWindowSaysSo(WindowRegistry::open<ServiceDetal>(), "command1");
+        // The SMS window's members.
+        QVERIFY(WindowRegistry::open<SMSsend>());
         QCOMPARE(env.messages().shown().size(), 1);
         QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
 

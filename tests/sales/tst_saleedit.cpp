@@ -9,6 +9,8 @@
 #include "sales/salerecord.h"
 
 #include "shared/data/clock.h"
+#include "shared/data/database.h"
+#include "shared/data/result.h"
 
 #include "support/testenvironment.h"
 
@@ -129,7 +131,19 @@ private slots:
         QCOMPARE(loaded->lines.at(1).product, QStringLiteral("茶"));
         QCOMPARE(loaded->lines.at(1).num, QStringLiteral("2"));
 
-        QVERIFY(!SaleEdit::load(db, sale + 1));
+        QString error;
+        QVERIFY(!SaleEdit::load(db, sale + 1, &error));
+        QCOMPARE(error, Reason::recordGone());
+    }
+
+    // Lines that cannot be read give no record at all: an edit saved from the
+    // header alone would delete them.
+    void linesThatCannotBeReadGiveNothing()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("alter table SalesMX rename to SalesMX_gone"), {}}));
+        QString error;
+        QVERIFY(!SaleEdit::load(db, sale, &error));
+        QVERIFY2(error.startsWith(Reason::readFailed() + QStringLiteral("：")), qPrintable(error));
     }
 
     void roundTripReplacesLinesAndBooksNothing()
