@@ -51,7 +51,7 @@ Result changeOne(QSqlDatabase db, const BoundSql &sql)
         return Result::failed(Reason::noDatabase());
     QSqlQuery q(db);
     if (!Db::exec(q, sql))
-        return Result::failed(Reason::writeFailed(), q.lastError().text());
+        return Db::writeFailure(q);
     return q.numRowsAffected() > 0 ? Result::done() : Result::failed(Reason::recordGone());
 }
 

@@ -19,7 +19,7 @@ Answer add(QSqlDatabase db, const QString &memberId, const QString &number)
     QSqlQuery q(db);
     if (!Db::exec(q, {QStringLiteral("update company set HY_DH = coalesce(HY_DH, '') || '/' || ? where HY_ID = ?"),
                       {number, id}}))
-        return {Outcome::Failed, Result::failed(Reason::writeFailed(), q.lastError().text()).error};
+        return {Outcome::Failed, Db::writeFailure(q).error};
     return {q.numRowsAffected() > 0 ? Outcome::Added : Outcome::NoMember, {}};
 }
 

@@ -183,7 +183,7 @@ Outcome run(QSqlDatabase db, ImportSource &source, const Request &request, const
     Db::Transaction transaction(db);
     if (!transaction.isActive()) {
         outcome.status = Status::WriteFailed;
-        outcome.reason = Reason::noTransaction();
+        outcome.reason = transaction.failure().error;
         return outcome;
     }
 

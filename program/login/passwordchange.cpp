@@ -67,7 +67,7 @@ static Outcome applyOnce(QSqlDatabase db, const Request &request)
 
     Db::Transaction transaction(db);
     if (!transaction.isActive())
-        return stopped(Status::Failed, Reason::noTransaction());
+        return stopped(Status::Failed, transaction.failure().error);
     if (const Result written = Db::run(db, row.updateSql({QStringLiteral("User_id = ?"), {id}})); !written)
         return stopped(Status::Failed, written.error);
     if (outcome.renamed) {

@@ -2,6 +2,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/filemodes.h"
 #include "shared/data/folders.h"
 
@@ -93,7 +94,7 @@ Result writeWorkbook(QSqlDatabase db, const ListQuery &last, const QString &path
     QSqlQuery rows(db);
     rows.setForwardOnly(true);
     if (!Db::exec(rows, statement(last)))
-        return Result::failed(Reason::readFailed(), rows.lastError().text());
+        return Result::failed(Reason::readFailed(), DbTrouble::driverText(rows.lastError()));
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as written: any number of members
@@ -122,7 +123,7 @@ Result writeWorkbook(QSqlDatabase db, const ListQuery &last, const QString &path
         ++row;
     }
     if (rows.lastError().isValid())
-        return Result::failed(Reason::readFailed(), rows.lastError().text());
+        return Result::failed(Reason::readFailed(), DbTrouble::driverText(rows.lastError()));
     rows.finish();
     const lxw_error closed = workbook_close(book.release());
     if (closed != LXW_NO_ERROR)

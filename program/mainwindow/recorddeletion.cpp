@@ -2,6 +2,7 @@
 
 #include "members/memberfiles.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/result.h"
 
 #include <QSqlError>
@@ -57,14 +58,14 @@ static Outcome removeOnce(QSqlDatabase db, ListMode mode, qint64 key)
         return failed(Result::failed(Reason::noDatabase()));
     Db::Transaction transaction(db);
     if (!transaction.isActive())
-        return failed(Result::failed(Reason::noTransaction(), db.lastError().text()));
+        return failed(transaction.failure());
 
     const Table t = tableOf(mode);
     const QString table = QLatin1String(t.name);
     const QString keyColumn = QLatin1String(t.key);
     QSqlQuery row(db);
     if (!Db::exec(row, {QStringLiteral("select * from %1 where %2 = ?").arg(table, keyColumn), {key}}))
-        return failed(Result::failed(Reason::readFailed(), row.lastError().text()));
+        return failed(Result::failed(Reason::readFailed(), DbTrouble::driverText(row.lastError())));
     if (!row.next())
         return {Outcome::Gone, {}};
     const QSqlRecord found = row.record();

@@ -31,7 +31,7 @@ Result update(QSqlDatabase db, const RowValues &row, qint64 id)
         return Result::failed(Reason::noDatabase());
     QSqlQuery q(db);
     if (!Db::exec(q, row.updateSql({QStringLiteral("id = ?"), {id}})))
-        return Result::failed(Reason::writeFailed(), q.lastError().text());
+        return Db::writeFailure(q);
     if (q.numRowsAffected() < 1)
         return Result::failed(Reason::recordGone());
     return Result::done(id);

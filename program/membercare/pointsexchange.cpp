@@ -14,9 +14,9 @@
 namespace PointsExchange {
 namespace {
 
-Outcome failed(const QString &reason, const QString &detail = {})
+Outcome failed(const Result &why)
 {
-    return {Outcome::Failed, Result::failed(reason, detail).error, 0};
+    return {Outcome::Failed, why.error, 0};
 }
 
 // The member's points, read as a number; a member with none has 0.
@@ -72,18 +72,18 @@ static Outcome saveOnce(QSqlDatabase db, const FormValues &values, const QString
     if (!points || *points <= 0 || !member)
         return {Outcome::NotEnoughPoints, {}, 0};
     if (!db.isValid())
-        return failed(Reason::noDatabase());
+        return failed(Result::failed(Reason::noDatabase()));
 
     Db::Transaction transaction(db);
     if (!transaction.isActive())
-        return failed(Reason::noTransaction(), db.lastError().text());
+        return failed(transaction.failure());
 
     // Lowered in the database, so that a change made meanwhile by another
     // workstation is neither lost nor overdrawn.
     QSqlQuery lower(db);
     if (!Db::exec(lower, {QStringLiteral("update company set HY_JF = %1 - ? where HY_ID = ? and %1 >= ?").arg(pointsHeld(db)),
                           {int(*points), *member, int(*points)}}))
-        return failed(Reason::writeFailed(), lower.lastError().text());
+        return failed(Db::writeFailure(lower));
     if (lower.numRowsAffected() < 1)
         return {Outcome::NotEnoughPoints, {}, 0};
 

@@ -1,6 +1,7 @@
 #include "lookuplistedit.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
@@ -34,10 +35,10 @@ Result renameOnce(QSqlDatabase db, const ListDef &list, qint64 id, const QString
     const QString table = quoted(list.table);
     Db::Transaction transaction(db);
     if (!transaction.isActive())
-        return Result::failed(Reason::noTransaction(), db.lastError().text());
+        return transaction.failure();
     QSqlQuery old(db);
     if (!Db::exec(old, {QStringLiteral("select %1 from %2 where id = ?").arg(name, table), {id}}))
-        return Result::failed(Reason::readFailed(), old.lastError().text());
+        return Result::failed(Reason::readFailed(), DbTrouble::driverText(old.lastError()));
     if (!old.next())
         return Result::failed(Reason::recordGone());
     const QString oldName = old.value(0).toString();

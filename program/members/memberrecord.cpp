@@ -2,6 +2,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/numberrange.h"
 
 #include <QSqlError>
@@ -134,17 +135,17 @@ static Result updateOnce(QSqlDatabase db, qint64 memberId, const RowValues &row,
         return Result::failed(Reason::noDatabase());
     Db::Transaction transaction(db);
     if (!transaction.isActive())
-        return Result::failed(Reason::noTransaction(), db.lastError().text());
+        return transaction.failure();
     QSqlQuery q(db);
     if (!Db::exec(q, {QStringLiteral("select HY_pic from company where HY_ID = ?"), {memberId}}))
-        return Result::failed(Reason::readFailed(), q.lastError().text());
+        return Result::failed(Reason::readFailed(), DbTrouble::driverText(q.lastError()));
     if (!q.next())
         return Result::failed(Reason::recordGone());
     const QString photo = q.value(0).toString();
     q.finish();
     if (!row.isEmpty()) {
         if (!Db::exec(q, row.updateSql({QStringLiteral("HY_ID = ?"), {memberId}})))
-            return Result::failed(Reason::writeFailed(), q.lastError().text());
+            return Db::writeFailure(q);
         if (q.numRowsAffected() != 1)
             return Result::failed(Reason::recordGone());
     }

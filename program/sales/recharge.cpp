@@ -100,7 +100,7 @@ static Saved saveOnce(QSqlDatabase db, const RechargeEntry &entry, const QString
 
     Db::Transaction transaction(db, Db::Lock::Immediate);
     if (!transaction.isActive())
-        return ended(Saved::Outcome::Failed, Result::failed(Reason::noTransaction(), db.lastError().text()));
+        return ended(Saved::Outcome::Failed, transaction.failure());
 
     // A member deleted meanwhile gets no recharge row that names nobody.
     const auto exists = SaleRecord::memberExists(db, memberId);

@@ -109,7 +109,7 @@ static Edited saveOnce(QSqlDatabase db, qint64 saleId, const SaleEntry &entry, c
 
     Db::Transaction transaction(db, Db::Lock::Immediate);
     if (!transaction.isActive())
-        return ended(Edited::Outcome::Failed, Result::failed(Reason::noTransaction(), db.lastError().text()));
+        return ended(Edited::Outcome::Failed, transaction.failure());
 
     const auto exists = SaleRecord::memberExists(db, *memberId);
     if (!exists)
@@ -120,7 +120,7 @@ static Edited saveOnce(QSqlDatabase db, qint64 saleId, const SaleEntry &entry, c
     // Deleted meanwhile on another workstation: nothing is written.
     QSqlQuery record(db);
     if (!Db::exec(record, {QStringLiteral("select indexflag from sales where Sal_ID = ?"), {saleId}}))
-        return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed(), record.lastError().text()));
+        return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed(), DbTrouble::driverText(record.lastError())));
     if (!record.next())
         return ended(Edited::Outcome::Gone, Result::failed(Reason::recordGone()));
     QString key = storedText(record.value(0));

@@ -229,7 +229,7 @@ SaleSaved saveOnce(QSqlDatabase db, const SaleEntry &entry, const QString &opera
 
     Db::Transaction transaction(db, Db::Lock::Immediate);
     if (!transaction.isActive())
-        return failed(Result::failed(Reason::noTransaction(), db.lastError().text()));
+        return failed(transaction.failure());
     const Dialect::Engine engine = Dialect::of(db);
 
     // The member must exist: a sale of nobody books nothing.

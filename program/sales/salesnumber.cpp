@@ -2,6 +2,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -62,7 +63,7 @@ Result take(QSqlDatabase db, const QDate &today, QString &number)
     const auto counter = read(q);
     if (!counter) {
         if (q.lastError().isValid())
-            return Result::failed(Reason::readFailed(), q.lastError().text());
+            return Result::failed(Reason::readFailed(), DbTrouble::driverText(q.lastError()));
         return Result::done();
     }
     number = format(counter->prefix, Convert::toDate(counter->day).value_or(today), counter->serial);

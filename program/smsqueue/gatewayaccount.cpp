@@ -29,7 +29,7 @@ Result update(QSqlDatabase db, const QString &assignments, QVariantList values)
     values << *id;
     QSqlQuery q(db);
     if (!Db::exec(q, {QStringLiteral("update SMSSET set %1 where id = ?").arg(assignments), values}))
-        return Result::failed(Reason::writeFailed(), q.lastError().text());
+        return Db::writeFailure(q);
     if (q.numRowsAffected() != 1)
         return Result::failed(Reason::recordGone());
     return Result::done();

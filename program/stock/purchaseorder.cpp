@@ -4,6 +4,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
 #include "shared/data/money.h"
 #include "shared/data/numberrange.h"
@@ -196,14 +197,14 @@ static Saved saveOnce(QSqlDatabase db, const PurchaseEntry &entry)
 
     Db::Transaction transaction(db, Db::Lock::Immediate);
     if (!transaction.isActive())
-        return failed(Result::failed(Reason::noTransaction(), db.lastError().text()));
+        return failed(transaction.failure());
 
     // The supplier first: an order whose supplier is gone adds to no totals,
     // so it is not written at all.
     QSqlQuery supplier(db);
     if (!Db::exec(supplier, {QStringLiteral("select GYS_ID, GYS_FKFS from GYS where GYS_MC = ? order by GYS_ID"),
                              {entry.supplier}}))
-        return failed(Result::failed(Reason::readFailed(), supplier.lastError().text()));
+        return failed(Result::failed(Reason::readFailed(), DbTrouble::driverText(supplier.lastError())));
     if (!supplier.next())
         return refused(Outcome::SupplierGone);
     const qint64 supplierId = supplier.value(0).toLongLong();

@@ -1,6 +1,7 @@
 #include "suppliers.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 
@@ -55,7 +56,7 @@ Written onSupplier(QSqlDatabase db, qint64 id, Result *why, Write write)
     };
     Db::Transaction transaction(db, Db::Lock::Immediate);
     if (!transaction.isActive())
-        return failed(Result::failed(Reason::noTransaction(), db.lastError().text()));
+        return failed(transaction.failure());
     const auto count = countOf(db, id);
     if (!count)
         return failed(Result::failed(Reason::readFailed()));
@@ -140,7 +141,7 @@ std::optional<QSqlRecord> read(QSqlDatabase db, qint64 id, QString *error)
     QSqlQuery q(db);
     if (!Db::exec(q, {QStringLiteral("select * from GYS where GYS_ID = ?"), {id}})) {
         if (error)
-            *error = Result::failed(Reason::readFailed(), q.lastError().text()).error;
+            *error = Result::failed(Reason::readFailed(), DbTrouble::driverText(q.lastError())).error;
         return std::nullopt;
     }
     if (!q.next())

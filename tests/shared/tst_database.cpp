@@ -1,5 +1,6 @@
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
 #include "shared/data/drivesettings.h"
 #include "shared/data/folders.h"
@@ -8,6 +9,7 @@
 
 #include "support/testengines.h"
 #include "support/testenvironment.h"
+#include "support/testserver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <optional>
 
 static const TableDef sample{QStringLiteral("sample"),
                              {
@@ -414,6 +417,31 @@ private slots:
             QVERIFY2(r.error.startsWith(Reason::busy()), qPrintable(r.error));
         other.release();
         QCOMPARE(Db::scalar(db, {QStringLiteral("select count from sample"), {}})->toInt(), saved ? 8 : 7);
+    }
+
+    // A save whose transaction cannot begin says why: another workstation
+    // holds the file, or the server ended the session.
+    void transactionThatCannotBeginSaysWhy()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.scratchDatabase(TestEngines::current(), {sample});
+        std::optional<Holder> other;
+        QString expected;
+        if (TestEngines::onServer()) {
+            QVERIFY(TestServer::admin(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity"
+                                                     " where datname = '%1'")
+                                          .arg(db.databaseName())));
+            expected = DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
+        } else {
+            other.emplace(db);
+            other->hold();
+            expected = Reason::busy();
+        }
+        Db::Transaction t(db, Db::Lock::Immediate);
+        QVERIFY(!t.isActive());
+        const QString said = t.failure().error;
+        QVERIFY2(said.startsWith(expected + QStringLiteral("（")), qPrintable(said));
+        QCOMPARE(said.count(QStringLiteral("（")), 1);
     }
 
     void committedSaveIsNotRunAgain()

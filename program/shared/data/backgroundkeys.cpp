@@ -1,5 +1,6 @@
 #include "backgroundkeys.h"
 
+#include "dbtrouble.h"
 #include "rowreader.h"
 
 #include <QMetaObject>
@@ -66,7 +67,7 @@ BackgroundKeys::Outcome readAside(const QString &connection, const ListQuery &qu
         if (db.open())
             out = readKeys(db, query, after, cancelled);
         else
-            out.error = db.lastError().text();
+            out.error = DbTrouble::driverText(db.lastError());
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -57,19 +57,14 @@ void noteFailure(const QSqlDriver *driver, const QSqlError &error)
 }
 
 // The reason of a failed write: another workstation in the way, a server
-// that went away, or the database refusing it.
-QString writeReason(const QSqlDriver *driver, const QSqlError &error)
+// that went away, or else `otherwise` (the database refusing it).
+QString writeReason(const QSqlDriver *driver, const QSqlError &error, const QString &otherwise = Reason::writeFailed())
 {
     if (isConflict(driver, error))
         return Reason::busy();
     if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL && DbTrouble::connectionLost(error))
         return DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
-    return Reason::writeFailed();
-}
-
-Result writeFailure(const QSqlQuery &q)
-{
-    return Result::failed(writeReason(q.driver(), q.lastError()), DbTrouble::driverText(q.lastError()));
+    return otherwise;
 }
 
 // Keys of the tables opened so far, so that an insert on a server can ask
@@ -382,6 +377,11 @@ bool exec(QSqlQuery &query, const BoundSql &sql)
     return ok;
 }
 
+Result writeFailure(const QSqlQuery &q)
+{
+    return Result::failed(writeReason(q.driver(), q.lastError()), DbTrouble::driverText(q.lastError()));
+}
+
 Result run(QSqlDatabase db, const BoundSql &sql)
 {
     if (!db.isValid())
@@ -463,13 +463,16 @@ Transaction::Transaction(QSqlDatabase db, Lock lock)
         // SQLite's own form; commit and rollback end it as they end any other.
         QSqlQuery begin(m_db);
         m_active = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        if (!m_active)
-            noteFailure(m_db.driver(), begin.lastError());
+        if (!m_active) {
+            m_error = begin.lastError();
+            noteFailure(m_db.driver(), m_error);
+        }
         return;
     }
     m_active = m_db.transaction();
     if (!m_active) {
-        noteFailure(m_db.driver(), m_db.lastError());
+        m_error = m_db.lastError();
+        noteFailure(m_db.driver(), m_error);
         return;
     }
     if (lock == Lock::Immediate) {
@@ -478,11 +481,19 @@ Transaction::Transaction(QSqlDatabase db, Lock lock)
         // Each statement after the wait sees what the one before committed.
         QSqlQuery turn(m_db);
         if (!turn.exec(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(writerLock))) {
-            noteFailure(m_db.driver(), turn.lastError());
+            m_error = turn.lastError();
+            noteFailure(m_db.driver(), m_error);
             m_db.rollback();
             m_active = false;
         }
     }
+}
+
+Result Transaction::failure() const
+{
+    if (!m_db.isValid())
+        return Result::failed(Reason::noDatabase());
+    return Result::failed(writeReason(m_db.driver(), m_error, Reason::noTransaction()), DbTrouble::driverText(m_error));
 }
 
 Transaction::~Transaction()

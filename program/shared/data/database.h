@@ -6,6 +6,7 @@
 #include "schema.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <optional>
@@ -67,6 +68,10 @@ QString serverPasswordFile();
 bool exec(QSqlQuery &query, const BoundSql &sql);
 // Runs a statement that returns no rows; on failure the reason says why.
 Result run(QSqlDatabase db, const BoundSql &sql);
+// The failure of a write run by exec(): another workstation in the way, a
+// server that went away, or the database refusing it; what the database
+// said in brackets, once.
+Result writeFailure(const QSqlQuery &q);
 // Runs an insert; its result carries the new row's key.
 Result insert(QSqlDatabase db, const BoundSql &sql);
 // The first column of the first row, or nothing.
@@ -97,11 +102,15 @@ public:
     Transaction &operator=(const Transaction &) = delete;
 
     bool isActive() const { return m_active; }
+    // Why it could not begin: another workstation in the way, a server that
+    // went away, else "无法开始事务"; what the database said in brackets.
+    Result failure() const;
     Result commit();
 
 private:
     QSqlDatabase m_db;
     bool m_active = false;
+    QSqlError m_error;
 };
 
 // Whether a statement on `db` failed since `since` because another

@@ -1,6 +1,7 @@
 #include "databasecopy.h"
 
 #include "database.h"
+#include "dbtrouble.h"
 #include "dialect.h"
 
 #include <QSqlError>
@@ -152,7 +153,7 @@ private:
 
     Result failure(const QSqlQuery &q) const
     {
-        return Result::failed(Reason::writeFailed(), m_table + QStringLiteral("：") + q.lastError().text());
+        return Result::failed(Reason::writeFailed(), m_table + QStringLiteral("：") + DbTrouble::driverText(q.lastError()));
     }
 
     QSqlDatabase m_db;
@@ -186,7 +187,7 @@ public:
         if (key)
             sql += QStringLiteral(" order by ") + Dialect::name(key->name);
         if (!read.exec(sql)) {
-            why = Result::failed(Reason::readFailed(), table.name + QStringLiteral("：") + read.lastError().text());
+            why = Result::failed(Reason::readFailed(), table.name + QStringLiteral("：") + DbTrouble::driverText(read.lastError()));
             return std::nullopt;
         }
         BatchInsert insert(m_target, table);
@@ -217,7 +218,7 @@ public:
             }
         }
         if (read.lastError().isValid()) {
-            why = Result::failed(Reason::readFailed(), table.name + QStringLiteral("：") + read.lastError().text());
+            why = Result::failed(Reason::readFailed(), table.name + QStringLiteral("：") + DbTrouble::driverText(read.lastError()));
             return std::nullopt;
         }
         if (const Result last = insert.flush(); !last) {
@@ -316,7 +317,7 @@ Copied copy(QSqlDatabase source, QSqlDatabase target, const QList<TableDef> &tab
     Db::Transaction reading(source);
     Db::Transaction writing(target);
     if (!reading.isActive() || !writing.isActive())
-        return failed(Result::failed(Reason::noTransaction(), (reading.isActive() ? target : source).lastError().text()));
+        return failed((reading.isActive() ? writing : reading).failure());
 
     QString why;
     if (!Schema::awaitBuilders(target, &why))

@@ -1,6 +1,7 @@
 #include "rowreader.h"
 
 #include "database.h"
+#include "dbtrouble.h"
 #include "serverrows.h"
 
 #include <QSqlDriver>
@@ -135,7 +136,7 @@ std::optional<std::vector<qint64>> keys(QSqlDatabase db, const BoundSql &sql, QS
     q.setForwardOnly(true);
     if (!Db::exec(q, sql)) {
         if (error)
-            *error = q.lastError().text();
+            *error = DbTrouble::driverText(q.lastError());
         return std::nullopt;
     }
     while (q.next()) {
@@ -145,7 +146,7 @@ std::optional<std::vector<qint64>> keys(QSqlDatabase db, const BoundSql &sql, QS
     }
     if (q.lastError().isValid()) {
         if (error)
-            *error = q.lastError().text();
+            *error = DbTrouble::driverText(q.lastError());
         return std::nullopt;
     }
     return keys;
@@ -184,7 +185,7 @@ std::optional<QStringList> columnNames(QSqlDatabase db, const BoundSql &sql, QSt
     QSqlQuery probe(db);
     if (!Db::exec(probe, sql + QStringLiteral(" limit 0"))) {
         if (error)
-            *error = probe.lastError().text();
+            *error = DbTrouble::driverText(probe.lastError());
         return std::nullopt;
     }
     const QSqlRecord record = probe.record();
@@ -284,7 +285,7 @@ bool eachRowThroughQt(QSqlDatabase db, const BoundSql &sql, const std::function<
     q.setForwardOnly(true);
     if (!Db::exec(q, sql)) {
         if (error)
-            *error = q.lastError().text();
+            *error = DbTrouble::driverText(q.lastError());
         return false;
     }
     const int columns = q.record().count();
@@ -331,7 +332,7 @@ bool eachRowThroughQt(QSqlDatabase db, const BoundSql &sql, const std::function<
     }
     if (q.lastError().isValid()) {
         if (error)
-            *error = q.lastError().text();
+            *error = DbTrouble::driverText(q.lastError());
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "dbtrouble.h"
 #include "dialect.h"
 
 #include <QSqlError>
@@ -133,7 +134,7 @@ static bool run(QSqlDatabase &db, const QString &sql, QString *error)
     if (q.exec(sql))
         return true;
     if (error)
-        *error = q.lastError().text();
+        *error = DbTrouble::driverText(q.lastError());
     return false;
 }
 
@@ -167,7 +168,7 @@ bool build(QSqlDatabase &db, const QList<TableDef> &tables, Rows rows, QString *
         while (ok && q.next())
             indexesMade << q.value(0).toString();
         if (!ok && error)
-            *error = q.lastError().text();
+            *error = DbTrouble::driverText(q.lastError());
     }
     bool typesMade = false;
     for (const TableDef &table : tables) {
@@ -212,7 +213,7 @@ bool ensure(QSqlDatabase &db, const QList<TableDef> &tables, QString *error)
 {
     if (!db.transaction()) {
         if (error)
-            *error = db.lastError().text();
+            *error = DbTrouble::driverText(db.lastError());
         return false;
     }
     if (!build(db, tables, Rows::Shipped, error)) {
@@ -221,7 +222,7 @@ bool ensure(QSqlDatabase &db, const QList<TableDef> &tables, QString *error)
     }
     if (!db.commit()) {
         if (error)
-            *error = db.lastError().text();
+            *error = DbTrouble::driverText(db.lastError());
         return false;
     }
     return true;
