@@ -4,7 +4,9 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 std::optional<qint64> memberKey(const QString &text)
@@ -14,18 +16,23 @@ std::optional<qint64> memberKey(const QString &text)
     return ok ? std::optional<qint64>(key) : std::nullopt;
 }
 
-std::optional<MemberCard> MemberCard::find(QSqlDatabase db, const QString &memberId)
+std::optional<MemberCard> MemberCard::find(QSqlDatabase db, const QString &memberId, QString *error)
 {
     const auto key = memberKey(memberId);
     if (!key)
         return std::nullopt;
     QSqlQuery q(db);
-    if (!Db::exec(q, {QStringLiteral("select a.HY_NO, a.HY_XM, a.HY_LB, a.HY_KLX, a.HY_KZT, b.zkrate, a.HY_DQRQ,"
-                                     " a.HY_ZJE, a.HY_YE, a.HY_JF, a.HY_CS"
-                                     " from company a left join client_type b on a.HY_LB = b.client_type"
-                                     " where a.HY_ID = ? order by b.id"),
-                      {*key}})
-        || !q.next())
+    if (!db.isValid()
+        || !Db::exec(q, {QStringLiteral("select a.HY_NO, a.HY_XM, a.HY_LB, a.HY_KLX, a.HY_KZT, b.zkrate, a.HY_DQRQ,"
+                                        " a.HY_ZJE, a.HY_YE, a.HY_JF, a.HY_CS"
+                                        " from company a left join client_type b on a.HY_LB = b.client_type"
+                                        " where a.HY_ID = ? order by b.id"),
+                         {*key}})) {
+        if (error)
+            *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+        return std::nullopt;
+    }
+    if (!q.next())
         return std::nullopt;
     MemberCard card;
     card.number = storedText(q.value(0));

@@ -23,8 +23,10 @@ struct MemberCard
     // The member whose HY_ID the text names, with the discount rate of its
     // member type (of the first row of that name); a member whose type has no
     // row is shown all the same, without a rate. Nothing for a text that is
-    // no whole number or a member that does not exist.
-    static std::optional<MemberCard> find(QSqlDatabase db, const QString &memberId);
+    // no whole number or a member that does not exist, and when the database
+    // could not be read: `error` then says so ("读取数据失败：" and why) and
+    // is left as it is otherwise.
+    static std::optional<MemberCard> find(QSqlDatabase db, const QString &memberId, QString *error = nullptr);
 };
 
 // A member key typed or handed over as text, when it is a whole number.

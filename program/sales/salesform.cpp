@@ -7,9 +7,11 @@
 #include "shared/data/appstate.h"
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/notifier.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
+#include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/pickerbutton.h"
 #include "shared/ui/productpicktarget.h"
@@ -192,15 +194,29 @@ void SalesForm::addPicked(const PickedProduct &product)
 
 void SalesForm::lookUpMember()
 {
-    const auto card = MemberCard::find(Db::inUse(), box("KH_ID")->text());
-    if (!card)
+    QString openError;
+    QSqlDatabase db = Db::inUse(&openError);
+    QString error;
+    const auto card = MemberCard::find(db, box("KH_ID")->text(), &error);
+    if (!card && !error.isEmpty()) {
+        // The member shown before must not stand for the one now chosen.
+        showMember(MemberCard());
+        Messages::critical(m_dialog, db.isValid() ? error : DbTrouble::readFailure(db, {}, openError),
+                           m_dialog->windowTitle());
         return;
-    box("CustName")->setText(card->number);
-    box("sales_connect")->setText(card->name);
+    }
+    if (card)
+        showMember(*card);
+}
+
+void SalesForm::showMember(const MemberCard &card)
+{
+    box("CustName")->setText(card.number);
+    box("sales_connect")->setText(card.name);
     const QList<QPair<const char *, QString>> labels = {
-        {"LB_HYJB", card->type},  {"LB_klx", card->cardKind}, {"LB_kZT", card->cardState},
-        {"LB_ZKR", card->discountRate}, {"LB_DQRQ", card->expiry}, {"LB_ZJE", card->total},
-        {"LB_YE", card->balance}, {"LB_JF", card->points},    {"LB_CS", card->uses},
+        {"LB_HYJB", card.type},  {"LB_klx", card.cardKind}, {"LB_kZT", card.cardState},
+        {"LB_ZKR", card.discountRate}, {"LB_DQRQ", card.expiry}, {"LB_ZJE", card.total},
+        {"LB_YE", card.balance}, {"LB_JF", card.points},    {"LB_CS", card.uses},
     };
     for (const auto &[name, text] : labels)
         m_dialog->findChild<QLabel *>(QLatin1String(name))->setText(text);

@@ -7,6 +7,7 @@
 
 class QLineEdit;
 class QWidget;
+struct MemberCard;
 struct PickedProduct;
 
 // Where the controls of a consumption dialog stand, in twips: the entry
@@ -45,6 +46,7 @@ public:
     // A product picked from the product list into the line named by SelIndex.
     void addPicked(const PickedProduct &product);
     // Shows the member that KH_ID names; nothing changes when none is found.
+    // When the database cannot be read it says so and shows no member.
     void lookUpMember();
 
     // What the dialog holds, for its save.
@@ -55,6 +57,7 @@ protected:
 
 private:
     void style();
+    void showMember(const MemberCard &card);
     void showMemberDetail();
 
     QWidget *m_dialog;

@@ -13,12 +13,14 @@
 
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
+#include "shared/data/database.h"
 #include "shared/data/notifier.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
+#include "support/readfailure.h"
 #include "support/testenvironment.h"
 
 #include <QAction>
@@ -247,6 +249,25 @@ private slots:
         dialog->hide();
         emit notifier().memberPicked(member, QStringLiteral("A001"), QStringLiteral("张三"));
         QCOMPARE(textOf(dialog, "KH_ID"), QString::number(typeless));
+    }
+
+    // A member that cannot be read is said, and the member shown before no
+    // longer stands for the one chosen.
+    void aMemberThatCannotBeReadIsSaid()
+    {
+        const qint64 other = addMember(db, QStringLiteral("计次卡"), 0, 5, 7);
+        appState().CurrentRecordId = {RecordKind::Member, qint32(member)};
+        SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
+        QCOMPARE(textOf(dialog, "LB_YE"), QStringLiteral("100"));
+        env->messages().clear();
+        QVERIFY(Db::run(db, {QStringLiteral("alter table company rename to company_gone"), {}}));
+        emit notifier().memberPicked(other, QStringLiteral("B002"), QStringLiteral("李四"));
+        QCOMPARE(env->messages().shown().size(), 1);
+        QVERIFY2(saysWhyNot(env->messages().last().text), qPrintable(env->messages().last().text));
+        QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+        QCOMPARE(textOf(dialog, "KH_ID"), QString::number(other));
+        for (const char *shown : {"CustName", "sales_connect", "LB_klx", "LB_YE", "LB_JF", "LB_CS", "LB_ZKR"})
+            QCOMPARE(textOf(dialog, shown), QString());
     }
 
     void memberNumberOpensTheMember()
