@@ -8,6 +8,7 @@
 #include "shared/data/snapshotmodel.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/twips.h"
 
@@ -78,6 +79,7 @@ frmUserManage::frmUserManage(QWidget *parent)
     Layout::build(this, controls());
     m_grid = findChild<QTableView *>(QStringLiteral("DataGrid1"));
     m_model = new SnapshotModel(this);
+    sayListReadFailures(m_model, this);
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setStretchLastSection(true);
@@ -101,7 +103,7 @@ frmUserManage::frmUserManage(QWidget *parent)
 
 void frmUserManage::DataGridFresh()
 {
-    m_model->setQuery(Db::inUse(), Operators::listQuery());
+    readListOrSay(m_model, Operators::listQuery(), this);
     m_model->setHeaderData(0, Qt::Horizontal, QStringLiteral("id"));
     m_model->setHeaderData(1, Qt::Horizontal, QStringLiteral("用户名称"));
     m_grid->setColumnHidden(0, true);

@@ -190,7 +190,7 @@ void frmMain::lookUpMemberNumber()
     const auto member = MemberLookup::find(db, box->text(), &readError);
     box->clear();
     if (!readError.isEmpty()) {
-        Messages::critical(this, db.isValid() ? readError : DbTrouble::readFailure(db, {}, openError), ProgramInfo::title());
+        Messages::critical(this, DbTrouble::readFailureToShow(db, readError, openError), ProgramInfo::title());
         return;
     }
     if (!member) {

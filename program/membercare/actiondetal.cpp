@@ -82,7 +82,7 @@ void ActionDetal::load()
         // A row that is gone leaves the boxes empty; the types are still offered.
         fillTypes();
         if (error != Reason::recordGone())
-            readFailed(db.isValid() ? error : DbTrouble::readFailure(db, {}, openError), "Command1");
+            readFailed(DbTrouble::readFailureToShow(db, error, openError), "Command1");
         return;
     }
     auto stored = [&row](const char *column) { return row->value(QLatin1String(column)).toString(); };

@@ -44,7 +44,7 @@ void ServiceDetal::load()
     if (!row) {
         fillLists();
         if (error != Reason::recordGone())
-            readFailed(db.isValid() ? error : DbTrouble::readFailure(db, {}, openError), "command1");
+            readFailed(DbTrouble::readFailureToShow(db, error, openError), "command1");
         return;
     }
     auto stored = [&row](const char *column) { return row->value(QLatin1String(column)).toString(); };

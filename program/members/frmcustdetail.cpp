@@ -251,7 +251,7 @@ void frmCustDetail::load(qint64 memberId)
         // A member deleted meanwhile leaves the form empty; a database that
         // cannot be read says so.
         if (error != Reason::recordGone())
-            Messages::critical(this, db.isValid() ? error : DbTrouble::readFailure(db, {}, openError), windowTitle());
+            Messages::critical(this, DbTrouble::readFailureToShow(db, error, openError), windowTitle());
         return;
     }
     FormRecord::fill(this, shownPart(*row, this), MemberRecord::table());

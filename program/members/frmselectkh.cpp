@@ -5,13 +5,12 @@
 #include "memberrecord.h"
 
 #include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
 #include "shared/data/notifier.h"
 #include "shared/data/snapshotmodel.h"
 #include "shared/ui/formrecord.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/pickerbutton.h"
 #include "shared/ui/twips.h"
@@ -67,6 +66,7 @@ frmSelectKH::frmSelectKH(QWidget *parent)
 
     m_grid = findChild<QTableView *>(QStringLiteral("DataGrid1"));
     m_model = new MemberGridModel(this);
+    sayListReadFailures(m_model, this);
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setMinimumSectionSize(0);
@@ -88,10 +88,8 @@ frmSelectKH::frmSelectKH(QWidget *parent)
 
 void frmSelectKH::showMembers(const ListQuery &query)
 {
-    QString openError;
-    QSqlDatabase db = Db::inUse(&openError);
     // A list that cannot be read shows no member, and says why.
-    const bool read = m_model->setQuery(db, query);
+    const bool read = readListOrSay(m_model, query, this);
     const QList<MemberPicker::GridColumn> &columns = MemberPicker::gridColumns();
     for (int c = 0; c < columns.size(); ++c) {
         m_model->setHeaderData(c, Qt::Horizontal, columns.at(c).caption);
@@ -99,10 +97,8 @@ void frmSelectKH::showMembers(const ListQuery &query)
         if (columns.at(c).widthTwips > 0)
             m_grid->setColumnWidth(c, Twips::px(columns.at(c).widthTwips));
     }
-    if (m_model->rowCount() > 0)
+    if (read && m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(0, 1));
-    if (!read)
-        Messages::critical(this, DbTrouble::readFailure(db, {}, openError), windowTitle());
 }
 
 void frmSelectKH::search()

@@ -1,8 +1,10 @@
 #include "memberhistory.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace MemberHistory {
@@ -133,22 +135,27 @@ QString phoneText(const QString &phone, const QString &mobile)
     return text;
 }
 
-std::optional<QList<QVariantList>> rows(QSqlDatabase db, Tab which, qint64 memberId)
+std::optional<QList<QVariantList>> rows(QSqlDatabase db, Tab which, qint64 memberId, QString *error)
 {
-    if (!db.isValid())
+    const auto failed = [&](const QSqlQuery &q) {
+        if (error)
+            *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
         return std::nullopt;
+    };
+    if (!db.isValid())
+        return failed(QSqlQuery());
     const TabDef &def = tab(which);
     QVariant match = memberId;
     if (which == Tab::Calls) {
         QSqlQuery member(db);
         if (!Db::exec(member, {QStringLiteral("select HY_DH, HY_Mobil from company where HY_ID = ?"), {memberId}}))
-            return std::nullopt;
+            return failed(member);
         match = member.next() ? phoneText(member.value(0).toString(), member.value(1).toString()) : QString();
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!Db::exec(q, rowsSql(Dialect::of(db), def, match)))
-        return std::nullopt;
+        return failed(q);
     QList<QVariantList> out;
     const int fields = int(def.columns.size()) - 1;
     while (q.next()) {

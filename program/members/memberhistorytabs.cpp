@@ -4,8 +4,10 @@
 
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/schema.h"
 #include "shared/ui/formrecord.h"
+#include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/twips.h"
 
@@ -150,10 +152,15 @@ void MemberHistoryTabs::fill(int tab)
             list->setColumnWidth(c, Twips::px(width));
     }
 
-    // A list that cannot be read stays empty under its headers.
-    const auto rows = MemberHistory::rows(Db::inUse(), def.tab, m_memberId);
-    if (!rows)
+    // A list that cannot be read stays empty under its headers, and says why.
+    QString openError;
+    QSqlDatabase db = Db::inUse(&openError);
+    QString error;
+    const auto rows = MemberHistory::rows(db, def.tab, m_memberId, &error);
+    if (!rows) {
+        Messages::critical(this, DbTrouble::readFailureToShow(db, error, openError), window()->windowTitle());
         return;
+    }
     QList<QTreeWidgetItem *> items;
     items.reserve(rows->size());
     for (const QVariantList &values : *rows) {

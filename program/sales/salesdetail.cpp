@@ -79,7 +79,7 @@ void SalesDetail::load()
         if (error != Reason::recordGone()) {
             // Never saved over a record that was not read.
             findChild<ImageButton *>(QStringLiteral("command1"))->setEnabled(false);
-            Messages::critical(this, db.isValid() ? error : DbTrouble::readFailure(db, {}, openError), windowTitle());
+            Messages::critical(this, DbTrouble::readFailureToShow(db, error, openError), windowTitle());
         }
         return;
     }

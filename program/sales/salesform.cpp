@@ -201,7 +201,7 @@ void SalesForm::lookUpMember()
     if (!card && !error.isEmpty()) {
         // The member shown before must not stand for the one now chosen.
         showMember(MemberCard());
-        Messages::critical(m_dialog, db.isValid() ? error : DbTrouble::readFailure(db, {}, openError),
+        Messages::critical(m_dialog, DbTrouble::readFailureToShow(db, error, openError),
                            m_dialog->windowTitle());
         return;
     }

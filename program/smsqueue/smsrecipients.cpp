@@ -2,7 +2,9 @@
 
 #include "members/memberpicker.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -58,14 +60,15 @@ QString withNumbers(const QString &box, const QStringList &mobiles)
     return out;
 }
 
-std::optional<QStringList> mobilesOf(QSqlDatabase db, const ListQuery &query)
+std::optional<QStringList> mobilesOf(QSqlDatabase db, const ListQuery &query, QString *error)
 {
-    if (!db.isValid())
-        return std::nullopt;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!Db::exec(q, query.sql()))
+    if (!db.isValid() || !Db::exec(q, query.sql())) {
+        if (error)
+            *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
         return std::nullopt;
+    }
     const int mobile = q.record().indexOf(QStringLiteral("HY_Mobil"));
     if (mobile < 0)
         return std::nullopt;

@@ -40,8 +40,8 @@ QString withNumbers(const QString &box, const QStringList &mobiles);
 
 // The mobile numbers of the members `query` lists (the member list's
 // columns), in its order, members without one left out. Nothing when the
-// query cannot run.
-std::optional<QStringList> mobilesOf(QSqlDatabase db, const ListQuery &query);
+// query cannot run (`error` then says why: "读取数据失败：…").
+std::optional<QStringList> mobilesOf(QSqlDatabase db, const ListQuery &query, QString *error = nullptr);
 
 // The numbers as the queue stores them: trimmed, every full-width comma made
 // an ASCII one, nothing else changed.

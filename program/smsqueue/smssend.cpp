@@ -15,6 +15,7 @@
 #include "shared/ui/formrecord.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/pickerbutton.h"
 #include "shared/ui/twips.h"
@@ -108,6 +109,7 @@ SMSsend::SMSsend(QWidget *parent)
     m_grid->horizontalHeader()->setMinimumSectionSize(0);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_model = new MemberGridModel(this);
+    sayListReadFailures(m_model, this);
     m_grid->setModel(m_model);
 
     connect(findChild<QToolButton *>(QStringLiteral("command5")), &QToolButton::clicked, this, &SMSsend::search);
@@ -139,14 +141,12 @@ SMSsend::SMSsend(QWidget *parent)
 
 void SMSsend::DataGridFresh(const ListQuery &query)
 {
-    QString openError;
-    QSqlDatabase db = Db::inUse(&openError);
     auto *model = new MemberGridModel(this);
-    if (!model->setQuery(db, query)) {
+    sayListReadFailures(model, this);
+    if (!readListOrSay(model, query, this)) {
         // The members shown before stay; the operator is told they are not
         // what was asked for.
         delete model;
-        Messages::critical(this, DbTrouble::readFailure(db, {}, openError), windowTitle());
         return;
     }
     const QList<MemberPicker::GridColumn> &columns = MemberPicker::gridColumns();
@@ -199,8 +199,17 @@ void SMSsend::addAll()
         SmsRecipients::selectAllQuery(appState().UserRights, appState().OperatorName, m_field->currentText(), m_key->text());
     if (!query)
         return;
-    const auto mobiles = SmsRecipients::mobilesOf(Db::inUse(), *query);
-    if (!mobiles || mobiles->isEmpty())
+    QString openError;
+    QSqlDatabase db = Db::inUse(&openError);
+    QString error;
+    const auto mobiles = SmsRecipients::mobilesOf(db, *query, &error);
+    if (!mobiles) {
+        // Never a list of recipients quietly cut short.
+        if (!error.isEmpty())
+            Messages::critical(this, DbTrouble::readFailureToShow(db, error, openError), windowTitle());
+        return;
+    }
+    if (mobiles->isEmpty())
         return;
     setBoxText(m_recipients, SmsRecipients::withNumbers(m_recipients->toPlainText(), *mobiles));
 }

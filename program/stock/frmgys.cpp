@@ -10,6 +10,7 @@
 #include "shared/data/snapshotmodel.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
@@ -55,6 +56,7 @@ frmGYS::frmGYS(QWidget *parent)
 {
     Layout::build(this, controls());
     m_grid = findChild<QTableView *>(QStringLiteral("DataGrid1"));
+    sayListReadFailures(m_model, this);
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
@@ -72,7 +74,7 @@ frmGYS::frmGYS(QWidget *parent)
 
 void frmGYS::DataGridFresh()
 {
-    m_model->setQuery(Db::inUse(), Suppliers::listQuery());
+    readListOrSay(m_model, Suppliers::listQuery(), this);
     const QList<int> widths = Suppliers::widthsTwips();
     for (int i = 0; i < widths.size(); ++i) {
         m_grid->setColumnHidden(i, widths.at(i) == 0);

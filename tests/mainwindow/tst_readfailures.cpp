@@ -1,9 +1,11 @@
 // A read that fails while the program runs says "读取数据失败：" and why: the
 // member-number lookup (never "此客户没找到"), the member and product pickers,
-// the member's window, the record windows, the SMS window's members and the reports, on a file and on a server, whether a table is gone, the
-// file is gone, the server ended the session or no longer answers. A save on
-// a server that went away says its reason once, in Chinese first.
+// the member's window, the record windows, the lists of other windows and the
+// reports, on a file and on a server, whether a table is gone, the file is
+// gone, the server ended the session or no longer answers. A save on a server
+// that went away says its reason once, in Chinese first.
 
+#include "login/frmusermanage.h"
 #include "mainwindow/frmmain.h"
 #include "members/frmcustadd.h"
 #include "members/frmcustdetail.h"
@@ -14,6 +16,7 @@
 #include "sales/productmgr.h"
 #include "sales/salesdetail.h"
 #include "smsqueue/smssend.h"
+#include "stock/frmgys.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
@@ -78,7 +81,7 @@ private slots:
         env.messages().clear();
 
         if (how == QLatin1String("tables")) {
-            for (const char *table : {"company", "product", "sales"})
+            for (const char *table : {"company", "product", "sales", "sys_user", "GYS"})
                 QVERIFY(Db::run(db, {QStringLiteral("alter table %1 rename to %1_gone").arg(QLatin1String(table)), {}}));
         } else if (how == QLatin1String("gone")) {
             // The file moved away; the server no longer answers at its port.
@@ -152,10 +155,18 @@ private slots:
         recordWindowSaysSo(WindowRegistry::open<ActionDetal>(), "Command1");
         appState().CurrentRecordId = {RecordKind::Feedback, 1};
         recordWindowSaysSo(WindowRegistry::open<ServiceDetal>(), "command1");
-        // The SMS window's members.
-        QVERIFY(WindowRegistry::open<SMSsend>());
-        QCOMPARE(env.messages().shown().size(), 1);
-        QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
+        // The lists of other windows: the SMS window's members, the
+        // operators, the suppliers.
+        const auto listSaysSo = [&](QWidget *window) {
+            QVERIFY(window);
+            QCOMPARE(env.messages().shown().size(), 1);
+            QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
+            QCOMPARE(env.messages().last().title, window->windowTitle());
+            env.messages().clear();
+        };
+        listSaysSo(WindowRegistry::open<SMSsend>());
+        listSaysSo(WindowRegistry::open<frmUserManage>());
+        listSaysSo(WindowRegistry::open<frmGYS>());
 
         // A report says it rather than show nothing.
         QString error;

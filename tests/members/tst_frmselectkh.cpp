@@ -12,8 +12,10 @@
 
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
+#include "support/readfailure.h"
 #include "support/testenvironment.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -206,6 +208,31 @@ private slots:
         QCOMPARE(gridNames(picker), (QStringList{"O'Brien 张", "张敏", "张伟", "张三"}));
         QCOMPARE(Kit::textOf(picker, QStringLiteral("strKey")), QStringLiteral(" 张 "));
         QCOMPARE(env.messages().shown().size(), 1);
+    }
+
+    // Rows not read yet when the database stops answering: said once, not
+    // shown as empty rows.
+    void rowsThatCannotBeReadAreSaid()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1")));
+        {
+            Db::Transaction t(db);
+            for (int i = 0; i < 200; ++i)
+                addMember(db, {{"HY_XM", QStringLiteral("m%1").arg(i)}});
+            QVERIFY(t.commit());
+        }
+        frmSelectKH *picker = openPicker();
+        QAbstractItemModel *model = picker->findChild<QTableView *>(QStringLiteral("DataGrid1"))->model();
+        QCOMPARE(model->rowCount(), 200);
+        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("m199"));
+        QVERIFY(Db::run(db, {QStringLiteral("alter table company rename to company_gone"), {}}));
+        QVERIFY(!model->index(190, 2).data().isValid());
+        QVERIFY(!model->index(195, 2).data().isValid());
+        QTRY_COMPARE(env.messages().shown().size(), 1);
+        QVERIFY2(saysWhyNot(env.messages().last().text), qPrintable(env.messages().last().text));
+        QCOMPARE(env.messages().last().title, QStringLiteral("选取客户"));
     }
 
     void aChoiceReachesEveryShownTarget()

@@ -4,11 +4,13 @@
 #include "support/tablerows.h"
 #include "openers.h"
 #include "shared/data/appstate.h"
+#include "shared/data/database.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/messagerecorder.h"
+#include "support/readfailure.h"
 #include "support/testenvironment.h"
 
 #include <QHeaderView>
@@ -237,6 +239,22 @@ private slots:
         const qint64 sale = insert(db, QStringLiteral("sales"), {{"companyid", member}, {"Sal_NO", "S1"}});
         showTab(dialog, 1);
         QCOMPARE(column(sales, 11), QStringList{QString::number(sale)});
+    }
+
+    // A list that cannot be read says so rather than show the member no rows.
+    void aTabThatCannotBeReadSaysSo()
+    {
+        TestEnvironment env;
+        QSqlDatabase db = env.useLocalDatabase();
+        const qint64 member = addMember(db, {{"HY_XM", "张三"}});
+        frmCustDetail *dialog = openOn(member);
+        env.messages().clear();
+        QVERIFY(Db::run(db, {QStringLiteral("alter table sales rename to sales_gone"), {}}));
+        QTreeWidget *sales = showTab(dialog, 1);
+        QCOMPARE(sales->topLevelItemCount(), 0);
+        QCOMPARE(env.messages().shown().size(), 1);
+        QVERIFY2(saysWhyNot(env.messages().last().text), qPrintable(env.messages().last().text));
+        QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);
     }
 
     void aHeaderClickSortsAndTheNextTurnsTheOrder()

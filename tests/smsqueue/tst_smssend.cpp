@@ -11,6 +11,7 @@
 
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
+#include "support/readfailure.h"
 #include "support/testenvironment.h"
 
 #include <QAbstractItemModel>
@@ -165,6 +166,26 @@ private slots:
         Kit::click(dialog, QStringLiteral("command5"));
         QCOMPARE(gridNames(dialog), QStringList{"张三"});
         QCOMPARE(env->messages().texts().size(), 1);
+    }
+
+    // Members that cannot be read are said: the grid and the recipients stay
+    // as they were, never quietly cut short.
+    void membersThatCannotBeReadAreSaid()
+    {
+        SMSsend *dialog = openDialog();
+        QCOMPARE(gridNames(dialog), (QStringList{"赵六", "李四", "张三"}));
+        Kit::type(dialog, {{"Text1", "13800000001;"}});
+        env->messages().clear();
+        QVERIFY(Db::run(Db::inUse(), {QStringLiteral("alter table company rename to company_gone"), {}}));
+        Kit::type(dialog, {{"Combo1", "会员姓名"}, {"Text4", "张"}});
+        Kit::click(dialog, QStringLiteral("command5"));
+        QCOMPARE(env->messages().shown().size(), 1);
+        QVERIFY2(saysWhyNot(env->messages().last().text), qPrintable(env->messages().last().text));
+        QCOMPARE(gridNames(dialog), (QStringList{"赵六", "李四", "张三"}));
+        Kit::click(dialog, QStringLiteral("Command6"));
+        QCOMPARE(env->messages().shown().size(), 2);
+        QVERIFY2(saysWhyNot(env->messages().last().text), qPrintable(env->messages().last().text));
+        QCOMPARE(Kit::textOf(dialog, QStringLiteral("Text1")), QStringLiteral("13800000001;"));
     }
 
     void queuesAtOnce()

@@ -215,4 +215,9 @@ QString readFailure(QSqlDatabase db, const QString &statementError, const QStrin
     return Reason::readFailed() + QStringLiteral("：") + whyReadFailed(db, statementError, openError);
 }
 
+QString readFailureToShow(QSqlDatabase db, const QString &readError, const QString &openError)
+{
+    return db.isValid() ? readError : readFailure(db, {}, openError);
+}
+
 } // namespace DbTrouble

@@ -66,5 +66,9 @@ bool answers(const ServerAddress &address, int timeoutMs = 2000);
 QString whyReadFailed(QSqlDatabase db, const QString &statementError = {}, const QString &openError = {});
 // The same after "读取数据失败：", as a window shows it.
 QString readFailure(QSqlDatabase db, const QString &statementError = {}, const QString &openError = {});
+// What a window says when a read failed with `readError` (a readFailure()
+// given by the read): that, unless Db::inUse could not open the database at
+// all; then why not (`openError`).
+QString readFailureToShow(QSqlDatabase db, const QString &readError, const QString &openError);
 
 } // namespace DbTrouble

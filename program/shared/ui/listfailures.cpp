@@ -1,0 +1,27 @@
+#include "listfailures.h"
+
+#include "messages.h"
+
+#include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
+#include "shared/data/snapshotmodel.h"
+
+#include <QWidget>
+
+bool readListOrSay(SnapshotModel *model, const ListQuery &query, QWidget *window)
+{
+    QString openError;
+    QSqlDatabase db = Db::inUse(&openError);
+    if (model->setQuery(db, query))
+        return true;
+    Messages::critical(window, DbTrouble::readFailureToShow(db, model->lastError(), openError), window->windowTitle());
+    return false;
+}
+
+void sayListReadFailures(SnapshotModel *model, QWidget *window)
+{
+    // The window as context: its going away ends the connection.
+    QObject::connect(model, &SnapshotModel::readFailed, window, [window](const QString &reason) {
+        Messages::critical(window, reason, window->windowTitle());
+    });
+}
