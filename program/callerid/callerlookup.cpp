@@ -1,8 +1,10 @@
 #include "callerlookup.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace CallerLookup {
@@ -86,30 +88,42 @@ bool installKeys(QSqlDatabase &db)
     return true;
 }
 
-std::optional<Member> first(QSqlDatabase db, const BoundSql &sql)
+std::optional<Member> first(QSqlDatabase db, const BoundSql &sql, QString *error)
 {
     QSqlQuery q(db);
-    if (!Db::exec(q, sql) || !q.next())
+    if (!Db::exec(q, sql)) {
+        if (error)
+            *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+        return std::nullopt;
+    }
+    if (!q.next())
         return std::nullopt;
     return Member{q.value(0).toLongLong(), q.value(1).toString()};
 }
 
 } // namespace
 
-std::optional<Member> memberFor(QSqlDatabase db, const QString &number)
+std::optional<Member> memberFor(QSqlDatabase db, const QString &number, QString *error)
 {
-    if (number.isEmpty() || !db.isValid())
+    if (number.isEmpty())
         return std::nullopt;
+    if (!db.isValid()) {
+        if (error)
+            *error = DbTrouble::readFailure(db);
+        return std::nullopt;
+    }
     if (isSqlite(db) && isKeyNumber(number)) {
         return first(db, {QStringLiteral("select c.HY_ID, c.HY_XM from CL_PhoneKey k join company c on c.HY_ID = k.HY_ID"
                                          " where k.digits >= ? and k.digits < ? order by c.HY_ID limit 1"),
-                          {number, number + QLatin1Char(':')}}); // ':' follows '9'
+                          {number, number + QLatin1Char(':')}}, // ':' follows '9'
+                     error);
     }
     const Dialect::Engine engine = Dialect::of(db);
     return first(db, {QStringLiteral("select HY_ID, HY_XM from company where %1 or %2 order by HY_ID limit 1")
                           .arg(Dialect::contains(engine, QStringLiteral("HY_DH")),
                                Dialect::contains(engine, QStringLiteral("HY_Mobil"))),
-                      {number, number}});
+                      {number, number}},
+                 error);
 }
 
 QString walkInCaller()

@@ -26,8 +26,9 @@ struct Member
 };
 
 // The member of `number`; nothing for an empty number (it matches no one),
-// for no match, and when the database cannot be read.
-std::optional<Member> memberFor(QSqlDatabase db, const QString &number);
+// for no match, and when the database cannot be read (`error` then says why:
+// "读取数据失败：…"; it is left as it is otherwise).
+std::optional<Member> memberFor(QSqlDatabase db, const QString &number, QString *error = nullptr);
 
 // The text shown for a logged call's member: the name of the member its
 // number belongs to now, or "临时客户".

@@ -17,7 +17,7 @@ Outcome handle(QSqlDatabase db, const QString &text, const QString &operatorName
     if (CallerNumber::isTooShort(out.telNo))
         return out;
     out.handled = true;
-    out.member = CallerLookup::memberFor(db, out.telNo);
+    out.member = CallerLookup::memberFor(db, out.telNo, &out.readError);
     out.logged = CallLog::append(db, {0, now, out.telNo, out.member ? out.member->name : QString(), operatorName, {}, {}});
     return out;
 }

@@ -20,6 +20,7 @@ struct Outcome
     QString recordFlag;  // the settings' RecordFlag, as stored
     bool handled = false; // false: too short, nothing logged or shown
     std::optional<CallerLookup::Member> member;
+    QString readError;   // the member could not be looked up: why ("读取数据失败：…")
     Result logged;       // the call-log row
 };
 

@@ -20,6 +20,7 @@
 #include "shared/data/clock.h"
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/drivesettings.h"
 #include "shared/data/notifier.h"
 #include "shared/data/programinfo.h"
@@ -464,7 +465,9 @@ void KvMain::HandleIncomingNumber(const QString &text)
 {
     AppState &state = appState();
     const QDateTime now = Clock::now();
-    const IncomingCall::Outcome call = IncomingCall::handle(Db::inUse(), text, state.OperatorName, now);
+    QString openError;
+    QSqlDatabase db = Db::inUse(&openError);
+    const IncomingCall::Outcome call = IncomingCall::handle(db, text, state.OperatorName, now);
     state.TelNo = call.telNo;
     state.PhoneID = call.telNo;
     m_recordFlag = call.recordFlag;
@@ -473,7 +476,12 @@ void KvMain::HandleIncomingNumber(const QString &text)
 
     const QString number = state.PhoneID;
     const QString time = CallDates::bannerTime(now.time());
-    if (call.member) {
+    if (!call.readError.isEmpty()) {
+        // Whose number it is is not known: never offered as a new number,
+        // which would make a member of the caller twice.
+        const auto area = PhoneArea::lookUp(number, PhoneArea::Wording::Banner, PhoneArea::shippedDatabase());
+        notifier().incomingCall(number, time, area ? area->text : QString());
+    } else if (call.member) {
         findChild<QLabel *>(QStringLiteral("Label1_5"))->show();
         findChild<QLabel *>(QStringLiteral("Label1_2"))->hide();
         notifier().incomingCall(number, time, call.member->name);
@@ -488,18 +496,31 @@ void KvMain::HandleIncomingNumber(const QString &text)
         form->setPhoneId(state.PhoneID);
         notifier().incomingCall(number, time, area ? area->text : QString());
     }
+    sayCallTrouble(DbTrouble::readFailureToShow(db, call.readError, openError), call.logged);
     m_dayBox->setText(CallDates::FormatShortDate(now.date(), true));
+}
+
+void KvMain::sayCallTrouble(const QString &readError, const Result &logged)
+{
+    // Once a call: a database that cannot be read cannot log it either.
+    if (!readError.isEmpty())
+        Messages::critical(this, readError, windowTitle());
+    else if (!logged)
+        Messages::saveFailed(this, logged.error, windowTitle());
 }
 
 void KvMain::tapiline_InfoCallerID(const QString &cid)
 {
     const QDateTime now = Clock::now();
-    QSqlDatabase db = Db::inUse();
+    QString openError;
+    QSqlDatabase db = Db::inUse(&openError);
+    QString readError;
+    const auto member = CallerLookup::memberFor(db, cid.trimmed(), &readError);
     auto *item = new QTreeWidgetItem(m_list);
     item->setText(0, CallDates::ordinal(m_list->topLevelItemCount()));
     item->setText(1, cid);
     item->setText(2, CallDates::listTime(now));
-    item->setText(3, CallerLookup::memberName(db, cid));
+    item->setText(3, member ? member->name : readError.isEmpty() ? CallerLookup::walkInCaller() : Reason::readFailed());
     fitCallColumns();
     const Result logged = CallLog::AddCallRecord(db, now, cid);
     item->setData(0, callIdRole, qint32(logged.newId));
@@ -510,6 +531,7 @@ void KvMain::tapiline_InfoCallerID(const QString &cid)
     const QString count = QString::number(m_list->topLevelItemCount());
     m_count.setCaption(count);
     m_countBox->setText(count);
+    sayCallTrouble(DbTrouble::readFailureToShow(db, readError, openError), logged);
 }
 
 void KvMain::tapiline_LineClose()

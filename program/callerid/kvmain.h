@@ -2,6 +2,8 @@
 
 #include "mclcd.h"
 
+#include "shared/data/result.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -98,6 +100,9 @@ private:
     void showDayOffset(int days);
     void sortByColumn(int column);
     void fitCallColumns();
+    // Says a call's member that could not be read (`readError`), else a call
+    // that could not be logged.
+    void sayCallTrouble(const QString &readError, const Result &logged);
     void setStatusCell(int channel, int column, const QString &text);
     QString statusCell(int channel, int column) const;
     KvNewNo *openNewNumberForm();

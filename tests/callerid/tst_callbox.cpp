@@ -244,6 +244,39 @@ private slots:
         QCOMPARE(callCount(db), 2);
     }
 
+    // A ring while the database is in trouble: a member that cannot be looked
+    // up is never offered as a new number, and a call that cannot be logged
+    // is said.
+    void ringInDatabaseTroubleIsSaid_data()
+    {
+        QTest::addColumn<QString>("gone");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("memberWindow");
+        QTest::newRow("members") << "company" << "读取数据失败：" << false;
+        QTest::newRow("call log") << "CL_Cidlist" << "保存失败：" << true;
+    }
+    void ringInDatabaseTroubleIsSaid()
+    {
+        QFETCH(QString, gone);
+        QFETCH(QString, said);
+        QFETCH(bool, memberWindow);
+        Clock::Pinned now(callTime);
+        const qint64 member = addMember(db, QStringLiteral("张三"), QStringLiteral("031123456789"));
+        QSignalSpy banner(&notifier(), &Notifier::incomingCall);
+        start();
+        env->messages().clear();
+        QVERIFY(Db::run(db, {QStringLiteral("alter table %1 rename to gone").arg(gone), {}}));
+        QVERIFY(box->ring(0, QStringLiteral("031123456789")));
+        poll();
+        QVERIFY(newNumberForms().isEmpty());
+        QCOMPARE(recorder->memberWindows, memberWindow ? QList<qint32>{qint32(member)} : QList<qint32>{});
+        QCOMPARE(banner.size(), 1);
+        QCOMPARE(banner[0][0].toString(), QStringLiteral("031123456789"));
+        QCOMPARE(env->messages().shown().size(), 1);
+        QVERIFY2(env->messages().last().text.startsWith(said), qPrintable(env->messages().last().text));
+        QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+    }
+
     void ringFromAnUnknownNumberOpensTheNewNumberForm()
     {
         Clock::Pinned now(callTime);

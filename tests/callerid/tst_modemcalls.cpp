@@ -19,6 +19,7 @@
 #include "shared/data/database.h"
 #include "shared/data/notifier.h"
 #include "shared/data/programinfo.h"
+#include "shared/data/result.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/formdriver.h"
@@ -250,6 +251,33 @@ private slots:
         QTRY_COMPARE(list(kv)->topLevelItemCount(), 2);
         QCOMPARE(row(kv, 1).mid(0, 4), (QStringList{"02.", "0311-1234", "2026/05/31 09:07:02", "张三"}));
         QCOMPARE(Kit::textOf(kv, QStringLiteral("ldian")), QStringLiteral("2"));
+    }
+
+    // A caller whose member cannot be read, or whose call cannot be logged,
+    // is listed all the same and the trouble said.
+    void aCallerInDatabaseTroubleIsSaid_data()
+    {
+        QTest::addColumn<QString>("gone");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("members") << "company" << Reason::readFailed() << "读取数据失败：";
+        QTest::newRow("call log") << "CL_Cidlist" << "张三" << "保存失败：";
+    }
+    void aCallerInDatabaseTroubleIsSaid()
+    {
+        QFETCH(QString, gone);
+        QFETCH(QString, member);
+        QFETCH(QString, said);
+        Clock::Pinned now(callTime);
+        addMember(db, QStringLiteral("张三"), QStringLiteral("13912345678"));
+        KvMain *kv = start();
+        env->messages().clear();
+        QVERIFY(Db::run(db, {QStringLiteral("alter table %1 rename to gone").arg(gone), {}}));
+        modem->play(FakeModem::callBlock("13912345678"));
+        QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
+        QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{"13912345678", "2026/05/31 09:07:02", member}));
+        QTRY_COMPARE(env->messages().shown().size(), 1);
+        QVERIFY2(env->messages().last().text.startsWith(said), qPrintable(env->messages().last().text));
     }
 
     void aCallerWithoutANumberNamesNoMember()
