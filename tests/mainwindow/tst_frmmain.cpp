@@ -19,6 +19,7 @@
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
 #include "support/readfailure.h"
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QAbstractItemModel>
@@ -490,13 +491,7 @@ private slots:
     void listIsASnapshot()
     {
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
-        {
-            Db::Transaction t(db);
-            for (int i = 1; i <= 300; ++i)
-                QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_NO, HY_XM) values (?, ?)"),
-                                     {QString::number(i), QStringLiteral("m%1").arg(i)}}));
-            QVERIFY(t.commit());
-        }
+        QVERIFY(TableRows::addNumberedMembers(db, 300));
         frmMain w;
         QTRY_COMPARE(label(w, "Label2"), QStringLiteral("300 条记录"));
         QCOMPARE(grid(w)->model()->index(0, 1).data().toString(), QStringLiteral("300"));
@@ -532,13 +527,7 @@ private slots:
     void ctrlEndGoesToTheLastRow()
     {
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
-        {
-            Db::Transaction t(db);
-            for (int i = 1; i <= 300; ++i)
-                QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_NO, HY_XM) values (?, ?)"),
-                                     {QString::number(i), QStringLiteral("m%1").arg(i)}}));
-            QVERIFY(t.commit());
-        }
+        QVERIFY(TableRows::addNumberedMembers(db, 300));
         frmMain w;
         QAbstractItemModel *m = grid(w)->model();
         QCOMPARE(m->rowCount(), 64); // the first page; the rest follows

@@ -5,6 +5,7 @@
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
 #include "support/readfailure.h"
+#include "support/tablerows.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 
@@ -51,11 +52,7 @@ private slots:
             return;
         env = std::make_unique<TestEnvironment>();
         db = env->useDatabase(TestEngines::current());
-        Db::Transaction t(db);
-        for (int i = 1; i <= members; ++i)
-            QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_NO, HY_XM) values (?, ?)"),
-                                 {QString::number(i), QStringLiteral("m%1").arg(i)}}));
-        QVERIFY(t.commit());
+        QVERIFY(TableRows::addNumberedMembers(db, members));
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
     }
     void cleanup()

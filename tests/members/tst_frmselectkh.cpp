@@ -217,16 +217,11 @@ private slots:
         TestEnvironment env;
         QSqlDatabase db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1")));
-        {
-            Db::Transaction t(db);
-            for (int i = 0; i < 200; ++i)
-                addMember(db, {{"HY_XM", QStringLiteral("m%1").arg(i)}});
-            QVERIFY(t.commit());
-        }
+        QVERIFY(TableRows::addNumberedMembers(db, 200));
         frmSelectKH *picker = openPicker();
         QAbstractItemModel *model = picker->findChild<QTableView *>(QStringLiteral("DataGrid1"))->model();
         QCOMPARE(model->rowCount(), 200);
-        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("m199"));
+        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("m200"));
         QVERIFY(Db::run(db, {QStringLiteral("alter table company rename to company_gone"), {}}));
         QVERIFY(!model->index(190, 2).data().isValid());
         QVERIFY(!model->index(195, 2).data().isValid());

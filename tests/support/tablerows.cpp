@@ -31,6 +31,17 @@ qint64 addMember(QSqlDatabase db, const QVariantMap &columns)
     return insert(db, QStringLiteral("company"), columns);
 }
 
+bool addNumberedMembers(QSqlDatabase db, int count)
+{
+    Db::Transaction t(db);
+    for (int i = 1; i <= count; ++i) {
+        if (!Db::run(db, {QStringLiteral("insert into company (HY_NO, HY_XM) values (?, ?)"),
+                          {QString::number(i), QStringLiteral("m%1").arg(i)}}))
+            return false;
+    }
+    return bool(t.commit());
+}
+
 QSqlRecord row(QSqlDatabase db, const QString &table, qint64 id, const QString &key)
 {
     QSqlQuery q(db);

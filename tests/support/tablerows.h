@@ -16,6 +16,10 @@ qint64 insert(QSqlDatabase db, const QString &table, const QVariantMap &columns)
 // Appends a member (table company); its HY_ID.
 qint64 addMember(QSqlDatabase db, const QVariantMap &columns);
 
+// Appends `count` members in one transaction, numbered "1" to the count and
+// named "m1" onwards, the highest number newest; false when refused.
+bool addNumberedMembers(QSqlDatabase db, int count);
+
 // The row of `table` whose `key` column is `id`; empty when there is none.
 QSqlRecord row(QSqlDatabase db, const QString &table, qint64 id, const QString &key = QStringLiteral("id"));
 

@@ -98,12 +98,15 @@ void SnapshotModel::reset(QSqlDatabase db, const ListQuery &query, QStringList h
 bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query, const std::function<void(qint64)> &progress)
 {
     m_error.clear();
+    QString why;
     if (db.isValid() && query.isEmpty()) {
-        // Nothing to read: no list.
-    } else if (db.isOpen()) {
+        // Nothing to read: no list, and no failure.
+        reset({}, {}, {}, {}, true);
+        return false;
+    }
+    if (db.isOpen()) {
         // Read before the reset: a busy box that paints meanwhile sees the
         // list as it was.
-        QString why;
         if (auto headers = headersOf(db, query, &why)) {
             if (auto keys = RowReader::keys(db, query.keysSql(), &why, progress)) {
                 m_rowsRead += qint64(keys->size());
@@ -111,12 +114,8 @@ bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query, const std:
                 return true;
             }
         }
-        m_error = readFailure(db, why);
-    } else {
-        m_error = readFailure(db, {});
     }
-    reset({}, {}, {}, {}, true);
-    return false;
+    return setFailed(db, why);
 }
 
 bool SnapshotModel::setQueryByPages(QSqlDatabase db, const ListQuery &query,
@@ -125,8 +124,8 @@ bool SnapshotModel::setQueryByPages(QSqlDatabase db, const ListQuery &query,
     if (!query.orderedByKey())
         return setQuery(db, query, progress);
     m_error.clear();
+    QString why;
     if (db.isOpen()) {
-        QString why;
         if (auto headers = headersOf(db, query, &why)) {
             Page first;
             std::vector<qint64> keys;
@@ -150,10 +149,13 @@ bool SnapshotModel::setQueryByPages(QSqlDatabase db, const ListQuery &query,
                 return true;
             }
         }
-        m_error = readFailure(db, why);
-    } else {
-        m_error = readFailure(db, {});
     }
+    return setFailed(db, why);
+}
+
+bool SnapshotModel::setFailed(const QSqlDatabase &db, const QString &why)
+{
+    m_error = readFailure(db, why);
     reset({}, {}, {}, {}, true);
     return false;
 }

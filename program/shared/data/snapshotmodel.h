@@ -106,6 +106,8 @@ private:
     QVariant stored(const Page &page, int row, int column) const;
     void reset(QSqlDatabase db, const ListQuery &query, QStringList headers, std::vector<qint64> keys, bool complete);
     void failed(const QString &reason) const;
+    // A list that could not be set: no rows, and why in lastError(); false.
+    bool setFailed(const QSqlDatabase &db, const QString &why);
     void readRest();
     void keysRead();
     void addKeys(const std::vector<qint64> &keys);
