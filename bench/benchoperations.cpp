@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
-#include <QSqlQuery>
 
 #include <functional>
 
@@ -37,10 +36,10 @@ struct Member
 };
 
 // Members drawn evenly over the table, with their numbers and phones.
-QList<Member> sampleMembers(QSqlDatabase db, int count)
+QList<Member> sampleMembers(Db::Connection db, int count)
 {
     QList<Member> out;
-    QSqlQuery q(db);
+    Db::Query q(db);
     Db::exec(q, {QStringLiteral("select HY_ID, HY_NO, HY_Mobil, HY_DH from company where HY_ID % ? = 0 order by HY_ID"),
                  {qMax<qint64>(1, Db::scalar(db, {QStringLiteral("select count(*) from company"), {}})->toLongLong() / count)}});
     while (q.next() && out.size() < count) {
@@ -50,10 +49,10 @@ QList<Member> sampleMembers(QSqlDatabase db, int count)
     return out;
 }
 
-QStringList productNames(QSqlDatabase db, int count)
+QStringList productNames(Db::Connection db, int count)
 {
     QStringList names;
-    QSqlQuery q(db);
+    Db::Query q(db);
     Db::exec(q, {QStringLiteral("select product from product order by id limit ?"), {count}});
     while (q.next())
         names << q.value(0).toString();
@@ -219,7 +218,7 @@ QStringList writeHeaders()
 
 // A consumption of 10 lines saved, alone and followed by the consumption
 // list's first screen, each against the same statements run directly.
-void timeSaleSaves(Suite &suite, QSqlDatabase db, const QList<Member> &members, const QStringList &products, int writes,
+void timeSaleSaves(Suite &suite, Db::Connection db, const QList<Member> &members, const QStringList &products, int writes,
                const AddRow &add)
 {
     const bool server = suite.onServer;
@@ -289,7 +288,7 @@ namespace Sections {
 
 void lookupsAndWrites(Suite &suite)
 {
-    QSqlDatabase db = Db::inUse();
+    Db::Connection db = Db::inUse();
     Table table(QStringLiteral("Lookups and writes"), writeHeaders(),
                 QStringLiteral("Milliseconds, median of the runs. Writes commit to the file in rollback-journal mode, "
                                "as the program keeps it."));
@@ -412,7 +411,7 @@ void lookupsAndWrites(Suite &suite)
 
 void saleSaves(Suite &suite)
 {
-    QSqlDatabase db = Db::inUse();
+    Db::Connection db = Db::inUse();
     Table table(QStringLiteral("Consumption save"), writeHeaders(),
                 QStringLiteral("Milliseconds, median of the runs, the program and the raw side timed in turn. Each "
                                "save takes the writers' turn the program's saves take on a server; the throwaway "

@@ -33,7 +33,7 @@ namespace Sections {
 
 void analyses(Suite &suite)
 {
-    QSqlDatabase db = Db::inUse();
+    Db::Connection db = Db::inUse();
     const DateRange all{Shop::firstDay(), Shop::lastDay()};
     const BoundSql saleDays = all.condition(QStringLiteral("Sal_date"));
     const BoundSql lineDays = all.condition(QStringLiteral("salesdate"));

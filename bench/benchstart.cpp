@@ -187,7 +187,7 @@ void start(Suite &suite)
                ratio(login, rawPage), QStringLiteral("the member list's first-page statement"), QStringLiteral("–"),
                QStringLiteral("–")});
     // Of which the check of the password against its hash, which is slow on purpose.
-    QSqlDatabase db = Db::inUse();
+    Db::Connection db = Db::inUse();
     const double check = timeMedian(qMin(runs, 5), [&] { Login::check(db, QStringLiteral("system"), QString()); });
     table.add({QStringLiteral("(of which: the password checked against its libsodium hash)"), ms(check), QStringLiteral("–"),
                QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–")});

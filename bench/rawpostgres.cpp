@@ -1,13 +1,16 @@
 #include "rawpostgres.h"
 
-#include "shared/data/serverrows.h"
+#include "shared/data/boundvalue.h"
+#include "shared/data/serversession.h"
 
 #include <QByteArray>
+#include <QLocale>
 
 #include <libpq-fe.h>
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -16,6 +19,33 @@ struct ResultFree
     void operator()(PGresult *r) const { PQclear(r); }
 };
 using Owned = std::unique_ptr<PGresult, ResultFree>;
+
+// The values as texts the server reads for each parameter's type: as the
+// program binds them.
+struct Parameters
+{
+    explicit Parameters(const QVariantList &list)
+    {
+        for (const QVariant &value : list) {
+            BoundValue v = BoundValue::of(value);
+            if (v.kind == BoundValue::Kind::Integer)
+                v.bytes = QByteArray::number(v.integer);
+            else if (v.kind == BoundValue::Kind::Real)
+                v.bytes = QByteArray::number(v.real, 'g', QLocale::FloatingPointShortest);
+            formats.push_back(0);
+            lengths.push_back(int(v.bytes.size()));
+            bound.push_back(v);
+        }
+        for (const BoundValue &v : bound)
+            values.push_back(v.kind == BoundValue::Kind::Null ? nullptr : v.bytes.constData());
+    }
+    int count() const { return int(bound.size()); }
+
+    std::vector<BoundValue> bound;
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+};
 
 } // namespace
 
@@ -50,8 +80,8 @@ PGresult *RawPostgres::run(const BoundSql &sql)
         m_error = QStringLiteral("not open");
         return nullptr;
     }
-    const QByteArray statement = ServerRows::numbered(sql.sql).toUtf8();
-    const ServerRows::Parameters parameters(sql.values);
+    const QByteArray statement = Db::numbered(sql.sql).toUtf8();
+    const Parameters parameters(sql.values);
     // Parameter types left to the server, as it infers them from the statement.
     PGresult *result = PQexecParams(m_connection, statement.constData(), parameters.count(), nullptr,
                                     parameters.values.data(), parameters.lengths.data(), parameters.formats.data(), 0);

@@ -6,7 +6,6 @@
 
 #include <QElapsedTimer>
 #include <QSqlError>
-#include <QSqlQuery>
 
 #include <cstdio>
 
@@ -16,9 +15,9 @@ namespace {
 
 // Runs a statement that makes, drops or maintains something; false, with the
 // reason in `error`, when it fails.
-bool run(const QSqlDatabase &db, const QString &sql, QString *error)
+bool run(const Db::Connection &db, const QString &sql, QString *error)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (q.exec(sql))
         return true;
     if (error)
@@ -41,7 +40,7 @@ QString make(const QString &admin, const QString &file, const QString &name, QSt
         return {};
     }
     {
-        const QSqlDatabase server = Db::open(admin, {}, Db::Create::Never, error);
+        const Db::Connection server = Db::open(admin, {}, Db::Create::Never, error);
         if (!server.isValid()
             || !run(server, QStringLiteral("drop database if exists %1 with (force)").arg(quoted(name)), error)
             || !run(server, QStringLiteral("create database %1").arg(quoted(name)), error))
@@ -51,8 +50,8 @@ QString make(const QString &admin, const QString &file, const QString &name, QSt
     const QString target = address->text();
     bool ok = false;
     {
-        const QSqlDatabase source = Db::open(file, Schema::mainTables(), Db::Create::Never, error);
-        const QSqlDatabase copy = Db::open(target, Schema::mainTables(), Db::Create::Never, error);
+        const Db::Connection source = Db::open(file, Schema::mainTables(), Db::Create::Never, error);
+        const Db::Connection copy = Db::open(target, Schema::mainTables(), Db::Create::Never, error);
         if (source.isValid() && copy.isValid()) {
             QElapsedTimer clock;
             clock.start();
@@ -88,7 +87,7 @@ void drop(const QString &admin, const QString &address)
     if (!parsed)
         return;
     Db::close(address);
-    const QSqlDatabase server = Db::open(admin, {}, Db::Create::Never);
+    const Db::Connection server = Db::open(admin, {}, Db::Create::Never);
     if (server.isValid())
         run(server, QStringLiteral("drop database if exists %1 with (force)").arg(quoted(parsed->database)), nullptr);
 }

@@ -11,7 +11,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <cstdio>
@@ -52,7 +51,7 @@ const char *const remarks[] = {"", "", "", "老顾客", "朋友介绍", "周末�
 class Writer
 {
 public:
-    Writer(QSqlDatabase db, const Size &size)
+    Writer(Db::Connection db, const Size &size)
         : m_db(db)
         , m_size(size)
         , m_rng(seed)
@@ -62,20 +61,19 @@ public:
     bool run(QString *error)
     {
         m_error = error;
-        QSqlQuery pragma(m_db);
+        Db::Query pragma(m_db);
         // A generator writes once; the program's own settings apply to the result.
         pragma.exec(QStringLiteral("PRAGMA synchronous=OFF"));
         pragma.exec(QStringLiteral("PRAGMA cache_size=-262144"));
-        if (!m_db.transaction())
-            return fail(m_db.lastError().text());
+        Db::Transaction transaction(m_db);
+        if (!transaction.isActive())
+            return fail(transaction.failure().error);
         const bool ok = operators() && lookups() && products() && members() && sales() && recharges() && calls()
                         && interactions() && exchanges() && feedback() && settings();
-        if (!ok) {
-            m_db.rollback();
+        if (!ok)
             return false;
-        }
-        if (!m_db.commit())
-            return fail(m_db.lastError().text());
+        if (const Result committed = transaction.commit(); !committed)
+            return fail(committed.error);
         return true;
     }
 
@@ -135,7 +133,7 @@ private:
     template<typename Fill>
     bool rows(const QString &sql, int count, Fill fill)
     {
-        QSqlQuery q(m_db);
+        Db::Query q(m_db);
         if (!q.prepare(sql))
             return fail(q.lastError().text() + QStringLiteral(": ") + sql);
         for (int i = 0; i < count; ++i) {
@@ -152,7 +150,7 @@ private:
                                    " e_acti, e_chan, e_sals, e_serv, d_cust, d_conn, d_acti, d_chan, d_sals, d_serv,"
                                    " b_rept, b_work, b_hist, a_conn) values (?, ?, ?, ?, '1', '1', '1', '1', '1', '1',"
                                    " ?, ?, ?, ?, ?, ?, '1', '1', '1', '1')"),
-                    int(Shop::operators().size()), [&](QSqlQuery &q, int i) {
+                    int(Shop::operators().size()), [&](Db::Query &q, int i) {
                         const Operator &op = Shop::operators().at(i);
                         q.addBindValue(op.name);
                         q.addBindValue(Passwords::hash(QStringLiteral("1234")));
@@ -166,7 +164,7 @@ private:
     bool lookups()
     {
         return rows(QStringLiteral("insert into client_type (client_type, zkrate) values (?, ?)"), 4,
-                    [&](QSqlQuery &q, int i) {
+                    [&](Db::Query &q, int i) {
                         q.addBindValue(QString::fromUtf8(memberTypes[i]));
                         q.addBindValue(memberTypeRates[i]);
                     });
@@ -177,7 +175,7 @@ private:
         m_products.clear();
         return rows(QStringLiteral("insert into product (product, Product_no, description, price, Yfprice, Jifen, dw,"
                                    " kcl, Inprice) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    m_size.products, [&](QSqlQuery &q, int i) {
+                    m_size.products, [&](Db::Query &q, int i) {
                         const int n = int(std::size(goods));
                         const QString name = QString::fromUtf8(goods[i % n]) + QString::fromUtf8(sizes[(i / n) % std::size(sizes)]);
                         const int price = 10 + pick(60) * 5;
@@ -212,7 +210,7 @@ private:
                                    " HY_DQRQ, HY_KZT, HY_BZ, HY_YE, HY_JF, HY_ZJE, HY_CS, HY_SR, HY_email, HY_YB, HY_ZJ,"
                                    " HY_ZJH, HY_DZ, HY_TJR, HY_GK, HY_CZZ, HY_CJSJ) values (?, ?, ?, ?, ?, ?, ?, ?, ?,"
                                    " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    m_size.members, [&](QSqlQuery &q, int i) {
+                    m_size.members, [&](Db::Query &q, int i) {
                         number += 1 + (chance(10) ? pick(5) : 0);
                         const QDate joined = dayOf(i, m_size.members);
                         const int type = chance(60) ? 0 : 1 + pick(3);
@@ -263,7 +261,7 @@ private:
 
     bool sales()
     {
-        QSqlQuery head(m_db), line(m_db);
+        Db::Query head(m_db), line(m_db);
         if (!head.prepare(QStringLiteral("insert into sales (companyid, Sal_NO, Sal_date, Sal_ZJE, Sal_SKJE, Sal_ZHJE,"
                                          " indexflag, Sal_BZ, field1, field2, Sal_CS, sal_gk, sal_CZZ) values (?, ?, ?,"
                                          " ?, ?, ?, ?, ?, ?, '', ?, ?, ?)"))
@@ -337,7 +335,7 @@ private:
         return rows(QStringLiteral("insert into charge (chr_time, companyid, chr_JE, chr_SJE, HY_KLX, Chr_times,"
                                    " Chr_Stimes, Chr_JF, DQtime, Chr_CZZ, description, GK) values (?, ?, ?, ?, ?, ?, ?,"
                                    " ?, ?, ?, ?, ?)"),
-                    m_size.recharges, [&](QSqlQuery &q, int i) {
+                    m_size.recharges, [&](Db::Query &q, int i) {
                         const QDate d = dayOf(i, m_size.recharges);
                         const int amount = amounts[pick(6)];
                         const bool countCard = chance(25);
@@ -358,11 +356,11 @@ private:
 
     bool calls()
     {
-        QSqlQuery phones(m_db);
+        Db::Query phones(m_db);
         phones.prepare(QStringLiteral("select HY_Mobil, HY_DH, HY_XM from company where HY_ID = ?"));
         return rows(QStringLiteral("insert into CL_Cidlist (DateTime, CallerID, UserNO, CidName, Contant, WavFile)"
                                    " values (?, ?, ?, ?, ?, ?)"),
-                    m_size.calls, [&](QSqlQuery &q, int i) {
+                    m_size.calls, [&](Db::Query &q, int i) {
                         // Most callers are members, by the mobile or the landline they gave.
                         QString number, name;
                         if (chance(70)) {
@@ -396,7 +394,7 @@ private:
         return rows(QStringLiteral("insert into KH_ACT (companyid, Action_Connect, ActionType, BeginTime, EndTime,"
                                    " action_Class, alert, alerttime, field1, field2, field3, field4, Action_Discription,"
                                    " public, Action_CZZ) values (?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', ?, ?, ?)"),
-                    m_size.interactions, [&](QSqlQuery &q, int i) {
+                    m_size.interactions, [&](Db::Query &q, int i) {
                         const QDate d = dayOf(i, m_size.interactions);
                         const QString begin = moment(d);
                         const bool alert = chance(5);
@@ -419,7 +417,7 @@ private:
     {
         const bool ok = rows(QStringLiteral("insert into chance (companyid, chance_title, Chance_No, createtime,"
                                             " description, chance_GK, chance_CZZ) values (?, ?, ?, ?, ?, ?, ?)"),
-                             m_size.exchanges, [&](QSqlQuery &q, int i) {
+                             m_size.exchanges, [&](Db::Query &q, int i) {
                                  q.addBindValue(member());
                                  q.addBindValue(pickOf(prizes));
                                  q.addBindValue(QString::number(100 * (1 + pick(20))));
@@ -429,7 +427,7 @@ private:
                                  q.addBindValue(owner());
                              });
         return ok && rows(QStringLiteral("insert into chanceMX (companyid) values (?)"), m_size.exchanges,
-                          [&](QSqlQuery &q, int) { q.addBindValue(member()); });
+                          [&](Db::Query &q, int) { q.addBindValue(member()); });
     }
 
     bool feedback()
@@ -437,7 +435,7 @@ private:
         return rows(QStringLiteral("insert into service (companyid, service_type, service_product, service_Begintime,"
                                    " service_connect, service_endtime, service_end, description, field1, field2, field3,"
                                    " field4, service_gk, service_CZZ) values (?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', ?, ?)"),
-                    m_size.feedback, [&](QSqlQuery &q, int i) {
+                    m_size.feedback, [&](Db::Query &q, int i) {
                         const QDate d = dayOf(i, m_size.feedback);
                         const bool done = chance(80);
                         q.addBindValue(member());
@@ -456,7 +454,7 @@ private:
 
     bool settings()
     {
-        QSqlQuery q(m_db);
+        Db::Query q(m_db);
         return q.exec(QStringLiteral("update DriveInfo set KH_name = '澄岚美容美发店'")) || fail(q.lastError().text());
     }
 
@@ -467,7 +465,7 @@ private:
         int preferential;
     };
 
-    QSqlDatabase m_db;
+    Db::Connection m_db;
     Size m_size;
     QRandomGenerator m_rng;
     QString *m_error = nullptr;
@@ -544,7 +542,7 @@ QString ensure(const QString &folder, const Size &size, QString *error)
     std::fprintf(stderr, "generating the %s shop into %s ...\n", qPrintable(size.name), qPrintable(path));
     bool ok = false;
     {
-        QSqlDatabase db = Db::open(part, Schema::mainTables(), Db::Create::IfMissing, error);
+        Db::Connection db = Db::open(part, Schema::mainTables(), Db::Create::IfMissing, error);
         ok = db.isValid() && Writer(db, size).run(error);
     }
     Db::closeAll();

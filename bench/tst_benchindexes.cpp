@@ -9,7 +9,6 @@
 
 #include "support/testenvironment.h"
 
-#include <QSqlQuery>
 #include <QTest>
 
 class TestBenchIndexes : public QObject
@@ -17,12 +16,12 @@ class TestBenchIndexes : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
 
     // How SQLite runs a statement, one line a step.
     QStringList plan(const BoundSql &sql)
     {
-        QSqlQuery q(db);
+        Db::Query q(db);
         BoundSql explained{QStringLiteral("explain query plan ") + sql.sql, sql.values};
         if (!Db::exec(q, explained))
             return {QStringLiteral("failed")};
@@ -42,7 +41,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 

@@ -5,7 +5,6 @@
 #include "shared/data/dialect.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace CallerLookup {
 namespace {
@@ -13,9 +12,9 @@ namespace {
 // Keys come from numbers that long; shorter callers are scanned for.
 constexpr int shortestKey = 5;
 
-bool isSqlite(const QSqlDatabase &db)
+bool isSqlite(const Db::Connection &db)
 {
-    return db.driverName() == QLatin1String("QSQLITE");
+    return db.engine() == Dialect::Engine::Sqlite;
 }
 
 bool isKeyNumber(const QString &number)
@@ -65,7 +64,7 @@ QString deleteKeys(const char *row)
 }
 
 // The keys of the members present, and the triggers that keep them from now on.
-bool installKeys(QSqlDatabase &db)
+bool installKeys(const Db::Connection &db)
 {
     // Only SQLite gets the key table filled; other drivers scan.
     if (!isSqlite(db))
@@ -88,12 +87,12 @@ bool installKeys(QSqlDatabase &db)
     return true;
 }
 
-std::optional<Member> first(QSqlDatabase db, const BoundSql &sql, QString *error)
+std::optional<Member> first(Db::Connection db, const BoundSql &sql, QString *error)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!Db::exec(q, sql)) {
         if (error)
-            *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
         return std::nullopt;
     }
     if (!q.next())
@@ -103,13 +102,13 @@ std::optional<Member> first(QSqlDatabase db, const BoundSql &sql, QString *error
 
 } // namespace
 
-std::optional<Member> memberFor(QSqlDatabase db, const QString &number, QString *error)
+std::optional<Member> memberFor(Db::Connection db, const QString &number, QString *error)
 {
     if (number.isEmpty())
         return std::nullopt;
     if (!db.isValid()) {
         if (error)
-            *error = DbTrouble::readFailure(db);
+            *error = Db::readFailure(db);
         return std::nullopt;
     }
     if (isSqlite(db) && isKeyNumber(number)) {
@@ -131,7 +130,7 @@ QString walkInCaller()
     return QStringLiteral("临时客户");
 }
 
-QString memberName(QSqlDatabase db, const QString &callerId)
+QString memberName(Db::Connection db, const QString &callerId)
 {
     const auto member = memberFor(db, callerId.trimmed());
     return member ? member->name : walkInCaller();

@@ -2,7 +2,6 @@
 
 #include "shared/data/schema.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -28,11 +27,11 @@ struct Member
 // The member of `number`; nothing for an empty number (it matches no one),
 // for no match, and when the database cannot be read (`error` then says why:
 // "读取数据失败：…"; it is left as it is otherwise).
-std::optional<Member> memberFor(QSqlDatabase db, const QString &number, QString *error = nullptr);
+std::optional<Member> memberFor(Db::Connection db, const QString &number, QString *error = nullptr);
 
 // The text shown for a logged call's member: the name of the member its
 // number belongs to now, or "临时客户".
-QString memberName(QSqlDatabase db, const QString &callerId);
+QString memberName(Db::Connection db, const QString &callerId);
 QString walkInCaller();
 
 // The key table with its triggers; declared with the call log.

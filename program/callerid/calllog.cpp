@@ -4,7 +4,6 @@
 #include "shared/data/database.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace CallLog {
@@ -12,7 +11,7 @@ namespace {
 
 const QString columns = QStringLiteral("ID, DateTime, CallerID, UserNO, CidName, Contant, WavFile");
 
-Call fromQuery(const QSqlQuery &q)
+Call fromQuery(const Db::Query &q)
 {
     Call c;
     c.id = q.value(0).toLongLong();
@@ -25,10 +24,10 @@ Call fromQuery(const QSqlQuery &q)
     return c;
 }
 
-QList<Call> calls(QSqlDatabase db, const BoundSql &sql)
+QList<Call> calls(Db::Connection db, const BoundSql &sql)
 {
     QList<Call> out;
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!db.isValid() || !Db::exec(q, sql))
         return out;
     while (q.next())
@@ -36,7 +35,7 @@ QList<Call> calls(QSqlDatabase db, const BoundSql &sql)
     return out;
 }
 
-std::optional<Call> one(QSqlDatabase db, const BoundSql &sql)
+std::optional<Call> one(Db::Connection db, const BoundSql &sql)
 {
     const QList<Call> found = calls(db, sql);
     if (found.isEmpty())
@@ -45,11 +44,11 @@ std::optional<Call> one(QSqlDatabase db, const BoundSql &sql)
 }
 
 // A write that must touch exactly one row: none touched means the call is gone.
-Result changeOne(QSqlDatabase db, const BoundSql &sql)
+Result changeOne(Db::Connection db, const BoundSql &sql)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!Db::exec(q, sql))
         return Db::writeFailure(q);
     return q.numRowsAffected() > 0 ? Result::done() : Result::failed(Reason::recordGone());
@@ -57,7 +56,7 @@ Result changeOne(QSqlDatabase db, const BoundSql &sql)
 
 } // namespace
 
-Result append(QSqlDatabase db, const Call &call)
+Result append(Db::Connection db, const Call &call)
 {
     return Db::insert(db, {QStringLiteral("insert into CL_Cidlist (DateTime, CallerID, UserNO, CidName, Contant, WavFile)"
                                           " values (?, ?, ?, ?, ?, ?)"),
@@ -65,13 +64,13 @@ Result append(QSqlDatabase db, const Call &call)
                             call.wavFile}});
 }
 
-Result AddCallRecord(QSqlDatabase db, const QDateTime &time, const QString &number)
+Result AddCallRecord(Db::Connection db, const QDateTime &time, const QString &number)
 {
     // A withheld number is written, as an empty text.
     return append(db, {0, time, number.isNull() ? QStringLiteral("") : number, {}, {}, {}, {}});
 }
 
-QList<Call> dayCalls(QSqlDatabase db, const QDate &day)
+QList<Call> dayCalls(Db::Connection db, const QDate &day)
 {
     if (!day.isValid())
         return {};
@@ -81,12 +80,12 @@ QList<Call> dayCalls(QSqlDatabase db, const QDate &day)
                        Convert::isoDateTime(QDateTime(day.addDays(1), QTime(0, 0)))}});
 }
 
-std::optional<Call> byId(QSqlDatabase db, qint64 id)
+std::optional<Call> byId(Db::Connection db, qint64 id)
 {
     return one(db, {QStringLiteral("select ") + columns + QStringLiteral(" from CL_Cidlist where ID = ?"), {id}});
 }
 
-Result nameRecording(QSqlDatabase db, const QString &callerId, const QString &fileName)
+Result nameRecording(Db::Connection db, const QString &callerId, const QString &fileName)
 {
     if (callerId.isEmpty())
         return Result::done();
@@ -95,12 +94,12 @@ Result nameRecording(QSqlDatabase db, const QString &callerId, const QString &fi
                         {fileName, callerId}});
 }
 
-Result saveNote(QSqlDatabase db, qint64 id, const QString &note)
+Result saveNote(Db::Connection db, qint64 id, const QString &note)
 {
     return changeOne(db, {QStringLiteral("update CL_Cidlist set Contant = ? where ID = ?"), {note, id}});
 }
 
-Result remove(QSqlDatabase db, qint64 id)
+Result remove(Db::Connection db, qint64 id)
 {
     return changeOne(db, {QStringLiteral("delete from CL_Cidlist where ID = ?"), {id}});
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/result.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -26,26 +26,26 @@ struct Call
 };
 
 // Appends a call; the result carries its ID. Empty texts are stored empty.
-Result append(QSqlDatabase db, const Call &call);
+Result append(Db::Connection db, const Call &call);
 
 // A call that came by a modem line: its time and the number as received;
 // no member and no operator are logged with it.
-Result AddCallRecord(QSqlDatabase db, const QDateTime &time, const QString &number);
+Result AddCallRecord(Db::Connection db, const QDateTime &time, const QString &number);
 
 // The calls of one day, from its midnight up to the next, newest first.
-QList<Call> dayCalls(QSqlDatabase db, const QDate &day);
+QList<Call> dayCalls(Db::Connection db, const QDate &day);
 
 // One call by its ID.
-std::optional<Call> byId(QSqlDatabase db, qint64 id);
+std::optional<Call> byId(Db::Connection db, qint64 id);
 
 // Names a recording in the newest call of `callerId`; no call of that number
 // (or no number) changes nothing and is no failure.
-Result nameRecording(QSqlDatabase db, const QString &callerId, const QString &fileName);
+Result nameRecording(Db::Connection db, const QString &callerId, const QString &fileName);
 
 // The note of a call. Fails with Reason::recordGone() when the call is gone.
-Result saveNote(QSqlDatabase db, qint64 id, const QString &note);
+Result saveNote(Db::Connection db, qint64 id, const QString &note);
 
 // Deletes a call row. Fails with Reason::recordGone() when the call is gone.
-Result remove(QSqlDatabase db, qint64 id);
+Result remove(Db::Connection db, qint64 id);
 
 } // namespace CallLog

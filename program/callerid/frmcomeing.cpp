@@ -76,7 +76,7 @@ frmComeing::frmComeing(QWidget *parent)
 void frmComeing::load()
 {
     AppState &state = appState();
-    QSqlDatabase db = Db::inUse();
+    Db::Connection db = Db::inUse();
     std::optional<CallLog::Call> call;
     if (const qint32 id = state.Openitem ? state.Openitem : state.CurrentRecordId.idOf(RecordKind::Call))
         call = CallLog::byId(db, id);
@@ -131,7 +131,7 @@ void frmComeing::saveNote()
 
 void frmComeing::deleteCall()
 {
-    QSqlDatabase db = Db::inUse();
+    Db::Connection db = Db::inUse();
     const auto call = m_callId ? CallLog::byId(db, m_callId) : std::nullopt;
     if (!call) {
         Messages::information(this, QStringLiteral("记录不存在，可能已被删除"));

@@ -7,7 +7,7 @@
 
 namespace IncomingCall {
 
-Outcome handle(QSqlDatabase db, const QString &text, const QString &operatorName, const QDateTime &now)
+Outcome handle(Db::Connection db, const QString &text, const QString &operatorName, const QDateTime &now)
 {
     Outcome out;
     const auto settings = DriveInfo::settings(db);

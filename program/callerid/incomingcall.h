@@ -1,11 +1,11 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "callerlookup.h"
 
 #include "shared/data/result.h"
 
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -26,6 +26,6 @@ struct Outcome
 
 // `text` is the box's caller-ID buffer: the number followed by NUL characters.
 // The log row names `operatorName` and the time `now`.
-Outcome handle(QSqlDatabase db, const QString &text, const QString &operatorName, const QDateTime &now);
+Outcome handle(Db::Connection db, const QString &text, const QString &operatorName, const QDateTime &now);
 
 } // namespace IncomingCall

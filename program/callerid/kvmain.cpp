@@ -390,7 +390,7 @@ QString KvMain::statusCell(int channel, int column) const
 void KvMain::FillDayCallList(const QString &day)
 {
     m_list->clear();
-    QSqlDatabase db = Db::inUse();
+    Db::Connection db = Db::inUse();
     const auto date = CallDates::readDay(day);
     const bool recordings = Rights::has(QStringLiteral("a_conn"));
     const QList<CallLog::Call> calls = date ? CallLog::dayCalls(db, *date) : QList<CallLog::Call>();
@@ -466,7 +466,7 @@ void KvMain::HandleIncomingNumber(const QString &text)
     AppState &state = appState();
     const QDateTime now = Clock::now();
     QString openError;
-    QSqlDatabase db = Db::inUse(&openError);
+    Db::Connection db = Db::inUse(&openError);
     const IncomingCall::Outcome call = IncomingCall::handle(db, text, state.OperatorName, now);
     state.TelNo = call.telNo;
     state.PhoneID = call.telNo;
@@ -496,7 +496,7 @@ void KvMain::HandleIncomingNumber(const QString &text)
         form->setPhoneId(state.PhoneID);
         notifier().incomingCall(number, time, area ? area->text : QString());
     }
-    sayCallTrouble(DbTrouble::readFailureToShow(db, call.readError, openError), call.logged);
+    sayCallTrouble(Db::readFailureToShow(db, call.readError, openError), call.logged);
     m_dayBox->setText(CallDates::FormatShortDate(now.date(), true));
 }
 
@@ -513,7 +513,7 @@ void KvMain::tapiline_InfoCallerID(const QString &cid)
 {
     const QDateTime now = Clock::now();
     QString openError;
-    QSqlDatabase db = Db::inUse(&openError);
+    Db::Connection db = Db::inUse(&openError);
     QString readError;
     const auto member = CallerLookup::memberFor(db, cid.trimmed(), &readError);
     auto *item = new QTreeWidgetItem(m_list);
@@ -531,7 +531,7 @@ void KvMain::tapiline_InfoCallerID(const QString &cid)
     const QString count = QString::number(m_list->topLevelItemCount());
     m_count.setCaption(count);
     m_countBox->setText(count);
-    sayCallTrouble(DbTrouble::readFailureToShow(db, readError, openError), logged);
+    sayCallTrouble(Db::readFailureToShow(db, readError, openError), logged);
 }
 
 void KvMain::tapiline_LineClose()

@@ -3,11 +3,10 @@
 #include "shared/data/database.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace MemberNumber {
 
-Answer add(QSqlDatabase db, const QString &memberId, const QString &number)
+Answer add(Db::Connection db, const QString &memberId, const QString &number)
 {
     bool isKey = false;
     const qint64 id = memberId.trimmed().toLongLong(&isKey);
@@ -16,7 +15,7 @@ Answer add(QSqlDatabase db, const QString &memberId, const QString &number)
     if (!db.isValid())
         return {Outcome::Failed, Reason::noDatabase()};
     // Appended in SQL, so that a number another workstation adds meanwhile stays.
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!Db::exec(q, {QStringLiteral("update company set HY_DH = coalesce(HY_DH, '') || '/' || ? where HY_ID = ?"),
                       {number, id}}))
         return {Outcome::Failed, Db::writeFailure(q).error};

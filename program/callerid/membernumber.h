@@ -1,8 +1,8 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/result.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
 // Adds a caller's number to a member's telephone numbers (HY_DH, numbers
@@ -24,6 +24,6 @@ struct Answer
 
 // HY_DH becomes its old text, "/" and `number`; a number already there is
 // added again. `memberId` is the key as the hidden box holds it.
-Answer add(QSqlDatabase db, const QString &memberId, const QString &number);
+Answer add(Db::Connection db, const QString &memberId, const QString &number);
 
 } // namespace MemberNumber

@@ -1,11 +1,10 @@
 #include "phonearea.h"
 
+#include "shared/data/database.h"
 #include "shared/data/folders.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 namespace PhoneArea {
 namespace {
@@ -23,14 +22,11 @@ QString fixedAreaCode(const QString &code)
 }
 
 // The two text columns of the first row, or nothing when the query fails.
-std::optional<QPair<QString, QString>> firstRow(const QString &connection, const QString &sql, const QString &value,
+std::optional<QPair<QString, QString>> firstRow(const Db::Connection &db, const QString &sql, const QString &value,
                                                 bool *found)
 {
-    QSqlQuery q(QSqlDatabase::database(connection, false));
-    if (!q.prepare(sql))
-        return std::nullopt;
-    q.addBindValue(value);
-    if (!q.exec())
+    Db::Query q(db);
+    if (!q.exec({sql, {value}}))
         return std::nullopt;
     *found = q.next();
     if (!*found)
@@ -50,25 +46,12 @@ QString shippedDatabase()
     return ProgramFiles::file(QStringLiteral("MobilDB.db"));
 }
 
-QString openConnection(const QString &path)
+Db::Connection openConnection(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return {};
-    const QString name = QStringLiteral("clhy-mobildb:") + QFileInfo(path).absoluteFilePath();
-    if (QSqlDatabase::contains(name)) {
-        if (QSqlDatabase::database(name, false).isOpen())
-            return name;
-        QSqlDatabase::removeDatabase(name);
-    }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!db.open()) {
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        return {};
-    }
-    return name;
+    // Only read: it holds none of the program's tables, and gets none.
+    return Db::open(path, {}, Db::Create::Never);
 }
 
 std::optional<Answer> lookUp(const QString &number, Wording wording, const QString &mobilDbPath)
@@ -90,9 +73,9 @@ std::optional<Answer> lookUp(const QString &number, Wording wording, const QStri
             answer.text = joined({}, {});
             return answer;
         }
-        const QString connection = openConnection(mobilDbPath);
+        const Db::Connection connection = openConnection(mobilDbPath);
         bool found = false;
-        const auto row = connection.isEmpty()
+        const auto row = !connection.isValid()
                              ? std::nullopt
                              : firstRow(connection, QStringLiteral("select area, t from list where num = ?"), mobile.left(7), &found);
         if (!row)
@@ -105,9 +88,9 @@ std::optional<Answer> lookUp(const QString &number, Wording wording, const QStri
         return answer;
     }
     if (!number.startsWith(QLatin1String("02"))) {
-        const QString connection = openConnection(mobilDbPath);
+        const Db::Connection connection = openConnection(mobilDbPath);
         bool found = false;
-        const auto row = connection.isEmpty()
+        const auto row = !connection.isValid()
                              ? std::nullopt
                              : firstRow(connection, QStringLiteral("select sm, dq from ybqh where qh like ? escape '\\'"),
                                         QLatin1Char('%') + number.left(4) + QLatin1Char('%'), &found);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/data/connection.h"
+
 #include <QString>
 #include <optional>
 
@@ -30,7 +32,7 @@ std::optional<Answer> lookUp(const QString &number, Wording wording, const QStri
 // MobilDB.db beside the program.
 QString shippedDatabase();
 
-// Opens the file read only; an empty name when it cannot be opened.
-QString openConnection(const QString &path);
+// Opens the file; an invalid connection when it cannot be opened.
+Db::Connection openConnection(const QString &path);
 
 } // namespace PhoneArea

@@ -5,7 +5,7 @@
 
 namespace RecordingSettings {
 
-Values load(QSqlDatabase db)
+Values load(Db::Connection db)
 {
     Values v;
     const auto row = DriveInfo::read(db);
@@ -35,7 +35,7 @@ QString check(const Values &typed)
     return {};
 }
 
-Result save(QSqlDatabase db, const Values &typed)
+Result save(Db::Connection db, const Values &typed)
 {
     return DriveInfo::write(db, {
                                     {QStringLiteral("OutLine"), typed.outsideLine.trimmed()},

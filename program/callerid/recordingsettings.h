@@ -1,8 +1,8 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/result.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
 // The five call settings of the settings row: automatic recording, the age
@@ -20,12 +20,12 @@ struct Values
 };
 
 // The stored values; a column without a value keeps the default above.
-Values load(QSqlDatabase db);
+Values load(Db::Connection db);
 
 // The first input check that fails, as its message; empty when all pass.
 QString check(const Values &typed);
 
 // Writes the five values, texts trimmed, the switch as "1"/"0".
-Result save(QSqlDatabase db, const Values &typed);
+Result save(Db::Connection db, const Values &typed);
 
 } // namespace RecordingSettings

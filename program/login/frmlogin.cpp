@@ -99,7 +99,7 @@ void frmLogin::load()
     const Login::Location where = Login::locateDatabase();
     appState().ConnectionString = where.databasePath;
     DbTrouble::Trouble trouble;
-    QSqlDatabase db = Db::inUse(&trouble);
+    Db::Connection db = Db::inUse(&trouble);
     if (!db.isValid())
         m_trouble = Login::startTrouble(where, trouble);
     if (Db::isEmptyServer(db)) {
@@ -131,7 +131,7 @@ void frmLogin::reportTrouble()
         WindowRegistry::open<frmNetSet>();
 }
 
-bool frmLogin::buildServerTables(QSqlDatabase db)
+bool frmLogin::buildServerTables(Db::Connection db)
 {
     const QString title = QStringLiteral("用户登录");
     const Login::Attempt local = Login::check(Db::local(), m_names->currentText(), m_password->text());
@@ -160,7 +160,7 @@ bool frmLogin::buildServerTables(QSqlDatabase db)
 
 void frmLogin::login()
 {
-    QSqlDatabase db = Db::inUse();
+    Db::Connection db = Db::inUse();
     if (Db::isEmptyServer(db) && !m_names->currentText().trimmed().isEmpty() && !buildServerTables(db))
         return;
     const Login::Attempt attempt = Login::check(db, m_names->currentText(), m_password->text());

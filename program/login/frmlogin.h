@@ -1,8 +1,8 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/ui/skinneddialog.h"
 
-#include <QSqlDatabase>
 
 class QComboBox;
 class QLineEdit;
@@ -28,7 +28,7 @@ private:
     void reportTrouble();
     // On a server without tables: checks the operator against this machine's
     // own database, asks, and builds the tables. False when nothing was built.
-    bool buildServerTables(QSqlDatabase db);
+    bool buildServerTables(Db::Connection db);
 
     QComboBox *m_names;
     QLineEdit *m_password;

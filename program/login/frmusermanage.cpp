@@ -153,7 +153,7 @@ void frmUserManage::addOperator()
         Messages::information(this, QStringLiteral("用户名称不能为空"));
         return;
     }
-    QSqlDatabase db = Db::inUse();
+    Db::Connection db = Db::inUse();
     const auto exists = Operators::nameExists(db, name);
     if (!exists) {
         Messages::saveFailed(this, Reason::readFailed());

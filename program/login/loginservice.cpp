@@ -14,7 +14,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 namespace Login {
 
@@ -97,12 +96,12 @@ QString serverDatabase(const QString &workPath)
     return address ? address->text() : QString();
 }
 
-QStringList operatorNames(QSqlDatabase db)
+QStringList operatorNames(Db::Connection db)
 {
     QStringList names;
     if (!db.isValid())
         return names;
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (q.exec(QStringLiteral("select user_name from sys_user order by User_id"))) {
         while (q.next())
             names << q.value(0).toString();
@@ -110,13 +109,13 @@ QStringList operatorNames(QSqlDatabase db)
     return names;
 }
 
-Attempt check(QSqlDatabase db, const QString &name, const QString &password)
+Attempt check(Db::Connection db, const QString &name, const QString &password)
 {
     Attempt attempt;
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return attempt;
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!db.isValid()
         || !Db::exec(q, {QStringLiteral("select * from sys_user where user_name = ? order by User_id"), {trimmed}})
         || !q.next()) {
@@ -156,7 +155,7 @@ QString refusal(Outcome outcome)
     return {};
 }
 
-void applyLogin(QSqlDatabase db, const QSqlRecord &operatorRow)
+void applyLogin(Db::Connection db, const QSqlRecord &operatorRow)
 {
     AppState &state = appState();
     state.OperatorName = operatorRow.value(QStringLiteral("user_name")).toString();

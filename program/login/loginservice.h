@@ -1,8 +1,8 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/dbtrouble.h"
 
-#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -41,7 +41,7 @@ QString shareDatabase(const QString &workPath);
 QString serverDatabase(const QString &workPath);
 
 // The operator names in table order; empty when the database cannot be opened.
-QStringList operatorNames(QSqlDatabase db);
+QStringList operatorNames(Db::Connection db);
 
 enum class Outcome { LoggedIn, EmptyName, UnknownName, WrongPassword };
 
@@ -52,7 +52,7 @@ struct Attempt
 };
 
 // Checks a name and a typed password (blanks around either are ignored).
-Attempt check(QSqlDatabase db, const QString &name, const QString &password);
+Attempt check(Db::Connection db, const QString &name, const QString &password);
 
 // A server database without the tables gets them only from an operator of
 // this machine's own database who holds the administrator key, after a
@@ -65,6 +65,6 @@ QString buildNotAllowed();
 QString refusal(Outcome outcome);
 
 // Sets OperatorName, UserRights and RecordFolder from a checked operator row.
-void applyLogin(QSqlDatabase db, const QSqlRecord &operatorRow);
+void applyLogin(Db::Connection db, const QSqlRecord &operatorRow);
 
 } // namespace Login

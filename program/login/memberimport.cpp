@@ -70,7 +70,7 @@ void copyInto(RowValues &row, const TableDef &table, const QList<Copy> &copies, 
 class Run
 {
 public:
-    Run(QSqlDatabase db, const Progress &progress, qint64 total)
+    Run(Db::Connection db, const Progress &progress, qint64 total)
         : m_db(db), m_progress(progress), m_total(total)
     {
     }
@@ -104,7 +104,7 @@ public:
     QString failure() const { return m_failure; }
 
 private:
-    QSqlDatabase m_db;
+    Db::Connection m_db;
     Progress m_progress;
     qint64 m_total;
     qint64 m_done = 0;
@@ -143,7 +143,7 @@ const QList<Box> &boxes()
     return all;
 }
 
-Outcome run(QSqlDatabase db, ImportSource &source, const Request &request, const Progress &progress)
+Outcome run(Db::Connection db, ImportSource &source, const Request &request, const Progress &progress)
 {
     Outcome outcome;
     outcome.table = request.table.trimmed();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "importsource.h"
 
 #include <QList>
 #include <QPair>
-#include <QSqlDatabase>
 #include <QString>
 #include <functional>
 
@@ -58,7 +58,7 @@ struct Outcome
 // nothing.
 using Progress = std::function<bool(qint64 done, qint64 total)>;
 
-Outcome run(QSqlDatabase db, ImportSource &source, const Request &request, const Progress &progress = {});
+Outcome run(Db::Connection db, ImportSource &source, const Request &request, const Progress &progress = {});
 
 // What the operator is told after a run.
 QString message(const Outcome &outcome);

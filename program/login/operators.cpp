@@ -5,7 +5,6 @@
 #include "shared/data/rights.h"
 #include "shared/data/rowvalues.h"
 
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace Operators {
@@ -49,9 +48,9 @@ ListQuery listQuery()
             QStringLiteral("User_id")};
 }
 
-std::optional<Shown> byId(QSqlDatabase db, qint64 id)
+std::optional<Shown> byId(Db::Connection db, qint64 id)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!db.isValid() || !Db::exec(q, {QStringLiteral("select * from sys_user where User_id = ?"), {id}}) || !q.next())
         return std::nullopt;
     const QSqlRecord row = q.record();
@@ -68,7 +67,7 @@ std::optional<Shown> byId(QSqlDatabase db, qint64 id)
     return shown;
 }
 
-std::optional<bool> nameExists(QSqlDatabase db, const QString &name)
+std::optional<bool> nameExists(Db::Connection db, const QString &name)
 {
     if (!db.isValid())
         return std::nullopt;
@@ -78,7 +77,7 @@ std::optional<bool> nameExists(QSqlDatabase db, const QString &name)
     return found->toLongLong() > 0;
 }
 
-Result add(QSqlDatabase db, const Input &input)
+Result add(Db::Connection db, const Input &input)
 {
     RowValues row = columnsOf(input);
     if (const Result hashed = setPassword(row, input.password); !hashed)
@@ -88,7 +87,7 @@ Result add(QSqlDatabase db, const Input &input)
     return Db::insert(db, row.insertSql());
 }
 
-Result modify(QSqlDatabase db, const QString &lookupName, const Input &input)
+Result modify(Db::Connection db, const QString &lookupName, const Input &input)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
@@ -105,7 +104,7 @@ Result modify(QSqlDatabase db, const QString &lookupName, const Input &input)
     return Db::run(db, row.updateSql({QStringLiteral("User_id = ?"), {*id}}));
 }
 
-RemoveOutcome remove(QSqlDatabase db, qint64 id)
+RemoveOutcome remove(Db::Connection db, qint64 id)
 {
     if (!db.isValid())
         return {Removal::Failed, Reason::noDatabase()};

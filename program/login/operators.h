@@ -1,10 +1,10 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/listquery.h"
 #include "shared/data/result.h"
 
 #include <QMap>
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -33,20 +33,20 @@ struct Shown
     QMap<QString, bool> flags;
     QString scope; // empty unless "1", "2" or "3"
 };
-std::optional<Shown> byId(QSqlDatabase db, qint64 id);
+std::optional<Shown> byId(Db::Connection db, qint64 id);
 
 // Whether an operator of that name exists (letter case ignored); nothing when
 // the table cannot be read.
-std::optional<bool> nameExists(QSqlDatabase db, const QString &name);
+std::optional<bool> nameExists(Db::Connection db, const QString &name);
 
 // Appends an operator: the name and password trimmed, the password hashed,
 // every flag "1" or "0". The administrator mark is never written.
-Result add(QSqlDatabase db, const Input &input);
+Result add(Db::Connection db, const Input &input);
 
 // Changes the first operator whose name is `lookupName` as typed (blanks
 // included): name trimmed, scope and flags; the password only when one was
 // typed. Fails when no operator bears that name.
-Result modify(QSqlDatabase db, const QString &lookupName, const Input &input);
+Result modify(Db::Connection db, const QString &lookupName, const Input &input);
 
 enum class Removal { Deleted, NotFound, Administrator, Failed };
 struct RemoveOutcome
@@ -55,7 +55,7 @@ struct RemoveOutcome
     QString reason;
 };
 // Deletes an operator by key; the administrator's row is never deleted.
-RemoveOutcome remove(QSqlDatabase db, qint64 id);
+RemoveOutcome remove(Db::Connection db, qint64 id);
 
 // The reason given when a modify finds nobody of that name.
 QString noSuchOperator();

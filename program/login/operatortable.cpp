@@ -6,7 +6,7 @@
 
 // Operators, one row each. The shipped "system" operator is the administrator
 // and has the empty password.
-static bool shipOperators(QSqlDatabase &db)
+static bool shipOperators(const Db::Connection &db)
 {
     RowValues row(*Schema::mainTable(QStringLiteral("sys_user")));
     row.setValue(QStringLiteral("user_name"), QStringLiteral("system"));

@@ -5,7 +5,6 @@
 #include "shared/data/passwords.h"
 #include "shared/data/rowvalues.h"
 
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace PasswordChange {
@@ -30,7 +29,7 @@ static Outcome stopped(Status status, const QString &reason = {})
     return outcome;
 }
 
-static Outcome applyOnce(QSqlDatabase db, const Request &request)
+static Outcome applyOnce(Db::Connection db, const Request &request)
 {
     Outcome outcome;
     const QString name = request.name.trimmed();
@@ -40,7 +39,7 @@ static Outcome applyOnce(QSqlDatabase db, const Request &request)
     if (newPassword != request.repeated.trimmed())
         return stopped(Status::Mismatch);
 
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!db.isValid())
         return stopped(Status::Failed, Reason::noDatabase());
     if (!Db::exec(q, {QStringLiteral("select User_id, user_name, user_pwd from sys_user where user_name = ? order by User_id"),
@@ -84,7 +83,7 @@ static Outcome applyOnce(QSqlDatabase db, const Request &request)
     return outcome;
 }
 
-Outcome apply(QSqlDatabase db, const Request &request)
+Outcome apply(Db::Connection db, const Request &request)
 {
     return Db::retried(db, [&] { return applyOnce(db, request); });
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "shared/data/connection.h"
+
 #include <QList>
 #include <QPair>
-#include <QSqlDatabase>
 #include <QString>
 
 // An operator's password change, and the rename that may come with it: a new
@@ -39,7 +40,7 @@ struct Outcome
 };
 
 // Checks and writes. Names and passwords are taken without blanks around them.
-Outcome apply(QSqlDatabase db, const Request &request);
+Outcome apply(Db::Connection db, const Request &request);
 
 // The columns that hold a record's owner operator: every column of the main
 // tables whose name ends in "_CZZ", as (table, column).

@@ -7,7 +7,6 @@
 #include "shared/data/folders.h"
 
 #include <QFile>
-#include <QSqlQuery>
 
 namespace RecordingPurge {
 
@@ -16,20 +15,20 @@ QDateTime cutoff(int days, const QDate &today)
     return QDateTime(today.addDays(-days), QTime(0, 0));
 }
 
-QString recordingFolder(QSqlDatabase db)
+QString recordingFolder(Db::Connection db)
 {
     const auto settings = DriveInfo::settings(db);
     const QString serno = settings ? settings->recordingFolder : QString();
     return serno.isEmpty() ? DataFolder::file(QStringLiteral("WavFile")) : serno;
 }
 
-Result purge(QSqlDatabase db, std::optional<int> days, const QString &folder, const QDate &today)
+Result purge(Db::Connection db, std::optional<int> days, const QString &folder, const QDate &today)
 {
     Result result;
     if (!days || !db.isValid())
         return result;
 
-    QSqlQuery select(db);
+    Db::Query select(db);
     if (!Db::exec(select, {QStringLiteral("select ID, WavFile from CL_Cidlist where DateTime <= ? and trim(WavFile) <> ''"),
                            {Convert::isoDateTime(cutoff(*days, today))}}))
         return result;

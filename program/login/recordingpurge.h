@@ -1,8 +1,9 @@
 #pragma once
 
+#include "shared/data/connection.h"
+
 #include <QDate>
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -16,7 +17,7 @@ QDateTime cutoff(int days, const QDate &today);
 
 // The folder recordings are written to: the Serno setting of the database in
 // use, or WavFile beside the program when that is empty.
-QString recordingFolder(QSqlDatabase db);
+QString recordingFolder(Db::Connection db);
 
 struct Result
 {
@@ -26,6 +27,6 @@ struct Result
 
 // Clears the file names of the calls `days` old or older in one transaction,
 // then deletes their files from `folder`. No day count purges nothing.
-Result purge(QSqlDatabase db, std::optional<int> days, const QString &folder, const QDate &today);
+Result purge(Db::Connection db, std::optional<int> days, const QString &folder, const QDate &today);
 
 } // namespace RecordingPurge

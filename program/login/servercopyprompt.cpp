@@ -9,12 +9,12 @@
 
 namespace ServerCopyPrompt {
 
-Result buildTables(QWidget *parent, QSqlDatabase server)
+Result buildTables(QWidget *parent, Db::Connection server)
 {
     if (!Messages::askYesNo(parent, ShopCopy::question()))
         return Db::createTables(server);
     QString error;
-    QSqlDatabase local = Db::local(&error);
+    Db::Connection local = Db::local(&error);
     if (!local.isValid())
         return Result::failed(Reason::noDatabase(), error);
     DatabaseCopy::Copied copied;

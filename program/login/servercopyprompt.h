@@ -1,8 +1,8 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/result.h"
 
-#include <QSqlDatabase>
 
 class QWidget;
 
@@ -12,6 +12,6 @@ class QWidget;
 // database ships with.
 namespace ServerCopyPrompt {
 
-Result buildTables(QWidget *parent, QSqlDatabase server);
+Result buildTables(QWidget *parent, Db::Connection server);
 
 } // namespace ServerCopyPrompt

@@ -4,7 +4,7 @@
 
 namespace ShopPrint {
 
-Details load(QSqlDatabase db)
+Details load(Db::Connection db)
 {
     const auto settings = DriveInfo::settings(db);
     if (!settings)
@@ -13,7 +13,7 @@ Details load(QSqlDatabase db)
             settings->receiptLine1, settings->receiptLine2, settings->printFontSize};
 }
 
-Result save(QSqlDatabase db, const Details &typed)
+Result save(Db::Connection db, const Details &typed)
 {
     return DriveInfo::write(db, {
                                     {QStringLiteral("KH_name"), typed.name.trimmed()},

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/result.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
 // The shop's own data in the settings row of the database in use, which every
@@ -20,10 +20,10 @@ struct Details
 };
 
 // The stored details; empty ones when the row cannot be read.
-Details load(QSqlDatabase db);
+Details load(Db::Connection db);
 
 // Stores name, address and phone trimmed, the two receipt lines and the font
 // size as typed.
-Result save(QSqlDatabase db, const Details &typed);
+Result save(Db::Connection db, const Details &typed);
 
 } // namespace ShopPrint

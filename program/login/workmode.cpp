@@ -17,7 +17,7 @@ QString serverNote(const QString &typedShare)
     return QStringLiteral("使用PostgreSQL服务器时，每台收银机（包括服务器本机）都选择“工作站”。\n");
 }
 
-SaveOutcome save(QSqlDatabase local, const QString &mode, const QString &typedShare)
+SaveOutcome save(Db::Connection local, const QString &mode, const QString &typedShare)
 {
     QVariantMap columns;
     if (mode == QLatin1String(workstation)) {

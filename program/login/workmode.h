@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSqlDatabase>
+#include "shared/data/connection.h"
+
 #include <QString>
 
 // This machine's work mode and the server's shared folder, kept in the
@@ -28,7 +29,7 @@ struct SaveOutcome
 // Writes the mode ("1", "2", "3"; anything else writes nothing) and, for a
 // workstation, the typed share folder or server address trimmed. The other modes keep the
 // stored folder.
-SaveOutcome save(QSqlDatabase local, const QString &mode, const QString &typedShare);
+SaveOutcome save(Db::Connection local, const QString &mode, const QString &typedShare);
 
 // Why a server address was not saved.
 QString badAddressMessage();

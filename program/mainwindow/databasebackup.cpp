@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -24,15 +23,6 @@
 
 namespace DatabaseBackup {
 namespace {
-
-// The SQLite connection behind a Qt one, or null for another driver.
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
 
 // A fresh empty file beside `target` that will take its place.
 struct PartFile
@@ -174,11 +164,11 @@ Result dumpTo(const QString &address, const QString &target, const std::function
 
 } // namespace
 
-Result copyTo(QSqlDatabase source, const QString &target, const std::function<void()> &whileWorking)
+Result copyTo(Db::Connection source, const QString &target, const std::function<void()> &whileWorking)
 {
     if (source.isValid() && Dialect::of(source) == Dialect::Engine::Postgres)
         return dumpTo(appState().ConnectionString, target, whileWorking, Replaced::Gone);
-    if (!source.isValid() || !source.isOpen() || !handleOf(source))
+    if (!source.isValid() || !source.isOpen() || source.engine() != Dialect::Engine::Sqlite)
         return Result::failed(Reason::noDatabase());
     const QFileInfo live(source.databaseName());
     const QFileInfo chosen(target);
@@ -232,7 +222,7 @@ Result exitBackup(const std::function<void()> &whileWorking)
         return dumpTo(appState().ConnectionString, serverBackupPath(), whileWorking, Replaced::Kept);
     }
     QString error;
-    QSqlDatabase db = Db::open(DataFolder::localDatabase(), Schema::mainTables(), Db::Create::Never, &error);
+    Db::Connection db = Db::open(DataFolder::localDatabase(), Schema::mainTables(), Db::Create::Never, &error);
     if (!db.isValid())
         return Result::failed(Reason::noDatabase(), error);
     const QString target = exitBackupPath();

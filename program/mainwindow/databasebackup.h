@@ -1,8 +1,8 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/result.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <functional>
 
@@ -19,7 +19,7 @@ namespace DatabaseBackup {
 // The database of `source` copied to `target` with SQLite's online backup,
 // or a server's dumped there by pg_dump. Refused when `target` is the
 // database file itself.
-Result copyTo(QSqlDatabase source, const QString &target, const std::function<void()> &whileWorking = {});
+Result copyTo(Db::Connection source, const QString &target, const std::function<void()> &whileWorking = {});
 
 // The exit backup: bak/clcrm.db in the data folder.
 QString exitBackupPath();

@@ -185,12 +185,12 @@ void frmMain::lookUpMemberNumber()
 {
     auto *box = m_canvas->findChild<QLineEdit *>(QStringLiteral("Text2"));
     QString openError;
-    QSqlDatabase db = Db::inUse(&openError);
+    Db::Connection db = Db::inUse(&openError);
     QString readError;
     const auto member = MemberLookup::find(db, box->text(), &readError);
     box->clear();
     if (!readError.isEmpty()) {
-        Messages::critical(this, DbTrouble::readFailureToShow(db, readError, openError), ProgramInfo::title());
+        Messages::critical(this, Db::readFailureToShow(db, readError, openError), ProgramInfo::title());
         return;
     }
     if (!member) {
@@ -251,7 +251,7 @@ void frmMain::backUpDatabase()
     if (target.isEmpty())
         return;
     QString error;
-    QSqlDatabase db = Db::inUse(&error);
+    Db::Connection db = Db::inUse(&error);
     Result copied;
     if (!db.isValid()) {
         copied = Result::failed(Reason::noDatabase(), error);

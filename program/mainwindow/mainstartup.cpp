@@ -8,7 +8,7 @@
 
 namespace MainStartup {
 
-Switches switches(QSqlDatabase db)
+Switches switches(Db::Connection db)
 {
     const auto settings = DriveInfo::settings(db);
     if (!settings)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSqlDatabase>
+#include "shared/data/connection.h"
+
 #include <QString>
 
 // What the main window reads when it starts: the switches of the settings row
@@ -14,7 +15,7 @@ struct Switches
 };
 
 // Both off when the settings row cannot be read.
-Switches switches(QSqlDatabase db);
+Switches switches(Db::Connection db);
 
 // The separate SMS sending program beside the program.
 QString smsProgram();

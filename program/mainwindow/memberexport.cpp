@@ -5,12 +5,12 @@
 #include "shared/data/dbtrouble.h"
 #include "shared/data/filemodes.h"
 #include "shared/data/folders.h"
+#include "shared/data/rowreader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -89,13 +89,8 @@ lxw_error writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, Kind kin
     return worksheet_write_string(sheet, row, col, text.toUtf8().constData(), nullptr);
 }
 
-Result writeWorkbook(QSqlDatabase db, const ListQuery &last, const QString &path)
+Result writeWorkbook(Db::Connection db, const ListQuery &last, const QString &path)
 {
-    QSqlQuery rows(db);
-    rows.setForwardOnly(true);
-    if (!Db::exec(rows, statement(last)))
-        return Result::failed(Reason::readFailed(), DbTrouble::driverText(rows.lastError()));
-
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as written: any number of members
     std::unique_ptr<lxw_workbook, WorkbookCloser> book(workbook_new_opt(QFile::encodeName(path).constData(), &options));
@@ -112,19 +107,29 @@ Result writeWorkbook(QSqlDatabase db, const ListQuery &last, const QString &path
         if (lxw_error e = worksheet_write_string(sheet, 0, col++, c.caption, nullptr))
             return Result::failed(Reason::writeFailed(), xlsxError(e));
     }
+    // Each row is written as it is read: the members are never all in memory.
     lxw_row_t row = 1;
-    while (rows.next()) {
-        if (row >= LXW_ROW_MAX)
-            return Result::failed(Reason::writeFailed(), QStringLiteral("会员数超过工作表的行数"));
-        for (col = 0; col < lxw_col_t(std::size(columns)); ++col) {
-            if (lxw_error e = writeCell(sheet, row, col, columns[col].kind, rows.value(col), dateFormat))
-                return Result::failed(Reason::writeFailed(), xlsxError(e));
+    Result written = Result::done();
+    QString why;
+    const bool read = RowReader::eachRow(db, statement(last), [&](const QList<RowReader::Cell> &cells) {
+        if (!written)
+            return;
+        if (row >= LXW_ROW_MAX) {
+            written = Result::failed(Reason::writeFailed(), QStringLiteral("会员数超过工作表的行数"));
+            return;
+        }
+        for (lxw_col_t c = 0; c < lxw_col_t(std::size(columns)) && c < lxw_col_t(cells.size()); ++c) {
+            if (lxw_error e = writeCell(sheet, row, c, columns[c].kind, cells.at(c).toVariant(), dateFormat)) {
+                written = Result::failed(Reason::writeFailed(), xlsxError(e));
+                return;
+            }
         }
         ++row;
-    }
-    if (rows.lastError().isValid())
-        return Result::failed(Reason::readFailed(), DbTrouble::driverText(rows.lastError()));
-    rows.finish();
+    }, &why);
+    if (!read)
+        return Result::failed(Reason::readFailed(), why);
+    if (!written)
+        return written;
     const lxw_error closed = workbook_close(book.release());
     if (closed != LXW_NO_ERROR)
         return Result::failed(Reason::writeFailed(), xlsxError(closed));
@@ -149,7 +154,7 @@ const QStringList &captions()
     return all;
 }
 
-Result write(QSqlDatabase db, const ListQuery &lastMemberQuery, const QString &path)
+Result write(Db::Connection db, const ListQuery &lastMemberQuery, const QString &path)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/listquery.h"
 #include "shared/data/result.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +22,6 @@ const QStringList &captions();
 // in its order; a query without a condition writes every member in the order
 // they were added. The previous file at `path` is removed first; the new one
 // appears only once it is complete.
-Result write(QSqlDatabase db, const ListQuery &lastMemberQuery, const QString &path);
+Result write(Db::Connection db, const ListQuery &lastMemberQuery, const QString &path);
 
 } // namespace MemberExport

@@ -3,7 +3,6 @@
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
 
-#include <QSqlQuery>
 
 namespace MemberLookup {
 
@@ -15,16 +14,16 @@ QString cleanNumber(const QString &typed)
     return number;
 }
 
-std::optional<qint32> find(QSqlDatabase db, const QString &typed, QString *readError)
+std::optional<qint32> find(Db::Connection db, const QString &typed, QString *readError)
 {
     const QString number = cleanNumber(typed);
     if (number.isEmpty())
         return std::nullopt;
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!db.isValid()
         || !Db::exec(q, {QStringLiteral("select HY_ID from company where HY_NO = ? order by HY_ID limit 1"), {number}})) {
         if (readError)
-            *readError = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *readError = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
         return std::nullopt;
     }
     if (!q.next())

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSqlDatabase>
+#include "shared/data/connection.h"
+
 #include <QString>
 #include <optional>
 
@@ -15,6 +16,6 @@ QString cleanNumber(const QString &typed);
 // nothing for an empty number or no such member. Nothing as well when the
 // database cannot be read, and then `readError` says so ("读取数据失败：…"),
 // so that a lost database is never taken for a missing member.
-std::optional<qint32> find(QSqlDatabase db, const QString &typed, QString *readError = nullptr);
+std::optional<qint32> find(Db::Connection db, const QString &typed, QString *readError = nullptr);
 
 } // namespace MemberLookup

@@ -6,7 +6,6 @@
 #include "shared/data/result.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace RecordDeletion {
@@ -52,7 +51,7 @@ Rule rule(ListMode mode)
     return {};
 }
 
-static Outcome removeOnce(QSqlDatabase db, ListMode mode, qint64 key)
+static Outcome removeOnce(Db::Connection db, ListMode mode, qint64 key)
 {
     if (!db.isValid())
         return failed(Result::failed(Reason::noDatabase()));
@@ -63,7 +62,7 @@ static Outcome removeOnce(QSqlDatabase db, ListMode mode, qint64 key)
     const Table t = tableOf(mode);
     const QString table = QLatin1String(t.name);
     const QString keyColumn = QLatin1String(t.key);
-    QSqlQuery row(db);
+    Db::Query row(db);
     if (!Db::exec(row, {QStringLiteral("select * from %1 where %2 = ?").arg(table, keyColumn), {key}}))
         return failed(Result::failed(Reason::readFailed(), DbTrouble::driverText(row.lastError())));
     if (!row.next())
@@ -99,7 +98,7 @@ static Outcome removeOnce(QSqlDatabase db, ListMode mode, qint64 key)
     return {Outcome::Deleted, {}};
 }
 
-Outcome remove(QSqlDatabase db, ListMode mode, qint64 key)
+Outcome remove(Db::Connection db, ListMode mode, qint64 key)
 {
     return Db::retried(db, [&] { return removeOnce(db, mode, key); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "listmodes.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
 // Deleting the record of a list row, with what belongs to it: a consumption
@@ -30,6 +30,6 @@ struct Outcome
 
 // Deletes the record of `key` shown in a list of `mode`. Gone when no such
 // record is there (any more).
-Outcome remove(QSqlDatabase db, ListMode mode, qint64 key);
+Outcome remove(Db::Connection db, ListMode mode, qint64 key);
 
 } // namespace RecordDeletion

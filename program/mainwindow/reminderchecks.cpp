@@ -6,7 +6,7 @@
 
 namespace ReminderChecks {
 
-std::optional<ReminderKind> firstDue(QSqlDatabase db, const QDateTime &now, const QString &operatorName)
+std::optional<ReminderKind> firstDue(Db::Connection db, const QDateTime &now, const QString &operatorName)
 {
     const auto settings = DriveInfo::settings(db);
     if (!settings || !settings->reminders)

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "shared/data/connection.h"
+
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QString>
 #include <algorithm>
 #include <optional>
@@ -17,6 +18,6 @@ enum class ReminderKind { Birthday, Expiry, LowBalance, FollowUp };
 // The first due kind, in the fixed order birthday, expiry, low balance,
 // follow-up; nothing when reminders are off, the settings row cannot be read
 // or nothing is due.
-std::optional<ReminderKind> firstDue(QSqlDatabase db, const QDateTime &now, const QString &operatorName);
+std::optional<ReminderKind> firstDue(Db::Connection db, const QDateTime &now, const QString &operatorName);
 
 } // namespace ReminderChecks

@@ -79,7 +79,7 @@ void ActionAdd::save()
     const QDate today = Clock::today();
     if (!passes(InteractionRecord::checkAdd(v, today)))
         return;
-    QSqlDatabase db = databaseForSave();
+    Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
     const Result written = InteractionRecord::insert(db, v, appState().OperatorName, today);

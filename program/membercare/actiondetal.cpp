@@ -75,14 +75,14 @@ void ActionDetal::load()
         return;
     }
     QString openError;
-    QSqlDatabase db = Db::inUse(&openError);
+    Db::Connection db = Db::inUse(&openError);
     QString error;
     const auto row = InteractionRecord::load(db, m_id, &error);
     if (!row) {
         // A row that is gone leaves the boxes empty; the types are still offered.
         fillTypes();
         if (error != Reason::recordGone())
-            readFailed(DbTrouble::readFailureToShow(db, error, openError), "Command1");
+            readFailed(Db::readFailureToShow(db, error, openError), "Command1");
         return;
     }
     auto stored = [&row](const char *column) { return row->value(QLatin1String(column)).toString(); };
@@ -122,7 +122,7 @@ void ActionDetal::save()
     const QDate today = Clock::today();
     if (!passes(InteractionRecord::checkEdit(v, appState().UserRights, today)))
         return;
-    QSqlDatabase db = databaseForSave();
+    Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
     const Result written = InteractionRecord::update(db, m_id, v, today);

@@ -73,7 +73,7 @@ void AddChance::save()
     };
     if (!passes(PointsExchange::check(v)))
         return;
-    QSqlDatabase db = databaseForSave();
+    Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
     const PointsExchange::Outcome outcome = PointsExchange::save(db, v, appState().OperatorName);

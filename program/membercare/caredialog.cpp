@@ -57,10 +57,10 @@ void CareDialog::readFailed(const QString &why, const char *saveButton)
     Messages::critical(this, why, windowTitle());
 }
 
-QSqlDatabase CareDialog::databaseForSave()
+Db::Connection CareDialog::databaseForSave()
 {
     QString error;
-    QSqlDatabase db = Db::inUse(&error);
+    Db::Connection db = Db::inUse(&error);
     if (!db.isValid())
         writeFailed(Result::failed(Reason::noDatabase(), error).error);
     return db;

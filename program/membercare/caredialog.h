@@ -1,8 +1,8 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "carecheck.h"
 
-#include <QSqlDatabase>
 
 #include "shared/ui/layouttable.h"
 #include "shared/ui/skinneddialog.h"
@@ -42,7 +42,7 @@ protected:
     void readFailed(const QString &why, const char *saveButton);
     // The database in use, for a save; when it cannot be opened the save
     // has failed (and said so) and the connection is invalid.
-    QSqlDatabase databaseForSave();
+    Db::Connection databaseForSave();
 
     // Fills a drop-down list with `entries` and selects `current` when it is
     // one of them, else nothing.

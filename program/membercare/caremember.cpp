@@ -5,18 +5,17 @@
 #include "shared/data/dbtrouble.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace CareMember {
 
-std::optional<Member> find(QSqlDatabase db, const QVariant &memberId, QString *error)
+std::optional<Member> find(Db::Connection db, const QVariant &memberId, QString *error)
 {
     if (memberId.isNull())
         return std::nullopt;
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!Db::exec(q, {QStringLiteral("select HY_ID, HY_NO, HY_XM from company where HY_ID = ?"), {memberId}})) {
         if (error)
-            *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
         return std::nullopt;
     }
     if (!q.next())

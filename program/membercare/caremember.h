@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSqlDatabase>
+#include "shared/data/connection.h"
+
 #include <QString>
 #include <optional>
 
@@ -16,7 +17,7 @@ struct Member
 
 // The member with this HY_ID, or nothing; `error` is set when the database
 // could not be read ("读取数据失败：" and why) and left as it is otherwise.
-std::optional<Member> find(QSqlDatabase db, const QVariant &memberId, QString *error = nullptr);
+std::optional<Member> find(Db::Connection db, const QVariant &memberId, QString *error = nullptr);
 
 // The key in a hidden member box, or nothing when it holds no whole number.
 std::optional<qint32> keyOf(const QString &box);

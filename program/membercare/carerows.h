@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/result.h"
 #include "shared/data/rowvalues.h"
 
-#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <optional>
 
@@ -13,9 +13,9 @@ namespace CareRows {
 // The row of `table` whose id is `id`, or nothing when it is gone or could
 // not be read (`error` then says which: Reason::recordGone(), or
 // "读取数据失败：" and why).
-std::optional<QSqlRecord> byId(QSqlDatabase db, const QString &table, qint64 id, QString *error = nullptr);
+std::optional<QSqlRecord> byId(Db::Connection db, const QString &table, qint64 id, QString *error = nullptr);
 
 // Rewrites the row whose id is `id`; a row deleted meanwhile is a failure.
-Result update(QSqlDatabase db, const RowValues &row, qint64 id);
+Result update(Db::Connection db, const RowValues &row, qint64 id);
 
 } // namespace CareRows

@@ -86,7 +86,7 @@ FormValues FeedbackDialog::values() const
 
 void FeedbackDialog::fillLists(const QString &type, const QString &product)
 {
-    QSqlDatabase db = Db::inUse();
+    Db::Connection db = Db::inUse();
     fillList(control<QComboBox>("service_type"), LookupLists::names(db, LookupLists::List::FeedbackTypes), type);
     fillList(control<QComboBox>("service_product"), FeedbackRecord::productNames(db), product);
 }

@@ -8,7 +8,6 @@
 #include "shared/data/rights.h"
 #include "shared/data/rowvalues.h"
 
-#include <QSqlQuery>
 
 namespace FeedbackRecord {
 namespace {
@@ -84,27 +83,27 @@ CareCheck checkEdit(const FormValues &values, const QString &userRights, const Q
     return checkDates(values, today, QStringLiteral("服务结束时间非法"));
 }
 
-Result insert(QSqlDatabase db, const FormValues &values, const QString &operatorName, const QDate &today)
+Result insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today)
 {
     RowValues row = columns(values, today, Write::Insert);
     row.setValue(QStringLiteral("service_CZZ"), operatorName);
     return Db::insert(db, row.insertSql());
 }
 
-Result update(QSqlDatabase db, qint64 id, const FormValues &values, const QDate &today)
+Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today)
 {
     return CareRows::update(db, columns(values, today, Write::Update), id);
 }
 
-std::optional<QSqlRecord> load(QSqlDatabase db, qint64 id, QString *error)
+std::optional<QSqlRecord> load(Db::Connection db, qint64 id, QString *error)
 {
     return CareRows::byId(db, table().name, id, error);
 }
 
-QStringList productNames(QSqlDatabase db)
+QStringList productNames(Db::Connection db)
 {
     QStringList names;
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!db.isValid() || !Db::exec(q, {QStringLiteral("select product from product order by id"), {}}))
         return names;
     while (q.next())
@@ -114,9 +113,9 @@ QStringList productNames(QSqlDatabase db)
 
 } // namespace FeedbackRecord
 
-std::optional<qint32> GetCompanyId(QSqlDatabase db, const QString &name)
+std::optional<qint32> GetCompanyId(Db::Connection db, const QString &name)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!db.isValid()
         || !Db::exec(q, {QStringLiteral("select id from company where company_name = ? order by HY_ID"), {name}})
         || !q.next())

@@ -7,7 +7,6 @@
 #include "shared/data/schema.h"
 
 #include <QDate>
-#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QStringList>
 #include <optional>
@@ -30,17 +29,17 @@ CareCheck checkAdd(const FormValues &values, const QDate &today);
 CareCheck checkEdit(const FormValues &values, const QString &userRights, const QDate &today);
 
 // Appends the feedback, owned by `operatorName`; blank dates store none.
-Result insert(QSqlDatabase db, const FormValues &values, const QString &operatorName, const QDate &today);
+Result insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today);
 // Rewrites feedback `id`; blank dates, field4 and the owner keep their
 // stored values.
-Result update(QSqlDatabase db, qint64 id, const FormValues &values, const QDate &today);
+Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today);
 
 // The stored feedback, or nothing when it is gone or could not be read (see
 // CareRows::byId).
-std::optional<QSqlRecord> load(QSqlDatabase db, qint64 id, QString *error = nullptr);
+std::optional<QSqlRecord> load(Db::Connection db, qint64 id, QString *error = nullptr);
 
 // The names of the products, for the related-product list, in stored order.
-QStringList productNames(QSqlDatabase db);
+QStringList productNames(Db::Connection db);
 
 // The stored state of a finished feedback, and of an open one.
 QString finished();
@@ -50,4 +49,4 @@ QString open();
 
 // The id of the first member whose company_name is `name`; nothing when no
 // member has that name or the members cannot be read.
-std::optional<qint32> GetCompanyId(QSqlDatabase db, const QString &name);
+std::optional<qint32> GetCompanyId(Db::Connection db, const QString &name);

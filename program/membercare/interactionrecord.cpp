@@ -73,19 +73,19 @@ CareCheck checkEdit(const FormValues &values, const QString &userRights, const Q
     return checkFollowUp(values, today);
 }
 
-Result insert(QSqlDatabase db, const FormValues &values, const QString &operatorName, const QDate &today)
+Result insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today)
 {
     RowValues row = columns(values, today, Write::Insert);
     row.setValue(QStringLiteral("Action_CZZ"), operatorName);
     return Db::insert(db, row.insertSql());
 }
 
-Result update(QSqlDatabase db, qint64 id, const FormValues &values, const QDate &today)
+Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today)
 {
     return CareRows::update(db, columns(values, today, Write::Update), id);
 }
 
-std::optional<QSqlRecord> load(QSqlDatabase db, qint64 id, QString *error)
+std::optional<QSqlRecord> load(Db::Connection db, qint64 id, QString *error)
 {
     return CareRows::byId(db, table().name, id, error);
 }

@@ -7,7 +7,6 @@
 #include "shared/data/schema.h"
 
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <optional>
 
@@ -27,13 +26,13 @@ CareCheck checkAdd(const FormValues &values, const QDate &today);
 CareCheck checkEdit(const FormValues &values, const QString &userRights, const QDate &today);
 
 // Appends the interaction, owned by `operatorName`; the result carries its id.
-Result insert(QSqlDatabase db, const FormValues &values, const QString &operatorName, const QDate &today);
+Result insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today);
 // Rewrites interaction `id`; field4 and the owner keep their stored values.
 // A follow-up switched off empties its time.
-Result update(QSqlDatabase db, qint64 id, const FormValues &values, const QDate &today);
+Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today);
 
 // The stored interaction, or nothing when it is gone or could not be read
 // (see CareRows::byId).
-std::optional<QSqlRecord> load(QSqlDatabase db, qint64 id, QString *error = nullptr);
+std::optional<QSqlRecord> load(Db::Connection db, qint64 id, QString *error = nullptr);
 
 } // namespace InteractionRecord

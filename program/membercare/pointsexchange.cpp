@@ -9,7 +9,6 @@
 #include "shared/data/rowvalues.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace PointsExchange {
 namespace {
@@ -20,7 +19,7 @@ Outcome failed(const Result &why)
 }
 
 // The member's points, read as a number; a member with none has 0.
-QString pointsHeld(const QSqlDatabase &db)
+QString pointsHeld(const Db::Connection &db)
 {
     return Dialect::asReal(Dialect::of(db), QStringLiteral("coalesce(HY_JF, 0)"));
 }
@@ -65,7 +64,7 @@ std::optional<qint16> pointsUsed(const QString &typed)
     return Convert::textToInt16(typed);
 }
 
-static Outcome saveOnce(QSqlDatabase db, const FormValues &values, const QString &operatorName)
+static Outcome saveOnce(Db::Connection db, const FormValues &values, const QString &operatorName)
 {
     const auto points = pointsUsed(values.value(QStringLiteral("Chance_No")));
     const auto member = CareMember::keyOf(values.value(QStringLiteral("KH_ID")));
@@ -80,7 +79,7 @@ static Outcome saveOnce(QSqlDatabase db, const FormValues &values, const QString
 
     // Lowered in the database, so that a change made meanwhile by another
     // workstation is neither lost nor overdrawn.
-    QSqlQuery lower(db);
+    Db::Query lower(db);
     if (!Db::exec(lower, {QStringLiteral("update company set HY_JF = %1 - ? where HY_ID = ? and %1 >= ?").arg(pointsHeld(db)),
                           {int(*points), *member, int(*points)}}))
         return failed(Db::writeFailure(lower));
@@ -105,7 +104,7 @@ static Outcome saveOnce(QSqlDatabase db, const FormValues &values, const QString
     return {Outcome::Saved, {}, inserted.newId};
 }
 
-Outcome save(QSqlDatabase db, const FormValues &values, const QString &operatorName)
+Outcome save(Db::Connection db, const FormValues &values, const QString &operatorName)
 {
     return Db::retried(db, [&] { return saveOnce(db, values, operatorName); });
 }

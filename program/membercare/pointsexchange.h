@@ -5,7 +5,6 @@
 #include "shared/data/formvalues.h"
 #include "shared/data/schema.h"
 
-#include <QSqlDatabase>
 #include <optional>
 
 // A points exchange (table chance): a member spends points on a gift. The
@@ -40,6 +39,6 @@ struct Outcome
 // one transaction. The points are lowered only while enough remain (a member
 // with no points value has none); otherwise, and when the member is gone,
 // nothing is written. Run after check() has passed.
-Outcome save(QSqlDatabase db, const FormValues &values, const QString &operatorName);
+Outcome save(Db::Connection db, const FormValues &values, const QString &operatorName);
 
 } // namespace PointsExchange

@@ -5,7 +5,6 @@
 #include "shared/data/dialect.h"
 #include "shared/data/drivesettings.h"
 
-#include <QSqlQuery>
 
 namespace ReminderList {
 namespace {
@@ -27,9 +26,9 @@ QString shownNumber(const QVariant &stored)
     return stored.isNull() || !ok ? stored.toString() : Convert::plainNumber(n);
 }
 
-void append(QList<Row> &rows, QSqlDatabase db, ReminderKind kind, const BoundSql &sql)
+void append(QList<Row> &rows, Db::Connection db, ReminderKind kind, const BoundSql &sql)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     q.setForwardOnly(true);
     if (!Db::exec(q, sql))
         return;
@@ -94,7 +93,7 @@ QString kindText(ReminderKind kind)
     return {};
 }
 
-QList<Row> due(QSqlDatabase db, const QDateTime &now, const QString &operatorName)
+QList<Row> due(Db::Connection db, const QDateTime &now, const QString &operatorName)
 {
     QList<Row> rows;
     if (!db.isValid())

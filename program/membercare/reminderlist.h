@@ -1,8 +1,9 @@
 #pragma once
 
+#include "shared/data/connection.h"
+
 #include <QDateTime>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 
 // Every reminder due now, as the reminder window lists them: birthdays, low
@@ -37,6 +38,6 @@ struct Row
 // day is 29 February, in leap years of birth only); expiries are the cards
 // expiring the day count ahead of today; low balances are stored-value cards
 // at or below the threshold; follow-ups are due once their time has come.
-QList<Row> due(QSqlDatabase db, const QDateTime &now, const QString &operatorName);
+QList<Row> due(Db::Connection db, const QDateTime &now, const QString &operatorName);
 
 } // namespace ReminderList

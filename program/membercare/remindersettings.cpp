@@ -20,7 +20,7 @@ constexpr Pair numbers[] = {{"Text1", "SRday"}, {"Text2", "HYJE"}, {"Text3", "DQ
 
 } // namespace
 
-std::optional<FormValues> load(QSqlDatabase db)
+std::optional<FormValues> load(Db::Connection db)
 {
     const auto row = DriveInfo::read(db);
     if (!row)
@@ -47,7 +47,7 @@ bool remindersOn(const FormValues &values)
     return values.value(QStringLiteral("Sys_alert")) == QLatin1String("1");
 }
 
-Result save(QSqlDatabase db, const FormValues &values)
+Result save(Db::Connection db, const FormValues &values)
 {
     QVariantMap columns;
     for (const Pair &p : switches)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "carecheck.h"
 
 #include "shared/data/formvalues.h"
 #include "shared/data/result.h"
 
-#include <QSqlDatabase>
 
 // The reminder columns of the settings row as the reminder settings dialog
 // shows and writes them. The values are keyed by the dialog's control names:
@@ -15,13 +15,13 @@
 namespace ReminderSettings {
 
 // The stored switches and texts; nothing when the settings row cannot be read.
-std::optional<FormValues> load(QSqlDatabase db);
+std::optional<FormValues> load(Db::Connection db);
 
 // Each of the three boxes must hold a number.
 CareCheck check(const FormValues &values);
 
 // Writes the switches and the three texts as typed.
-Result save(QSqlDatabase db, const FormValues &values);
+Result save(Db::Connection db, const FormValues &values);
 
 // Whether the values switch the reminders on.
 bool remindersOn(const FormValues &values);

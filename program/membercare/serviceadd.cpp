@@ -36,7 +36,7 @@ void ServiceAdd::save()
     const QDate today = Clock::today();
     if (!passes(FeedbackRecord::checkAdd(v, today)))
         return;
-    QSqlDatabase db = databaseForSave();
+    Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
     const Result written = FeedbackRecord::insert(db, v, appState().OperatorName, today);

@@ -38,13 +38,13 @@ void ServiceDetal::load()
         return;
     }
     QString openError;
-    QSqlDatabase db = Db::inUse(&openError);
+    Db::Connection db = Db::inUse(&openError);
     QString error;
     const auto row = FeedbackRecord::load(db, m_id, &error);
     if (!row) {
         fillLists();
         if (error != Reason::recordGone())
-            readFailed(DbTrouble::readFailureToShow(db, error, openError), "command1");
+            readFailed(Db::readFailureToShow(db, error, openError), "command1");
         return;
     }
     auto stored = [&row](const char *column) { return row->value(QLatin1String(column)).toString(); };
@@ -78,7 +78,7 @@ void ServiceDetal::save()
     const QDate today = Clock::today();
     if (!passes(FeedbackRecord::checkEdit(v, appState().UserRights, today)))
         return;
-    QSqlDatabase db = databaseForSave();
+    Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
     const Result written = FeedbackRecord::update(db, m_id, v, today);

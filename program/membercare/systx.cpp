@@ -81,7 +81,7 @@ void systx::save()
         v.insert(QLatin1String(name), control<QLineEdit>(name)->text());
     if (!passes(ReminderSettings::check(v)))
         return;
-    QSqlDatabase db = databaseForSave();
+    Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
     const Result written = ReminderSettings::save(db, v);

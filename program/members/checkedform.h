@@ -1,8 +1,8 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/formvalues.h"
 
-#include <QSqlDatabase>
 
 class QWidget;
 
@@ -17,7 +17,7 @@ struct CheckedMemberForm
     };
     Stop stop = Stop::None;
     FormValues values;
-    QSqlDatabase db;
+    Db::Connection db;
 };
 
 // Reads the member boxes of `form`; when a check refuses them or the database

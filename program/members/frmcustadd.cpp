@@ -120,7 +120,7 @@ frmCustAdd::frmCustAdd(QWidget *parent)
 
 void frmCustAdd::load()
 {
-    QSqlDatabase db = Db::inUse();
+    Db::Connection db = Db::inUse();
     auto *memberType = findChild<QComboBox *>(QStringLiteral("HY_LB"));
     memberType->addItems(LookupLists::names(db, LookupLists::List::MemberTypes));
     memberType->setCurrentIndex(-1);
@@ -164,7 +164,7 @@ frmCustAdd::SaveOutcome frmCustAdd::save()
     if (form.stop != CheckedMemberForm::Stop::None)
         return form.stop == CheckedMemberForm::Stop::Refused ? SaveOutcome::Stopped : SaveOutcome::Failed;
     const FormValues &values = form.values;
-    QSqlDatabase db = form.db;
+    Db::Connection db = form.db;
     const QString number = values.value(QStringLiteral("HY_NO")).trimmed();
     if (!number.isEmpty()) {
         const auto exists = MemberRecord::numberExists(db, number);

@@ -239,7 +239,7 @@ void frmCustDetail::load(qint64 memberId)
     if (memberId == 0)
         return;
     QString openError;
-    QSqlDatabase db = Db::inUse(&openError);
+    Db::Connection db = Db::inUse(&openError);
     auto *memberType = findChild<QComboBox *>(QStringLiteral("HY_LB"));
     memberType->addItems(LookupLists::names(db, LookupLists::List::MemberTypes));
     memberType->setCurrentIndex(-1);
@@ -251,7 +251,7 @@ void frmCustDetail::load(qint64 memberId)
         // A member deleted meanwhile leaves the form empty; a database that
         // cannot be read says so.
         if (error != Reason::recordGone())
-            Messages::critical(this, DbTrouble::readFailureToShow(db, error, openError), windowTitle());
+            Messages::critical(this, Db::readFailureToShow(db, error, openError), windowTitle());
         return;
     }
     FormRecord::fill(this, shownPart(*row, this), MemberRecord::table());
@@ -283,7 +283,7 @@ frmCustDetail::SaveOutcome frmCustDetail::save()
     if (form.stop != CheckedMemberForm::Stop::None)
         return form.stop == CheckedMemberForm::Stop::Refused ? SaveOutcome::Stopped : SaveOutcome::Failed;
     const FormValues &values = form.values;
-    QSqlDatabase db = form.db;
+    Db::Connection db = form.db;
     // The member loaded, whatever CurrentRecordId names by now.
     RowValues row = MemberRecord::detailWrite(values, m_loaded, appState().OperatorName, Clock::today(),
                                               Rights::has(QStringLiteral("b_work")));

@@ -7,7 +7,6 @@
 #include "shared/data/rowvalues.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace LookupListEdit {
 namespace {
@@ -29,14 +28,14 @@ QString outOfRange(const TableDef &table, const ListDef &list, int column, const
     return range ? range->refusal(list.boxNames.value(column, list.columns.at(column)), typed) : QString();
 }
 
-Result renameOnce(QSqlDatabase db, const ListDef &list, qint64 id, const QString &typed)
+Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QString &typed)
 {
     const QString name = quoted(list.columns.at(0));
     const QString table = quoted(list.table);
     Db::Transaction transaction(db);
     if (!transaction.isActive())
         return transaction.failure();
-    QSqlQuery old(db);
+    Db::Query old(db);
     if (!Db::exec(old, {QStringLiteral("select %1 from %2 where id = ?").arg(name, table), {id}}))
         return Result::failed(Reason::readFailed(), DbTrouble::driverText(old.lastError()));
     if (!old.next())
@@ -96,12 +95,12 @@ const ListDef &feedbackTypes()
     return list;
 }
 
-std::optional<QList<QVariantList>> rows(QSqlDatabase db, const ListDef &list)
+std::optional<QList<QVariantList>> rows(Db::Connection db, const ListDef &list)
 {
     QStringList columns{QStringLiteral("id")};
     for (const QString &c : list.columns)
         columns << quoted(c);
-    QSqlQuery q(db);
+    Db::Query q(db);
     q.setForwardOnly(true);
     if (!db.isValid()
         || !Db::exec(q, {QStringLiteral("select %1 from %2 order by id").arg(columns.join(QLatin1Char(',')), quoted(list.table)), {}}))
@@ -116,7 +115,7 @@ std::optional<QList<QVariantList>> rows(QSqlDatabase db, const ListDef &list)
     return out;
 }
 
-Result add(QSqlDatabase db, const ListDef &list, const QStringList &typed)
+Result add(Db::Connection db, const ListDef &list, const QStringList &typed)
 {
     const TableDef *table = tableOf(list);
     if (!db.isValid() || !table)
@@ -134,7 +133,7 @@ Result add(QSqlDatabase db, const ListDef &list, const QStringList &typed)
     return Db::insert(db, row.insertSql());
 }
 
-Result update(QSqlDatabase db, const ListDef &list, qint64 id, int column, const QString &typed)
+Result update(Db::Connection db, const ListDef &list, qint64 id, int column, const QString &typed)
 {
     const TableDef *table = tableOf(list);
     if (!db.isValid() || !table)
@@ -151,7 +150,7 @@ Result update(QSqlDatabase db, const ListDef &list, qint64 id, int column, const
     return Db::run(db, row.updateSql({QStringLiteral("id = ?"), {id}}));
 }
 
-RemoveOutcome remove(QSqlDatabase db, const ListDef &list, qint64 id)
+RemoveOutcome remove(Db::Connection db, const ListDef &list, qint64 id)
 {
     if (!db.isValid())
         return {Removal::Failed, Reason::noDatabase()};

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/result.h"
 
 #include <QList>
-#include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantList>
 #include <optional>
@@ -38,12 +38,12 @@ const ListDef &feedbackTypes();     // servertype; held by feedback's service_ty
 
 // The rows, each the key followed by the columns, in stored order; nothing
 // when the table cannot be read.
-std::optional<QList<QVariantList>> rows(QSqlDatabase db, const ListDef &list);
+std::optional<QList<QVariantList>> rows(Db::Connection db, const ListDef &list);
 
 // Appends a row from the typed texts, one per column: the name as typed, a
 // number that does not convert leaves its column at its default; a number
 // beyond what its column holds refuses the row, naming the box and its range.
-Result add(QSqlDatabase db, const ListDef &list, const QStringList &typed);
+Result add(Db::Connection db, const ListDef &list, const QStringList &typed);
 
 // Changes one value (column index into list.columns) of the row with the
 // key. A number column refuses what is no number or lies beyond its range.
@@ -51,7 +51,7 @@ Result add(QSqlDatabase db, const ListDef &list, const QStringList &typed);
 // held the old name (compared as the database compares texts) takes the new
 // one; an empty old name, which records without a value share, is carried
 // nowhere.
-Result update(QSqlDatabase db, const ListDef &list, qint64 id, int column, const QString &typed);
+Result update(Db::Connection db, const ListDef &list, qint64 id, int column, const QString &typed);
 
 enum class Removal { Deleted, NotFound, Failed };
 struct RemoveOutcome
@@ -59,6 +59,6 @@ struct RemoveOutcome
     Removal status = Removal::Deleted;
     QString reason;
 };
-RemoveOutcome remove(QSqlDatabase db, const ListDef &list, qint64 id);
+RemoveOutcome remove(Db::Connection db, const ListDef &list, qint64 id);
 
 } // namespace LookupListEdit

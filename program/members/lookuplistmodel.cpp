@@ -9,12 +9,12 @@ LookupListModel::LookupListModel(const LookupListEdit::ListDef &list, QObject *p
     m_headers << QStringLiteral("id") << list.columns;
 }
 
-bool LookupListModel::refresh(QSqlDatabase db)
+bool LookupListModel::refresh(Db::Connection db)
 {
     beginResetModel();
     const auto rows = LookupListEdit::rows(db, m_list);
     m_rows = rows.value_or(QList<QVariantList>());
-    m_connection = db.connectionName();
+    m_db = db;
     endResetModel();
     return rows.has_value();
 }
@@ -53,7 +53,7 @@ bool LookupListModel::setData(const QModelIndex &index, const QVariant &value, i
     const QString typed = value.toString();
     if (typed == data(index, Qt::EditRole).toString())
         return true; // nothing changed
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const Db::Connection &db = m_db;
     const qint64 key = keyAt(index.row());
     const Result written = LookupListEdit::update(db, m_list, key, index.column() - 1, typed);
     if (!written) {

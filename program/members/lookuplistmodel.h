@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "lookuplistedit.h"
 
 #include <QAbstractTableModel>
-#include <QSqlDatabase>
 
 // A lookup list in a grid: the key (column 0) and the list's columns, read
 // at each refresh. Values are changed in place: each changed cell is written
@@ -15,7 +15,7 @@ public:
     LookupListModel(const LookupListEdit::ListDef &list, QObject *parent = nullptr);
 
     // Reads the list again; false (and no rows) when it cannot be read.
-    bool refresh(QSqlDatabase db);
+    bool refresh(Db::Connection db);
     qint64 keyAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -31,7 +31,7 @@ signals:
 
 private:
     LookupListEdit::ListDef m_list;
-    QString m_connection;
+    Db::Connection m_db;
     QList<QVariantList> m_rows;
     QStringList m_headers;
 };

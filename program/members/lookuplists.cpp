@@ -2,7 +2,6 @@
 
 #include "shared/data/database.h"
 
-#include <QSqlQuery>
 
 namespace LookupLists {
 
@@ -18,12 +17,12 @@ static QString tableOf(List list)
     return {};
 }
 
-QStringList names(QSqlDatabase db, List list)
+QStringList names(Db::Connection db, List list)
 {
     // Each list keeps its names in the column named like the table.
     const QString table = tableOf(list);
     QStringList out;
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!db.isValid() || !Db::exec(q, {QStringLiteral("select %1 from %1 order by id").arg(table), {}}))
         return out;
     while (q.next())

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSqlDatabase>
+#include "shared/data/connection.h"
+
 #include <QStringList>
 
 // The small lists the dialogs offer in their drop-down boxes. Records store
@@ -16,6 +17,6 @@ enum class List {
 };
 
 // The names of the list in stored order; empty when it cannot be read.
-QStringList names(QSqlDatabase db, List list);
+QStringList names(Db::Connection db, List list);
 
 } // namespace LookupLists

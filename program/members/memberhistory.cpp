@@ -5,7 +5,6 @@
 #include "shared/data/dialect.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace MemberHistory {
 
@@ -135,24 +134,24 @@ QString phoneText(const QString &phone, const QString &mobile)
     return text;
 }
 
-std::optional<QList<QVariantList>> rows(QSqlDatabase db, Tab which, qint64 memberId, QString *error)
+std::optional<QList<QVariantList>> rows(Db::Connection db, Tab which, qint64 memberId, QString *error)
 {
-    const auto failed = [&](const QSqlQuery &q) {
+    const auto failed = [&](const Db::Query &q) {
         if (error)
-            *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
         return std::nullopt;
     };
     if (!db.isValid())
-        return failed(QSqlQuery());
+        return failed(Db::Query());
     const TabDef &def = tab(which);
     QVariant match = memberId;
     if (which == Tab::Calls) {
-        QSqlQuery member(db);
+        Db::Query member(db);
         if (!Db::exec(member, {QStringLiteral("select HY_DH, HY_Mobil from company where HY_ID = ?"), {memberId}}))
             return failed(member);
         match = member.next() ? phoneText(member.value(0).toString(), member.value(1).toString()) : QString();
     }
-    QSqlQuery q(db);
+    Db::Query q(db);
     q.setForwardOnly(true);
     if (!Db::exec(q, rowsSql(Dialect::of(db), def, match)))
         return failed(q);

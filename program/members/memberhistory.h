@@ -1,7 +1,8 @@
 #pragma once
 
+#include "shared/data/connection.h"
+
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 #include <optional>
@@ -35,7 +36,7 @@ const TabDef &tab(Tab tab);
 // The stored values of the tab's columns after "序号" (the key last), a row
 // each, highest key first; nothing when the rows cannot be read (`error` then
 // says why: "读取数据失败：…").
-std::optional<QList<QVariantList>> rows(QSqlDatabase db, Tab tab, qint64 memberId, QString *error = nullptr);
+std::optional<QList<QVariantList>> rows(Db::Connection db, Tab tab, qint64 memberId, QString *error = nullptr);
 
 // The text the member's calls are looked for in: the telephone and the mobile
 // number, each that is not empty followed by "*", so that a call number

@@ -154,11 +154,11 @@ void MemberHistoryTabs::fill(int tab)
 
     // A list that cannot be read stays empty under its headers, and says why.
     QString openError;
-    QSqlDatabase db = Db::inUse(&openError);
+    Db::Connection db = Db::inUse(&openError);
     QString error;
     const auto rows = MemberHistory::rows(db, def.tab, m_memberId, &error);
     if (!rows) {
-        Messages::critical(this, DbTrouble::readFailureToShow(db, error, openError), window()->windowTitle());
+        Messages::critical(this, Db::readFailureToShow(db, error, openError), window()->windowTitle());
         return;
     }
     QList<QTreeWidgetItem *> items;

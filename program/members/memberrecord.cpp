@@ -6,7 +6,6 @@
 #include "shared/data/numberrange.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace MemberRecord {
 
@@ -113,12 +112,12 @@ RowValues detailWrite(const FormValues &values, const FormValues &loaded, const 
     return row;
 }
 
-std::optional<QSqlRecord> read(QSqlDatabase db, qint64 memberId, QString *error)
+std::optional<QSqlRecord> read(Db::Connection db, qint64 memberId, QString *error)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!db.isValid() || !Db::exec(q, {QStringLiteral("select * from company where HY_ID = ?"), {memberId}})) {
         if (error)
-            *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
         return std::nullopt;
     }
     if (!q.next()) {
@@ -129,14 +128,14 @@ std::optional<QSqlRecord> read(QSqlDatabase db, qint64 memberId, QString *error)
     return q.record();
 }
 
-static Result updateOnce(QSqlDatabase db, qint64 memberId, const RowValues &row, QString *previousPhoto)
+static Result updateOnce(Db::Connection db, qint64 memberId, const RowValues &row, QString *previousPhoto)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
     Db::Transaction transaction(db);
     if (!transaction.isActive())
         return transaction.failure();
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!Db::exec(q, {QStringLiteral("select HY_pic from company where HY_ID = ?"), {memberId}}))
         return Result::failed(Reason::readFailed(), DbTrouble::driverText(q.lastError()));
     if (!q.next())
@@ -155,12 +154,12 @@ static Result updateOnce(QSqlDatabase db, qint64 memberId, const RowValues &row,
     return committed;
 }
 
-Result update(QSqlDatabase db, qint64 memberId, const RowValues &row, QString *previousPhoto)
+Result update(Db::Connection db, qint64 memberId, const RowValues &row, QString *previousPhoto)
 {
     return Db::retried(db, [&] { return updateOnce(db, memberId, row, previousPhoto); });
 }
 
-std::optional<bool> numberExists(QSqlDatabase db, const QString &number)
+std::optional<bool> numberExists(Db::Connection db, const QString &number)
 {
     const auto found = Db::scalar(db, {QStringLiteral("select count(*) from company where HY_NO = ?"), {number.trimmed()}});
     if (!found)
@@ -168,7 +167,7 @@ std::optional<bool> numberExists(QSqlDatabase db, const QString &number)
     return found->toLongLong() > 0;
 }
 
-Result insert(QSqlDatabase db, const RowValues &row)
+Result insert(Db::Connection db, const RowValues &row)
 {
     return Db::insert(db, row.insertSql());
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/formvalues.h"
 #include "shared/data/result.h"
 #include "shared/data/rowvalues.h"
 
 #include <QDate>
-#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
 #include <optional>
@@ -51,18 +51,18 @@ RowValues detailWrite(const FormValues &values, const FormValues &loaded, const 
 
 // The member's row; nothing when no member has that key or the database
 // could not be read (`error` then tells which).
-std::optional<QSqlRecord> read(QSqlDatabase db, qint64 memberId, QString *error = nullptr);
+std::optional<QSqlRecord> read(Db::Connection db, qint64 memberId, QString *error = nullptr);
 
 // Rewrites the columns of `row` in the member's row, in one transaction. Fails
 // with Reason::recordGone() when no member has that key (deleted meanwhile).
 // `previousPhoto` receives the photo name the row held before the write.
-Result update(QSqlDatabase db, qint64 memberId, const RowValues &row, QString *previousPhoto = nullptr);
+Result update(Db::Connection db, qint64 memberId, const RowValues &row, QString *previousPhoto = nullptr);
 
 // Whether a member with this number (compared as trimmed, without regard to
 // letter case) exists; nothing when the database could not be read.
-std::optional<bool> numberExists(QSqlDatabase db, const QString &number);
+std::optional<bool> numberExists(Db::Connection db, const QString &number);
 
 // Appends a member row; the result carries the new HY_ID.
-Result insert(QSqlDatabase db, const RowValues &row);
+Result insert(Db::Connection db, const RowValues &row);
 
 } // namespace MemberRecord

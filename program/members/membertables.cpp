@@ -8,7 +8,7 @@ TableDef lookupList(const char *table)
     return {QString::fromUtf8(table), {col("id", ColumnKind::AutoKey), col(table)}};
 }
 
-bool shipCardKinds(QSqlDatabase &db)
+bool shipCardKinds(const Db::Connection &db)
 {
     // The first row is the card kind new members and recharges start with.
     for (const char *kind : {"储值卡", "计次卡"}) {

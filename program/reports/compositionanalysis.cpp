@@ -134,11 +134,11 @@ Analysis::Outcome byMember(const QList<Sale> &sales, const QHash<QString, QStrin
     return run.finish();
 }
 
-std::optional<Analysis::Outcome> run(QSqlDatabase db, Mode mode, const DateRange &range,
+std::optional<Analysis::Outcome> run(Db::Connection db, Mode mode, const DateRange &range,
                                      const Analysis::Progress &progress, QString *error)
 {
     if (!db.isValid()) {
-        *error = DbTrouble::readFailure(db, {}, *error);
+        *error = Db::readFailure(db, {}, *error);
         return std::nullopt;
     }
     qint64 rowsRead = 0;
@@ -152,7 +152,7 @@ std::optional<Analysis::Outcome> run(QSqlDatabase db, Mode mode, const DateRange
         QString why;
         if (RowReader::eachRow(db, sql, row, &why))
             return true;
-        *error = DbTrouble::readFailure(db, why);
+        *error = Db::readFailure(db, why);
         return false;
     };
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "analysisoutcome.h"
 #include "daterange.h"
 
 #include <QHash>
-#include <QSqlDatabase>
 #include <QVariant>
 #include <optional>
 
@@ -75,7 +75,7 @@ Analysis::Outcome byMember(const QList<Sale> &sales, const QHash<QString, QStrin
 
 // Reads the range from the database and runs the analysis of `mode`.
 // Nothing, with the reason in `error`, when a query fails.
-std::optional<Analysis::Outcome> run(QSqlDatabase db, Mode mode, const DateRange &range,
+std::optional<Analysis::Outcome> run(Db::Connection db, Mode mode, const DateRange &range,
                                      const Analysis::Progress &progress, QString *error);
 
 } // namespace Composition

@@ -174,11 +174,11 @@ Table build(const Definition &definition, const QList<QVariantList> &rows)
     return table;
 }
 
-std::optional<Table> run(QSqlDatabase db, const Definition &definition, const BoundSql &query,
+std::optional<Table> run(Db::Connection db, const Definition &definition, const BoundSql &query,
                          const Analysis::Progress &progress, QString *error)
 {
     if (!db.isValid()) {
-        *error = DbTrouble::readFailure(db, {}, *error);
+        *error = Db::readFailure(db, {}, *error);
         return std::nullopt;
     }
     const QList<ColumnKind> kinds = kindsOf(definition);
@@ -197,7 +197,7 @@ std::optional<Table> run(QSqlDatabase db, const Definition &definition, const Bo
             progress(table.rows.size());
     }, &why);
     if (!read) {
-        *error = DbTrouble::readFailure(db, why);
+        *error = Db::readFailure(db, why);
         return std::nullopt;
     }
     table.rows << totals.row(definition, int(table.rows.size()) + 1);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "analysisoutcome.h"
 #include "daterange.h"
 
 #include "shared/data/boundsql.h"
 
-#include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
@@ -65,7 +65,7 @@ Table build(const Definition &definition, const QList<QVariantList> &rows);
 
 // Runs the query and builds the report. Nothing, with the reason in `error`,
 // when the query fails.
-std::optional<Table> run(QSqlDatabase db, const Definition &definition, const BoundSql &query,
+std::optional<Table> run(Db::Connection db, const Definition &definition, const BoundSql &query,
                          const Analysis::Progress &progress, QString *error);
 
 } // namespace ListReports

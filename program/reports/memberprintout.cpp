@@ -42,7 +42,7 @@ DataReport2::DataReport2(QWidget *parent)
 namespace MemberPrintoutOpeners {
 namespace {
 
-using ReadRows = std::optional<Band::Rows> (*)(QSqlDatabase, const Analysis::Progress &, QString *);
+using ReadRows = std::optional<Band::Rows> (*)(Db::Connection, const Analysis::Progress &, QString *);
 
 template<typename W>
 void open(ReadRows read, const Band::Report &report)

@@ -3,7 +3,6 @@
 #include "shared/data/database.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace MemberPrintouts {
@@ -28,16 +27,16 @@ Control vLine(const char *name, int left, int top, int length)
     return {Kind::SolidLine, QLatin1String(name), left, top, 0, length};
 }
 
-std::optional<Band::Rows> read(QSqlDatabase db, const QString &sql, const Analysis::Progress &progress, QString *error)
+std::optional<Band::Rows> read(Db::Connection db, const QString &sql, const Analysis::Progress &progress, QString *error)
 {
     if (!db.isValid()) {
-        *error = DbTrouble::readFailure(db, {}, *error);
+        *error = Db::readFailure(db, {}, *error);
         return std::nullopt;
     }
-    QSqlQuery q(db);
+    Db::Query q(db);
     q.setForwardOnly(true);
     if (!q.exec(sql)) {
-        *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+        *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
         return std::nullopt;
     }
     Band::Rows rows;
@@ -131,13 +130,13 @@ const Band::Report &memberList()
     return report;
 }
 
-std::optional<Band::Rows> labelRows(QSqlDatabase db, const Analysis::Progress &progress, QString *error)
+std::optional<Band::Rows> labelRows(Db::Connection db, const Analysis::Progress &progress, QString *error)
 {
     return read(db, QStringLiteral("select HY_ID, HY_XM, HY_DZ, HY_YB from company order by HY_ID desc"), progress,
                 error);
 }
 
-std::optional<Band::Rows> listRows(QSqlDatabase db, const Analysis::Progress &progress, QString *error)
+std::optional<Band::Rows> listRows(Db::Connection db, const Analysis::Progress &progress, QString *error)
 {
     return read(db, QStringLiteral("select HY_XM, HY_DZ, HY_NO, HY_DH, HY_Mobil from company order by HY_ID desc"),
                 progress, error);

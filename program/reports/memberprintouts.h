@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "analysisoutcome.h"
 #include "bandlayout.h"
 
-#include <QSqlDatabase>
 #include <optional>
 
 // The two printouts of the member table: address labels and the member list.
@@ -15,7 +15,7 @@ const Band::Report &memberList(); // "列表打印"
 
 // The rows each printout shows. Nothing, with the reason in `error`, when
 // the query fails.
-std::optional<Band::Rows> labelRows(QSqlDatabase db, const Analysis::Progress &progress, QString *error);
-std::optional<Band::Rows> listRows(QSqlDatabase db, const Analysis::Progress &progress, QString *error);
+std::optional<Band::Rows> labelRows(Db::Connection db, const Analysis::Progress &progress, QString *error);
+std::optional<Band::Rows> listRows(Db::Connection db, const Analysis::Progress &progress, QString *error);
 
 } // namespace MemberPrintouts

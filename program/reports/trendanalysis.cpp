@@ -7,7 +7,6 @@
 #include "shared/data/rowreader.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace Trend {
 namespace {
@@ -181,11 +180,11 @@ Analysis::Outcome compute(Grouping grouping, Scope scope, const QList<Sale> &sal
     return run.finish();
 }
 
-std::optional<Analysis::Outcome> run(QSqlDatabase db, Grouping grouping, Scope scope, const QString &product,
+std::optional<Analysis::Outcome> run(Db::Connection db, Grouping grouping, Scope scope, const QString &product,
                                      const DateRange &range, const Analysis::Progress &progress, QString *error)
 {
     if (!db.isValid()) {
-        *error = DbTrouble::readFailure(db, {}, *error);
+        *error = Db::readFailure(db, {}, *error);
         return std::nullopt;
     }
     Run analysis(grouping, scope);
@@ -200,7 +199,7 @@ std::optional<Analysis::Outcome> run(QSqlDatabase db, Grouping grouping, Scope s
         QString why;
         if (RowReader::eachRow(db, sql, row, &why))
             return true;
-        *error = DbTrouble::readFailure(db, why);
+        *error = Db::readFailure(db, why);
         return false;
     };
 
@@ -237,15 +236,15 @@ std::optional<Analysis::Outcome> run(QSqlDatabase db, Grouping grouping, Scope s
     return analysis.finish();
 }
 
-std::optional<QStringList> productNames(QSqlDatabase db, QString *error)
+std::optional<QStringList> productNames(Db::Connection db, QString *error)
 {
     if (!db.isValid()) {
-        *error = DbTrouble::readFailure(db, {}, *error);
+        *error = Db::readFailure(db, {}, *error);
         return std::nullopt;
     }
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!q.exec(QStringLiteral("select product from product order by id"))) {
-        *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+        *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
         return std::nullopt;
     }
     QStringList names;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "analysisoutcome.h"
 #include "daterange.h"
 
 #include <QHash>
-#include <QSqlDatabase>
 #include <QVariant>
 #include <optional>
 
@@ -70,10 +70,10 @@ Analysis::Outcome compute(Grouping grouping, Scope scope, const QList<Sale> &sal
 
 // Reads the range from the database and runs the analysis. Nothing, with the
 // reason in `error`, when a query fails.
-std::optional<Analysis::Outcome> run(QSqlDatabase db, Grouping grouping, Scope scope, const QString &product,
+std::optional<Analysis::Outcome> run(Db::Connection db, Grouping grouping, Scope scope, const QString &product,
                                      const DateRange &range, const Analysis::Progress &progress, QString *error);
 
 // The names the product box offers, in stored order.
-std::optional<QStringList> productNames(QSqlDatabase db, QString *error);
+std::optional<QStringList> productNames(Db::Connection db, QString *error);
 
 } // namespace Trend

@@ -182,7 +182,7 @@ HYCZ::SaveOutcome HYCZ::save()
     entry.isPublic = findChild<QCheckBox *>(QStringLiteral("GK"))->isChecked();
 
     QString error;
-    QSqlDatabase db = Db::inUse(&error);
+    Db::Connection db = Db::inUse(&error);
     const Recharge::Saved saved = Recharge::save(db, entry, appState().OperatorName);
     switch (saved.outcome) {
     case Recharge::Saved::Outcome::Refused:

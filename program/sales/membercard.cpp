@@ -7,7 +7,6 @@
 #include "shared/data/dbtrouble.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 std::optional<qint64> memberKey(const QString &text)
 {
@@ -16,12 +15,12 @@ std::optional<qint64> memberKey(const QString &text)
     return ok ? std::optional<qint64>(key) : std::nullopt;
 }
 
-std::optional<MemberCard> MemberCard::find(QSqlDatabase db, const QString &memberId, QString *error)
+std::optional<MemberCard> MemberCard::find(Db::Connection db, const QString &memberId, QString *error)
 {
     const auto key = memberKey(memberId);
     if (!key)
         return std::nullopt;
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!db.isValid()
         || !Db::exec(q, {QStringLiteral("select a.HY_NO, a.HY_XM, a.HY_LB, a.HY_KLX, a.HY_KZT, b.zkrate, a.HY_DQRQ,"
                                         " a.HY_ZJE, a.HY_YE, a.HY_JF, a.HY_CS"
@@ -29,7 +28,7 @@ std::optional<MemberCard> MemberCard::find(QSqlDatabase db, const QString &membe
                                         " where a.HY_ID = ? order by b.id"),
                          {*key}})) {
         if (error)
-            *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
         return std::nullopt;
     }
     if (!q.next())

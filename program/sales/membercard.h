@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSqlDatabase>
+#include "shared/data/connection.h"
+
 #include <QString>
 #include <optional>
 
@@ -26,7 +27,7 @@ struct MemberCard
     // no whole number or a member that does not exist, and when the database
     // could not be read: `error` then says so ("读取数据失败：" and why) and
     // is left as it is otherwise.
-    static std::optional<MemberCard> find(QSqlDatabase db, const QString &memberId, QString *error = nullptr);
+    static std::optional<MemberCard> find(Db::Connection db, const QString &memberId, QString *error = nullptr);
 };
 
 // A member key typed or handed over as text, when it is a whole number.

@@ -4,7 +4,6 @@
 #include "shared/data/drivesettings.h"
 #include "shared/data/money.h"
 
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 QString PointsRules::onRecharge()
@@ -49,9 +48,9 @@ qint64 PointsRules::earned(Occasion when, qint64 wholeAmount) const
     return points;
 }
 
-std::optional<PointsRules> PointsRules::read(QSqlDatabase db)
+std::optional<PointsRules> PointsRules::read(Db::Connection db)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!q.exec(QStringLiteral("select isJiFen, JFDW, CCK from setJiFen order by id")) || !q.next())
         return std::nullopt;
     PointsRules rules;
@@ -63,7 +62,7 @@ std::optional<PointsRules> PointsRules::read(QSqlDatabase db)
     return rules;
 }
 
-Result PointsRules::write(QSqlDatabase db) const
+Result PointsRules::write(Db::Connection db) const
 {
     const auto first = Db::scalar(db, {QStringLiteral("select min(id) from setJiFen"), {}});
     if (!first)

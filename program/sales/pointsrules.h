@@ -1,8 +1,8 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/result.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -34,8 +34,8 @@ struct PointsRules
 
     // The rules of the first row; nothing when the table has no row or cannot
     // be read. A column without a value is read as nothing, isJiFen as off.
-    static std::optional<PointsRules> read(QSqlDatabase db);
+    static std::optional<PointsRules> read(Db::Connection db);
     // Writes the rules into the first row: isJiFen 1 or 0, the texts as typed
     // (a missing one as an empty text).
-    Result write(QSqlDatabase db) const;
+    Result write(Db::Connection db) const;
 };

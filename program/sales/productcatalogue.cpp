@@ -84,7 +84,7 @@ QString Added::message() const
     return QString();
 }
 
-Added add(QSqlDatabase db, const NewProduct &product)
+Added add(Db::Connection db, const NewProduct &product)
 {
     auto outcome = [](Added::Outcome o, const Result &r = Result::done()) { return Added{o, r}; };
     const QString name = product.name.trimmed();
@@ -123,7 +123,7 @@ Added add(QSqlDatabase db, const NewProduct &product)
     return outcome(written ? Added::Outcome::Added : Added::Outcome::Failed, written);
 }
 
-Removed remove(QSqlDatabase db, qint64 id, Result *why)
+Removed remove(Db::Connection db, qint64 id, Result *why)
 {
     const auto found = Db::scalar(db, {QStringLiteral("select count(*) from product where id = ?"), {id}});
     if (!found || found->toLongLong() == 0)
@@ -134,7 +134,7 @@ Removed remove(QSqlDatabase db, qint64 id, Result *why)
     return deleted ? Removed::Deleted : Removed::Failed;
 }
 
-Result change(QSqlDatabase db, qint64 id, const QString &column, const QString &text)
+Result change(Db::Connection db, qint64 id, const QString &column, const QString &text)
 {
     if (!columns().contains(column) || column == QLatin1String("id"))
         return Result::failed(Reason::writeFailed());

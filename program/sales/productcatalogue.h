@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/boundsql.h"
 #include "shared/data/result.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -55,15 +55,15 @@ struct Added
 // its default). Refused for an empty name, an empty unit, a number beyond
 // what its column holds, or a name that a product has already (letter case
 // aside, as the database compares).
-Added add(QSqlDatabase db, const NewProduct &product);
+Added add(Db::Connection db, const NewProduct &product);
 
 enum class Removed { Deleted, Gone, Failed };
 // Deletes the product with key `id`; Gone when no such row is left.
-Removed remove(QSqlDatabase db, qint64 id, Result *why = nullptr);
+Removed remove(Db::Connection db, qint64 id, Result *why = nullptr);
 
 // Changes one column of one product to a typed value; a text that does not
 // convert for the column, or a number beyond what it holds (the reason names
 // the column's caption and range), leaves it unchanged.
-Result change(QSqlDatabase db, qint64 id, const QString &column, const QString &text);
+Result change(Db::Connection db, qint64 id, const QString &column, const QString &text);
 
 } // namespace ProductCatalogue

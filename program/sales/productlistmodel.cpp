@@ -5,11 +5,10 @@
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 
-#include <QSqlQuery>
 
 namespace {
 
-QVariantList rowOf(const QSqlQuery &q)
+QVariantList rowOf(const Db::Query &q)
 {
     QVariantList row;
     for (int c = 0; c < ProductCatalogue::columns().size(); ++c)
@@ -19,12 +18,12 @@ QVariantList rowOf(const QSqlQuery &q)
 
 } // namespace
 
-bool ProductListModel::setQuery(QSqlDatabase db, const BoundSql &sql)
+bool ProductListModel::setQuery(Db::Connection db, const BoundSql &sql)
 {
     beginResetModel();
     m_db = db;
     m_rows.clear();
-    QSqlQuery q(db);
+    Db::Query q(db);
     q.setForwardOnly(true);
     const bool ok = Db::exec(q, sql);
     while (ok && q.next())
@@ -94,7 +93,7 @@ bool ProductListModel::setData(const QModelIndex &index, const QVariant &value, 
 
 bool ProductListModel::readRow(int row)
 {
-    QSqlQuery q(m_db);
+    Db::Query q(m_db);
     BoundSql sql{QStringLiteral("select ") + ProductCatalogue::columns().join(QLatin1Char(','))
                      + QStringLiteral(" from product where id = ?"),
                  {keyAt(row)}};

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "productcatalogue.h"
 
 #include <QAbstractTableModel>
-#include <QSqlDatabase>
 #include <QVariantList>
 
 // The product list's rows: the catalogue (or a search of it) read once when
@@ -16,7 +16,7 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // Reads the rows; false (no rows) when the database cannot be read.
-    bool setQuery(QSqlDatabase db, const BoundSql &sql);
+    bool setQuery(Db::Connection db, const BoundSql &sql);
     void setEditable(bool editable) { m_editable = editable; }
 
     qint64 keyAt(int row) const;
@@ -37,7 +37,7 @@ signals:
 private:
     bool readRow(int row);
 
-    QSqlDatabase m_db;
+    Db::Connection m_db;
     QList<QVariantList> m_rows;
     bool m_editable = false;
 };

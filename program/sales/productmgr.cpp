@@ -96,7 +96,7 @@ productmgr::productmgr(QWidget *parent)
 void productmgr::showList(const BoundSql &sql)
 {
     QString openError;
-    QSqlDatabase db = Db::inUse(&openError);
+    Db::Connection db = Db::inUse(&openError);
     const bool read = m_model->setQuery(db, sql);
     const QList<int> widths = ProductCatalogue::widthsTwips();
     for (int i = 0; i < widths.size(); ++i) {
@@ -107,7 +107,7 @@ void productmgr::showList(const BoundSql &sql)
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(0, 1));
     if (!read)
-        Messages::critical(this, DbTrouble::readFailure(db, {}, openError), windowTitle());
+        Messages::critical(this, Db::readFailure(db, {}, openError), windowTitle());
 }
 
 void productmgr::DataGridFresh()

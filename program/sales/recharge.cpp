@@ -85,7 +85,7 @@ Checked check(const RechargeEntry &entry)
     return out;
 }
 
-static Saved saveOnce(QSqlDatabase db, const RechargeEntry &entry, const QString &operatorName)
+static Saved saveOnce(Db::Connection db, const RechargeEntry &entry, const QString &operatorName)
 {
     const Checked checked = check(entry);
     if (!checked.values) {
@@ -146,7 +146,7 @@ static Saved saveOnce(QSqlDatabase db, const RechargeEntry &entry, const QString
     return saved;
 }
 
-Saved save(QSqlDatabase db, const RechargeEntry &entry, const QString &operatorName)
+Saved save(Db::Connection db, const RechargeEntry &entry, const QString &operatorName)
 {
     return Db::retried(db, [&] { return saveOnce(db, entry, operatorName); });
 }

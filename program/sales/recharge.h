@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/result.h"
 
 #include <QDate>
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -70,6 +70,6 @@ struct Saved
 // bought + bonus uses, points + bonus points, expiry date, then the points
 // the amount earns when the points rules give points on recharge. The
 // charge row holds the very numbers the member gets.
-Saved save(QSqlDatabase db, const RechargeEntry &entry, const QString &operatorName);
+Saved save(Db::Connection db, const RechargeEntry &entry, const QString &operatorName);
 
 } // namespace Recharge

@@ -8,7 +8,6 @@
 #include "shared/data/dbtrouble.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace SaleEdit {
 
@@ -22,18 +21,18 @@ Edited ended(Edited::Outcome outcome, const Result &why = {})
     return out;
 }
 
-QString readFailure(QSqlDatabase db, const QSqlQuery &q)
+QString readFailure(Db::Connection db, const Db::Query &q)
 {
-    return DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+    return Db::readFailure(db, DbTrouble::driverText(q.lastError()));
 }
 
 // Nothing when the lines cannot be read: an edit saved from part of them
 // would delete the rest.
-std::optional<QList<SaleLine>> storedLines(QSqlDatabase db, const QString &key, QString *error)
+std::optional<QList<SaleLine>> storedLines(Db::Connection db, const QString &key, QString *error)
 {
     // Each stored row once, in the order it was written; the model
     // from the first catalogue product of that name, when there is one.
-    QSqlQuery q(db);
+    Db::Query q(db);
     QList<SaleLine> lines;
     if (!Db::exec(q, {QStringLiteral("select b.productname,"
                                      " (select a.description from product a where a.product = b.productname"
@@ -54,9 +53,9 @@ std::optional<QList<SaleLine>> storedLines(QSqlDatabase db, const QString &key, 
 
 } // namespace
 
-std::optional<SaleEntry> load(QSqlDatabase db, qint64 saleId, QString *error)
+std::optional<SaleEntry> load(Db::Connection db, qint64 saleId, QString *error)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!db.isValid()
         || !Db::exec(q, {QStringLiteral("select companyid, Sal_date, Sal_NO, Sal_ZJE, Sal_SKJE, Sal_ZHJE, Sal_CS, Sal_BZ,"
                                         " indexflag, field1, field2, sal_gk from sales where Sal_ID = ?"),
@@ -94,7 +93,7 @@ std::optional<SaleEntry> load(QSqlDatabase db, qint64 saleId, QString *error)
     return e;
 }
 
-static Edited saveOnce(QSqlDatabase db, qint64 saleId, const SaleEntry &entry, const QDateTime &now)
+static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry, const QDateTime &now)
 {
     const auto memberId = memberKey(entry.memberId);
     if (!memberId)
@@ -118,7 +117,7 @@ static Edited saveOnce(QSqlDatabase db, qint64 saleId, const SaleEntry &entry, c
         return ended(Edited::Outcome::NoMember);
 
     // Deleted meanwhile on another workstation: nothing is written.
-    QSqlQuery record(db);
+    Db::Query record(db);
     if (!Db::exec(record, {QStringLiteral("select indexflag from sales where Sal_ID = ?"), {saleId}}))
         return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed(), DbTrouble::driverText(record.lastError())));
     if (!record.next())
@@ -160,7 +159,7 @@ static Edited saveOnce(QSqlDatabase db, qint64 saleId, const SaleEntry &entry, c
     return edited;
 }
 
-Edited save(QSqlDatabase db, qint64 saleId, const SaleEntry &entry, const QDateTime &now)
+Edited save(Db::Connection db, qint64 saleId, const SaleEntry &entry, const QDateTime &now)
 {
     return Db::retried(db, [&] { return saveOnce(db, saleId, entry, now); });
 }

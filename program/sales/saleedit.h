@@ -1,12 +1,12 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "receipt.h"
 #include "salerecord.h"
 
 #include "shared/data/result.h"
 
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -23,7 +23,7 @@ namespace SaleEdit {
 // rate are the member lookup's. Nothing when there is no such record or it
 // cannot be read (`error` then says which: Reason::recordGone(), or
 // "读取数据失败：" and why); never the record without some of its lines.
-std::optional<SaleEntry> load(QSqlDatabase db, qint64 saleId, QString *error = nullptr);
+std::optional<SaleEntry> load(Db::Connection db, qint64 saleId, QString *error = nullptr);
 
 struct Edited
 {
@@ -47,7 +47,7 @@ struct Edited
 // (SaleLines::stored) under the record's own key; the owner and the key stay.
 // A record without a key gets a new one, so that no line without a key is
 // touched. `now` dates the receipt.
-Edited save(QSqlDatabase db, qint64 saleId, const SaleEntry &entry, const QDateTime &now);
+Edited save(Db::Connection db, qint64 saleId, const SaleEntry &entry, const QDateTime &now);
 
 // "销售记录修改操作成功！"
 QString savedMessage();

@@ -13,7 +13,6 @@
 #include "shared/data/timestampkey.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <limits>
 
 namespace SaleRecord {
@@ -45,9 +44,9 @@ RowValues lineRow(const SaleEntry &entry, const SaleLine &line, double quantity,
 }
 
 // The member's values for the end of the receipt, read after the booking.
-std::optional<Receipt::Member> receiptMember(QSqlDatabase db, qint64 memberId)
+std::optional<Receipt::Member> receiptMember(Db::Connection db, qint64 memberId)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!Db::exec(q, {QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF from company where HY_ID = ?"), {memberId}})
         || !q.next())
         return std::nullopt;
@@ -82,7 +81,7 @@ RowValues headerRow(const SaleEntry &entry, qint64 memberId)
     return row;
 }
 
-Result writeLine(QSqlDatabase db, const SaleEntry &entry, const SaleLines::Stored &stored, qint64 memberId,
+Result writeLine(Db::Connection db, const SaleEntry &entry, const SaleLines::Stored &stored, qint64 memberId,
                  const QString &key, Receipt::Data &receipt)
 {
     const SaleLine &line = entry.lines.at(stored.index);
@@ -92,7 +91,7 @@ Result writeLine(QSqlDatabase db, const SaleEntry &entry, const SaleLines::Store
     return written;
 }
 
-QString newKey(QSqlDatabase db)
+QString newKey(Db::Connection db)
 {
     return TimeStampKey([&db](const QString &candidate) {
         const auto used = Db::scalar(db, {QStringLiteral("select count(*) from sales where indexflag = ?"), {candidate}});
@@ -100,7 +99,7 @@ QString newKey(QSqlDatabase db)
     });
 }
 
-std::optional<bool> memberExists(QSqlDatabase db, qint64 memberId)
+std::optional<bool> memberExists(Db::Connection db, qint64 memberId)
 {
     const auto members = Db::scalar(db, {QStringLiteral("select count(*) from company where HY_ID = ?"), {memberId}});
     if (!members)
@@ -108,7 +107,7 @@ std::optional<bool> memberExists(QSqlDatabase db, qint64 memberId)
     return members->toLongLong() > 0;
 }
 
-void readShop(QSqlDatabase db, Receipt::Data &receipt, QString &printFontSize)
+void readShop(Db::Connection db, Receipt::Data &receipt, QString &printFontSize)
 {
     if (const auto settings = DriveInfo::settings(db)) {
         receipt.shop = Receipt::Shop{settings->shopName, settings->receiptLine1, settings->receiptLine2};
@@ -211,7 +210,7 @@ MemberBooking memberBooking(const SaleEntry &entry, const std::optional<PointsRu
 
 namespace {
 
-SaleSaved saveOnce(QSqlDatabase db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
+SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
 {
     SaleSaved refused;
     refused.outcome = SaleSaved::Outcome::NoMember;
@@ -304,7 +303,7 @@ SaleSaved saveOnce(QSqlDatabase db, const SaleEntry &entry, const QString &opera
 
 } // namespace
 
-SaleSaved save(QSqlDatabase db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
+SaleSaved save(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
 {
     return Db::retried(db, [&] { return saveOnce(db, entry, operatorName, now); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "pointsrules.h"
 #include "receipt.h"
 #include "saleline.h"
@@ -11,7 +12,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -104,17 +104,17 @@ RowValues headerRow(const SaleEntry &entry, qint64 memberId);
 
 // A line that a save stores, written under `key`; the line goes into the
 // receipt's rows. The stock is the caller's business.
-Result writeLine(QSqlDatabase db, const SaleEntry &entry, const SaleLines::Stored &line, qint64 memberId,
+Result writeLine(Db::Connection db, const SaleEntry &entry, const SaleLines::Stored &line, qint64 memberId,
                  const QString &key, Receipt::Data &receipt);
 
 // A TimeStampKey that no sales row holds yet.
-QString newKey(QSqlDatabase db);
+QString newKey(Db::Connection db);
 
 // Whether a member of that key exists; nothing when it cannot be read.
-std::optional<bool> memberExists(QSqlDatabase db, qint64 memberId);
+std::optional<bool> memberExists(Db::Connection db, qint64 memberId);
 
 // The shop's texts for the receipt and its font size, from the settings row.
-void readShop(QSqlDatabase db, Receipt::Data &receipt, QString &printFontSize);
+void readShop(Db::Connection db, Receipt::Data &receipt, QString &printFontSize);
 
 // Saves a new consumption in one transaction: the header, each line with a
 // quantity other than 0 among the counted lines (SaleLines::counted) with the
@@ -123,6 +123,6 @@ void readShop(QSqlDatabase db, Receipt::Data &receipt, QString &printFontSize);
 // number is the daily counter's next, taken in the same transaction, unless
 // the operator typed another than the one proposed. On any failure nothing is
 // written. `now` dates the receipt.
-SaleSaved save(QSqlDatabase db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now);
+SaleSaved save(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now);
 
 } // namespace SaleRecord

@@ -92,7 +92,7 @@ SalesAdd::SaveOutcome SalesAdd::save()
     SaleEntry entry = m_form->entry();
     entry.proposedNumber = m_proposedNumber;
     QString error;
-    QSqlDatabase db = Db::inUse(&error);
+    Db::Connection db = Db::inUse(&error);
     const SaleSaved saved = SaleRecord::save(db, entry, appState().OperatorName, Clock::now());
     switch (saved.outcome) {
     case SaleSaved::Outcome::NoMember:

@@ -70,7 +70,7 @@ void SalesDetail::load()
     auto *date = findChild<QDateEdit *>(QStringLiteral("Sal_date"));
     date->setDate(Clock::today());
     QString openError;
-    QSqlDatabase db = Db::inUse(&openError);
+    Db::Connection db = Db::inUse(&openError);
     QString error;
     const auto stored = SaleEdit::load(db, m_saleId, &error);
     if (!stored) {
@@ -79,7 +79,7 @@ void SalesDetail::load()
         if (error != Reason::recordGone()) {
             // Never saved over a record that was not read.
             findChild<ImageButton *>(QStringLiteral("command1"))->setEnabled(false);
-            Messages::critical(this, DbTrouble::readFailureToShow(db, error, openError), windowTitle());
+            Messages::critical(this, Db::readFailureToShow(db, error, openError), windowTitle());
         }
         return;
     }
@@ -137,7 +137,7 @@ SalesDetail::SaveOutcome SalesDetail::save()
 {
     const SaleEntry entry = m_form->entry();
     QString error;
-    QSqlDatabase db = Db::inUse(&error);
+    Db::Connection db = Db::inUse(&error);
     const SaleEdit::Edited edited = SaleEdit::save(db, m_saleId, entry, Clock::now());
     switch (edited.outcome) {
     case SaleEdit::Edited::Outcome::NoMember:

@@ -195,13 +195,13 @@ void SalesForm::addPicked(const PickedProduct &product)
 void SalesForm::lookUpMember()
 {
     QString openError;
-    QSqlDatabase db = Db::inUse(&openError);
+    Db::Connection db = Db::inUse(&openError);
     QString error;
     const auto card = MemberCard::find(db, box("KH_ID")->text(), &error);
     if (!card && !error.isEmpty()) {
         // The member shown before must not stand for the one now chosen.
         showMember(MemberCard());
-        Messages::critical(m_dialog, DbTrouble::readFailureToShow(db, error, openError),
+        Messages::critical(m_dialog, Db::readFailureToShow(db, error, openError),
                            m_dialog->windowTitle());
         return;
     }

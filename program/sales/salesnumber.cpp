@@ -5,7 +5,6 @@
 #include "shared/data/dbtrouble.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace SalesNumber {
 
@@ -26,7 +25,7 @@ struct Counter
     qint64 serial = 0;
 };
 
-std::optional<Counter> read(QSqlQuery &q)
+std::optional<Counter> read(Db::Query &q)
 {
     if (!Db::exec(q, {QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}}) || !q.next())
         return std::nullopt;
@@ -35,7 +34,7 @@ std::optional<Counter> read(QSqlQuery &q)
 
 } // namespace
 
-QString propose(QSqlDatabase db, const QDate &today)
+QString propose(Db::Connection db, const QDate &today)
 {
     const QString day = Convert::isoDate(today);
     // Only a counter that still counts another day starts afresh, so that a
@@ -43,14 +42,14 @@ QString propose(QSqlDatabase db, const QDate &today)
     Db::run(db, {QStringLiteral("update JSQ set Today = ?, LSH = 0 where id = (select min(id) from JSQ)"
                                 " and (Today is null or Today <> ?)"),
                  {day, day}});
-    QSqlQuery q(db);
+    Db::Query q(db);
     const auto counter = read(q);
     if (!counter)
         return QStringLiteral("0");
     return format(counter->prefix, Convert::toDate(counter->day).value_or(today), counter->serial + 1);
 }
 
-Result take(QSqlDatabase db, const QDate &today, QString &number)
+Result take(Db::Connection db, const QDate &today, QString &number)
 {
     // The counter's day stays as the dialogs set it: a sale saved just after
     // midnight goes on with the day the counter counts.
@@ -59,7 +58,7 @@ Result take(QSqlDatabase db, const QDate &today, QString &number)
                                       {}});
     if (!moved)
         return moved;
-    QSqlQuery q(db);
+    Db::Query q(db);
     const auto counter = read(q);
     if (!counter) {
         if (q.lastError().isValid())

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/result.h"
 
 #include <QDate>
-#include <QSqlDatabase>
 #include <QString>
 
 // The consumption numbers proposed from the daily counter, table JSQ: the
@@ -18,12 +18,12 @@ QString format(const QString &prefix, const QDate &day, qint64 serial);
 // counter first starts that day at serial 0, also when the consumption is
 // never saved. "0" when the counter row is missing or cannot be read.
 // Only a proposal: counters that open the dialog together see the same one.
-QString propose(QSqlDatabase db, const QDate &today);
+QString propose(Db::Connection db, const QDate &today);
 
 // The number of a consumption being saved, inside the save's transaction: the
 // counter moves on by one and its number is this consumption's (a counter
 // without a day counts `today`). Without a counter row nothing is taken and
 // `number` stays as it is.
-Result take(QSqlDatabase db, const QDate &today, QString &number);
+Result take(Db::Connection db, const QDate &today, QString &number);
 
 } // namespace SalesNumber

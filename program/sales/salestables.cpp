@@ -3,13 +3,13 @@
 
 namespace {
 
-bool shipPointsRules(QSqlDatabase &db)
+bool shipPointsRules(const Db::Connection &db)
 {
     return Db::run(db, {QStringLiteral("insert into setJiFen (isJiFen, JFDW, CCK) values ('1', '10', ?)"),
                         {QStringLiteral("充值时积分")}}).ok();
 }
 
-bool shipCounter(QSqlDatabase &db)
+bool shipCounter(const Db::Connection &db)
 {
     return Db::run(db, {QStringLiteral("insert into JSQ (Today, LSH, NoTitle) values ('', 0, 'XF')"), {}}).ok();
 }

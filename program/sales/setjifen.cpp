@@ -59,7 +59,7 @@ SetJiFen::SetJiFen(QWidget *parent)
 
 void SetJiFen::load()
 {
-    QSqlDatabase db = Db::inUse();
+    Db::Connection db = Db::inUse();
     // A missing row leaves the dialog as it is made.
     const auto rules = PointsRules::read(db);
     if (!rules)

@@ -4,14 +4,13 @@
 #include "shared/data/drivesettings.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QUrl>
 
 namespace GatewayAccount {
 
 namespace {
 
-std::optional<qint64> firstRowId(QSqlDatabase db)
+std::optional<qint64> firstRowId(Db::Connection db)
 {
     const auto id = Db::scalar(db, {QStringLiteral("select id from SMSSET order by id"), {}});
     if (!id)
@@ -19,7 +18,7 @@ std::optional<qint64> firstRowId(QSqlDatabase db)
     return id->toLongLong();
 }
 
-Result update(QSqlDatabase db, const QString &assignments, QVariantList values)
+Result update(Db::Connection db, const QString &assignments, QVariantList values)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
@@ -27,7 +26,7 @@ Result update(QSqlDatabase db, const QString &assignments, QVariantList values)
     if (!id)
         return Result::failed(QStringLiteral("帐户记录不存在"));
     values << *id;
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!Db::exec(q, {QStringLiteral("update SMSSET set %1 where id = ?").arg(assignments), values}))
         return Db::writeFailure(q);
     if (q.numRowsAffected() != 1)
@@ -37,28 +36,28 @@ Result update(QSqlDatabase db, const QString &assignments, QVariantList values)
 
 } // namespace
 
-std::optional<Account> read(QSqlDatabase db)
+std::optional<Account> read(Db::Connection db)
 {
     if (!db.isValid())
         return std::nullopt;
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!q.exec(QStringLiteral("select RegNO, RegPass, ServiceURL from SMSSET order by id")) || !q.next())
         return std::nullopt;
     return Account{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
 }
 
-Result write(QSqlDatabase db, const Account &account)
+Result write(Db::Connection db, const Account &account)
 {
     return update(db, QStringLiteral("RegNO = ?, RegPass = ?, ServiceURL = ?"),
                   {account.regNo.trimmed(), account.regPass.trimmed(), account.serviceUrl.trimmed()});
 }
 
-Result writePassword(QSqlDatabase db, const QString &password)
+Result writePassword(Db::Connection db, const QString &password)
 {
     return update(db, QStringLiteral("RegPass = ?"), {password.trimmed()});
 }
 
-Result storeSetup(QSqlDatabase accountDb, QSqlDatabase localSettings, const Account &account, bool startSending)
+Result storeSetup(Db::Connection accountDb, Db::Connection localSettings, const Account &account, bool startSending)
 {
     if (const Result stored = write(accountDb, account); !stored)
         return stored;

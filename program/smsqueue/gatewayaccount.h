@@ -1,8 +1,8 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/result.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -19,16 +19,16 @@ struct Account
 };
 
 // The first row; nothing when the table cannot be read or holds no row.
-std::optional<Account> read(QSqlDatabase db);
+std::optional<Account> read(Db::Connection db);
 
 // Writes the account, its password and address (each trimmed) into the row.
-Result write(QSqlDatabase db, const Account &account);
+Result write(Db::Connection db, const Account &account);
 // Writes a new password (trimmed) into the row.
-Result writePassword(QSqlDatabase db, const QString &password);
+Result writePassword(Db::Connection db, const QString &password);
 
 // Stores an account the gateway accepted, then the switch that starts the
 // sending program with the main program, in the local settings row.
-Result storeSetup(QSqlDatabase accountDb, QSqlDatabase localSettings, const Account &account, bool startSending);
+Result storeSetup(Db::Connection accountDb, Db::Connection localSettings, const Account &account, bool startSending);
 
 // What is wrong with a typed gateway address, or nothing: the library speaks
 // plain HTTP to a named host.

@@ -63,7 +63,7 @@ void changed(QWidget *window, const GatewayLibrary::Call &call, const QString &n
         return;
     }
     QString error;
-    QSqlDatabase db = SmsFiles::account(&error);
+    Db::Connection db = SmsFiles::account(&error);
     const Result stored = db.isValid() ? GatewayAccount::writePassword(db, newPassword)
                                        : Result::failed(error.isEmpty() ? Reason::noDatabase() : error);
     if (!stored) {
@@ -87,7 +87,7 @@ void SMSeditpas::save()
     }
 
     QString error;
-    QSqlDatabase db = SmsFiles::account(&error);
+    Db::Connection db = SmsFiles::account(&error);
     const auto account = GatewayAccount::read(db);
     if (!account) {
         Messages::critical(this, db.isValid() || error.isEmpty() ? Reason::readFailed() : error, title);

@@ -22,7 +22,7 @@ QString accountPath()
     return DataFolder::file(QStringLiteral("clcrm/SMS.db"));
 }
 
-QSqlDatabase open(const QString &path, QString *error)
+Db::Connection open(const QString &path, QString *error)
 {
     // A new file in this machine's data folder is its owner's alone (see FileModes).
     return Db::open(path, SmsTables::tables(), Db::Create::IfMissing, error);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QSqlDatabase>
+#include "shared/data/connection.h"
+
 #include <QString>
 
 // Where the two copies of SMS.db lie. The queue copy is beside the database
@@ -17,9 +18,9 @@ QString accountPath();
 // gateway password) is readable and writable by its owner only before
 // anything is written into it; the queue copy in a shared folder follows the
 // umask, so that the other counters' accounts can write to it.
-QSqlDatabase open(const QString &path, QString *error = nullptr);
+Db::Connection open(const QString &path, QString *error = nullptr);
 
-inline QSqlDatabase queue(QString *error = nullptr) { return open(queuePath(), error); }
-inline QSqlDatabase account(QString *error = nullptr) { return open(accountPath(), error); }
+inline Db::Connection queue(QString *error = nullptr) { return open(queuePath(), error); }
+inline Db::Connection account(QString *error = nullptr) { return open(accountPath(), error); }
 
 } // namespace SmsFiles

@@ -32,7 +32,7 @@ std::optional<QString> refusal(const Request &request)
     return std::nullopt;
 }
 
-Result enqueue(QSqlDatabase db, const Request &request, const QString &operatorName, const QDate &today)
+Result enqueue(Db::Connection db, const Request &request, const QString &operatorName, const QDate &today)
 {
     if (const auto refused = refusal(request))
         return Result::failed(*refused);

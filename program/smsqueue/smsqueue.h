@@ -1,10 +1,10 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/result.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -27,7 +27,7 @@ std::optional<QString> refusal(const Request &request);
 
 // Adds the request to the queue in `db`, with the operator who queued it and
 // the day it was queued.
-Result enqueue(QSqlDatabase db, const Request &request, const QString &operatorName, const QDate &today);
+Result enqueue(Db::Connection db, const Request &request, const QString &operatorName, const QDate &today);
 
 // A typed date and time: a date as dates are typed, then optionally a time of
 // day (H:mm or H:mm:ss); a date alone is its midnight.

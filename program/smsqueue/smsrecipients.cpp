@@ -5,7 +5,6 @@
 #include "shared/data/dbtrouble.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace SmsRecipients {
@@ -60,13 +59,13 @@ QString withNumbers(const QString &box, const QStringList &mobiles)
     return out;
 }
 
-std::optional<QStringList> mobilesOf(QSqlDatabase db, const ListQuery &query, QString *error)
+std::optional<QStringList> mobilesOf(Db::Connection db, const ListQuery &query, QString *error)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     q.setForwardOnly(true);
     if (!db.isValid() || !Db::exec(q, query.sql())) {
         if (error)
-            *error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
         return std::nullopt;
     }
     const int mobile = q.record().indexOf(QStringLiteral("HY_Mobil"));

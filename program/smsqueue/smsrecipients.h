@@ -1,8 +1,8 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/listquery.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -41,7 +41,7 @@ QString withNumbers(const QString &box, const QStringList &mobiles);
 // The mobile numbers of the members `query` lists (the member list's
 // columns), in its order, members without one left out. Nothing when the
 // query cannot run (`error` then says why: "读取数据失败：…").
-std::optional<QStringList> mobilesOf(QSqlDatabase db, const ListQuery &query, QString *error = nullptr);
+std::optional<QStringList> mobilesOf(Db::Connection db, const ListQuery &query, QString *error = nullptr);
 
 // The numbers as the queue stores them: trimmed, every full-width comma made
 // an ASCII one, nothing else changed.

@@ -200,13 +200,13 @@ void SMSsend::addAll()
     if (!query)
         return;
     QString openError;
-    QSqlDatabase db = Db::inUse(&openError);
+    Db::Connection db = Db::inUse(&openError);
     QString error;
     const auto mobiles = SmsRecipients::mobilesOf(db, *query, &error);
     if (!mobiles) {
         // Never a list of recipients quietly cut short.
         if (!error.isEmpty())
-            Messages::critical(this, DbTrouble::readFailureToShow(db, error, openError), windowTitle());
+            Messages::critical(this, Db::readFailureToShow(db, error, openError), windowTitle());
         return;
     }
     if (mobiles->isEmpty())
@@ -255,7 +255,7 @@ SMSsend::SendOutcome SMSsend::send()
         return SendOutcome::Refused;
     }
     QString error;
-    QSqlDatabase queue = SmsFiles::queue(&error);
+    Db::Connection queue = SmsFiles::queue(&error);
     if (!queue.isValid()) {
         Messages::saveFailed(this, error.isEmpty() ? Reason::noDatabase() : error);
         return SendOutcome::Failed;

@@ -130,7 +130,7 @@ void SMSSet::validated(const GatewayAccount::Account &account, bool startSending
     }
 
     QString error;
-    QSqlDatabase accountDb = SmsFiles::account(&error);
+    Db::Connection accountDb = SmsFiles::account(&error);
     if (!accountDb.isValid()) {
         Messages::saveFailed(this, error.isEmpty() ? Reason::noDatabase() : error, title);
         return;

@@ -8,7 +8,7 @@ namespace {
 
 // The account row is updated in place and never added, so a new file comes
 // with it, empty.
-bool shipAccountRow(QSqlDatabase &db)
+bool shipAccountRow(const Db::Connection &db)
 {
     return Db::run(db, {QStringLiteral("insert into SMSSET (RegNO, RegPass, ServiceURL) values ('', '', '')"), {}}).ok();
 }

@@ -30,7 +30,7 @@ frmGysAdd::SaveOutcome frmGysAdd::save()
         return SaveOutcome::Stopped;
     }
     QString error;
-    QSqlDatabase db = Db::inUse(&error);
+    Db::Connection db = Db::inUse(&error);
     const Result added = db.isValid() ? Suppliers::add(db, values) : Result::failed(Reason::noDatabase(), error);
     if (!added) {
         Messages::saveFailed(this, added.error);

@@ -82,7 +82,7 @@ frmGysEdit::SaveOutcome frmGysEdit::save()
         return SaveOutcome::Stopped;
     }
     QString error;
-    QSqlDatabase db = Db::inUse(&error);
+    Db::Connection db = Db::inUse(&error);
     Result why = Result::failed(Reason::noDatabase(), error);
     const Suppliers::Written written =
         db.isValid() ? Suppliers::update(db, m_id, values, &why) : Suppliers::Written::Failed;

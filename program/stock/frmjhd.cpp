@@ -105,7 +105,7 @@ frmJHd::SaveOutcome frmJHd::save()
     entry.lines = m_lines->lines();
 
     QString error;
-    QSqlDatabase db = Db::inUse(&error);
+    Db::Connection db = Db::inUse(&error);
     const PurchaseOrder::Saved saved = PurchaseOrder::save(db, entry);
     switch (saved.outcome) {
     case PurchaseOrder::Outcome::Saved:

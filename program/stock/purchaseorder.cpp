@@ -13,7 +13,6 @@
 #include "shared/data/timestampkey.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace PurchaseOrder {
 
@@ -74,7 +73,7 @@ RowValues lineRow(const PurchaseEntry &entry, const PurchaseLine &line, const QS
 // The proposed number, or when an order holds it already (another counter
 // proposed it in the same second, or another moment wrote the same digits)
 // the first free one of it followed by -2, -3, ...
-std::optional<QString> freeNumber(QSqlDatabase db, const QString &proposed)
+std::optional<QString> freeNumber(Db::Connection db, const QString &proposed)
 {
     QString candidate = proposed;
     for (int n = 2;; ++n) {
@@ -178,7 +177,7 @@ QString outOfRange(const PurchaseEntry &entry)
     return {};
 }
 
-static Saved saveOnce(QSqlDatabase db, const PurchaseEntry &entry)
+static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
 {
     if (entry.supplier.trimmed().isEmpty())
         return refused(Outcome::NoSupplier);
@@ -201,7 +200,7 @@ static Saved saveOnce(QSqlDatabase db, const PurchaseEntry &entry)
 
     // The supplier first: an order whose supplier is gone adds to no totals,
     // so it is not written at all.
-    QSqlQuery supplier(db);
+    Db::Query supplier(db);
     if (!Db::exec(supplier, {QStringLiteral("select GYS_ID, GYS_FKFS from GYS where GYS_MC = ? order by GYS_ID"),
                              {entry.supplier}}))
         return failed(Result::failed(Reason::readFailed(), DbTrouble::driverText(supplier.lastError())));
@@ -266,7 +265,7 @@ static Saved saveOnce(QSqlDatabase db, const PurchaseEntry &entry)
     return {.outcome = Outcome::Saved, .result = Result::done(head.newId), .number = number};
 }
 
-Saved save(QSqlDatabase db, const PurchaseEntry &entry)
+Saved save(Db::Connection db, const PurchaseEntry &entry)
 {
     return Db::retried(db, [&] { return saveOnce(db, entry); });
 }

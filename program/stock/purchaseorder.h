@@ -1,10 +1,10 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/result.h"
 
 #include <QDateTime>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -95,6 +95,6 @@ QString savedMessage(const QString &number);
 // raised by the line's quantity, and the supplier's totals: purchases and
 // quantity always, the unpaid amount by total less paid when the supplier
 // pays "现金" or "月结" and the paid box is a number. Dates are stored ISO.
-Saved save(QSqlDatabase db, const PurchaseEntry &entry);
+Saved save(Db::Connection db, const PurchaseEntry &entry);
 
 } // namespace PurchaseOrder

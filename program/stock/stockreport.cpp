@@ -8,7 +8,6 @@
 #include "shared/data/result.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace StockReport {
 
@@ -83,17 +82,17 @@ BoundSql sql(Kind kind, const QDate &from, const QDate &to)
     return {};
 }
 
-Report run(QSqlDatabase db, Kind kind, const QDate &from, const QDate &to)
+Report run(Db::Connection db, Kind kind, const QDate &from, const QDate &to)
 {
     Report report;
     if (!db.isValid()) {
-        report.error = DbTrouble::readFailure(db);
+        report.error = Db::readFailure(db);
         return report;
     }
-    QSqlQuery q(db);
+    Db::Query q(db);
     q.setForwardOnly(true);
     if (!Db::exec(q, sql(kind, from, to))) {
-        report.error = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+        report.error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
         return report;
     }
 

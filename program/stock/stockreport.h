@@ -1,10 +1,10 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/boundsql.h"
 
 #include <QDate>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +39,6 @@ struct Report
     QList<QStringList> rows;  // the cells after the running number
     QString totalsLine;       // "总金额:75  总数量:8", or "小计：8"
 };
-Report run(QSqlDatabase db, Kind kind, const QDate &from, const QDate &to);
+Report run(Db::Connection db, Kind kind, const QDate &from, const QDate &to);
 
 } // namespace StockReport

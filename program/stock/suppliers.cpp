@@ -6,7 +6,6 @@
 #include "shared/data/rowvalues.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace Suppliers {
 
@@ -37,7 +36,7 @@ RowValues rowOf(const FormValues &values)
     return row;
 }
 
-std::optional<qint64> countOf(QSqlDatabase db, qint64 id)
+std::optional<qint64> countOf(Db::Connection db, qint64 id)
 {
     const auto n = Db::scalar(db, {QStringLiteral("select count(*) from GYS where GYS_ID = ?"), {id}});
     if (!n)
@@ -47,7 +46,7 @@ std::optional<qint64> countOf(QSqlDatabase db, qint64 id)
 
 // Runs `write` on the supplier in one transaction, when the supplier is there.
 template<typename Write>
-Written onSupplier(QSqlDatabase db, qint64 id, Result *why, Write write)
+Written onSupplier(Db::Connection db, qint64 id, Result *why, Write write)
 {
     auto failed = [why](const Result &r) {
         if (why)
@@ -131,14 +130,14 @@ QString outOfRange(const FormValues &values)
     return {};
 }
 
-Result add(QSqlDatabase db, const FormValues &values)
+Result add(Db::Connection db, const FormValues &values)
 {
     return Db::insert(db, rowOf(values).insertSql());
 }
 
-std::optional<QSqlRecord> read(QSqlDatabase db, qint64 id, QString *error)
+std::optional<QSqlRecord> read(Db::Connection db, qint64 id, QString *error)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!Db::exec(q, {QStringLiteral("select * from GYS where GYS_ID = ?"), {id}})) {
         if (error)
             *error = Result::failed(Reason::readFailed(), DbTrouble::driverText(q.lastError())).error;
@@ -149,20 +148,20 @@ std::optional<QSqlRecord> read(QSqlDatabase db, qint64 id, QString *error)
     return q.record();
 }
 
-Written update(QSqlDatabase db, qint64 id, const FormValues &values, Result *why)
+Written update(Db::Connection db, qint64 id, const FormValues &values, Result *why)
 {
     return onSupplier(db, id, why, [&] { return Db::run(db, rowOf(values).updateSql({QStringLiteral("GYS_ID = ?"), {id}})); });
 }
 
-Written remove(QSqlDatabase db, qint64 id, Result *why)
+Written remove(Db::Connection db, qint64 id, Result *why)
 {
     return onSupplier(db, id, why, [&] { return Db::run(db, {QStringLiteral("delete from GYS where GYS_ID = ?"), {id}}); });
 }
 
-QStringList names(QSqlDatabase db)
+QStringList names(Db::Connection db)
 {
     QStringList out;
-    QSqlQuery q(db);
+    Db::Query q(db);
     q.setForwardOnly(true);
     if (!Db::exec(q, {QStringLiteral("select GYS_MC from GYS order by GYS_ID"), {}}))
         return out;

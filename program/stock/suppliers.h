@@ -8,7 +8,6 @@
 #include "shared/data/result.h"
 #include "shared/data/schema.h"
 
-#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QStringList>
 #include <optional>
@@ -50,11 +49,11 @@ QString outOfRange(const FormValues &values);
 // Adds a supplier from the dialog's boxes: the texts without blanks at both
 // ends; each total only when its box holds a number, else the column's
 // default. The result carries the new GYS_ID.
-Result add(QSqlDatabase db, const FormValues &values);
+Result add(Db::Connection db, const FormValues &values);
 
 // The supplier's row, or nothing when no supplier has that key or the
 // database could not be read (`error` then says why).
-std::optional<QSqlRecord> read(QSqlDatabase db, qint64 id, QString *error = nullptr);
+std::optional<QSqlRecord> read(Db::Connection db, qint64 id, QString *error = nullptr);
 
 // What a change or a deletion did; Gone when no supplier has the key (any
 // more), and nothing was written.
@@ -62,10 +61,10 @@ enum class Written { Done, Gone, Failed };
 
 // Rewrites the supplier from the edit dialog's boxes; a total whose box
 // the column does not take stays as it is.
-Written update(QSqlDatabase db, qint64 id, const FormValues &values, Result *why = nullptr);
-Written remove(QSqlDatabase db, qint64 id, Result *why = nullptr);
+Written update(Db::Connection db, qint64 id, const FormValues &values, Result *why = nullptr);
+Written remove(Db::Connection db, qint64 id, Result *why = nullptr);
 
 // The suppliers' names in table order, for the purchase order's list.
-QStringList names(QSqlDatabase db);
+QStringList names(Db::Connection db);
 
 } // namespace Suppliers

@@ -7,12 +7,11 @@
 
 #include <QFile>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 namespace CallerFixture {
 
-qint64 addMember(QSqlDatabase db, const QString &name, const QString &phones, const QString &mobile)
+qint64 addMember(Db::Connection db, const QString &name, const QString &phones, const QString &mobile)
 {
     const Result r = Db::insert(db, {QStringLiteral("insert into company (HY_NO, HY_XM, HY_DH, HY_Mobil) values (?, ?, ?, ?)"),
                                      {QStringLiteral("N-") + name, name, phones.isNull() ? QVariant() : QVariant(phones),
@@ -22,7 +21,7 @@ qint64 addMember(QSqlDatabase db, const QString &name, const QString &phones, co
     return r.newId;
 }
 
-qint64 addCall(QSqlDatabase db, const QString &time, const QString &number, const QString &member,
+qint64 addCall(Db::Connection db, const QString &time, const QString &number, const QString &member,
                const QString &operatorName, const QString &note, const QString &wavFile)
 {
     const Result r = Db::insert(db, {QStringLiteral("insert into CL_Cidlist (DateTime, CallerID, UserNO, CidName, Contant, WavFile)"
@@ -33,7 +32,7 @@ qint64 addCall(QSqlDatabase db, const QString &time, const QString &number, cons
     return r.newId;
 }
 
-int callCount(QSqlDatabase db)
+int callCount(Db::Connection db)
 {
     return Db::scalar(db, {QStringLiteral("select count(*) from CL_Cidlist"), {}})->toInt();
 }
@@ -42,22 +41,20 @@ void writeMobilDb(const QString &path)
 {
     QFile::remove(path);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture-mobildb"));
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
+        const Db::Connection db = Db::open(path, {}, Db::Create::IfMissing);
+        QVERIFY(db.isValid());
+        Db::Query q(db);
         for (const char *sql : {"create table list (num text primary key, area text, t text)",
                                 "create table ybqh (qh text, sm text, dq text)",
                                 "insert into list values ('1391234', '江苏省', '常州市')",
                                 "insert into ybqh values ('0311', '河北省', '石家庄市')",
                                 "insert into ybqh values ('0571', '浙江省', '杭州市')"})
             QVERIFY2(q.exec(QString::fromUtf8(sql)), qPrintable(q.lastError().text()));
-        db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("fixture-mobildb"));
+    Db::close(path);
 }
 
-void setCallSettings(QSqlDatabase db, const QString &outsideLine, bool recordCalls)
+void setCallSettings(Db::Connection db, const QString &outsideLine, bool recordCalls)
 {
     QVERIFY(DriveInfo::write(db, {{QStringLiteral("OutLine"), outsideLine},
                                   {QStringLiteral("RecordFlag"), DriveInfo::switchText(recordCalls)}}));

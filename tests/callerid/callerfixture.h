@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "callerid/playback.h"
 
 #include <QDateTime>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -11,18 +11,18 @@
 namespace CallerFixture {
 
 // A member with these telephone numbers; its HY_ID.
-qint64 addMember(QSqlDatabase db, const QString &name, const QString &phones, const QString &mobile = QString());
+qint64 addMember(Db::Connection db, const QString &name, const QString &phones, const QString &mobile = QString());
 // A logged call; its ID.
-qint64 addCall(QSqlDatabase db, const QString &time, const QString &number, const QString &member = QString(),
+qint64 addCall(Db::Connection db, const QString &time, const QString &number, const QString &member = QString(),
                const QString &operatorName = QString(), const QString &note = QString(), const QString &wavFile = QString());
-int callCount(QSqlDatabase db);
+int callCount(Db::Connection db);
 
 // A small MobilDB.db: list 1391234 江苏省/常州市; ybqh 0311 河北省/石家庄市,
 // 0571 浙江省/杭州市.
 void writeMobilDb(const QString &path);
 
 // Writes the settings' outside-line digit and recording switch.
-void setCallSettings(QSqlDatabase db, const QString &outsideLine, bool recordCalls);
+void setCallSettings(Db::Connection db, const QString &outsideLine, bool recordCalls);
 
 // Records what the detail openers and the player are asked to do.
 struct Recorder

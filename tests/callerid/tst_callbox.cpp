@@ -125,7 +125,7 @@ class TestCallBox : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
     Recorder *recorder = nullptr;
     KvMain *kv = nullptr;
     SimulatedCallBox *box = nullptr;
@@ -157,7 +157,7 @@ private slots:
         removeStandIns();
         kv = nullptr;
         box = nullptr;
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 

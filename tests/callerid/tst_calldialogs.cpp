@@ -36,7 +36,7 @@ class TestCallDialogs : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
     Recorder *recorder = nullptr;
 
     void login(bool recordingRight)
@@ -84,7 +84,7 @@ private slots:
         forms.clear();
         Kit::closeAllWindows();
         removeStandIns();
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 

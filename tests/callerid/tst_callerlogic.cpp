@@ -17,7 +17,6 @@
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QTest>
 
 using namespace CallerFixture;
@@ -27,7 +26,7 @@ class TestCallerLogic : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
 
     // What the unindexed containment scan finds: the meaning to keep.
     std::optional<qint64> scanFor(const QString &number)
@@ -55,7 +54,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 
@@ -215,7 +214,7 @@ private slots:
             QVERIFY(Db::run(db, {QString::fromUtf8(sql), {}}));
         const qint64 later = addMember(db, QStringLiteral("Later"), QStringLiteral("0571-77776666"));
         const QString path = db.databaseName();
-        db = QSqlDatabase();
+        db = Db::Connection();
         Db::closeAll();
 
         db = Db::open(path, Schema::mainTables(), Db::Create::Never);
@@ -282,8 +281,7 @@ private slots:
         QCOMPARE(text("031187654321"), QStringLiteral("河北省--石家庄市"));
         QCOMPARE(text("057187654321"), QStringLiteral("浙江省--杭州市"));
         QCOMPARE(text("099112345678"), QStringLiteral("新疆--乌鲁木齐市"));
-        const QString connection = PhoneArea::openConnection(shipped);
-        QSqlQuery q(QSqlDatabase::database(connection));
+        Db::Query q(PhoneArea::openConnection(shipped));
         QVERIFY(q.exec(QStringLiteral("select (select count(*) from list), (select count(*) from ybqh),"
                                       " (select count(*) from ybqh where qh = '0330')")) && q.next());
         QVERIFY2(q.value(0).toInt() > 300000, qPrintable(q.value(0).toString())); // every 7-digit prefix in use

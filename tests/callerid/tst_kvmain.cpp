@@ -82,7 +82,7 @@ class TestKvMain : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
 
     KvMain *load(bool recordingRight)
     {
@@ -115,7 +115,7 @@ private slots:
     {
         Kit::closeAllWindows();
         removeStandIns();
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 

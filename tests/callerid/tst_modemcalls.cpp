@@ -31,7 +31,6 @@
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -88,7 +87,7 @@ class TestModemCalls : public QObject
 
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<FakeModem> modem;
-    QSqlDatabase db;
+    Db::Connection db;
     Recorder *recorder = nullptr;
 
     KvMain *start()
@@ -123,7 +122,7 @@ private slots:
         Kit::closeAllWindows();
         removeStandIns();
         modem.reset();
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 
@@ -195,7 +194,7 @@ private slots:
         QStringList listed, logged;
         for (int r = 0; r < list(kv)->topLevelItemCount(); ++r)
             listed << row(kv, r).at(1);
-        QSqlQuery q(db);
+        Db::Query q(db);
         QVERIFY(q.exec(QStringLiteral("select CallerID from CL_Cidlist order by ID")));
         while (q.next())
             logged << q.value(0).toString();

@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -187,7 +186,7 @@ private slots:
         QCOMPARE(env.messages().last().title, QStringLiteral("澄岚会员管理系统"));
         QVERIFY(!WindowRegistry::isShown<inpordatnex>());
         QVERIFY(WindowRegistry::isOpen<inpordat>() && !WindowRegistry::isShown<inpordat>());
-        QSqlQuery q(Db::inUse());
+        Db::Query q(Db::inUse());
         QVERIFY(q.exec(QStringLiteral("select HY_XM, HY_YE, HY_CZZ from company order by HY_XM")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("a"));

@@ -27,14 +27,14 @@
 
 namespace {
 
-void addOperator(QSqlDatabase db, const QString &name, const QVariant &storedPassword, const QString &uright = "3")
+void addOperator(Db::Connection db, const QString &name, const QVariant &storedPassword, const QString &uright = "3")
 {
     QVERIFY(Db::run(db, {QStringLiteral("insert into sys_user (user_name, user_pwd, permission, Uright, e_cust, d_cust) "
                                         "values (?, ?, '0', ?, '1', '0')"),
                          {name, storedPassword, uright}}));
 }
 
-void addCall(QSqlDatabase db, const QString &when, const QString &wavFile)
+void addCall(Db::Connection db, const QString &when, const QString &wavFile)
 {
     QVERIFY(Db::run(db, {QStringLiteral("insert into CL_Cidlist (DateTime, CallerID, UserNO, WavFile) values (?, '13800000000', '', ?)"),
                          {when, wavFile}}));
@@ -58,14 +58,11 @@ int membersIn(const QString &file)
 {
     int count = -1;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open())
+        const Db::Connection db = Db::open(file, {}, Db::Create::Never);
+        if (db.isValid())
             count = Db::scalar(db, {QStringLiteral("select count(*) from company"), {}}).value_or(-1).toInt();
-        db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    Db::close(file);
     return count;
 }
 
@@ -227,7 +224,7 @@ private slots:
         QFETCH(QStringList, purged);
         TestEnvironment env;
         Clock::Pinned today(QDateTime(QDate(2026, 5, 31), QTime(9, 0)));
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         QVERIFY(DriveInfo::write(db, {{QStringLiteral("DelRecDay"), delRecDay}}));
         const QList<QPair<QString, QString>> calls = {
             {"2026-04-20 08:00:00", "april.wav"},   {"2026-05-01 00:00:00", "midnight.wav"},
@@ -243,7 +240,7 @@ private slots:
         frmLogin dialog;
 
         db = Db::inUse();
-        QSqlQuery q(db);
+        Db::Query q(db);
         QVERIFY(q.exec(QStringLiteral("select WavFile from CL_Cidlist order by ID")));
         QStringList stillNamed;
         while (q.next())
@@ -260,7 +257,7 @@ private slots:
     {
         TestEnvironment env;
         Clock::Pinned today(QDateTime(QDate(2026, 5, 31), QTime(9, 0)));
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const QString folder = env.path(QStringLiteral("recordings"));
         QVERIFY(DriveInfo::write(db, {{QStringLiteral("DelRecDay"), QStringLiteral("1")}, {QStringLiteral("Serno"), folder}}));
         touch(env.path(QStringLiteral("precious.txt")));
@@ -389,7 +386,7 @@ private slots:
         // where a path resolved against the working folder would land.
         const QString work = env.path(QStringLiteral("work"));
         for (const QString &file : {work + QStringLiteral("/clcrm.db"), work + QStringLiteral("/share/clcrm.db")}) {
-            QSqlDatabase other = Db::open(file, Schema::mainTables(), Db::Create::IfMissing);
+            Db::Connection other = Db::open(file, Schema::mainTables(), Db::Create::IfMissing);
             addOperator(other, QStringLiteral("stranger"), Passwords::hash(QString()));
         }
         QVERIFY(DriveInfo::write(env.useLocalDatabase(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
@@ -414,7 +411,7 @@ private slots:
         TestEnvironment env;
         const QString share = env.path(QStringLiteral("share"));
         {
-            QSqlDatabase server = Db::open(share + QStringLiteral("/clcrm.db"), Schema::mainTables(), Db::Create::IfMissing);
+            Db::Connection server = Db::open(share + QStringLiteral("/clcrm.db"), Schema::mainTables(), Db::Create::IfMissing);
             addOperator(server, QStringLiteral("serverop"), Passwords::hash(QString()), QStringLiteral("1"));
             QVERIFY(DriveInfo::write(server, {{QStringLiteral("Serno"), share + QStringLiteral("/rec")},
                                               {QStringLiteral("DelRecDay"), QStringLiteral("0")}}));

@@ -13,7 +13,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -35,7 +34,7 @@ qint64 count(const QString &table)
 QList<QSqlRecord> rowsOf(const QString &sql)
 {
     QList<QSqlRecord> rows;
-    QSqlQuery q(Db::inUse());
+    Db::Query q(Db::inUse());
     if (q.exec(sql)) {
         while (q.next())
             rows << q.record();

@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
@@ -62,7 +61,7 @@ QRadioButton *scopeOption(QWidget *dialog, int scope)
 
 std::optional<QSqlRecord> operatorRow(const QString &name)
 {
-    QSqlQuery q(Db::inUse());
+    Db::Query q(Db::inUse());
     q.prepare(QStringLiteral("select * from sys_user where user_name = ? order by User_id"));
     q.addBindValue(name);
     if (!q.exec() || !q.next())

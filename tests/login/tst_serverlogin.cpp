@@ -139,7 +139,7 @@ private slots:
         TestEnvironment env;
         QString address;
         {
-            QSqlDatabase server = env.useDatabase(Dialect::Engine::Postgres);
+            Db::Connection server = env.useDatabase(Dialect::Engine::Postgres);
             address = appState().ConnectionString;
             QVERIFY(Db::run(server, {QStringLiteral("insert into sys_user (user_name, user_pwd, permission, Uright) values (?, ?, '0', '3')"),
                                      {QStringLiteral("serverop"), Passwords::hash(QStringLiteral("pw"))}}));

@@ -32,7 +32,6 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -42,7 +41,7 @@ const QString photo = QStringLiteral("2026531972123.jpg");
 const QString attachment = QStringLiteral("2026531972456.pdf");
 const QDate day(2026, 5, 31);
 
-qint64 addMember(QSqlDatabase db, const QString &number, const QString &name, const QVariant &balance,
+qint64 addMember(Db::Connection db, const QString &number, const QString &name, const QVariant &balance,
                  const QString &pic = {}, const QString &attached = {})
 {
     const Result r = Db::insert(db, {QStringLiteral("insert into company (HY_NO, HY_XM, HY_LB, HY_KLX, HY_YE, HY_JF, HY_Mobil,"
@@ -71,7 +70,7 @@ SaleEntry sale(qint64 member, const QString &number)
 // attachment (a third one deleted, so that the keys have a gap), a name with
 // quotes and a backslash, two sales with their lines, a recharge, two calls,
 // a purchase order with its lines, an operator of its own.
-void buildShop(QSqlDatabase db)
+void buildShop(Db::Connection db)
 {
     QVERIFY(Db::run(db, {QStringLiteral("insert into product (product, price, Yfprice, kcl) values ('咖啡', 8, 8, 100), ('茶', 4, 4, 50)"), {}}));
     QVERIFY(Db::run(db, {QStringLiteral("insert into sys_user (user_name, permission, Uright) values ('clerk', '0', '3')"), {}}));
@@ -110,7 +109,7 @@ void buildShop(QSqlDatabase db)
 
 // A table's rows in key order, each value as text (numbers as numbers, so
 // that 100.1234 reads alike from either engine).
-QList<QStringList> contents(QSqlDatabase db, const TableDef &table)
+QList<QStringList> contents(Db::Connection db, const TableDef &table)
 {
     QStringList columns;
     QString key;
@@ -119,7 +118,7 @@ QList<QStringList> contents(QSqlDatabase db, const TableDef &table)
         if (c.kind == ColumnKind::AutoKey)
             key = Dialect::name(c.name);
     }
-    QSqlQuery q(db);
+    Db::Query q(db);
     const QString sql = QStringLiteral("select %1 from %2").arg(columns.join(QLatin1Char(',')), Dialect::name(table.name))
                         + (key.isEmpty() ? QString() : QStringLiteral(" order by ") + key);
     if (!q.exec(sql))
@@ -146,7 +145,7 @@ QByteArray fileHash(const QString &path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-qint64 count(QSqlDatabase db, const QString &table)
+qint64 count(Db::Connection db, const QString &table)
 {
     return Db::scalar(db, {QStringLiteral("select count(*) from %1").arg(Dialect::name(table)), {}}).value_or(QVariant(-1)).toLongLong();
 }
@@ -175,13 +174,13 @@ private slots:
     void everyRowWithItsKey()
     {
         TestEnvironment env;
-        QSqlDatabase local = env.useLocalDatabase();
+        Db::Connection local = env.useLocalDatabase();
         buildShop(local);
         FixtureFiles::write(QDir(MemberFiles::folder(MemberFiles::Kind::Photo)).filePath(photo), "JPEG");
         const QString localFile = appState().ConnectionString;
         const QByteArray before = fileHash(localFile);
         const QString address = env.emptyServerDatabase();
-        QSqlDatabase server = Db::open(address, Schema::mainTables(), Db::Create::Never);
+        Db::Connection server = Db::open(address, Schema::mainTables(), Db::Create::Never);
         QVERIFY(Db::isEmptyServer(server));
 
         QList<qint64> progress;
@@ -263,13 +262,12 @@ private slots:
     void aFileGetsItsDerivedRowsAnew()
     {
         TestEnvironment env;
-        QSqlDatabase local = env.useLocalDatabase();
+        Db::Connection local = env.useLocalDatabase();
         buildShop(local);
-        const QString name = QStringLiteral("copy-target");
+        const QString name = env.path(QStringLiteral("target.db"));
         {
-            QSqlDatabase target = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            target.setDatabaseName(env.path(QStringLiteral("target.db")));
-            QVERIFY(target.open());
+            const Db::Connection target = Db::open(name, {}, Db::Create::IfMissing);
+            QVERIFY(target.isValid());
             const DatabaseCopy::Copied copied = DatabaseCopy::copy(local, target, Schema::mainTables());
             QVERIFY2(copied.result.ok(), qPrintable(copied.result.error));
             QCOMPARE(copied.rowsOf(QStringLiteral("CL_PhoneKey")), 0);
@@ -279,9 +277,8 @@ private slots:
             const qint64 added = Db::insert(target, {QStringLiteral("insert into company (HY_NO, HY_XM, HY_Mobil) values ('A004', '赵六', '13999998888')"), {}}).newId;
             QCOMPARE(added, 4);
             QCOMPARE(CallerLookup::memberFor(target, QStringLiteral("13999998888")).value_or(CallerLookup::Member{}).id, added);
-            target.close();
         }
-        QSqlDatabase::removeDatabase(name);
+        Db::close(name);
     }
 
     // Whatever stops the copy, the server keeps no table and no row of it.
@@ -298,13 +295,13 @@ private slots:
         QFETCH(QString, what);
         QFETCH(QString, reason);
         TestEnvironment env;
-        QSqlDatabase local = env.useLocalDatabase();
+        Db::Connection local = env.useLocalDatabase();
         buildShop(local);
         if (what == QLatin1String("badValue"))
             QVERIFY(Db::run(local, {QStringLiteral("update company set HY_YE = 'abc' where HY_NO = 'A003'"), {}}));
         if (what == QLatin1String("fraction"))
             QVERIFY(Db::run(local, {QStringLiteral("update sales set companyid = 1.5"), {}}));
-        QSqlDatabase server = Db::open(env.emptyServerDatabase(), Schema::mainTables(), Db::Create::Never);
+        Db::Connection server = Db::open(env.emptyServerDatabase(), Schema::mainTables(), Db::Create::Never);
         const DatabaseCopy::Copied copied = DatabaseCopy::copy(local, server, Schema::mainTables(),
                                                                [&](qint64) { return what != QLatin1String("stop"); });
         QVERIFY2(copied.result.error.startsWith(reason), qPrintable(copied.result.error));
@@ -319,13 +316,13 @@ private slots:
     void numbersStoredAsTextAreTaken()
     {
         TestEnvironment env;
-        QSqlDatabase local = env.useLocalDatabase();
+        Db::Connection local = env.useLocalDatabase();
         addMember(local, QStringLiteral("A001"), QStringLiteral("张三"), 1);
         QVERIFY(Db::run(local, {QStringLiteral("update company set HY_YE = ' 12.5 ', HY_JF = '  ', HY_CS = '7'"), {}}));
-        QSqlDatabase server = Db::open(env.emptyServerDatabase(), Schema::mainTables(), Db::Create::Never);
+        Db::Connection server = Db::open(env.emptyServerDatabase(), Schema::mainTables(), Db::Create::Never);
         const DatabaseCopy::Copied copied = DatabaseCopy::copy(local, server, Schema::mainTables());
         QVERIFY2(copied.result.ok(), qPrintable(copied.result.error));
-        QSqlQuery q(server);
+        Db::Query q(server);
         QVERIFY(q.exec(QStringLiteral("select HY_YE, HY_JF, HY_CS from company")) && q.next());
         QCOMPARE(q.value(0).toDouble(), 12.5);
         QVERIFY(q.value(1).isNull());
@@ -361,7 +358,7 @@ private slots:
         QCOMPARE(env.messages().texts(), said);
         QVERIFY(WindowRegistry::isShown<frmMain>());
         QCOMPARE(appState().OperatorName, QStringLiteral("system"));
-        QSqlDatabase server = Db::inUse();
+        Db::Connection server = Db::inUse();
         QCOMPARE(Dialect::of(server), Dialect::Engine::Postgres);
         QCOMPARE(count(server, QStringLiteral("company")), copy ? 2 : 0);
         QCOMPARE(count(server, QStringLiteral("sales")), copy ? 2 : 0);

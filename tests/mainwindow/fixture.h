@@ -2,7 +2,6 @@
 
 #include "shared/data/database.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QTest>
 
@@ -15,7 +14,7 @@
 // Records are labelled "r1".."r6"; members are named after owner and flag.
 namespace Fixture {
 
-inline qint64 addMember(QSqlDatabase db, const QString &name, const QString &owner, const QString &isPublic,
+inline qint64 addMember(Db::Connection db, const QString &name, const QString &owner, const QString &isPublic,
                         const QString &type = QString())
 {
     Db::run(db, {QStringLiteral("insert into company (HY_XM, HY_CZZ, HY_GK, HY_LB) values (?, ?, ?, ?)"),
@@ -39,7 +38,7 @@ inline QList<RecordTable> recordTables()
             {"service", "description", "service_CZZ", "service_gk"}};
 }
 
-inline void addRecord(QSqlDatabase db, const RecordTable &t, qint64 member, const QString &label, const QString &owner,
+inline void addRecord(Db::Connection db, const RecordTable &t, qint64 member, const QString &label, const QString &owner,
                       const QString &isPublic)
 {
     QVERIFY(Db::run(db, {QStringLiteral("insert into %1 (companyid, %2, %3, %4) values (?, ?, ?, ?)")
@@ -48,7 +47,7 @@ inline void addRecord(QSqlDatabase db, const RecordTable &t, qint64 member, cons
                          {member, label, owner, isPublic}}));
 }
 
-inline void fill(QSqlDatabase db)
+inline void fill(Db::Connection db)
 {
     Db::Transaction transaction(db); // one write to the file, not one per row
     const qint64 annaOwn = addMember(db, QStringLiteral("anna-own"), QStringLiteral("anna"), QStringLiteral("0"), QStringLiteral("金卡"));

@@ -38,13 +38,11 @@ int membersIn(const QString &file)
 {
     int count = -1;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-        db.setDatabaseName(file);
-        if (db.open())
+        const Db::Connection db = Db::open(file, {}, Db::Create::Never);
+        if (db.isValid())
             count = Db::scalar(db, {QStringLiteral("select count(*) from company"), {}}).value_or(-1).toInt();
-        db.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    Db::close(file);
     return count;
 }
 
@@ -71,7 +69,7 @@ private slots:
     void exitBackupsKeepTheirGenerations()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const QString newest = DatabaseBackup::exitBackupPath();
         const QString bak = QFileInfo(newest).absolutePath();
         // What a backup cut off by a crash leaves.
@@ -138,7 +136,7 @@ private slots:
         const mode_t sharedFolder = 0777 & ~mode_t(umask);
         TestEnvironment env;
         // A new data folder: its database is made here.
-        QSqlDatabase db = Db::local();
+        Db::Connection db = Db::local();
         QVERIFY(db.isValid());
         appState().ConnectionString = db.databaseName();
         QCOMPARE(modeOf(DataFolder::file(QStringLiteral("clcrm"))), mode_t(0700));

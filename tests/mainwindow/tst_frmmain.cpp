@@ -35,7 +35,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QSqlQuery>
 #include <QSet>
 
 namespace {
@@ -86,7 +85,7 @@ class TestFrmMain : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
 
     QTableView *grid(frmMain &w) { return w.findChild<QTableView *>(QStringLiteral("DataGrid1")); }
     QTreeWidget *tree(frmMain &w) { return w.findChild<QTreeWidget *>(QStringLiteral("tvTreeView")); }
@@ -121,7 +120,7 @@ private slots:
     void cleanup()
     {
         closeOtherWindows();
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 
@@ -235,7 +234,7 @@ private slots:
     {
         {
             Db::Transaction t(db);
-            QSqlQuery q(db);
+            Db::Query q(db);
             QVERIFY(q.prepare(QStringLiteral("insert into company (HY_NO, HY_XM, HY_CZZ, HY_YE, HY_DQRQ) values (?, ?, 'anna', 12.5, '2027-01-31')")));
             for (int i = 0; i < 3000; ++i) {
                 q.addBindValue(QString::number(i));
@@ -498,15 +497,12 @@ private slots:
 
         // Another workstation adds ten members while the list is shown.
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            other.setDatabaseName(db.databaseName());
-            QVERIFY(other.open());
-            QSqlQuery q(other);
+            const Db::Connection other = db.another();
+            QVERIFY(other.isValid());
+            Db::Query q(other);
             for (int i = 301; i <= 310; ++i)
                 QVERIFY(q.exec(QStringLiteral("insert into company (HY_NO, HY_XM) values ('%1', 'new')").arg(i)));
-            other.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("other"));
 
         // Scrolled to the end: each of the 300 exactly once, nothing new.
         QStringList numbers = column(w, 1);

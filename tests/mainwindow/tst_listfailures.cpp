@@ -22,7 +22,7 @@ class TestListFailures : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
     const int members = 300;
 
     static QTableView *grid(frmMain &w) { return w.findChild<QTableView *>(QStringLiteral("DataGrid1")); }
@@ -58,7 +58,7 @@ private slots:
     void cleanup()
     {
         Kit::closeAllWindows();
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 

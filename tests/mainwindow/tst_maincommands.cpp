@@ -48,7 +48,7 @@ class TestMainCommands : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
     QStringList ran; // the openers run, by name
 
     // Openers that only record that they ran, ahead of the program's own.
@@ -95,7 +95,7 @@ private slots:
     void cleanup()
     {
         Kit::closeAllWindows();
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 
@@ -526,13 +526,11 @@ private slots:
         QCOMPARE(env->messages().last().icon, Messages::Icon::Information);
         env->messages().clear();
         {
-            QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
-            copy.setDatabaseName(target);
-            QVERIFY(copy.open());
+            const Db::Connection copy = Db::open(target, {}, Db::Create::Never);
+            QVERIFY(copy.isValid());
             QCOMPARE(Db::scalar(copy, {QStringLiteral("select HY_XM from company"), {}})->toString(), QStringLiteral("kept"));
-            copy.close();
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+        Db::close(target);
 
         Kit::click(&w, QStringLiteral("mnudatabak")); // cancelled
         QVERIFY(env->messages().shown().isEmpty());

@@ -9,7 +9,6 @@
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -36,13 +35,13 @@ class TestMainLists : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
 
     // "label/member" of every row, in the list's order; "<failed>" when the
     // statement does not run.
     QStringList rows(ListMode mode, const ListQuery &query)
     {
-        QSqlQuery q(db);
+        Db::Query q(db);
         if (!Db::exec(q, query.sql()))
             return {QStringLiteral("<failed>")};
         QStringList out;
@@ -67,7 +66,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 
@@ -133,7 +132,7 @@ private slots:
     {
         QFETCH(ListMode, mode);
         QFETCH(QString, key);
-        QSqlQuery q(db);
+        Db::Query q(db);
         QVERIFY(Db::exec(q, ListQueries::list(mode, TestEnvironment::rights("1"), "anna").sql()));
         QCOMPARE(q.record().count(), ListModes::columns(mode).size());
         // A server names the columns in lower case.

@@ -15,13 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 
 namespace {
 
-void run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
+void run(Db::Connection db, const QString &sql, const QVariantList &values = {})
 {
     QVERIFY2(Db::run(db, {sql, values}), qPrintable(sql));
 }
@@ -31,21 +30,25 @@ class OtherFile
 {
 public:
     explicit OtherFile(const QString &path)
+        : m_path(path)
+        , m_db(Db::open(path, {}, Db::Create::Never))
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.open();
     }
-    ~OtherFile() { QSqlDatabase::removeDatabase(name); }
-    QSqlDatabase db() const { return QSqlDatabase::database(name); }
+    ~OtherFile() { close(); }
+    Db::Connection db() const { return m_db; }
     QVariant value(const QString &sql) const { return Db::scalar(db(), {sql, {}}).value_or(QVariant()); }
-    void close() { QSqlDatabase::database(name).close(); }
+    void close()
+    {
+        m_db = {};
+        Db::close(m_path);
+    }
 
 private:
-    const QString name = QStringLiteral("other file");
+    QString m_path;
+    Db::Connection m_db;
 };
 
-QString names(QSqlDatabase db)
+QString names(Db::Connection db)
 {
     return Db::scalar(db, {QStringLiteral("select group_concat(HY_XM, ',') from (select HY_XM from company order by HY_ID)"), {}})
         .value_or(QVariant())
@@ -71,7 +74,7 @@ class TestMemberData : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
 
 private slots:
     void init()
@@ -81,7 +84,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 
@@ -156,7 +159,7 @@ private slots:
         QVERIFY(written.error.startsWith(Reason::readFailed()));
         QVERIFY(!QFile::exists(path));
         QVERIFY(leftovers(DataFolder::path()).isEmpty());
-        QVERIFY(!MemberExport::write(QSqlDatabase(), ListQueries::allMembers(), path));
+        QVERIFY(!MemberExport::write(Db::Connection(), ListQueries::allMembers(), path));
     }
 
     void exitBackupIsACompactedCopyOfTheLocalFile()
@@ -219,7 +222,7 @@ private slots:
         QVERIFY(QDir().rmdir(DatabaseBackup::exitBackupPath()));
 
         // No database of this machine's own.
-        db = QSqlDatabase();
+        db = Db::Connection();
         Db::closeAll();
         QVERIFY(QFile::remove(DataFolder::localDatabase()));
         done = DatabaseBackup::exitBackup();
@@ -280,7 +283,7 @@ private slots:
         const Result onto = DatabaseBackup::copyTo(db, db.databaseName());
         QVERIFY(!onto);
         QCOMPARE(names(db), QStringLiteral("a,b"));
-        QVERIFY(!DatabaseBackup::copyTo(QSqlDatabase(), target));
+        QVERIFY(!DatabaseBackup::copyTo(Db::Connection(), target));
     }
 };
 

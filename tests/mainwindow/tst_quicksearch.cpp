@@ -7,7 +7,6 @@
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 
-#include <QSqlQuery>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ListMode)
@@ -28,7 +27,7 @@ int labelColumn(ListMode mode)
     return 0;
 }
 
-void run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
+void run(Db::Connection db, const QString &sql, const QVariantList &values = {})
 {
     QVERIFY2(Db::run(db, {sql, values}), qPrintable(sql));
 }
@@ -37,7 +36,7 @@ void run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
 // dates, times and amounts the search tells apart:
 //   m1 张三 1001 anna own      m2 李四 1002 bob public
 //   m3 张小明 A001 bob own     m4 王五 1003 O'Brien own
-void fill(QSqlDatabase db)
+void fill(Db::Connection db)
 {
     Db::Transaction transaction(db);
     const char *members[][8] = {
@@ -85,11 +84,11 @@ class TestQuickSearch : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
 
     QStringList labels(ListMode mode, const ListQuery &query)
     {
-        QSqlQuery q(db);
+        Db::Query q(db);
         if (!Db::exec(q, query.sql()))
             return {QStringLiteral("<failed>")};
         QStringList out;
@@ -107,7 +106,7 @@ private slots:
     {
         if (TestEngines::skipUnavailable() || (env && engine == TestEngines::current()))
             return;
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
         engine = TestEngines::current();
         env = std::make_unique<TestEnvironment>();
@@ -116,7 +115,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 

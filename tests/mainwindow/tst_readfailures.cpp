@@ -70,7 +70,7 @@ private slots:
         if (how == QLatin1String("session") && !server)
             QSKIP("a file has no session to end");
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_NO, HY_XM) values ('1001', '张三')"), {}}));
         QVERIFY(Db::run(db, {QStringLiteral("insert into sales (companyid, Sal_NO, indexflag) values (1, 'XF1', 'k1')"), {}}));
         QVERIFY(Db::run(db, {QStringLiteral("insert into SalesMX (indexflag, productname, num) values ('k1', '茶', 1)"), {}}));
@@ -195,7 +195,7 @@ private slots:
         if (!TestEngines::onServer())
             QSKIP("a server's trouble");
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
         auto *dialog = WindowRegistry::open<frmCustAdd>();
         Kit::type(dialog, {{"HY_XM", "王五"}});

@@ -18,13 +18,13 @@ namespace {
 // Every table a member leaves rows in, with its member column.
 const char *const memberTables[] = {"charge", "KH_ACT", "chance", "chanceMX", "sales", "SalesMX", "service"};
 
-qint64 count(QSqlDatabase db, const QString &table, const QString &where = QString(), const QVariantList &values = {})
+qint64 count(Db::Connection db, const QString &table, const QString &where = QString(), const QVariantList &values = {})
 {
     const QString sql = QStringLiteral("select count(*) from ") + table + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where);
     return Db::scalar(db, {sql, values}).value_or(-1).toLongLong();
 }
 
-void run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
+void run(Db::Connection db, const QString &sql, const QVariantList &values = {})
 {
     QVERIFY2(Db::run(db, {sql, values}), qPrintable(sql));
 }
@@ -32,7 +32,7 @@ void run(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
 // A member with two recharges, one interaction, one points exchange with a
 // line, two consumptions with two lines each, one feedback, a call in the
 // call log, and a photo and an attachment copy.
-qint64 addMemberWithRecords(QSqlDatabase db, const QString &name)
+qint64 addMemberWithRecords(Db::Connection db, const QString &name)
 {
     const QString photo = name + QStringLiteral("-photo.jpg");
     const QString attachment = name + QStringLiteral("-file.doc");
@@ -74,7 +74,7 @@ class TestRecordDeletion : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
 
 private slots:
     void initTestCase_data() { TestEngines::addRows(); }
@@ -87,7 +87,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 
@@ -182,7 +182,7 @@ private slots:
 
     void noDatabase()
     {
-        const RecordDeletion::Outcome outcome = RecordDeletion::remove(QSqlDatabase(), ListMode::Members, 1);
+        const RecordDeletion::Outcome outcome = RecordDeletion::remove(Db::Connection(), ListMode::Members, 1);
         QCOMPARE(outcome.status, RecordDeletion::Outcome::Failed);
         QCOMPARE(outcome.error, Reason::noDatabase());
     }

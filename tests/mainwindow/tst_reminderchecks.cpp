@@ -78,7 +78,7 @@ private slots:
         QFETCH(QStringList, followUps);
         QFETCH(int, due);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         QVERIFY(DriveInfo::write(db, settings));
         for (const QString &m : members) {
             const QStringList f = m.split(QLatin1Char('|'));

@@ -45,8 +45,8 @@ QStringList restoredMembers(TestEnvironment &env, const QString &dump)
                   {QStringLiteral("--no-owner"), QStringLiteral("--dbname=") + ServerAddress::parse(target)->conninfo(), dump});
     if (!restore.waitForFinished(60000) || restore.exitCode() != 0)
         return {QStringLiteral("<not restored: %1>").arg(QString::fromLocal8Bit(restore.readAllStandardError()))};
-    QSqlDatabase db = Db::open(target, Schema::mainTables(), Db::Create::Never);
-    QSqlQuery q(db);
+    Db::Connection db = Db::open(target, Schema::mainTables(), Db::Create::Never);
+    Db::Query q(db);
     QStringList names;
     if (q.exec(QStringLiteral("select HY_XM from company order by HY_ID")))
         while (q.next())
@@ -76,7 +76,7 @@ class TestServerBackup : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
 
 private slots:
     void init()
@@ -91,7 +91,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 
@@ -135,7 +135,7 @@ private slots:
                        QStringLiteral("--dbname=") + address->conninfo()});
         QVERIFY(restore.waitForFinished(60000));
         QVERIFY2(restore.exitCode() == 0, restore.readAllStandardError().constData());
-        QSqlDatabase restored = Db::open(target, Schema::mainTables(), Db::Create::Never);
+        Db::Connection restored = Db::open(target, Schema::mainTables(), Db::Create::Never);
         QCOMPARE(Db::scalar(restored, {QStringLiteral("select count(*) from pg_tables where schemaname = 'public'"
                                                       " and tableowner <> ?"),
                                        {shop}})->toInt(),

@@ -79,7 +79,7 @@ private slots:
     void insertWritesEveryBox()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const Result r = FeedbackRecord::insert(
             db, feedback({{"service_end", "1"}, {"service_endtime", "2026/5/31"}, {"GK", "1"}}), "O'Brien", today);
         QVERIFY2(r, qPrintable(r.error));
@@ -98,7 +98,7 @@ private slots:
     void stateAndDatesApart()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const Result open = FeedbackRecord::insert(
             db, feedback({{"service_end", "0"}, {"service_endtime", "2026/6/1"}, {"service_Begintime", ""}}), "a", today);
         const QSqlRecord row = TableRows::row(db, "service", open.newId);
@@ -130,7 +130,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const Result r = FeedbackRecord::insert(db, feedback({{box, typed}}), "anna", today);
         QVERIFY2(r, qPrintable(r.error));
         const QVariant value = TableRows::row(db, "service", r.newId).value(box);
@@ -141,7 +141,7 @@ private slots:
     void updateKeepsBlankDatesOwnerAndField4()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 id = TableRows::insert(db, "service",
                                               {{"companyid", 1}, {"service_Begintime", "2026-01-01 00:00:00"},
                                                {"service_endtime", "2026-01-05 00:00:00"}, {"service_end", "未完成"},
@@ -165,7 +165,7 @@ private slots:
     void updateOfAGoneRowFails()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const Result r = FeedbackRecord::update(db, 5, feedback(), today);
         QCOMPARE(r.error, Reason::recordGone());
     }
@@ -173,18 +173,18 @@ private slots:
     void getCompanyId()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         TableRows::addMember(db, {{"HY_XM", "a"}, {"company_name", "O'Brien & Co"}, {"id", 17}});
         TableRows::addMember(db, {{"HY_XM", "b"}, {"company_name", "O'Brien & Co"}, {"id", 18}});
         QCOMPARE(GetCompanyId(db, "O'Brien & Co").value_or(-1), 17);
         QVERIFY(!GetCompanyId(db, "A001"));
-        QVERIFY(!GetCompanyId(QSqlDatabase(), "O'Brien & Co"));
+        QVERIFY(!GetCompanyId(Db::Connection(), "O'Brien & Co"));
     }
 
     void productNamesInStoredOrder()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         for (const char *name : {"洗发水", "毛巾", "O'Neil"})
             TableRows::insert(db, "product", {{"product", QString::fromUtf8(name)}});
         QCOMPARE(FeedbackRecord::productNames(db), (QStringList{"洗发水", "毛巾", "O'Neil"}));

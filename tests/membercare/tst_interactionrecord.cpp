@@ -100,7 +100,7 @@ private slots:
     void insertWritesEveryBox()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const Result r = InteractionRecord::insert(
             db, interaction({{"Tixin", "1"}, {"alerttime", "2026/6/2 8:30"}, {"GK", "1"}}), "O'Brien", today);
         QVERIFY2(r, qPrintable(r.error));
@@ -138,7 +138,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const Result r = InteractionRecord::insert(db, interaction({{box, typed}}), "anna", today);
         QVERIFY2(r, qPrintable(r.error));
         const QVariant value = TableRows::row(db, "KH_ACT", r.newId).value(box);
@@ -149,7 +149,7 @@ private slots:
     void insertWithoutFollowUpLeavesItsTime()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const Result r = InteractionRecord::insert(
             db, interaction({{"ActionType", ""}, {"action_Class", ""}, {"alerttime", "2026/6/2 8:30"}}), "anna", today);
         QVERIFY(r);
@@ -164,7 +164,7 @@ private slots:
     void updateRewritesTheLoadedRowOnly()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 mine = TableRows::insert(db, "KH_ACT",
                                                 {{"companyid", 1}, {"alert", "1"}, {"alerttime", "2026-05-01 09:00:00"},
                                                  {"field4", "kept"}, {"Action_CZZ", "anna"}, {"Action_Connect", "old"}});
@@ -187,7 +187,7 @@ private slots:
     void updateOfAGoneRowFails()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const Result r = InteractionRecord::update(db, 99, interaction(), today);
         QVERIFY(!r);
         QCOMPARE(r.error, Reason::recordGone());
@@ -196,7 +196,7 @@ private slots:
     void refusedInsertIsReported()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         TableRows::refuse(db, "KH_ACT");
         const Result r = InteractionRecord::insert(db, interaction(), "anna", today);
         QVERIFY(!r);

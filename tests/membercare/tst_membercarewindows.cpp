@@ -80,7 +80,7 @@ struct Session
 {
     TestEnvironment env;
     Clock::Pinned pinned{pinnedMoment};
-    QSqlDatabase db;
+    Db::Connection db;
     qint64 member = 0;
 
     explicit Session(const QString &rights = TestEnvironment::rights("1", {"e_acti", "e_serv"}))

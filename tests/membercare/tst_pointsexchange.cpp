@@ -80,7 +80,7 @@ private slots:
         QFETCH(bool, saved);
         QFETCH(double, left);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 member = TableRows::addMember(db, {{"HY_XM", "张三"}});
         QVERIFY(Db::run(db, {QStringLiteral("update company set HY_JF = ? where HY_ID = ?"), {held, member}}));
 
@@ -105,7 +105,7 @@ private slots:
     void missingMemberIsRefused()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         QCOMPARE(PointsExchange::save(db, exchange("1", "42"), "anna").kind, PointsExchange::Outcome::NotEnoughPoints);
         QCOMPARE(TableRows::count(db, "chance"), 0);
     }
@@ -114,7 +114,7 @@ private slots:
     void failedRowKeepsThePoints()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 member = TableRows::addMember(db, {{"HY_XM", "张三"}, {"HY_JF", 50}});
         TableRows::refuse(db, "chance");
         const PointsExchange::Outcome out = PointsExchange::save(db, exchange("20", QString::number(member)), "anna");
@@ -127,7 +127,7 @@ private slots:
     void pointsAreLoweredInTheDatabase()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 member = TableRows::addMember(db, {{"HY_XM", "张三"}, {"HY_JF", 50}});
         const FormValues v = exchange("30", QString::number(member));
         QCOMPARE(PointsExchange::save(db, v, "anna").kind, PointsExchange::Outcome::Saved);

@@ -125,7 +125,7 @@ private slots:
         QFETCH(QStringList, followUps);
         QFETCH(QStringList, listed);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         // The window does not look at the master switch.
         QVariantMap all = settings;
         all.insert("Sys_alert", "0");
@@ -150,7 +150,7 @@ private slots:
     void rowsCarryWhatIsShownAndTheirKey()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         QVERIFY(DriveInfo::write(db, {{"DQTX", "1"}, {"DQday", "1"}, {"SRtx", "0"}, {"HYTX", "0"}}));
         const qint64 member = TableRows::addMember(
             db, {{"HY_NO", "A001"}, {"HY_XM", "张三"}, {"HY_DH", "010-1"}, {"HY_Mobil", "139"}, {"HY_SR", "1990-01-02"},
@@ -188,7 +188,7 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(QString, shown);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         QVERIFY(Db::run(db, {QStringLiteral("update DriveInfo set Sys_alert = ?, SRtx = ?, HYTX = '1', DQTX = '0',"
                                             " SRday = '', HYJE = '1,000', DQday = '7'"),
                              {stored, stored}}));
@@ -229,7 +229,7 @@ private slots:
     void settingsSaveWritesEverything()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         QVERIFY(Db::run(db, {QStringLiteral("update DriveInfo set Sys_alert='1', SRtx='1', HYTX='1', DQTX='1'"), {}}));
         // Off as a whole still stores each kind and the numbers.
         const FormValues v = {{"Sys_alert", "0"}, {"srtx", "0"}, {"HYTX", "1"}, {"DQTX", "0"},
@@ -246,7 +246,7 @@ private slots:
     void settingsSaveWithoutARowFails()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         QVERIFY(Db::run(db, {QStringLiteral("delete from DriveInfo"), {}}));
         QVERIFY(!ReminderSettings::save(db, {{"Sys_alert", "1"}, {"Text1", "1"}, {"Text2", "1"}, {"Text3", "1"}}));
     }

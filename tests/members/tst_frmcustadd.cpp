@@ -30,7 +30,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QSignalSpy>
@@ -72,13 +71,13 @@ int memberCount()
 
 QSqlRecord newestMember()
 {
-    QSqlQuery q(Db::inUse());
+    Db::Query q(Db::inUse());
     if (!q.exec(QStringLiteral("select * from company order by HY_ID desc")) || !q.next())
         return {};
     return q.record();
 }
 
-void refuseInserts(QSqlDatabase db)
+void refuseInserts(Db::Connection db)
 {
     TableRows::refuse(db, QStringLiteral("company"));
 }
@@ -111,7 +110,7 @@ private slots:
     {
         TestEnvironment env;
         Clock::Pinned pinned(QDateTime(QDate(2024, 2, 29), QTime(10, 0)));
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         for (const char *type : {"银卡", "金卡"})
             QVERIFY(Db::run(db, {QStringLiteral("insert into client_type (client_type) values (?)"), {QString::fromUtf8(type)}}));
 
@@ -256,7 +255,7 @@ private slots:
         QFETCH(bool, isPublic);
         TestEnvironment env;
         Clock::Pinned pinned(pinnedMoment);
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         QVERIFY(Db::run(db, {QStringLiteral("insert into client_type (client_type) values ('金卡')"), {}}));
         env.loginAs(QStringLiteral("O'Neil"), TestEnvironment::rights(QStringLiteral("1")));
         frmCustAdd *dialog = openDialog();
@@ -294,7 +293,7 @@ private slots:
     void savedMemberComesFirstInTheMainList()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("system"), TestEnvironment::rights(QStringLiteral("1"), {}, true));
         QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('老会员')"), {}}));
         auto recorder = std::make_unique<OpenAtMessage>();
@@ -419,7 +418,7 @@ private slots:
     void numberThatCannotBeCheckedFailsTheSave()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         frmCustAdd *dialog = openDialog();
         // The member table goes away between the load and the save.
         QVERIFY(Db::run(db, {QStringLiteral("alter table company rename to gone"), {}}));
@@ -569,7 +568,7 @@ private slots:
         QFETCH(bool, fresh);
         TestEnvironment env;
         Clock::Pinned pinned(pinnedMoment);
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         if (refuseWrite)
             refuseInserts(db);
         QPointer<frmCustAdd> first = openDialog();

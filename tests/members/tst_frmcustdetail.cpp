@@ -87,7 +87,7 @@ private slots:
     void showsTheMemberOfCurrentRecordId()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1")));
         for (const char *type : {"银卡", "金卡"})
             TableRows::insert(db, QStringLiteral("client_type"), {{"client_type", QString::fromUtf8(type)}});
@@ -141,7 +141,7 @@ private slots:
     void valuesMissingOrUnlistedLeaveTheDesignValues()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 id = addMember(db, {{"HY_XM", "张三"}, {"HY_YE", QVariant()}, {"HY_CS", QVariant()}, {"HY_XB", QVariant()},
                                          {"HY_KZT", QVariant()}, {"HY_LB", "已删除的类别"}, {"HY_KLX", "旧卡"}, {"HY_ZJ", "别的证"},
                                          {"HY_GK", QVariant()}});
@@ -160,7 +160,7 @@ private slots:
     void aKeyThatNamesNoMemberShowsNothing()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 id = addMember(db, plainMember(QStringLiteral("张三")));
 
         QVERIFY(!openOn(id + 1));
@@ -177,7 +177,7 @@ private slots:
     void askingAgainKeepsTheMemberShown()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 first = addMember(db, plainMember(QStringLiteral("张三")));
         const qint64 second = addMember(db, plainMember(QStringLiteral("李四")));
         frmCustDetail *dialog = openOn(first);
@@ -205,7 +205,7 @@ private slots:
         QFETCH(double, storedBalance);
         TestEnvironment env;
         Clock::Pinned pinned(QDateTime(QDate(2026, 3, 4), QTime(10, 0)));
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("bob"), TestEnvironment::rights(QStringLiteral("1"), granted));
         const qint64 id = addMember(db, plainMember(QStringLiteral("张三")));
         frmCustDetail *dialog = openOn(id);
@@ -238,7 +238,7 @@ private slots:
     void aSaleMadeMeanwhileIsKept()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1"), {"e_cust", "b_work"}));
         const qint64 id = addMember(db, plainMember(QStringLiteral("张三")));
         frmCustDetail *dialog = openOn(id);
@@ -260,7 +260,7 @@ private slots:
     void aMemberDeletedMeanwhileIsReported()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1"), {"e_cust", "b_work"}));
         const qint64 id = addMember(db, plainMember(QStringLiteral("张三")));
         frmCustDetail *dialog = openOn(id);
@@ -275,7 +275,7 @@ private slots:
     void savesTheMemberItLoaded()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1"), {"e_cust"}));
         const qint64 first = addMember(db, plainMember(QStringLiteral("张三")));
         const qint64 second = addMember(db, plainMember(QStringLiteral("李四")));
@@ -291,7 +291,7 @@ private slots:
     void aNewPhotoReplacesTheOldOneAtTheSave()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1"), {"e_cust"}));
         const QString photos = env.path(QStringLiteral("clcrm/Photo"));
         FixtureFiles::writePicture(photos + QStringLiteral("/old.jpg"), Qt::blue);
@@ -321,7 +321,7 @@ private slots:
     void theAttachmentOpensOnlyWithItsRight()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         QVariantMap columns = plainMember(QStringLiteral("张三"));
         columns.insert(QStringLiteral("HY_Attfile"), QStringLiteral("doc.xls"));
         const qint64 withFile = addMember(db, columns);
@@ -351,7 +351,7 @@ private slots:
     void popUpItemsOpenAnAddDialogForTheMemberAndClose()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 id = addMember(db, plainMember(QStringLiteral("张三")));
         // The recharge dialog of its own subsystem, standing in: it takes the
         // member while it loads.
@@ -393,7 +393,7 @@ private slots:
     void aRightPressOnAGroupPopsUpTheMenu()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         frmCustDetail *dialog = openOn(addMember(db, plainMember(QStringLiteral("张三"))));
         auto *menu = dialog->findChild<QMenu *>(QStringLiteral("mnunew"));
         QTest::mousePress(dialog->findChild<QWidget *>(QStringLiteral("money")), Qt::LeftButton, {}, QPoint(5, 5));
@@ -406,7 +406,7 @@ private slots:
     void closesWhenAskedWithoutSaving()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1"), {"e_cust"}));
         const qint64 id = addMember(db, plainMember(QStringLiteral("张三")));
         frmCustDetail *dialog = openOn(id);
@@ -421,7 +421,7 @@ private slots:
     void eachCallGetsAWindowOfItsOwn()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 first = addMember(db, plainMember(QStringLiteral("张三")));
         const qint64 caller = addMember(db, plainMember(QStringLiteral("李四")));
         frmCustDetail *single = openOn(first);

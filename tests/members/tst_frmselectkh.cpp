@@ -20,7 +20,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 
@@ -31,7 +30,7 @@ namespace {
 // Members of two operators, newest last:
 //   张三 anna private, 李四 anna private, 张伟 bob public, 张敏 bob private,
 //   O'Brien 张 bob public, 5折_会员 anna private.
-void addMembers(QSqlDatabase db)
+void addMembers(Db::Connection db)
 {
     const QList<QVariantMap> members = {
         {{"HY_XM", "张三"}, {"HY_NO", "A001"}, {"HY_CZZ", "anna"}, {"HY_GK", "0"}, {"HY_KLX", "储值卡"}, {"HY_DH", "0571-1234"}},
@@ -45,9 +44,9 @@ void addMembers(QSqlDatabase db)
         addMember(db, m);
 }
 
-QStringList namesOf(QSqlDatabase db, const ListQuery &query)
+QStringList namesOf(Db::Connection db, const ListQuery &query)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     QStringList out;
     if (!Db::exec(q, query.sql()))
         return {QStringLiteral("<query failed>")};
@@ -140,7 +139,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QStringList, names);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         addMembers(db);
         const QString rights = TestEnvironment::rights(uright);
         const ListQuery query = field.isEmpty() ? MemberPicker::listQuery(rights, QStringLiteral("anna"))
@@ -161,7 +160,7 @@ private slots:
     void opensOnTheWholeScope()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("2")));
         addMembers(db);
         frmSelectKH *picker = openPicker();
@@ -190,7 +189,7 @@ private slots:
     void aSearchWantsFieldAndKey()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1")));
         addMembers(db);
         frmSelectKH *picker = openPicker();
@@ -215,7 +214,7 @@ private slots:
     void rowsThatCannotBeReadAreSaid()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1")));
         QVERIFY(TableRows::addNumberedMembers(db, 200));
         frmSelectKH *picker = openPicker();
@@ -233,7 +232,7 @@ private slots:
     void aChoiceReachesEveryShownTarget()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1")));
         addMembers(db);
         const qint64 zhangWei = Db::scalar(db, {QStringLiteral("select HY_ID from company where HY_XM = '张伟'"), {}})->toLongLong();
@@ -271,7 +270,7 @@ private slots:
     void nothingIsWrittenWithoutAMember()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1")));
         addMembers(db);
         PickTarget target(true);

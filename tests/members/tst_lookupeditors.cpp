@@ -12,7 +12,6 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QWidget>
@@ -54,7 +53,7 @@ QStringList headers(QWidget *editor)
 QStringList stored(const QString &sql)
 {
     QStringList out;
-    QSqlQuery q(Db::inUse());
+    Db::Query q(Db::inUse());
     if (q.exec(sql)) {
         while (q.next())
             out << q.value(0).toString();
@@ -120,7 +119,7 @@ private slots:
         Kit::click(editor, QStringLiteral("command3"));
 
         QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("会员类别添加成功")});
-        QSqlQuery q(Db::inUse());
+        Db::Query q(Db::inUse());
         QVERIFY(q.exec(QStringLiteral("select client_type, zkrate, jfxx, jfsx from client_type")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("金卡"));
@@ -293,7 +292,7 @@ private slots:
         QFETCH(QString, list);
         QFETCH(QString, holder);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         for (const char *name : {"金卡", ""})
             QVERIFY(Db::run(db, {QStringLiteral("insert into %1 (%1) values (?)").arg(list), {QString::fromUtf8(name)}}));
         // Every column that holds a list's text, so that a rename is seen to

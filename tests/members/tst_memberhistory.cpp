@@ -32,7 +32,7 @@ struct History
     QList<qint64> lines, sales, interactions, recharges, feedback, calls; // in insertion order
 };
 
-History fillHistory(QSqlDatabase db)
+History fillHistory(Db::Connection db)
 {
     History h;
     h.member = addMember(db, {{"HY_XM", "张三"}, {"HY_DH", "057188001234/057188005678"}, {"HY_Mobil", "13912345678"},
@@ -157,7 +157,7 @@ private slots:
         QFETCH(QString, caller);
         QFETCH(bool, listed);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 member = addMember(db, {{"HY_XM", "张三"}, {"HY_DH", phone}, {"HY_Mobil", mobile}});
         const qint64 call = insert(db, QStringLiteral("CL_Cidlist"), {{"DateTime", "2026-05-01 10:00:00"}, {"CallerID", caller}});
         const auto rows = MemberHistory::rows(db, MemberHistory::Tab::Calls, member);
@@ -170,7 +170,7 @@ private slots:
     void everyTabListsTheMembersRowsHighestKeyFirst()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         // An operator who may see only their own records, and has no rights.
         env.loginAs(QStringLiteral("carol"), TestEnvironment::rights(QStringLiteral("3")));
         const History h = fillHistory(db);
@@ -230,7 +230,7 @@ private slots:
     void aTabChosenAgainShowsWhatWasAddedMeanwhile()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 member = addMember(db, {{"HY_XM", "张三"}});
         frmCustDetail *dialog = openOn(member);
         QTreeWidget *sales = showTab(dialog, 1);
@@ -245,7 +245,7 @@ private slots:
     void aTabThatCannotBeReadSaysSo()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 member = addMember(db, {{"HY_XM", "张三"}});
         frmCustDetail *dialog = openOn(member);
         env.messages().clear();
@@ -260,7 +260,7 @@ private slots:
     void aHeaderClickSortsAndTheNextTurnsTheOrder()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const History h = fillHistory(db);
         frmCustDetail *dialog = openOn(h.member);
         QTreeWidget *sales = showTab(dialog, 1);
@@ -296,7 +296,7 @@ private slots:
         QFETCH(QString, opener);
         QFETCH(int, kind);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const History h = fillHistory(db);
 
         struct Opened

@@ -6,7 +6,6 @@
 #include "support/tablerows.h"
 #include "support/testenvironment.h"
 
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -21,7 +20,7 @@ FormValues validValues()
             {QStringLiteral("HY_DQRQ"), QStringLiteral("2028/5/31")}, {QStringLiteral("HY_DQTX"), QStringLiteral("0")}};
 }
 
-qint64 insertMember(QSqlDatabase db, const FormValues &values, const QString &owner = QStringLiteral("anna"))
+qint64 insertMember(Db::Connection db, const FormValues &values, const QString &owner = QStringLiteral("anna"))
 {
     const Result r = MemberRecord::insert(db, MemberRecord::columnWrite(values, owner, QDate(2026, 5, 31)));
     if (!r)
@@ -29,9 +28,9 @@ qint64 insertMember(QSqlDatabase db, const FormValues &values, const QString &ow
     return r.newId;
 }
 
-QSqlRecord memberRow(QSqlDatabase db, qint64 id)
+QSqlRecord memberRow(Db::Connection db, qint64 id)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!Db::exec(q, {QStringLiteral("select * from company where HY_ID = ?"), {id}}) || !q.next())
         return {};
     return q.record();
@@ -71,7 +70,7 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QVariant, stored);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         FormValues values = validValues();
         values.insert(key, typed);
         const qint64 id = insertMember(db, values);
@@ -86,7 +85,7 @@ private slots:
     void detailDialogWithoutWorkRightKeepsCardColumns()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         FormValues values = validValues();
         values.insert(QStringLiteral("HY_YE"), QStringLiteral("50"));
         values.insert(QStringLiteral("HY_BKRQ"), QStringLiteral("2026/1/2"));
@@ -158,7 +157,7 @@ private slots:
     void updateKeepsWhatOthersWroteAndFindsADeletedMember()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         FormValues loaded = validValues();
         loaded.insert(QStringLiteral("HY_YE"), QStringLiteral("100"));
         const qint64 id = insertMember(db, loaded);
@@ -200,7 +199,7 @@ private slots:
         QFETCH(QString, asked);
         QFETCH(bool, exists);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         FormValues values = validValues();
         values.insert(QStringLiteral("HY_NO"), QStringLiteral("O'1\"x"));
         QVERIFY(insertMember(db, values) > 0);
@@ -210,7 +209,7 @@ private slots:
     void numberTestThatCannotReadIsNoAnswer()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         QVERIFY(Db::run(db, {QStringLiteral("alter table company rename to gone"), {}}));
         QCOMPARE(MemberRecord::numberExists(db, QStringLiteral("1001")), std::nullopt);
     }
@@ -218,7 +217,7 @@ private slots:
     void failedInsertSaysWhy()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         TableRows::refuse(db, QStringLiteral("company"));
         const Result r = MemberRecord::insert(db, MemberRecord::columnWrite(validValues(), QStringLiteral("anna"), QDate(2026, 5, 31)));
         QVERIFY(!r);
@@ -283,14 +282,14 @@ private slots:
     void listsComeInStoredOrder()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         for (const char *name : {"银卡", "金卡", "钻石卡"})
             QVERIFY(Db::run(db, {QStringLiteral("insert into client_type (client_type) values (?)"), {QString::fromUtf8(name)}}));
         QCOMPARE(LookupLists::names(db, LookupLists::List::MemberTypes),
                  (QStringList{QStringLiteral("银卡"), QStringLiteral("金卡"), QStringLiteral("钻石卡")}));
         QCOMPARE(Db::scalar(db, {QStringLiteral("select zkrate from client_type"), {}})->toDouble(), 100.0);
         QVERIFY(LookupLists::names(db, LookupLists::List::FeedbackTypes).isEmpty());
-        QVERIFY(LookupLists::names(QSqlDatabase(), LookupLists::List::CardKinds).isEmpty());
+        QVERIFY(LookupLists::names(Db::Connection(), LookupLists::List::CardKinds).isEmpty());
     }
 };
 

@@ -20,7 +20,7 @@ inline QVariant valueOf(const QString &text)
 }
 
 // "date|Sal_ZHJE|Sal_SKJE|indexflag[|companyid]"
-inline qint64 addSale(QSqlDatabase db, const QString &row)
+inline qint64 addSale(Db::Connection db, const QString &row)
 {
     const QStringList f = row.split(QLatin1Char('|'));
     QVariantMap columns{{"Sal_date", f.value(0)}, {"Sal_ZHJE", valueOf(f.value(1))},
@@ -31,7 +31,7 @@ inline qint64 addSale(QSqlDatabase db, const QString &row)
 }
 
 // "date|product|price|num|zk|indexflag"
-inline qint64 addLine(QSqlDatabase db, const QString &row)
+inline qint64 addLine(Db::Connection db, const QString &row)
 {
     const QStringList f = row.split(QLatin1Char('|'));
     return insert(db, QStringLiteral("SalesMX"),

@@ -30,7 +30,7 @@ namespace {
 
 const QDateTime now(QDate(2006, 12, 31), QTime(10, 0));
 
-void addTrendRows(QSqlDatabase db)
+void addTrendRows(Db::Connection db)
 {
     using namespace ReportFixture;
     const qint64 zhang = addMember(db, {{"HY_XM", "张三"}});
@@ -234,7 +234,7 @@ private slots:
     void aFailedRunSaysWhyAndKeepsWhatShows()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         addTrendRows(db);
         Clock::Pinned pinned(now);
         Openers::run(QStringLiteral("analyqs"));

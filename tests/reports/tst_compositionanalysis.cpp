@@ -5,7 +5,6 @@
 #include "support/testenvironment.h"
 
 #include <QLocale>
-#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -135,7 +134,7 @@ private slots:
     void namesDifferingInCaseAreTwoProductsInTheDatabasesOrder()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         for (const char *row : {"2006-03-01|abc|10|1|100|", "2006-03-02|ABC|20|1|100|", "2006-03-03|abc|5|1|100|",
                                 "2006-03-04|Abd|1|1|100|"})
             ReportFixture::addLine(db, QString::fromUtf8(row));
@@ -148,7 +147,7 @@ private slots:
     void theRangeTakesTheLastDayWholeAndNotTheNext()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         for (const char *row : {"2006-02-28 23:59:59|茶|1000|1|100|", "2006-03-01|茶|1|1|100|",
                                 "2006-03-31 23:59:59|茶|10|1|100|", "2006-04-01|茶|100|1|100|"})
             ReportFixture::addLine(db, QString::fromUtf8(row));
@@ -161,7 +160,7 @@ private slots:
     void membersComeInIdOrderWithTheirNames()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 zhang = ReportFixture::addMember(db, {{"HY_XM", "张三"}});
         const qint64 gone = ReportFixture::addMember(db, {{"HY_XM", "已删"}});
         const qint64 li = ReportFixture::addMember(db, {{"HY_XM", "李#四"}});

@@ -13,7 +13,7 @@ using ReportFixture::insert;
 
 const DateRange april2026{QDate(2026, 4, 1), QDate(2026, 4, 30)};
 
-ListReports::Table runReport(QSqlDatabase db, const ListReports::Definition &definition, const BoundSql &sql)
+ListReports::Table runReport(Db::Connection db, const ListReports::Definition &definition, const BoundSql &sql)
 {
     QString error;
     const auto table = ListReports::run(db, definition, sql, {}, &error);
@@ -30,7 +30,7 @@ QStringList column(const ListReports::Table &table, int column)
     return out;
 }
 
-qint64 addSale(QSqlDatabase db, qint64 member, const QVariantMap &columns)
+qint64 addSale(Db::Connection db, qint64 member, const QVariantMap &columns)
 {
     QVariantMap row = columns;
     row.insert(QStringLiteral("companyid"), member);
@@ -48,7 +48,7 @@ private slots:
     void rechargesAreNumberedNewestFirstWithTotals()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 zhang = addMember(db, {{"HY_XM", "张三"}, {"HY_KLX", "计次卡"}});
         auto recharge = [&](qint64 member, const char *date, double amount, double bonus, int times, const char *mode) {
             return insert(db, QStringLiteral("charge"),
@@ -96,7 +96,7 @@ private slots:
         QFETCH(QVariantList, counts);
         QFETCH(QVariantList, discounted);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         const qint64 member = addMember(db, {{"HY_XM", "张三"}, {"HY_NO", "A1"}});
         for (int i = 0; i < counts.size(); ++i)
             addSale(db, member, {{"Sal_CS", counts.at(i)}, {"Sal_ZHJE", discounted.at(i)}, {"Sal_ZJE", 1}, {"Sal_SKJE", 1}});
@@ -129,7 +129,7 @@ private slots:
     {
         QFETCH(QString, filter);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         addSale(db, addMember(db, {{"HY_XM", "王五"}, {"HY_NO", "A001"}}), {});
         addSale(db, addMember(db, {{"HY_XM", "李四"}, {"HY_NO", "B130"}}), {});
         addSale(db, addMember(db, {{"HY_XM", "张13"}, {"HY_NO", "C1"}}), {});
@@ -145,7 +145,7 @@ private slots:
     void aQueryThatFailsSaysWhy()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         Db::run(db, {QStringLiteral("drop table charge"), {}});
         QString error;
         QVERIFY(!ListReports::run(db, ListReports::recharges(), ListReports::rechargeQuery(april2026), {}, &error));

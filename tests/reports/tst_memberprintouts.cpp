@@ -121,7 +121,7 @@ bool isDarkNear(const QImage &image, int x, int y)
 
 // 王五, then 李四 with two telephone numbers, then 张三 without postcode
 // (the newest), after `others` older members.
-void addMembers(QSqlDatabase db, int others = 0)
+void addMembers(Db::Connection db, int others = 0)
 {
     for (int i = 0; i < others; ++i)
         addMember(db, {{"HY_XM", QStringLiteral("会员%1").arg(i, 2, 10, QLatin1Char('0'))}, {"HY_DZ", "北京市"}});
@@ -187,7 +187,7 @@ private slots:
     void listPrintsCaptionsAndMembersNewestFirst()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         addMembers(db);
         QString error;
         const auto rows = MemberPrintouts::listRows(db, {}, &error);
@@ -226,7 +226,7 @@ private slots:
     void aSecondPageRepeatsTheHeader()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         addMembers(db, 47); // 50 members: 45 on the first page
         QString error;
         const auto rows = MemberPrintouts::listRows(db, {}, &error);
@@ -248,7 +248,7 @@ private slots:
     void labelsPlaceEveryMemberEvenWithoutPostcode()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         addMembers(db);
         QString error;
         const auto rows = MemberPrintouts::labelRows(db, {}, &error);
@@ -333,7 +333,7 @@ private slots:
     void openersShowThePreviewsOfEveryMember()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         addMembers(db);
         QVERIFY(Openers::run(QStringLiteral("DataReport1")));
         auto *labels = WindowRegistry::find<DataReport1>();
@@ -354,7 +354,7 @@ private slots:
     void aMemberTableThatCannotBeReadIsReported()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         Db::run(db, {QStringLiteral("drop table company"), {}});
         Openers::run(QStringLiteral("DataReport2"));
         QVERIFY(!WindowRegistry::isOpen<DataReport2>());

@@ -81,7 +81,7 @@ void clickHeader(QTreeWidget *list, int column)
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
 }
 
-void addRecharges(QSqlDatabase db)
+void addRecharges(Db::Connection db)
 {
     const qint64 zhang = addMember(db, {{"HY_XM", "张三"}});
     for (double amount : {100.0, 20.0, 3.0})
@@ -150,7 +150,7 @@ private slots:
     void memberSalesOpensTheClickedSale()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         installSalesDetailProbe();
         Clock::Pinned pinned(now);
         const qint64 member = addMember(db, {{"HY_XM", "张三"}, {"HY_NO", "A13"}, {"HY_KLX", "储值卡"}});
@@ -192,7 +192,7 @@ private slots:
     void memberSalesFilterNarrowsByNumberOrName()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         Clock::Pinned pinned(now);
         for (const char *name : {"张13", "李四", "O'Brien"}) {
             const qint64 m = addMember(db, {{"HY_XM", QString::fromUtf8(name)}, {"HY_NO", "A1"}});
@@ -209,7 +209,7 @@ private slots:
     void aFailedQuerySaysWhy()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         Db::run(db, {QStringLiteral("drop table sales"), {}});
         Openers::run(QStringLiteral("mnuhyxf"));
         auto *w = WindowRegistry::find<RepHYSal>();

@@ -5,7 +5,6 @@
 #include "support/testenvironment.h"
 
 #include <QLocale>
-#include <QSqlQuery>
 #include <QTest>
 
 using Trend::Grouping;
@@ -180,7 +179,7 @@ private slots:
     void readsTheHalfOpenRangeFromTheDatabase()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         using ReportFixture::addLine;
         using ReportFixture::addSale;
         addSale(db, "2006-02-28 23:59:59|1000|0|before");
@@ -202,7 +201,7 @@ private slots:
     void oneProductIsChosenByItsNameAsTyped()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         ReportFixture::addLine(db, "2006-03-01|O'B|10|1|100|");
         ReportFixture::addLine(db, "2006-03-02|O'B|10|2|100|");
         ReportFixture::addLine(db, "2006-03-02|OB|99|1|100|");
@@ -217,8 +216,8 @@ private slots:
     void aQueryThatFailsSaysWhy()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
-        QSqlQuery(db).exec(QStringLiteral("drop table sales"));
+        Db::Connection db = env.useLocalDatabase();
+        Db::Query(db).exec(QStringLiteral("drop table sales"));
         QString error;
         QVERIFY(!Trend::run(db, Grouping::Year, Scope::AllProducts, {}, {QDate(2006, 1, 1), QDate(2006, 1, 1)}, {},
                             &error));
@@ -228,8 +227,8 @@ private slots:
     void reportsProgressOnLongRuns()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
-        QSqlQuery q(db);
+        Db::Connection db = env.useLocalDatabase();
+        Db::Query q(db);
         QVERIFY(q.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 12000) "
                                       "insert into sales (Sal_date, Sal_ZHJE, Sal_SKJE) select '2006-03-01', 1, 1 from n")));
         QList<qint64> seen;

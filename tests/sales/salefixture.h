@@ -4,8 +4,6 @@
 
 #include "shared/data/database.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QTest>
@@ -15,7 +13,7 @@
 // sale of three coffees to that member as the entry dialog would hand it.
 namespace SaleFixture {
 
-inline qint64 addMember(QSqlDatabase db, const QString &cardKind, double balance = 100, double uses = 10,
+inline qint64 addMember(Db::Connection db, const QString &cardKind, double balance = 100, double uses = 10,
                         double points = 100, const QString &type = QStringLiteral("金卡"))
 {
     const Result r = Db::insert(db, {QStringLiteral("insert into company (HY_NO, HY_XM, HY_LB, HY_KLX, HY_KZT, HY_DQRQ,"
@@ -26,19 +24,19 @@ inline qint64 addMember(QSqlDatabase db, const QString &cardKind, double balance
     return r.newId;
 }
 
-inline void addProduct(QSqlDatabase db, const QString &name, double price, double yfprice, double points, double stock)
+inline void addProduct(Db::Connection db, const QString &name, double price, double yfprice, double points, double stock)
 {
     QVERIFY(Db::run(db, {QStringLiteral("insert into product (product, Product_no, price, Yfprice, Jifen, dw, kcl)"
                                         " values (?, 'P1', ?, ?, ?, '杯', ?)"),
                          {name, price, yfprice, points, stock}}));
 }
 
-inline void setRules(QSqlDatabase db, const QString &on, const QString &unit, const QString &occasion)
+inline void setRules(Db::Connection db, const QString &on, const QString &unit, const QString &occasion)
 {
     QVERIFY(Db::run(db, {QStringLiteral("update setJiFen set isJiFen = ?, JFDW = ?, CCK = ?"), {on, unit, occasion}}));
 }
 
-inline void shop(QSqlDatabase db)
+inline void shop(Db::Connection db)
 {
     QVERIFY(Db::run(db, {QStringLiteral("insert into client_type (client_type, zkrate) values ('金卡', 85)"), {}}));
     addProduct(db, QStringLiteral("咖啡"), 12, 10, 5, 50);
@@ -71,14 +69,14 @@ inline SaleEntry threeCoffees(qint64 member)
     return e;
 }
 
-inline QVariant value(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
+inline QVariant value(Db::Connection db, const QString &sql, const QVariantList &values = {})
 {
     return Db::scalar(db, {sql, values}).value_or(QVariant(QStringLiteral("<no row>")));
 }
 
-inline QSqlRecord row(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
+inline QSqlRecord row(Db::Connection db, const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!Db::exec(q, {sql, values}) || !q.next())
         return {};
     return q.record();

@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRandomGenerator>
-#include <QSqlQuery>
 #include <QThread>
 #include <cstdio>
 
@@ -32,15 +31,15 @@ int main(int argc, char *argv[])
     MainSchema::install();
     appState().ConnectionString = args.at(1) == QLatin1String("-") ? Login::locateDatabase().databasePath : args.at(1);
     QString error;
-    QSqlDatabase db = Db::inUse(&error);
+    Db::Connection db = Db::inUse(&error);
     if (!db.isValid()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
     // Without waiting for the disk the two processes' saves interleave
     // closely, which is what the test is after.
-    if (db.driverName() == QLatin1String("QSQLITE"))
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    if (db.engine() == Dialect::Engine::Sqlite)
+        Db::Query(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
 
     SaleEntry entry;
     entry.memberId = args.at(2);

@@ -63,7 +63,7 @@ class TestHYCZ : public QObject
 
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<Clock::Pinned> pinned;
-    QSqlDatabase db;
+    Db::Connection db;
     qint64 member = 0;
     QStringList opened; // openers of other windows, recorded instead of run
 
@@ -90,7 +90,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
         pinned.reset();
     }

@@ -50,7 +50,7 @@ void selectRow(productmgr *list, const QString &name)
     grid(list)->setCurrentIndex(grid(list)->model()->index(row, 1));
 }
 
-int products(QSqlDatabase db)
+int products(Db::Connection db)
 {
     return value(db, QStringLiteral("select count(*) from product")).toInt();
 }
@@ -70,7 +70,7 @@ class TestProductMgr : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
 
     productmgr *open(bool administrator)
     {
@@ -91,7 +91,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 

@@ -22,7 +22,7 @@ struct MemberValues
     QString cardKind, expiry;
 };
 
-MemberValues memberValues(QSqlDatabase db, qint64 id)
+MemberValues memberValues(Db::Connection db, qint64 id)
 {
     const QSqlRecord r = row(db, QStringLiteral("select HY_YE, HY_CS, HY_JF, HY_KLX, HY_DQRQ from company where HY_ID = ?"), {id});
     return {r.value(0).toDouble(), r.value(1).toDouble(), r.value(2).toDouble(), r.value(3).toString(),
@@ -42,7 +42,7 @@ RechargeEntry entryFor(qint64 member)
     return e;
 }
 
-int charges(QSqlDatabase db)
+int charges(Db::Connection db)
 {
     return value(db, QStringLiteral("select count(*) from charge")).toInt();
 }
@@ -54,7 +54,7 @@ class TestRecharge : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
     qint64 member = 0;
 
 private slots:
@@ -71,7 +71,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 

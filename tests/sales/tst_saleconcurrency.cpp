@@ -37,7 +37,7 @@ private slots:
         qint64 member = 0;
         QString database;
         {
-            QSqlDatabase db = env.useDatabase(TestEngines::current());
+            Db::Connection db = env.useDatabase(TestEngines::current());
             shop(db);
             addProduct(db, QStringLiteral("茶"), 4, 4, 0, 1000);
             QVERIFY(Db::run(db, {QStringLiteral("update product set kcl = 1000 where product = '咖啡'"), {}}));
@@ -58,7 +58,7 @@ private slots:
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             const QString folder = env.path(QStringLiteral("counter-%1").arg(QLatin1String(name)));
             {
-                QSqlDatabase local = Db::open(folder + QStringLiteral("/clcrm/clcrm.db"), Schema::mainTables(),
+                Db::Connection local = Db::open(folder + QStringLiteral("/clcrm/clcrm.db"), Schema::mainTables(),
                                               Db::Create::IfMissing);
                 QVERIFY(DriveInfo::write(local, {{QStringLiteral("WorkModel"), QStringLiteral("1")},
                                                  {QStringLiteral("WorkPath"), workPath}}));
@@ -77,7 +77,7 @@ private slots:
             QCOMPARE(p->exitCode(), 0);
         }
 
-        QSqlDatabase db = Db::inUse();
+        Db::Connection db = Db::inUse();
         const int sales = 2 * salesEach;
         QCOMPARE(value(db, QStringLiteral("select count(*) from sales")).toInt(), sales);
         QCOMPARE(value(db, QStringLiteral("select count(*) from SalesMX")).toInt(), 2 * sales);
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(value(db, QStringLiteral("select LSH from JSQ")).toInt(), sales);
         // Every sale its own number, the day's serials 1, 2, 3, ... without a gap.
         QStringList numbers;
-        QSqlQuery q(db);
+        Db::Query q(db);
         QVERIFY(Db::exec(q, {QStringLiteral("select Sal_NO from sales order by Sal_NO"), {}}));
         while (q.next())
             numbers << q.value(0).toString();

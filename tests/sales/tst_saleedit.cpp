@@ -34,13 +34,13 @@ struct Untouched
     QVariantList member, stock;
     QVariant counter, owner, key;
 
-    static Untouched of(QSqlDatabase db, qint64 member, qint64 sale)
+    static Untouched of(Db::Connection db, qint64 member, qint64 sale)
     {
         Untouched u;
         const QSqlRecord m = row(db, QStringLiteral("select HY_ZJE, HY_YE, HY_CS, HY_JF from company where HY_ID = ?"), {member});
         for (int i = 0; i < m.count(); ++i)
             u.member << m.value(i);
-        QSqlQuery q(db);
+        Db::Query q(db);
         Db::exec(q, {QStringLiteral("select kcl from product order by id"), {}});
         while (q.next())
             u.stock << q.value(0);
@@ -52,9 +52,9 @@ struct Untouched
     bool operator==(const Untouched &) const = default;
 };
 
-QStringList storedLines(QSqlDatabase db, const QString &key)
+QStringList storedLines(Db::Connection db, const QString &key)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     Db::exec(q, {QStringLiteral("select productname, num, price, unitprice, companyid, salesdate from SalesMX"
                                 " where indexflag = ? order by id"),
                  {key}});
@@ -74,7 +74,7 @@ class TestSaleEdit : public QObject
 
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<Clock::Pinned> pinned;
-    QSqlDatabase db;
+    Db::Connection db;
     qint64 member = 0;
     qint64 sale = 0;
     QString key;
@@ -99,7 +99,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
         pinned.reset();
     }
@@ -153,7 +153,7 @@ private slots:
         const Untouched otherBefore = Untouched::of(db, other, sale);
         const QVariantList oldIds = [this] {
             QVariantList ids;
-            QSqlQuery q(db);
+            Db::Query q(db);
             Db::exec(q, {QStringLiteral("select id from SalesMX"), {}});
             while (q.next())
                 ids << q.value(0);
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(storedLines(db, key),
                  (QStringList{"咖啡 3x12=27 m%1 2026-06-01", "茶 5x8=27 m%1 2026-06-01", "咖啡 1.5x12=13.5 m%1 2026-06-01"}
                       .replaceInStrings(QStringLiteral("%1"), QString::number(other))));
-        QSqlQuery ids(db);
+        Db::Query ids(db);
         Db::exec(ids, {QStringLiteral("select id from SalesMX"), {}});
         while (ids.next())
             QVERIFY(!oldIds.contains(ids.value(0)));
@@ -231,7 +231,7 @@ private slots:
         for (const QString &q : quantities)
             e.lines.append(line(QStringLiteral("茶"), QStringLiteral("8"), QStringLiteral("6"), q, QStringLiteral("1")));
         QCOMPARE(SaleEdit::save(db, sale, e, moment).outcome, SaleEdit::Edited::Outcome::Saved);
-        QSqlQuery q(db);
+        Db::Query q(db);
         Db::exec(q, {QStringLiteral("select num from SalesMX where indexflag = ? order by id"), {key}});
         QStringList saved;
         while (q.next())

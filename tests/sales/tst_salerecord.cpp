@@ -25,7 +25,7 @@ namespace {
 
 const QDateTime moment(QDate(2026, 5, 31), QTime(9, 7, 2));
 
-SaleSaved save(QSqlDatabase db, const SaleEntry &entry)
+SaleSaved save(Db::Connection db, const SaleEntry &entry)
 {
     return SaleRecord::save(db, entry, QStringLiteral("O'Neil"), moment);
 }
@@ -35,25 +35,25 @@ struct MemberValues
     double total, balance, uses, points;
 };
 
-MemberValues memberValues(QSqlDatabase db, qint64 id)
+MemberValues memberValues(Db::Connection db, qint64 id)
 {
     const QSqlRecord r = row(db, QStringLiteral("select HY_ZJE, HY_YE, HY_CS, HY_JF from company where HY_ID = ?"), {id});
     return {r.value(0).toDouble(), r.value(1).toDouble(), r.value(2).toDouble(), r.value(3).toDouble()};
 }
 
-int count(QSqlDatabase db, const char *table)
+int count(Db::Connection db, const char *table)
 {
     return value(db, QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt();
 }
 
-double stockOf(QSqlDatabase db, const QString &product)
+double stockOf(Db::Connection db, const QString &product)
 {
     return value(db, QStringLiteral("select kcl from product where %1 = ?").arg(Dialect::exact(Dialect::of(db), QStringLiteral("product"))),
                  {product})
         .toDouble();
 }
 
-int serial(QSqlDatabase db)
+int serial(Db::Connection db)
 {
     return value(db, QStringLiteral("select LSH from JSQ")).toInt();
 }
@@ -76,7 +76,7 @@ private slots:
     {
         TestEnvironment env;
         Clock::Pinned pinned(moment);
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
         const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
 
@@ -141,7 +141,7 @@ private slots:
         QFETCH(double, balance);
         QFETCH(double, remaining);
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
         const qint64 member = addMember(db, kind, 100, 10, 100);
         SaleEntry entry = threeCoffees(member);
@@ -176,7 +176,7 @@ private slots:
         QFETCH(QString, occasion);
         QFETCH(double, points);
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
         setRules(db, on, unit, occasion);
         const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
@@ -208,7 +208,7 @@ private slots:
         QFETCH(QVariant, occasion);
         QFETCH(double, earned);
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
         QVERIFY(Db::run(db, {QStringLiteral("update setJiFen set isJiFen = '1', JFDW = ?, CCK = ?"), {unit, occasion}}));
         const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 0);
@@ -230,7 +230,7 @@ private slots:
     void noRulesRowStillBooksTheSale()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
         QVERIFY(Db::run(db, {QStringLiteral("delete from setJiFen"), {}}));
         QVERIFY(Db::run(db, {QStringLiteral("delete from JSQ"), {}}));
@@ -268,7 +268,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(int, counter);
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
         QVERIFY(Db::run(db, {QStringLiteral("update JSQ set Today = ?"), {counterDay}}));
         const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
@@ -304,7 +304,7 @@ private slots:
         QFETCH(double, total);
         QFETCH(double, balance);
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
         const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 0);
         SaleEntry entry = threeCoffees(member);
@@ -338,7 +338,7 @@ private slots:
         QFETCH(QStringList, saved);
         QFETCH(double, stock);
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
         const qint64 member = addMember(db, QStringLiteral("储值卡"));
         SaleEntry entry = threeCoffees(member);
@@ -349,7 +349,7 @@ private slots:
         QCOMPARE(done.outcome, SaleSaved::Outcome::Saved);
         QCOMPARE(count(db, "sales"), 1);
         QStringList stored;
-        QSqlQuery q(db);
+        Db::Query q(db);
         QVERIFY(q.exec(QStringLiteral("select num from SalesMX order by id")));
         while (q.next())
             stored << q.value(0).toString();
@@ -361,7 +361,7 @@ private slots:
     void stockOfEveryProductOfExactlyThatName()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
         addProduct(db, QStringLiteral("咖啡"), 12, 10, 5, 1);       // a second row of the name
         addProduct(db, QStringLiteral("Tea"), 8, 8, 1, 20);
@@ -374,7 +374,7 @@ private slots:
                        lineOf(QStringLiteral("O'Brien's"), QStringLiteral("1")), lineOf(QStringLiteral("没有"), QStringLiteral("1")),
                        {}};
         QCOMPARE(save(db, entry).outcome, SaleSaved::Outcome::Saved);
-        QSqlQuery coffees(db);
+        Db::Query coffees(db);
         QVERIFY(coffees.exec(QStringLiteral("select kcl from product where product = '咖啡' order by id")));
         QList<double> stocks;
         while (coffees.next())
@@ -419,7 +419,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, refusal);
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
         const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
         SaleEntry entry = threeCoffees(member);
@@ -470,7 +470,7 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, typed);
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
         const qint64 member = addMember(db, QStringLiteral("储值卡"));
         SaleEntry entry = threeCoffees(member);
@@ -496,7 +496,7 @@ private slots:
     {
         QFETCH(QString, key);
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
         addMember(db, QStringLiteral("储值卡"));
         SaleEntry entry = threeCoffees(0);
@@ -525,7 +525,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, what);
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
         const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
         TableRows::refuse(db, table, what);
@@ -550,7 +550,7 @@ private slots:
     {
         TestEnvironment env;
         Clock::Pinned pinned(moment);
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
         const qint64 member = addMember(db, QStringLiteral("储值卡"));
         // Of the keys of this second only one in a hundred is free.
@@ -572,7 +572,7 @@ private slots:
     void receiptOfTheSale()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
         QVERIFY(DriveInfo::write(db, {{QStringLiteral("KH_name"), QStringLiteral("澄岚咖啡")},
                                       {QStringLiteral("des1"), QStringLiteral("谢谢惠顾")},
@@ -606,7 +606,7 @@ private slots:
     void proposedNumberAcrossMidnight()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db); // the counter counts 31 May, 4 sales so far
         const qint64 member = addMember(db, QStringLiteral("储值卡"));
 
@@ -630,7 +630,7 @@ private slots:
     void noCounterRowProposesZero()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         QVERIFY(Db::run(db, {QStringLiteral("delete from JSQ"), {}}));
         QCOMPARE(SalesNumber::propose(db, QDate(2026, 6, 1)), QStringLiteral("0"));
     }

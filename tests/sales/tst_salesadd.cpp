@@ -113,7 +113,7 @@ class TestSalesAdd : public QObject
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<Clock::Pinned> pinned;
     std::unique_ptr<PdfReceipts> receipts;
-    QSqlDatabase db;
+    Db::Connection db;
     qint64 member = 0;
 
 private slots:
@@ -131,7 +131,7 @@ private slots:
     void cleanup()
     {
         receipts.reset();
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
         pinned.reset();
     }

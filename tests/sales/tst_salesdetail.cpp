@@ -54,9 +54,9 @@ SalesDetail *openOn(qint64 sale)
     return WindowRegistry::find<SalesDetail>();
 }
 
-QStringList storedLines(QSqlDatabase db)
+QStringList storedLines(Db::Connection db)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     Db::exec(q, {QStringLiteral("select productname, num from SalesMX order by id"), {}});
     QStringList out;
     while (q.next())
@@ -73,7 +73,7 @@ class TestSalesDetail : public QObject
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<Clock::Pinned> pinned;
     std::unique_ptr<PdfReceipts> receipts;
-    QSqlDatabase db;
+    Db::Connection db;
     qint64 member = 0;
     qint64 sale = 0;
 
@@ -108,7 +108,7 @@ private slots:
     void cleanup()
     {
         receipts.reset();
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
         pinned.reset();
     }

@@ -11,15 +11,14 @@
 #include "support/testenvironment.h"
 
 #include <QCheckBox>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
 namespace {
 
-QSqlRecord rules(QSqlDatabase db)
+QSqlRecord rules(Db::Connection db)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     q.exec(QStringLiteral("select isJiFen, JFDW, CCK from setJiFen"));
     q.next();
     return q.record();
@@ -54,7 +53,7 @@ private slots:
         QFETCH(QString, unitShown);
         QFETCH(QString, occasionShown);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         QVERIFY(Db::run(db, {QStringLiteral("update setJiFen set isJiFen = ?, JFDW = ?, CCK = ?"), {on, unit, occasion}}));
         SetJiFen *dialog = WindowRegistry::open<SetJiFen>();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("积分规则设置"));
@@ -68,7 +67,7 @@ private slots:
     void savesAndStaysOpen()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         SetJiFen *dialog = WindowRegistry::open<SetJiFen>();
         Kit::type(dialog, {{"Check1", false}, {"Text1", " 20 "}, {"Combo1", "消费时积分"}});
         Kit::click(dialog, QStringLiteral("command1"));
@@ -94,7 +93,7 @@ private slots:
     void aMissingRowIsReported()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         QVERIFY(Db::run(db, {QStringLiteral("delete from setJiFen"), {}}));
         SetJiFen *dialog = WindowRegistry::open<SetJiFen>();
         QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("Check1"))->isChecked());

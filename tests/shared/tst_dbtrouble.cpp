@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QTest>
 
 using DbTrouble::Kind;
@@ -106,7 +105,7 @@ private slots:
         const QByteArray before = QFileInfo(file).isFile() ? FixtureFiles::contentOf(file) : QByteArray();
 
         DbTrouble::Trouble trouble;
-        const QSqlDatabase db = Db::open(where, Schema::mainTables(), Db::Create::Never, &trouble);
+        const Db::Connection db = Db::open(where, Schema::mainTables(), Db::Create::Never, &trouble);
         qunsetenv("PGPASSFILE");
         QVERIFY(!db.isValid());
         QCOMPARE(trouble.kind, kind);
@@ -149,7 +148,7 @@ private slots:
         if (emptyFile)
             FixtureFiles::write(DataFolder::localDatabase(), QByteArray());
         DbTrouble::Trouble trouble;
-        QSqlDatabase db = Db::local(&trouble);
+        Db::Connection db = Db::local(&trouble);
         QCOMPARE(db.isValid(), made);
         if (made) {
             QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sys_user"), {}})->toInt(), 1);
@@ -178,7 +177,7 @@ private slots:
         if (server && !TestServer::available())
             QSKIP(qPrintable(TestServer::missing()));
         TestEnvironment env;
-        QSqlDatabase db = env.useDatabase(server ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite);
+        Db::Connection db = env.useDatabase(server ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite);
         if (how == QLatin1String("table")) {
             QVERIFY(Db::run(db, {QStringLiteral("alter table company rename to company_gone"), {}}));
         } else if (how == QLatin1String("garbage")) {
@@ -186,15 +185,15 @@ private slots:
         } else {
             QVERIFY(endSessions());
         }
-        QSqlQuery q(db);
+        Db::Query q(db);
         QVERIFY(!Db::exec(q, {QStringLiteral("select HY_ID from company where HY_NO = ?"), {QStringLiteral("1")}}));
-        const QString said = DbTrouble::readFailure(db, DbTrouble::driverText(q.lastError()));
+        const QString said = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
         QVERIFY2(said.startsWith(QStringLiteral("读取数据失败：") + reason), qPrintable(said));
         QVERIFY2(said.count(QStringLiteral("（")) <= 1, qPrintable(said));
 
         if (how == QLatin1String("session")) {
             // The server is back: the next use of the database talks to it again.
-            QSqlDatabase again = Db::inUse();
+            Db::Connection again = Db::inUse();
             QVERIFY(again.isValid());
             QCOMPARE(Db::scalar(again, {QStringLiteral("select count(*) from industry"), {}})->toInt(), 2);
             QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from industry"), {}})->toInt(), 2);

@@ -8,7 +8,6 @@
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 
-#include <QSqlQuery>
 #include <QTest>
 
 static const TableDef probe{QStringLiteral("probe"),
@@ -25,7 +24,7 @@ class TestDialect : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
 
     // What `expr` makes of one row that holds `stored` in `column`.
     QVariant evaluate(const QString &column, const QVariant &stored, const QString &expr, const QVariantList &values = {})
@@ -33,7 +32,7 @@ class TestDialect : public QObject
         if (!Db::run(db, {QStringLiteral("delete from probe"), {}})
             || !Db::run(db, {QStringLiteral("insert into probe (%1) values (?)").arg(column), {stored}}))
             return QStringLiteral("<not stored>");
-        QSqlQuery q(db);
+        Db::Query q(db);
         if (!Db::exec(q, {QStringLiteral("select ") + expr + QStringLiteral(" from probe"), values}) || !q.next())
             return QStringLiteral("<failed>");
         return q.value(0);
@@ -52,7 +51,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 

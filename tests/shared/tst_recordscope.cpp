@@ -4,7 +4,6 @@
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 
-#include <QSqlQuery>
 #include <QTest>
 
 // Three operators' members and sales on a real database, on each engine.
@@ -13,7 +12,7 @@ class TestRecordScope : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
 
     void addMember(const QString &name, const QString &owner, const QString &isPublic)
     {
@@ -26,7 +25,7 @@ class TestRecordScope : public QObject
 
     QStringList list(const BoundSql &sql)
     {
-        QSqlQuery q(db);
+        Db::Query q(db);
         if (!Db::exec(q, sql))
             return {QStringLiteral("<failed>")};
         QStringList out;
@@ -51,7 +50,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 

@@ -9,7 +9,6 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
 
 static const TableDef numbers{QStringLiteral("numbers"), {col("id", ColumnKind::AutoKey), col("n", ColumnKind::Integer)}};
@@ -37,7 +36,7 @@ class TestSnapshotModel : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
     const int total = 600;
 
     static ListQuery query(const BoundSql &where = {}, const QString &order = QStringLiteral("n desc"))
@@ -67,14 +66,13 @@ class TestSnapshotModel : public QObject
     void writeFromAnotherWorkstation(const QString &sql)
     {
         {
-            QSqlDatabase other = QSqlDatabase::cloneDatabase(db, QStringLiteral("other"));
-            QVERIFY(other.open());
-            QSqlQuery q(other);
+            const Db::Connection other = db.another();
+            QVERIFY(other.isValid());
+            Db::Query q(other);
             QVERIFY(q.exec(TestEngines::onServer() ? QStringLiteral("begin") : QStringLiteral("begin immediate")));
             QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
             QVERIFY2(q.exec(QStringLiteral("commit")), qPrintable(q.lastError().text()));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("other"));
     }
 
 private slots:
@@ -86,7 +84,7 @@ private slots:
         env = std::make_unique<TestEnvironment>();
         db = env->scratchDatabase(TestEngines::current(), {numbers, kinds});
         Db::Transaction t(db);
-        QSqlQuery q(db);
+        Db::Query q(db);
         QVERIFY(q.prepare(QStringLiteral("insert into numbers (n) values (?)")));
         for (int i = 0; i < total; ++i) {
             q.addBindValue(i);
@@ -96,7 +94,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 
@@ -170,11 +168,11 @@ private slots:
     // as a text nor a text as a number.
     void valuesAsTheDriverGivesThem()
     {
-        QSqlQuery insert(db);
+        Db::Query insert(db);
         QVERIFY(insert.exec(TestEngines::onServer()
                                 ? QStringLiteral("insert into kinds (i, r, m, t, b, e) values (7, 2.5, 3.25, '张三', 'x?y', null)")
                                 : QStringLiteral("insert into kinds (i, r, m, t, b, e) values (7, 2.5, 3.25, '张三', x'00ff', null)")));
-        QSqlQuery read(db);
+        Db::Query read(db);
         QVERIFY(read.exec(QStringLiteral("select id, i, r, m, t, b, e from kinds")) && read.next());
         SnapshotModel model;
         QVERIFY(model.setQuery(db, {QStringLiteral("id, i, r, m, t, b, e"), QStringLiteral("kinds"), {},
@@ -335,7 +333,7 @@ private slots:
         QVERIFY(!model.setQuery(db, {QStringLiteral("nothing"), QStringLiteral("nowhere"), {}, {}, QStringLiteral("nothing")}));
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(model.columnCount(), 0);
-        QVERIFY(!model.setQuery(QSqlDatabase(), query()));
+        QVERIFY(!model.setQuery(Db::Connection(), query()));
     }
 
     void statementsOfTheParts()

@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,16 +21,16 @@
 
 namespace {
 
-QSqlRecord onlyQueueRow(QSqlDatabase db)
+QSqlRecord onlyQueueRow(Db::Connection db)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!q.exec(QStringLiteral("select * from sms")) || !q.next())
         return {};
     const QSqlRecord row = q.record();
     return q.next() ? QSqlRecord() : row; // more than one row is a fault
 }
 
-int queueRows(QSqlDatabase db)
+int queueRows(Db::Connection db)
 {
     return Db::scalar(db, {QStringLiteral("select count(*) from sms"), {}})->toInt();
 }
@@ -44,7 +43,7 @@ mode_t modeOf(const QString &path)
     return st.st_mode & 0777;
 }
 
-void addMember(QSqlDatabase db, const QString &name, const QVariant &mobile, const QString &owner, const QString &isPublic)
+void addMember(Db::Connection db, const QString &name, const QVariant &mobile, const QString &owner, const QString &isPublic)
 {
     const Result r = Db::insert(db, {QStringLiteral("insert into company (HY_XM, HY_Mobil, HY_CZZ, HY_GK) values (?, ?, ?, ?)"),
                                      {name, mobile, owner, isPublic}});
@@ -61,7 +60,7 @@ private slots:
     {
         TestEnvironment env;
         env.useLocalDatabase();
-        QSqlDatabase db = SmsFiles::queue();
+        Db::Connection db = SmsFiles::queue();
         QVERIFY(db.isValid());
         const SmsQueue::Request request{QStringLiteral("  13800000001;13900000002，13700000003  "),
                                         QStringLiteral("  您好，'周末'八折 "), false, QStringLiteral("not looked at")};
@@ -82,7 +81,7 @@ private slots:
     {
         TestEnvironment env;
         env.useLocalDatabase();
-        QSqlDatabase db = SmsFiles::queue();
+        Db::Connection db = SmsFiles::queue();
         const SmsQueue::Request request{QStringLiteral("13800000001"), QStringLiteral("明天见"), true,
                                         QStringLiteral("2027/3/3 9:05:07")};
         QVERIFY(SmsQueue::enqueue(db, request, QStringLiteral("anna"), QDate(2026, 5, 31)).ok());
@@ -119,7 +118,7 @@ private slots:
         env.useLocalDatabase();
         const SmsQueue::Request request{recipients, content, timed, time};
         QCOMPARE(SmsQueue::refusal(request).value_or(QString()), refusal);
-        QSqlDatabase db = SmsFiles::queue();
+        Db::Connection db = SmsFiles::queue();
         QCOMPARE(SmsQueue::enqueue(db, request, QStringLiteral("anna"), QDate(2026, 5, 31)).ok(), refusal.isEmpty());
         QCOMPARE(queueRows(db), refusal.isEmpty() ? 1 : 0);
     }
@@ -219,7 +218,7 @@ private slots:
     void selectAllSkipsMembersWithoutMobile()
     {
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         addMember(db, QStringLiteral("张三"), QStringLiteral("13800000001"), QStringLiteral("anna"), QStringLiteral("0"));
         addMember(db, QStringLiteral("李四"), QVariant(QMetaType::fromType<QString>()), QStringLiteral("anna"), QStringLiteral("0"));
         addMember(db, QStringLiteral("王五"), QStringLiteral("13900000002"), QStringLiteral("anna"), QStringLiteral("0"));
@@ -256,7 +255,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QStringList, mobiles);
         TestEnvironment env;
-        QSqlDatabase db = env.useLocalDatabase();
+        Db::Connection db = env.useLocalDatabase();
         addMember(db, QStringLiteral("张三"), QStringLiteral("1"), QStringLiteral("anna"), QStringLiteral("0"));
         addMember(db, QStringLiteral("李四"), QStringLiteral("2"), QStringLiteral("anna"), QStringLiteral("0"));
         addMember(db, QStringLiteral("张敏"), QStringLiteral("3"), QStringLiteral("bob"), QStringLiteral("0"));
@@ -286,7 +285,7 @@ private slots:
         TestEnvironment env;
         env.useLocalDatabase();
         const mode_t previous = ::umask(0);
-        QSqlDatabase db = SmsFiles::account();
+        Db::Connection db = SmsFiles::account();
         ::umask(previous);
         QVERIFY(db.isValid());
         QCOMPARE(SmsFiles::accountPath(), DataFolder::file(QStringLiteral("clcrm/SMS.db")));
@@ -309,7 +308,7 @@ private slots:
         appState().ConnectionString = share + QStringLiteral("/clcrm.db");
         QCOMPARE(SmsFiles::queuePath(), share + QStringLiteral("/SMS.db"));
 
-        QSqlDatabase queue = SmsFiles::queue();
+        Db::Connection queue = SmsFiles::queue();
         QVERIFY(queue.isValid());
         QVERIFY(SmsQueue::enqueue(queue, {QStringLiteral("138"), QStringLiteral("hi"), false, {}}, QStringLiteral("anna"),
                                   QDate(2026, 5, 31)).ok());

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
@@ -31,7 +30,7 @@ const QDateTime pinnedMoment(QDate(2027, 3, 3), QTime(8, 55, 7));
 
 // Members of anna and bob, newest last: 张三 (anna, mobile), 李四 (anna, no
 // mobile), 王五 (bob, private), 赵六 (bob, public).
-void addMembers(QSqlDatabase db)
+void addMembers(Db::Connection db)
 {
     const QList<QVariantList> members = {
         {"张三", "13800000001", "anna", "0"},
@@ -78,7 +77,7 @@ void selectMember(SMSsend *dialog, const QString &name)
 QList<QSqlRecord> queueRows()
 {
     QList<QSqlRecord> out;
-    QSqlQuery q(SmsFiles::queue());
+    Db::Query q(SmsFiles::queue());
     if (!q.exec(QStringLiteral("select * from sms order by id")))
         return out;
     while (q.next())

@@ -4,8 +4,6 @@
 
 #include "support/tablerows.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QTest>
@@ -15,7 +13,7 @@
 // what the tests read back.
 namespace StockFixture {
 
-inline qint64 addProduct(QSqlDatabase db, const QString &name, const QVariant &stock, const QVariant &purchasePrice = 0,
+inline qint64 addProduct(Db::Connection db, const QString &name, const QVariant &stock, const QVariant &purchasePrice = 0,
                          double price = 10, const QString &description = QString())
 {
     const Result r = Db::insert(db, {QStringLiteral("insert into product (product, Product_no, description, price, Yfprice,"
@@ -26,7 +24,7 @@ inline qint64 addProduct(QSqlDatabase db, const QString &name, const QVariant &s
 
 // A supplier with its unpaid amount, purchases and quantity; a null QVariant
 // leaves a total without a value.
-inline qint64 addSupplier(QSqlDatabase db, const QString &name, const QString &paymentMode = QStringLiteral("月结"),
+inline qint64 addSupplier(Db::Connection db, const QString &name, const QString &paymentMode = QStringLiteral("月结"),
                           const QVariant &unpaid = 100, const QVariant &purchases = 1000, const QVariant &quantity = 50)
 {
     const Result r = Db::insert(db, {QStringLiteral("insert into GYS (GYS_BH, GYS_MC, GYS_FKFS, GYS_WFJE, GYS_ZJE, GYS_ZSL)"
@@ -35,7 +33,7 @@ inline qint64 addSupplier(QSqlDatabase db, const QString &name, const QString &p
     return r.newId;
 }
 
-inline void addPurchaseLine(QSqlDatabase db, const QString &product, const QVariant &price, const QVariant &quantity,
+inline void addPurchaseLine(Db::Connection db, const QString &product, const QVariant &price, const QVariant &quantity,
                             const QString &date, const QString &supplier = QStringLiteral("甲"))
 {
     const QVariant amount = price.isNull() || quantity.isNull() ? QVariant() : QVariant(price.toDouble() * quantity.toDouble());
@@ -44,27 +42,27 @@ inline void addPurchaseLine(QSqlDatabase db, const QString &product, const QVari
                          {product, supplier, price, quantity, amount, date}}));
 }
 
-inline void addSaleLine(QSqlDatabase db, const QString &product, double amount, double quantity, const QString &date)
+inline void addSaleLine(Db::Connection db, const QString &product, double amount, double quantity, const QString &date)
 {
     QVERIFY(Db::run(db, {QStringLiteral("insert into SalesMX (productname, price, num, unitprice, salesdate, indexflag)"
                                         " values (?, ?, ?, ?, ?, 'k')"),
                          {product, amount / quantity, quantity, amount, date}}));
 }
 
-inline QVariant value(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
+inline QVariant value(Db::Connection db, const QString &sql, const QVariantList &values = {})
 {
     return Db::scalar(db, {sql, values}).value_or(QVariant(QStringLiteral("<no row>")));
 }
 
-inline int count(QSqlDatabase db, const QString &table)
+inline int count(Db::Connection db, const QString &table)
 {
     return value(db, QStringLiteral("select count(*) from ") + table).toInt();
 }
 
-inline QList<QSqlRecord> rows(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
+inline QList<QSqlRecord> rows(Db::Connection db, const QString &sql, const QVariantList &values = {})
 {
     QList<QSqlRecord> out;
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!Db::exec(q, {sql, values}))
         return out;
     while (q.next())
@@ -73,7 +71,7 @@ inline QList<QSqlRecord> rows(QSqlDatabase db, const QString &sql, const QVarian
 }
 
 // The stock of each product, in table order.
-inline QList<double> stocks(QSqlDatabase db)
+inline QList<double> stocks(Db::Connection db)
 {
     QList<double> out;
     for (const QSqlRecord &r : rows(db, QStringLiteral("select kcl from product order by id")))
@@ -82,7 +80,7 @@ inline QList<double> stocks(QSqlDatabase db)
 }
 
 // The supplier's unpaid amount, purchases and quantity; null stays null.
-inline QVariantList supplierTotals(QSqlDatabase db, qint64 id)
+inline QVariantList supplierTotals(Db::Connection db, qint64 id)
 {
     const auto r = rows(db, QStringLiteral("select GYS_WFJE, GYS_ZJE, GYS_ZSL from GYS where GYS_ID = ?"), {id});
     if (r.isEmpty())
@@ -91,7 +89,7 @@ inline QVariantList supplierTotals(QSqlDatabase db, qint64 id)
 }
 
 // Makes every later update of the supplier table fail.
-inline void breakSupplierUpdates(QSqlDatabase db)
+inline void breakSupplierUpdates(Db::Connection db)
 {
     TableRows::refuse(db, QStringLiteral("GYS"), QStringLiteral("update"), QStringLiteral("refused"));
 }

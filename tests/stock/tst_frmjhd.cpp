@@ -82,7 +82,7 @@ class TestFrmJHd : public QObject
 
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<Clock::Pinned> pinned;
-    QSqlDatabase db;
+    Db::Connection db;
     qint64 supplier = 0;
 
 private slots:
@@ -99,7 +99,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
         pinned.reset();
     }

@@ -52,7 +52,7 @@ class TestPurchaseOrder : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
     qint64 supplier = 0;
 
 private slots:
@@ -70,7 +70,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 

@@ -73,7 +73,7 @@ class TestRepKC : public QObject
 
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<Clock::Pinned> pinned;
-    QSqlDatabase db;
+    Db::Connection db;
 
 private slots:
     void init()
@@ -93,7 +93,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
         pinned.reset();
     }

@@ -57,7 +57,7 @@ class TestSupplierWindows : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    QSqlDatabase db;
+    Db::Connection db;
 
     void login(const QStringList &rights)
     {
@@ -73,7 +73,7 @@ private slots:
     }
     void cleanup()
     {
-        db = QSqlDatabase();
+        db = Db::Connection();
         env.reset();
     }
 

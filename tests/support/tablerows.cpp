@@ -3,13 +3,12 @@
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
 
-#include <QSqlQuery>
 #include <QStringList>
 #include <QTest>
 
 namespace TableRows {
 
-qint64 insert(QSqlDatabase db, const QString &table, const QVariantMap &columns)
+qint64 insert(Db::Connection db, const QString &table, const QVariantMap &columns)
 {
     QStringList names, marks;
     QVariantList values;
@@ -26,12 +25,12 @@ qint64 insert(QSqlDatabase db, const QString &table, const QVariantMap &columns)
     return r.newId;
 }
 
-qint64 addMember(QSqlDatabase db, const QVariantMap &columns)
+qint64 addMember(Db::Connection db, const QVariantMap &columns)
 {
     return insert(db, QStringLiteral("company"), columns);
 }
 
-bool addNumberedMembers(QSqlDatabase db, int count)
+bool addNumberedMembers(Db::Connection db, int count)
 {
     Db::Transaction t(db);
     for (int i = 1; i <= count; ++i) {
@@ -42,15 +41,15 @@ bool addNumberedMembers(QSqlDatabase db, int count)
     return bool(t.commit());
 }
 
-QSqlRecord row(QSqlDatabase db, const QString &table, qint64 id, const QString &key)
+QSqlRecord row(Db::Connection db, const QString &table, qint64 id, const QString &key)
 {
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!Db::exec(q, {QStringLiteral("select * from %1 where %2 = ?").arg(table, key), {id}}) || !q.next())
         return {};
     return q.record();
 }
 
-int count(QSqlDatabase db, const QString &table, const QString &condition, const QVariantList &values)
+int count(Db::Connection db, const QString &table, const QString &condition, const QVariantList &values)
 {
     QString sql = QStringLiteral("select count(*) from %1").arg(table);
     if (!condition.isEmpty())
@@ -59,7 +58,7 @@ int count(QSqlDatabase db, const QString &table, const QString &condition, const
     return n ? n->toInt() : -1;
 }
 
-void refuse(QSqlDatabase db, const QString &table, const QString &what, const QString &reason)
+void refuse(Db::Connection db, const QString &table, const QString &what, const QString &reason)
 {
     if (Dialect::of(db) == Dialect::Engine::Postgres) {
         const QString name = QStringLiteral("refuse_%1_%2").arg(what, table).toLower();
@@ -78,7 +77,7 @@ void refuse(QSqlDatabase db, const QString &table, const QString &what, const QS
                          {}}));
 }
 
-void allow(QSqlDatabase db, const QString &table, const QString &what)
+void allow(Db::Connection db, const QString &table, const QString &what)
 {
     const QString name = QStringLiteral("refuse_%1_%2").arg(what, table);
     if (Dialect::of(db) == Dialect::Engine::Postgres)

@@ -30,7 +30,7 @@ QString shippedDatabase()
         const QString path = folder.filePath(QStringLiteral("clcrm.db"));
         QString error;
         {
-            QSqlDatabase db = Db::open(path, Schema::mainTables(), Db::Create::IfMissing, &error);
+            Db::Connection db = Db::open(path, Schema::mainTables(), Db::Create::IfMissing, &error);
             if (!db.isValid())
                 qWarning("shipped database: %s", qPrintable(error));
         }
@@ -96,7 +96,7 @@ QString TestEnvironment::path(const QString &relative) const
     return m_dir.filePath(relative);
 }
 
-QSqlDatabase TestEnvironment::useLocalDatabase()
+Db::Connection TestEnvironment::useLocalDatabase()
 {
     const QString target = DataFolder::localDatabase();
     if (!QFile::exists(target)) {
@@ -105,14 +105,14 @@ QSqlDatabase TestEnvironment::useLocalDatabase()
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     }
     QString error;
-    QSqlDatabase db = Db::local(&error);
+    Db::Connection db = Db::local(&error);
     if (!db.isValid())
         qWarning("local database: %s", qPrintable(error));
     appState().ConnectionString = db.databaseName();
     return db;
 }
 
-QSqlDatabase TestEnvironment::useDatabase(Dialect::Engine engine)
+Db::Connection TestEnvironment::useDatabase(Dialect::Engine engine)
 {
     if (engine == Dialect::Engine::Sqlite)
         return useLocalDatabase();
@@ -122,19 +122,19 @@ QSqlDatabase TestEnvironment::useDatabase(Dialect::Engine engine)
     m_serverDatabases << address;
     appState().ConnectionString = address;
     QString error;
-    QSqlDatabase db = Db::inUse(&error);
+    Db::Connection db = Db::inUse(&error);
     if (!db.isValid())
         qWarning("server database: %s", qPrintable(error));
     return db;
 }
 
-QSqlDatabase TestEnvironment::scratchDatabase(Dialect::Engine engine, const QList<TableDef> &tables)
+Db::Connection TestEnvironment::scratchDatabase(Dialect::Engine engine, const QList<TableDef> &tables)
 {
     const QString where = scratchLocation(engine);
     if (where.isEmpty())
         return {};
     QString error;
-    QSqlDatabase db = Db::open(where, tables, Db::Create::IfMissing, &error);
+    Db::Connection db = Db::open(where, tables, Db::Create::IfMissing, &error);
     if (!db.isValid())
         qWarning("scratch database: %s", qPrintable(error));
     return db;

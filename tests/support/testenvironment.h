@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/dialect.h"
 #include "shared/data/schema.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,16 +30,16 @@ public:
 
     // The local database as a new installation ships it, made the database
     // in use. It is built once per test program and copied for each test.
-    QSqlDatabase useLocalDatabase();
+    Db::Connection useLocalDatabase();
 
     // The shipped database on `engine` made the database in use: the local
     // file, or a database of its own on the test server (see TestServer),
     // dropped when the environment goes.
-    QSqlDatabase useDatabase(Dialect::Engine engine);
+    Db::Connection useDatabase(Dialect::Engine engine);
     // A fresh database on `engine` holding only `tables` (a file of the
     // test's folder, or a database of its own on the test server); it is not
     // made the database in use.
-    QSqlDatabase scratchDatabase(Dialect::Engine engine, const QList<TableDef> &tables);
+    Db::Connection scratchDatabase(Dialect::Engine engine, const QList<TableDef> &tables);
     // Where such a database goes: a file path not yet taken, or the address
     // of a new empty database on the test server, dropped with the environment.
     QString scratchLocation(Dialect::Engine engine);

@@ -5,28 +5,17 @@
 
 #include <QCoreApplication>
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace TestServer {
 
 namespace {
 
-const char *const adminConnection = "clhy-test-admin";
-
-QSqlDatabase adminDb()
+Db::Connection adminDb()
 {
-    if (QSqlDatabase::contains(QLatin1String(adminConnection)))
-        return QSqlDatabase::database(QLatin1String(adminConnection));
-    const auto address = ServerAddress::parse(adminAddress());
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QLatin1String(adminConnection));
-    if (!address)
-        return db;
-    db.setHostName(address->host);
-    db.setPort(address->port);
-    db.setDatabaseName(address->database);
-    db.setUserName(address->user);
-    if (!db.open())
-        qWarning("test server: %s", qPrintable(db.lastError().text()));
+    QString error;
+    const Db::Connection db = Db::open(adminAddress(), {}, Db::Create::Never, &error);
+    if (!db.isValid())
+        qWarning("test server: %s", qPrintable(error));
     return db;
 }
 
@@ -90,7 +79,7 @@ QString adminAddress()
 
 bool admin(const QString &sql)
 {
-    QSqlQuery q(adminDb());
+    Db::Query q(adminDb());
     if (q.exec(sql))
         return true;
     qWarning("test server: %s: %s", qPrintable(sql), qPrintable(q.lastError().text()));

@@ -12,11 +12,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 #include <cstdio>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -71,19 +70,48 @@ QPair<QString, QString> split(const QString &text)
     return {text, QString()};
 }
 
-bool run(QSqlDatabase &db, const QString &sql)
+bool said(sqlite3 *db)
 {
-    QSqlQuery q(db);
-    if (q.exec(sql))
-        return true;
-    std::fprintf(stderr, "mobildb_generator: %s\n", qPrintable(q.lastError().text()));
+    std::fprintf(stderr, "mobildb_generator: %s\n", sqlite3_errmsg(db));
     return false;
 }
 
-bool writeMobilePrefixes(QSqlDatabase &db, const PhoneNumberOfflineGeocoder &geocoder, int *rows)
+bool run(sqlite3 *db, const char *sql)
 {
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("insert into list (num, area, t) values (?, ?, ?)"));
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK || said(db);
+}
+
+// One insert statement, run again for each row.
+class Insert
+{
+public:
+    Insert(sqlite3 *db, const char *sql)
+        : m_db(db)
+    {
+        sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
+    }
+    ~Insert() { sqlite3_finalize(m_statement); }
+
+    bool row(const QString &a, const QString &b, const QString &c)
+    {
+        if (!m_statement)
+            return said(m_db);
+        const QByteArray values[] = {a.toUtf8(), b.toUtf8(), c.toUtf8()};
+        for (int i = 0; i < 3; ++i)
+            sqlite3_bind_text(m_statement, i + 1, values[i].constData(), int(values[i].size()), SQLITE_TRANSIENT);
+        const bool ok = sqlite3_step(m_statement) == SQLITE_DONE;
+        sqlite3_reset(m_statement);
+        return ok || said(m_db);
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+bool writeMobilePrefixes(sqlite3 *db, const PhoneNumberOfflineGeocoder &geocoder, int *rows)
+{
+    Insert insert(db, "insert into list (num, area, t) values (?, ?, ?)");
     // Mobile numbers have eleven digits and begin with 13 to 19.
     for (quint64 prefix = 1300000; prefix <= 1999999; ++prefix) {
         if (!isValid(prefix * 10000))
@@ -92,22 +120,16 @@ bool writeMobilePrefixes(QSqlDatabase &db, const PhoneNumberOfflineGeocoder &geo
         if (text.isEmpty())
             continue;
         const auto [area, t] = split(text);
-        insert.addBindValue(QString::number(prefix));
-        insert.addBindValue(area);
-        insert.addBindValue(t);
-        if (!insert.exec()) {
-            std::fprintf(stderr, "mobildb_generator: %s\n", qPrintable(insert.lastError().text()));
+        if (!insert.row(QString::number(prefix), area, t))
             return false;
-        }
         ++*rows;
     }
     return true;
 }
 
-bool writeAreaCodes(QSqlDatabase &db, const PhoneNumberOfflineGeocoder &geocoder, int *rows)
+bool writeAreaCodes(sqlite3 *db, const PhoneNumberOfflineGeocoder &geocoder, int *rows)
 {
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("insert into ybqh (qh, sm, dq) values (?, ?, ?)"));
+    Insert insert(db, "insert into ybqh (qh, sm, dq) values (?, ?, ?)");
     // Area codes without their leading 0: 10 and 20 to 29, and 300 to 999.
     // A code is in use when a number behind it is valid; subscriber numbers
     // have seven or eight digits and do not begin with 0 or 1.
@@ -130,13 +152,8 @@ bool writeAreaCodes(QSqlDatabase &db, const PhoneNumberOfflineGeocoder &geocoder
         if (text.isEmpty())
             continue;
         const auto [sm, dq] = split(text);
-        insert.addBindValue(QLatin1Char('0') + QString::number(code));
-        insert.addBindValue(sm);
-        insert.addBindValue(dq);
-        if (!insert.exec()) {
-            std::fprintf(stderr, "mobildb_generator: %s\n", qPrintable(insert.lastError().text()));
+        if (!insert.row(QLatin1Char('0') + QString::number(code), sm, dq))
             return false;
-        }
         ++*rows;
     }
     return true;
@@ -158,24 +175,25 @@ int main(int argc, char *argv[])
     int mobiles = 0;
     int areaCodes = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mobildb"));
-        db.setDatabaseName(partial);
-        if (!db.open()) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(partial).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr)
+            != SQLITE_OK) {
             std::fprintf(stderr, "mobildb_generator: cannot write %s\n", qPrintable(partial));
+            sqlite3_close(db);
             return 1;
         }
         const PhoneNumberOfflineGeocoder geocoder;
-        const bool ok = run(db, QStringLiteral("create table list (num text primary key, area text, t text) without rowid"))
-                        && run(db, QStringLiteral("create table ybqh (qh text, sm text, dq text)")) && db.transaction()
+        const bool ok = run(db, "create table list (num text primary key, area text, t text) without rowid")
+                        && run(db, "create table ybqh (qh text, sm text, dq text)") && run(db, "begin")
                         && writeMobilePrefixes(db, geocoder, &mobiles) && writeAreaCodes(db, geocoder, &areaCodes)
-                        && db.commit() && run(db, QStringLiteral("vacuum"));
-        db.close();
+                        && run(db, "commit") && run(db, "vacuum");
+        sqlite3_close(db);
         if (!ok) {
             QFile::remove(partial);
             return 1;
         }
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("mobildb"));
 
     QFile::remove(output);
     if (!QFile::rename(partial, output)) {

@@ -5,7 +5,6 @@
 
 #include <QMetaObject>
 #include <QObject>
-#include <QSqlError>
 #include <QThreadPool>
 
 #include <atomic>
@@ -20,6 +19,7 @@ struct BackgroundKeys::State
     bool done = false;
     bool taken = false;
     Outcome outcome;
+    Db::Connection reading; // while the read runs: interrupted by cancel()
 };
 
 namespace {
@@ -27,9 +27,7 @@ namespace {
 // Keys a statement reads: some milliseconds on the largest list.
 constexpr int chunk = 8192;
 
-std::atomic<quint64> connections{0};
-
-BackgroundKeys::Outcome readKeys(const QSqlDatabase &db, const ListQuery &query, qint64 after,
+BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &query, qint64 after,
                                  const std::atomic<bool> &cancelled)
 {
     BackgroundKeys::Outcome out;
@@ -39,6 +37,7 @@ BackgroundKeys::Outcome readKeys(const QSqlDatabase &db, const ListQuery &query,
         const auto keys = RowReader::keys(db, query.keysAfter(last, chunk), &why);
         if (!keys) {
             out.error = why;
+            out.lost = db.engine() == Dialect::Engine::Postgres && !db.isOpen();
             break;
         }
         out.keys.insert(out.keys.end(), keys->begin(), keys->end());
@@ -51,26 +50,31 @@ BackgroundKeys::Outcome readKeys(const QSqlDatabase &db, const ListQuery &query,
     return out;
 }
 
-// The read on a connection of its own, opened and closed by this thread.
-BackgroundKeys::Outcome readAside(const QString &connection, const ListQuery &query, qint64 after,
-                                  const std::atomic<bool> &cancelled)
+// The read on a session of its own, opened and closed by this thread.
+BackgroundKeys::Outcome readAside(const Db::Opener &opener, Dialect::Engine engine, const ListQuery &query,
+                                  qint64 after, BackgroundKeys::State &state)
 {
     BackgroundKeys::Outcome out;
-    if (cancelled) // another list was set before this read began
+    if (state.cancelled || !opener) // another list was set before this read began
         return out;
-    const QString name = QStringLiteral("clhy-keys-%1").arg(++connections);
-    {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
-        // Only reads: a file that is gone is never made anew.
-        if (db.driverName() == QLatin1String("QSQLITE"))
-            db.setConnectOptions(db.connectOptions() + QStringLiteral(";QSQLITE_OPEN_READONLY"));
-        if (db.open())
-            out = readKeys(db, query, after, cancelled);
-        else
-            out.error = DbTrouble::driverText(db.lastError());
-        db.close();
+    QSqlError error;
+    // Only reads: a file that is gone is never made anew.
+    std::unique_ptr<Db::Session> session = opener(Db::Access::ReadOnly, &error);
+    if (!session) {
+        out.error = DbTrouble::driverText(error);
+        out.lost = engine == Dialect::Engine::Postgres;
+        return out;
     }
-    QSqlDatabase::removeDatabase(name);
+    const Db::Connection db = Db::Connection::aside(std::move(session));
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.cancelled)
+            return out;
+        state.reading = db;
+    }
+    out = readKeys(db, query, after, state.cancelled);
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.reading = {};
     return out;
 }
 
@@ -86,13 +90,14 @@ BackgroundKeys::~BackgroundKeys()
     cancel();
 }
 
-std::shared_ptr<BackgroundKeys> BackgroundKeys::start(const QSqlDatabase &db, const ListQuery &query, qint64 after,
+std::shared_ptr<BackgroundKeys> BackgroundKeys::start(const Db::Connection &db, const ListQuery &query, qint64 after,
                                                       QObject *receiver, std::function<void()> finished)
 {
     auto state = std::make_shared<State>();
-    const QString connection = db.connectionName();
-    QThreadPool::globalInstance()->start([state, connection, query, after, receiver, finished] {
-        Outcome outcome = readAside(connection, query, after, state->cancelled);
+    const Db::Opener opener = db.opener();
+    const Dialect::Engine engine = db.engine();
+    QThreadPool::globalInstance()->start([state, opener, engine, query, after, receiver, finished] {
+        Outcome outcome = readAside(opener, engine, query, after, *state);
         std::lock_guard<std::mutex> lock(state->mutex);
         state->outcome = std::move(outcome);
         state->done = true;
@@ -112,7 +117,7 @@ std::shared_ptr<BackgroundKeys> BackgroundKeys::start(const QSqlDatabase &db, co
     return std::shared_ptr<BackgroundKeys>(new BackgroundKeys(state));
 }
 
-BackgroundKeys::Outcome BackgroundKeys::readNow(const QSqlDatabase &db, const ListQuery &query, qint64 after)
+BackgroundKeys::Outcome BackgroundKeys::readNow(const Db::Connection &db, const ListQuery &query, qint64 after)
 {
     const std::atomic<bool> never{false};
     return readKeys(db, query, after, never);
@@ -121,7 +126,10 @@ BackgroundKeys::Outcome BackgroundKeys::readNow(const QSqlDatabase &db, const Li
 void BackgroundKeys::cancel()
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (m_state->cancelled)
+        return;
     m_state->cancelled = true;
+    m_state->reading.interrupt();
 }
 
 std::optional<BackgroundKeys::Outcome> BackgroundKeys::take(bool wait)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "connection.h"
 #include "listquery.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
@@ -13,10 +13,12 @@
 class QObject;
 
 // Reads the keys of a list ordered by its key, those after a given key, on a
-// connection of its own away from the window thread, so that a list can show
+// session of its own away from the window thread, so that a list can show
 // its first page before the rest of it is known. It reads a chunk of keys at
 // a time, each by a statement of its own: another workstation's write waits
-// for one chunk at most, never for the whole list.
+// for one chunk at most, never for the whole list. A read that is cancelled
+// ends at once, its statement interrupted: closing a list or the program
+// never waits for a server that does not answer.
 class BackgroundKeys
 {
 public:
@@ -25,17 +27,18 @@ public:
         bool ok = false;
         std::vector<qint64> keys; // in the list's order
         QString error;            // why not, as the driver said
+        bool lost = false;        // the connection went away
     };
 
     // Starts the read. `finished` runs on the thread of `receiver` when the
     // read has ended, unless it was cancelled; never after `receiver` is gone.
-    static std::shared_ptr<BackgroundKeys> start(const QSqlDatabase &db, const ListQuery &query, qint64 after,
+    static std::shared_ptr<BackgroundKeys> start(const Db::Connection &db, const ListQuery &query, qint64 after,
                                                  QObject *receiver, std::function<void()> finished);
 
     // The same read, done at once on `db`.
-    static Outcome readNow(const QSqlDatabase &db, const ListQuery &query, qint64 after);
+    static Outcome readNow(const Db::Connection &db, const ListQuery &query, qint64 after);
 
-    // Stops the read at its next chunk; `finished` does not run.
+    // Stops the read now; `finished` does not run.
     void cancel();
     // The outcome once the read has ended, handed over once; with `wait`,
     // first waits for the read to end.
@@ -43,8 +46,9 @@ public:
 
     ~BackgroundKeys();
 
+    struct State; // shared by the read and its owner
+
 private:
-    struct State;
     explicit BackgroundKeys(std::shared_ptr<State> state);
     std::shared_ptr<State> m_state;
 };

@@ -5,7 +5,6 @@
 #include "dialect.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <cmath>
 #include <optional>
 
@@ -93,7 +92,7 @@ int keyIndex(const TableDef &table)
     return -1;
 }
 
-std::optional<qint64> countRows(QSqlDatabase db, const TableDef &table)
+std::optional<qint64> countRows(Db::Connection db, const TableDef &table)
 {
     const auto n = Db::scalar(db, {QStringLiteral("select count(*) from %1").arg(Dialect::name(table.name)), {}});
     if (!n)
@@ -106,7 +105,7 @@ std::optional<qint64> countRows(QSqlDatabase db, const TableDef &table)
 class BatchInsert
 {
 public:
-    BatchInsert(QSqlDatabase db, const TableDef &table)
+    BatchInsert(Db::Connection db, const TableDef &table)
         : m_db(db)
         , m_table(table.name)
         , m_head(QStringLiteral("insert into %1 (%2) values ").arg(Dialect::name(table.name), quotedList(table.columns)))
@@ -128,9 +127,9 @@ public:
         const int rows = int(m_pending.size() / m_columns);
         if (rows == 0)
             return Result::done();
-        QSqlQuery partial(m_db);
+        Db::Query partial(m_db);
         const bool whole = rows == m_rowsPerBatch;
-        QSqlQuery &q = whole ? m_full : partial;
+        Db::Query &q = whole ? m_full : partial;
         if (!whole || !m_prepared) {
             if (!q.prepare(sqlFor(rows)))
                 return failure(q);
@@ -151,17 +150,17 @@ private:
         return m_head + QStringList(rows, one).join(QLatin1Char(','));
     }
 
-    Result failure(const QSqlQuery &q) const
+    Result failure(const Db::Query &q) const
     {
         return Result::failed(Reason::writeFailed(), m_table + QStringLiteral("：") + DbTrouble::driverText(q.lastError()));
     }
 
-    QSqlDatabase m_db;
+    Db::Connection m_db;
     QString m_table;
     QString m_head;
     int m_columns;
     int m_rowsPerBatch;
-    QSqlQuery m_full;
+    Db::Query m_full;
     bool m_prepared = false;
     QVariantList m_pending;
 };
@@ -169,7 +168,7 @@ private:
 class Copier
 {
 public:
-    Copier(QSqlDatabase source, QSqlDatabase target, const Progress &progress)
+    Copier(Db::Connection source, Db::Connection target, const Progress &progress)
         : m_source(source)
         , m_target(target)
         , m_progress(progress)
@@ -179,7 +178,7 @@ public:
     // Copies one table's rows; their number, or why not.
     std::optional<qint64> table(const TableDef &table, Result &why)
     {
-        QSqlQuery read(m_source);
+        Db::Query read(m_source);
         read.setForwardOnly(true);
         const int keyAt = keyIndex(table);
         const ColumnDef *key = keyAt < 0 ? nullptr : &table.columns.at(keyAt);
@@ -248,8 +247,8 @@ public:
 private:
     bool report(qint64 rows) const { return !m_progress || m_progress(rows); }
 
-    QSqlDatabase m_source;
-    QSqlDatabase m_target;
+    Db::Connection m_source;
+    Db::Connection m_target;
     const Progress &m_progress;
     qint64 m_done = 0;
 };
@@ -308,7 +307,7 @@ QString stopped()
     return QStringLiteral("复制已取消");
 }
 
-Copied copy(QSqlDatabase source, QSqlDatabase target, const QList<TableDef> &tables, const Progress &progress)
+Copied copy(Db::Connection source, Db::Connection target, const QList<TableDef> &tables, const Progress &progress)
 {
     if (!source.isValid() || !source.isOpen() || !target.isValid() || !target.isOpen())
         return failed(Result::failed(Reason::noDatabase()));

@@ -4,7 +4,6 @@
 #include "schema.h"
 
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <functional>
 
@@ -40,7 +39,7 @@ using Progress = std::function<bool(qint64 rowsCopied)>;
 // difference, failure or stop rolls everything back. Refused
 // when `target` already holds any of the tables. `source` is only read, in
 // one transaction of its own, so that it is copied as it stood.
-Copied copy(QSqlDatabase source, QSqlDatabase target, const QList<TableDef> &tables, const Progress &progress = {});
+Copied copy(Db::Connection source, Db::Connection target, const QList<TableDef> &tables, const Progress &progress = {});
 
 // The reasons a copy gives up.
 QString targetNotEmpty();

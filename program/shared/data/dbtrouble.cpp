@@ -1,14 +1,10 @@
 #include "dbtrouble.h"
 
-#include "database.h"
-#include "dialect.h"
 #include "result.h"
 #include "serveraddress.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlDriver>
-#include <QSqlQuery>
 
 #include <netdb.h>
 #include <poll.h>
@@ -89,20 +85,6 @@ int sqliteCode(const QSqlError &error)
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     return ok ? code & 0xff : -1; // extended codes keep the primary one in their low byte
-}
-
-// A statement that needs the connection, or the file's first page, to answer.
-QString probeSql(const QSqlDatabase &db)
-{
-    return Dialect::of(db) == Dialect::Engine::Postgres ? QStringLiteral("select 1")
-                                                        : QStringLiteral("select count(*) from sqlite_master");
-}
-
-Kind ofError(const QSqlDatabase &db, const QSqlError &error)
-{
-    if (Dialect::of(db) == Dialect::Engine::Postgres)
-        return connectionLost(error) ? Kind::ConnectionLost : Kind::Other;
-    return ofFile(error);
 }
 
 } // namespace
@@ -191,33 +173,6 @@ bool answers(const ServerAddress &address, int timeoutMs)
     if (host.startsWith(QLatin1Char('/')))
         return socketAnswers(host, address.port, timeoutMs);
     return hostAnswers(host, address.port, timeoutMs);
-}
-
-QString whyReadFailed(QSqlDatabase db, const QString &statementError, const QString &openError)
-{
-    if (!db.isValid())
-        return openError.isEmpty() ? Reason::noDatabase() : openError;
-    // The server's driver closes a connection whose server went away.
-    if (!db.isOpen())
-        return Result::failed(reason(Kind::ConnectionLost), statementError.simplified()).error;
-    // Whether the database still answers at all tells a lost server or a
-    // damaged file from a statement that failed on its own.
-    QSqlQuery probe(db);
-    if (!Db::exec(probe, {probeSql(db), {}})) {
-        const QSqlError error = probe.lastError();
-        return Result::failed(reason(ofError(db, error)), driverText(error)).error;
-    }
-    return Result::failed(QStringLiteral("数据库无法执行查询"), statementError.simplified()).error;
-}
-
-QString readFailure(QSqlDatabase db, const QString &statementError, const QString &openError)
-{
-    return Reason::readFailed() + QStringLiteral("：") + whyReadFailed(db, statementError, openError);
-}
-
-QString readFailureToShow(QSqlDatabase db, const QString &readError, const QString &openError)
-{
-    return db.isValid() ? readError : readFailure(db, {}, openError);
 }
 
 } // namespace DbTrouble

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 
@@ -58,17 +57,5 @@ bool connectionLost(const QSqlError &error);
 // Whether something listens at the server's address and port (its Unix
 // socket, for a host that is a folder); gives up after `timeoutMs`.
 bool answers(const ServerAddress &address, int timeoutMs = 2000);
-
-// Why a read on `db` failed: a database that could not be opened
-// (`openError`, from Db::inUse), a connection or file that no longer
-// answers (asked again here), or else the statement's own error
-// `statementError`.
-QString whyReadFailed(QSqlDatabase db, const QString &statementError = {}, const QString &openError = {});
-// The same after "读取数据失败：", as a window shows it.
-QString readFailure(QSqlDatabase db, const QString &statementError = {}, const QString &openError = {});
-// What a window says when a read failed with `readError` (a readFailure()
-// given by the read): that, unless Db::inUse could not open the database at
-// all; then why not (`openError`).
-QString readFailureToShow(QSqlDatabase db, const QString &readError, const QString &openError);
 
 } // namespace DbTrouble

@@ -20,11 +20,6 @@ QString text(const QString &expr)
 
 } // namespace
 
-Engine of(const QSqlDatabase &db)
-{
-    return db.driverName() == QLatin1String("QPSQL") ? Engine::Postgres : Engine::Sqlite;
-}
-
 Engine inUse()
 {
     return ServerAddress::looksLikeOne(appState().ConnectionString) ? Engine::Postgres : Engine::Sqlite;

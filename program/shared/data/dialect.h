@@ -2,8 +2,11 @@
 
 #include "boundsql.h"
 
-#include <QSqlDatabase>
 #include <QString>
+
+namespace Db {
+class Connection;
+}
 
 // The few places where the SQL of the two database engines differs: SQLite
 // (the files of a stand-alone machine or a shared folder) and PostgreSQL (a
@@ -14,7 +17,7 @@ namespace Dialect {
 
 enum class Engine { Sqlite, Postgres };
 
-Engine of(const QSqlDatabase &db);
+Engine of(const Db::Connection &db);
 // The engine of the database in use, as ConnectionString names it.
 Engine inUse();
 

@@ -5,11 +5,10 @@
 #include "rowvalues.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace DriveInfo {
 
-static bool shipRow(QSqlDatabase &db)
+static bool shipRow(const Db::Connection &db)
 {
     RowValues row(*Schema::mainTable(QStringLiteral("DriveInfo")));
     const QVariantMap shipped = {
@@ -82,7 +81,7 @@ QString switchText(bool on)
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-std::optional<Settings> settings(QSqlDatabase db)
+std::optional<Settings> settings(Db::Connection db)
 {
     const auto row = read(db);
     if (!row)
@@ -114,23 +113,23 @@ std::optional<Settings> settings(QSqlDatabase db)
     return s;
 }
 
-std::optional<QSqlRecord> read(QSqlDatabase db)
+std::optional<QSqlRecord> read(Db::Connection db)
 {
     if (!db.isValid())
         return std::nullopt;
-    QSqlQuery q(db);
+    Db::Query q(db);
     if (!q.exec(QStringLiteral("select * from DriveInfo order by id")) || !q.next())
         return std::nullopt;
     return q.record();
 }
 
-QString text(QSqlDatabase db, const QString &column)
+QString text(Db::Connection db, const QString &column)
 {
     const auto row = read(db);
     return row ? row->value(column).toString() : QString();
 }
 
-Result write(QSqlDatabase db, const QVariantMap &columns)
+Result write(Db::Connection db, const QVariantMap &columns)
 {
     const auto row = read(db);
     if (!row)

@@ -4,7 +4,6 @@
 #include "result.h"
 #include "schema.h"
 
-#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariantMap>
@@ -50,7 +49,7 @@ struct Settings
 };
 
 // The settings of the first row, or nothing when the table or row is missing.
-std::optional<Settings> settings(QSqlDatabase db);
+std::optional<Settings> settings(Db::Connection db);
 // A day count as the settings store it: a number from 0 to 32767, rounded to
 // a whole number; anything else (empty, not a number, out of range) is none.
 std::optional<int> dayCount(const QString &stored);
@@ -60,12 +59,12 @@ bool isOn(const QVariant &stored);
 QString switchText(bool on);
 
 // The first row, or nothing when the table or row is missing.
-std::optional<QSqlRecord> read(QSqlDatabase db);
+std::optional<QSqlRecord> read(Db::Connection db);
 // One column of the first row as text ("" when missing).
-QString text(QSqlDatabase db, const QString &column);
+QString text(Db::Connection db, const QString &column);
 
 // Writes the given columns (texts as typed; numbers read back as text) into
 // the first row.
-Result write(QSqlDatabase db, const QVariantMap &columns);
+Result write(Db::Connection db, const QVariantMap &columns);
 
 } // namespace DriveInfo

@@ -1,10 +1,9 @@
 #include "schema.h"
 
+#include "connection.h"
 #include "dbtrouble.h"
 #include "dialect.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 const ColumnDef *TableDef::column(const QString &name) const
@@ -116,7 +115,7 @@ static QString columnSql(Engine engine, const ColumnDef &c)
     return declared(engine, c.name) + QLatin1Char(' ') + columnType(engine, c.kind) + defaultLiteral(c.defaultValue);
 }
 
-QString createTableSql(const QSqlDatabase &db, const TableDef &table)
+QString createTableSql(const Db::Connection &db, const TableDef &table)
 {
     const Engine engine = Dialect::of(db);
     QStringList cols;
@@ -128,17 +127,17 @@ QString createTableSql(const QSqlDatabase &db, const TableDef &table)
 // The lock workstations take while they build tables on a server.
 static constexpr qint64 schemaLock = 0x436c48590001;
 
-static bool run(QSqlDatabase &db, const QString &sql, QString *error)
+static bool run(const Db::Connection &db, const QString &sql, QString *error)
 {
-    QSqlQuery q(db);
-    if (q.exec(sql))
+    const Db::Outcome out = Db::execute(db, {sql, {}});
+    if (out.ok())
         return true;
     if (error)
-        *error = DbTrouble::driverText(q.lastError());
+        *error = DbTrouble::driverText(out.error);
     return false;
 }
 
-bool awaitBuilders(QSqlDatabase &db, QString *error)
+bool awaitBuilders(const Db::Connection &db, QString *error)
 {
     // Workstations that start together build the tables once: the second
     // waits here and then finds them made.
@@ -147,7 +146,7 @@ bool awaitBuilders(QSqlDatabase &db, QString *error)
     return run(db, QStringLiteral("select pg_advisory_xact_lock(%1)").arg(schemaLock), error);
 }
 
-bool build(QSqlDatabase &db, const QList<TableDef> &tables, Rows rows, QString *error)
+bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, QString *error)
 {
     const Engine engine = Dialect::of(db);
     bool ok = awaitBuilders(db, error);
@@ -163,7 +162,7 @@ bool build(QSqlDatabase &db, const QList<TableDef> &tables, Rows rows, QString *
     // its table against the other workstations' writes.
     QStringList indexesMade;
     if (ok && engine == Engine::Postgres) {
-        QSqlQuery q(db);
+        Db::Query q(db);
         ok = q.exec(QStringLiteral("select indexname from pg_indexes where schemaname = current_schema()"));
         while (ok && q.next())
             indexesMade << q.value(0).toString();
@@ -209,26 +208,25 @@ bool build(QSqlDatabase &db, const QList<TableDef> &tables, Rows rows, QString *
     return ok;
 }
 
-bool ensure(QSqlDatabase &db, const QList<TableDef> &tables, QString *error)
+bool ensure(const Db::Connection &db, const QList<TableDef> &tables, QString *error)
 {
-    if (!db.transaction()) {
+    Db::Transaction transaction(db);
+    if (!transaction.isActive()) {
         if (error)
-            *error = DbTrouble::driverText(db.lastError());
+            *error = transaction.failure().error;
         return false;
     }
-    if (!build(db, tables, Rows::Shipped, error)) {
-        db.rollback();
+    if (!build(db, tables, Rows::Shipped, error))
         return false;
-    }
-    if (!db.commit()) {
+    if (const Result committed = transaction.commit(); !committed) {
         if (error)
-            *error = DbTrouble::driverText(db.lastError());
+            *error = committed.error;
         return false;
     }
     return true;
 }
 
-bool hasAny(const QSqlDatabase &db, const QList<TableDef> &tables)
+bool hasAny(const Db::Connection &db, const QList<TableDef> &tables)
 {
     const QStringList existing = db.tables();
     for (const TableDef &table : tables) {

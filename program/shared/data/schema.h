@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+
+namespace Db {
+class Connection;
+}
 
 // Tables are declared once, as data, by the subsystem that owns them. The DDL,
 // the conversion of typed values and the rows a new database ships with all
@@ -40,7 +43,7 @@ struct TableDef
     QList<ColumnDef> columns;
     QList<IndexDef> indexes = {};
     // Rows that every new database holds; run once, when the table is created.
-    std::function<bool(QSqlDatabase &)> shipRows = {};
+    std::function<bool(const Db::Connection &)> shipRows = {};
     // Rows that shipRows makes from other tables' rows (a lookup aid): a copy
     // of the database makes them anew rather than copying them.
     bool derived = false;
@@ -66,22 +69,22 @@ const TableDef *mainTable(const QString &name);
 // Creates the tables, columns and indexes that the file lacks and fills each
 // newly created table with its shipped rows, all in one transaction. Columns and
 // rows that exist are never touched.
-bool ensure(QSqlDatabase &db, const QList<TableDef> &tables, QString *error = nullptr);
+bool ensure(const Db::Connection &db, const QList<TableDef> &tables, QString *error = nullptr);
 
 // The work of ensure() inside a transaction the caller holds: creates what is
 // missing, filling new tables with their shipped rows only with Rows::Shipped.
 enum class Rows { Shipped, None };
-bool build(QSqlDatabase &db, const QList<TableDef> &tables, Rows rows, QString *error = nullptr);
+bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, QString *error = nullptr);
 
 // Inside the caller's transaction: on a server, waits until no other
 // workstation is building tables, and keeps them waiting until the
 // transaction ends. Nothing to wait for in a file.
-bool awaitBuilders(QSqlDatabase &db, QString *error = nullptr);
+bool awaitBuilders(const Db::Connection &db, QString *error = nullptr);
 
 // Whether the database holds any of the tables.
-bool hasAny(const QSqlDatabase &db, const QList<TableDef> &tables);
+bool hasAny(const Db::Connection &db, const QList<TableDef> &tables);
 
 // The CREATE TABLE statement for the driver of `db`.
-QString createTableSql(const QSqlDatabase &db, const TableDef &table);
+QString createTableSql(const Db::Connection &db, const TableDef &table);
 
 } // namespace Schema

@@ -32,10 +32,10 @@ QString spelledAsListed(const QString &field, const QString &columns)
 // The names of a list's columns. They depend on its columns and tables only,
 // so a search or a new scope of the same list reuses them rather than
 // preparing the statement once more.
-std::optional<QStringList> headersOf(const QSqlDatabase &db, const ListQuery &query, QString *error)
+std::optional<QStringList> headersOf(const Db::Connection &db, const ListQuery &query, QString *error)
 {
     static QHash<QString, QStringList> known;
-    const QString key = db.driverName() + QChar(0) + db.databaseName() + QChar(0) + query.columns + QChar(0) + query.from;
+    const QString key = db.location() + QChar(0) + query.columns + QChar(0) + query.from;
     if (const auto found = known.constFind(key); found != known.constEnd())
         return *found;
     const auto columns = RowReader::columnNames(db, query.sql(), error);
@@ -50,11 +50,14 @@ std::optional<QStringList> headersOf(const QSqlDatabase &db, const ListQuery &qu
     return headers;
 }
 
-// What a list says when it cannot be read, with what the driver said.
-// "读取数据失败：" and why, as every window says it.
-QString readFailure(const QSqlDatabase &db, const QString &why)
+// Why the rest of a list's keys could not be read: a connection of their
+// own that went away says so, as the list's own would.
+QString keysFailure(const Db::Connection &db, const BackgroundKeys::Outcome &outcome)
 {
-    return DbTrouble::readFailure(db, why);
+    if (outcome.lost)
+        return Reason::readFailed() + QStringLiteral("：")
+               + Result::failed(DbTrouble::reason(DbTrouble::Kind::ConnectionLost), outcome.error).error;
+    return Db::readFailure(db, outcome.error);
 }
 
 } // namespace
@@ -67,13 +70,13 @@ SnapshotModel::SnapshotModel(QObject *parent)
 // The keys still being read stop; nothing is delivered to a model that is gone.
 SnapshotModel::~SnapshotModel() = default;
 
-void SnapshotModel::reset(QSqlDatabase db, const ListQuery &query, QStringList headers, std::vector<qint64> keys,
+void SnapshotModel::reset(Db::Connection db, const ListQuery &query, QStringList headers, std::vector<qint64> keys,
                           bool complete)
 {
     beginResetModel();
     m_rest.reset();
     ++m_generation;
-    m_connection = db.isValid() ? db.connectionName() : QString();
+    m_db = db;
     m_query = query;
     // A view counts rows in an int.
     if (keys.size() > size_t(std::numeric_limits<int>::max()))
@@ -95,7 +98,7 @@ void SnapshotModel::reset(QSqlDatabase db, const ListQuery &query, QStringList h
     endResetModel();
 }
 
-bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query, const std::function<void(qint64)> &progress)
+bool SnapshotModel::setQuery(Db::Connection db, const ListQuery &query, const std::function<void(qint64)> &progress)
 {
     m_error.clear();
     QString why;
@@ -118,7 +121,7 @@ bool SnapshotModel::setQuery(QSqlDatabase db, const ListQuery &query, const std:
     return setFailed(db, why);
 }
 
-bool SnapshotModel::setQueryByPages(QSqlDatabase db, const ListQuery &query,
+bool SnapshotModel::setQueryByPages(Db::Connection db, const ListQuery &query,
                                     const std::function<void(qint64)> &progress)
 {
     if (!query.orderedByKey())
@@ -153,9 +156,9 @@ bool SnapshotModel::setQueryByPages(QSqlDatabase db, const ListQuery &query,
     return setFailed(db, why);
 }
 
-bool SnapshotModel::setFailed(const QSqlDatabase &db, const QString &why)
+bool SnapshotModel::setFailed(const Db::Connection &db, const QString &why)
 {
-    m_error = readFailure(db, why);
+    m_error = Db::readFailure(db, why);
     reset({}, {}, {}, {}, true);
     return false;
 }
@@ -189,7 +192,7 @@ void SnapshotModel::readRest()
     if (m_complete || m_failed || m_rest || m_keys.empty())
         return;
     const quint64 generation = m_generation;
-    m_rest = BackgroundKeys::start(QSqlDatabase::database(m_connection, false), m_query, m_keys.back(), this,
+    m_rest = BackgroundKeys::start(m_db, m_query, m_keys.back(), this,
                                    [this, generation] {
                                        if (generation == m_generation)
                                            keysRead();
@@ -205,7 +208,7 @@ void SnapshotModel::keysRead()
         return;
     m_rest.reset();
     if (!outcome->ok) {
-        failed(readFailure(QSqlDatabase::database(m_connection, false), outcome->error));
+        failed(keysFailure(m_db, *outcome));
         return;
     }
     addKeys(outcome->keys);
@@ -242,32 +245,32 @@ bool SnapshotModel::completeNow()
     if (m_rest)
         outcome = m_rest->take(true);
     else // not begun yet: read here
-        outcome = BackgroundKeys::readNow(QSqlDatabase::database(m_connection, false), m_query, m_keys.back());
+        outcome = BackgroundKeys::readNow(m_db, m_query, m_keys.back());
     m_rest.reset();
     if (outcome && outcome->ok)
         addKeys(outcome->keys);
     else if (outcome)
-        failed(readFailure(QSqlDatabase::database(m_connection, false), outcome->error));
+        failed(keysFailure(m_db, *outcome));
     return m_complete;
 }
 
 bool SnapshotModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_complete && !m_failed && !m_connection.isEmpty();
+    return !parent.isValid() && !m_complete && !m_failed && m_db.isValid();
 }
 
 void SnapshotModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const Db::Connection &db = m_db;
     Page rows;
     std::vector<qint64> keys;
     const int number = int(m_keys.size() / pageSize);
     QString why;
     if (!readRows(db, m_query.rowsAfter(m_keys.empty() ? std::nullopt : std::optional(m_keys.back()), pageSize),
                   int(m_headers.size()), pageSize, nullptr, rows, &keys, &why)) {
-        failed(readFailure(db, why));
+        failed(Db::readFailure(db, why));
         return;
     }
     const bool end = keys.size() < size_t(pageSize);
@@ -286,7 +289,7 @@ qint64 SnapshotModel::keyAt(int row) const
     return row >= 0 && size_t(row) < m_keys.size() ? m_keys[size_t(row)] : 0;
 }
 
-bool SnapshotModel::readRows(const QSqlDatabase &db, const BoundSql &sql, int columns, int count,
+bool SnapshotModel::readRows(const Db::Connection &db, const BoundSql &sql, int columns, int count,
                              const QHash<qint64, int> *placeOf, Page &rows, std::vector<qint64> *keys,
                              QString *error) const
 {
@@ -349,7 +352,7 @@ SnapshotModel::Page *SnapshotModel::page(int number) const
         m_last = &found.value();
         return m_last;
     }
-    if (m_connection.isEmpty() || m_failed)
+    if (!m_db.isValid() || m_failed)
         return nullptr;
     const size_t first = size_t(number) * pageSize;
     const size_t last = qMin(first + pageSize, m_keys.size());
@@ -367,9 +370,9 @@ SnapshotModel::Page *SnapshotModel::page(int number) const
     // row is gone keeps an empty row.
     Page rows;
     QString why;
-    if (!readRows(QSqlDatabase::database(m_connection, false), sql, int(m_headers.size()), count, &place, rows, nullptr,
+    if (!readRows(m_db, sql, int(m_headers.size()), count, &place, rows, nullptr,
                   &why)) {
-        failed(readFailure(QSqlDatabase::database(m_connection, false), why));
+        failed(Db::readFailure(m_db, why));
         return nullptr;
     }
     return keep(number, std::move(rows));

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "connection.h"
 #include "listquery.h"
 #include "rowreader.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
-#include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
@@ -40,11 +40,11 @@ public:
     // Takes the snapshot of `query`, every key at once; `progress`, when
     // given, hears the keys read so far now and then. False, with no rows and
     // the reason in lastError(), when it cannot run.
-    bool setQuery(QSqlDatabase db, const ListQuery &query, const std::function<void(qint64)> &progress = {});
+    bool setQuery(Db::Connection db, const ListQuery &query, const std::function<void(qint64)> &progress = {});
     // Shows `query` from its first page, read at once; the list grows as the
     // rest is known (see isComplete()). A list that is not ordered by its key
     // is read whole, as by setQuery().
-    bool setQueryByPages(QSqlDatabase db, const ListQuery &query,
+    bool setQueryByPages(Db::Connection db, const ListQuery &query,
                          const std::function<void(qint64)> &progress = {});
     void clear();
 
@@ -99,20 +99,20 @@ private:
     // at the place `placeOf` gives its key (a row it does not know is left
     // out), or, without `placeOf`, one after another, their keys added to
     // `keys`. False, with the reason in `error`, when the statement fails.
-    bool readRows(const QSqlDatabase &db, const BoundSql &sql, int columns, int count,
+    bool readRows(const Db::Connection &db, const BoundSql &sql, int columns, int count,
                   const QHash<qint64, int> *placeOf, Page &rows, std::vector<qint64> *keys, QString *error) const;
     Page *page(int number) const;
     Page *keep(int number, Page &&rows) const;
     QVariant stored(const Page &page, int row, int column) const;
-    void reset(QSqlDatabase db, const ListQuery &query, QStringList headers, std::vector<qint64> keys, bool complete);
+    void reset(Db::Connection db, const ListQuery &query, QStringList headers, std::vector<qint64> keys, bool complete);
     void failed(const QString &reason) const;
     // A list that could not be set: no rows, and why in lastError(); false.
-    bool setFailed(const QSqlDatabase &db, const QString &why);
+    bool setFailed(const Db::Connection &db, const QString &why);
     void readRest();
     void keysRead();
     void addKeys(const std::vector<qint64> &keys);
 
-    QString m_connection;
+    Db::Connection m_db;
     ListQuery m_query;
     std::vector<qint64> m_keys;
     bool m_complete = true;

@@ -11,10 +11,10 @@
 bool readListOrSay(SnapshotModel *model, const ListQuery &query, QWidget *window)
 {
     QString openError;
-    QSqlDatabase db = Db::inUse(&openError);
+    Db::Connection db = Db::inUse(&openError);
     if (model->setQuery(db, query))
         return true;
-    Messages::critical(window, DbTrouble::readFailureToShow(db, model->lastError(), openError), window->windowTitle());
+    Messages::critical(window, Db::readFailureToShow(db, model->lastError(), openError), window->windowTitle());
     return false;
 }
 

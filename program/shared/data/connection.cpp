@@ -1,0 +1,595 @@
+#include "connection.h"
+
+#include "dbtrouble.h"
+
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSqlField>
+#include <QThread>
+
+namespace Db {
+
+struct Slot
+{
+    QString key;  // where: a file's path, a server's address
+    QString name; // a file's path, a server's database name
+    Opener opener;                    // null: never opened again
+    std::shared_ptr<Session> current; // the session statements go to between transactions
+    std::shared_ptr<Session> pinned;  // the open transaction's session
+    Dialect::Engine engine = Dialect::Engine::Sqlite;
+    bool closed = false;
+    QSqlError lastError;
+    Attempt attempts;
+};
+
+namespace {
+
+// The lock a server's immediate transactions take, one at a time.
+constexpr qint64 writerLock = 0x436c48590002;
+
+QHash<QString, std::shared_ptr<Slot>> &registry()
+{
+    static QHash<QString, std::shared_ptr<Slot>> opened;
+    return opened;
+}
+
+QSqlError noDatabaseError()
+{
+    return QSqlError(QString(), Reason::noDatabase(), QSqlError::ConnectionError);
+}
+
+// Whether an error means that another workstation held what the statement
+// needed, so that the same work may succeed a moment later.
+bool isConflict(Dialect::Engine engine, const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    if (code.isEmpty())
+        return false;
+    if (engine == Dialect::Engine::Postgres) {
+        // Serialization failure, deadlock, lock not available.
+        return code == QLatin1String("40001") || code == QLatin1String("40P01") || code == QLatin1String("55P03");
+    }
+    const int primary = code.toInt() & 0xff; // extended codes keep the primary one in their low byte
+    return primary == 5 || primary == 6;    // SQLITE_BUSY, SQLITE_LOCKED
+}
+
+bool isLostSession(Dialect::Engine engine, const QSqlError &error)
+{
+    return engine == Dialect::Engine::Postgres && error.isValid() && DbTrouble::connectionLost(error);
+}
+
+void noteFailure(Slot &slot, const QSqlError &error)
+{
+    slot.lastError = error;
+    if (isConflict(slot.engine, error))
+        ++slot.attempts.conflicts;
+}
+
+// The reason of a failed write: another workstation in the way, a server
+// that went away, or else `otherwise` (the database refusing it).
+QString writeReason(Dialect::Engine engine, const QSqlError &error, const QString &otherwise = Reason::writeFailed())
+{
+    if (isConflict(engine, error))
+        return Reason::busy();
+    if (isLostSession(engine, error))
+        return DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
+    return otherwise;
+}
+
+// Opens the database of `slot` again, in place of its lost session.
+bool reopen(Slot &slot, QSqlError *error)
+{
+    if (!slot.opener) {
+        *error = slot.current ? lostError(slot.lastError.databaseText()) : noDatabaseError();
+        return false;
+    }
+    QSqlError why;
+    std::unique_ptr<Session> fresh = slot.opener(Access::ReadWrite, &why);
+    if (!fresh) {
+        // Said as the lost connection it follows.
+        *error = lostError(why.databaseText());
+        return false;
+    }
+    slot.current = std::move(fresh);
+    return true;
+}
+
+// The session a statement goes to now: the open transaction's, else the
+// current one, opened again first when it is found lost.
+Session *sessionFor(Slot &slot, QSqlError *error)
+{
+    if (slot.closed) {
+        *error = noDatabaseError();
+        return nullptr;
+    }
+    if (slot.pinned)
+        return slot.pinned.get();
+    if (slot.current && slot.current->stillThere())
+        return slot.current.get();
+    if (!reopen(slot, error))
+        return nullptr;
+    return slot.current.get();
+}
+
+// Collects a statement's rows.
+class Collect final : public RowSink
+{
+public:
+    Collect(RowReader::Block &rows, QStringList &names)
+        : m_writer(rows)
+        , m_names(names)
+    {
+    }
+    bool wantsNames() const override { return true; }
+    void names(const QStringList &names) override { m_names = names; }
+    void row(const RowReader::Cell *cells, int count) override { m_writer.add(cells, count); }
+
+private:
+    RowReader::BlockWriter m_writer;
+    QStringList &m_names;
+};
+
+// The first column of the first row.
+class First final : public RowSink
+{
+public:
+    void row(const RowReader::Cell *cells, int count) override
+    {
+        if (!value && count > 0)
+            value = cells[0].toVariant();
+    }
+    std::optional<QVariant> value;
+};
+
+} // namespace
+
+// ---- Connection ----
+
+Connection::Connection(std::shared_ptr<Slot> slot)
+    : m_slot(std::move(slot))
+{
+}
+
+bool Connection::isValid() const
+{
+    return m_slot && !m_slot->closed;
+}
+
+bool Connection::isOpen() const
+{
+    if (!isValid())
+        return false;
+    const Session *s = m_slot->pinned ? m_slot->pinned.get() : m_slot->current.get();
+    return s && !s->isLost();
+}
+
+Dialect::Engine Connection::engine() const
+{
+    return m_slot ? m_slot->engine : Dialect::Engine::Sqlite;
+}
+
+QString Connection::databaseName() const
+{
+    return m_slot ? m_slot->name : QString();
+}
+
+QString Connection::location() const
+{
+    return m_slot ? m_slot->key : QString();
+}
+
+QStringList Connection::tables() const
+{
+    QSqlError error;
+    Session *s = isValid() ? sessionFor(*m_slot, &error) : nullptr;
+    return s ? s->tables() : QStringList();
+}
+
+QSqlRecord Connection::record(const QString &table) const
+{
+    QSqlError error;
+    Session *s = isValid() ? sessionFor(*m_slot, &error) : nullptr;
+    QSqlRecord record;
+    if (s) {
+        for (const QString &name : s->columns(table))
+            record.append(QSqlField(name));
+    }
+    return record;
+}
+
+QSqlError Connection::lastError() const
+{
+    return m_slot ? m_slot->lastError : noDatabaseError();
+}
+
+Opener Connection::opener() const
+{
+    return m_slot ? m_slot->opener : Opener();
+}
+
+void Connection::interrupt() const
+{
+    if (m_slot && m_slot->current)
+        m_slot->current->interrupt();
+}
+
+Connection Connection::registered(const QString &key)
+{
+    const auto found = registry().constFind(key);
+    return found == registry().constEnd() ? Connection() : Connection(*found);
+}
+
+Connection Connection::add(const QString &key, std::unique_ptr<Session> session, Opener opener)
+{
+    close(key);
+    auto slot = std::make_shared<Slot>();
+    slot->key = key;
+    slot->name = session->name();
+    slot->engine = session->engine();
+    slot->current = std::move(session);
+    slot->opener = std::move(opener);
+    registry().insert(key, slot);
+    return Connection(slot);
+}
+
+Connection Connection::aside(std::unique_ptr<Session> session)
+{
+    if (!session)
+        return Connection();
+    auto slot = std::make_shared<Slot>();
+    slot->key = session->where();
+    slot->name = session->name();
+    slot->engine = session->engine();
+    slot->current = std::move(session);
+    return Connection(slot);
+}
+
+Connection Connection::another(QSqlError *error) const
+{
+    if (!m_slot || !m_slot->opener)
+        return Connection();
+    QSqlError why;
+    Connection other = aside(m_slot->opener(Access::ReadWrite, &why));
+    if (error)
+        *error = why;
+    return other;
+}
+
+void Connection::close(const QString &key)
+{
+    const auto slot = registry().take(key);
+    if (!slot)
+        return;
+    slot->closed = true;
+    // A transaction still open keeps its session until it ends.
+    slot->current.reset();
+}
+
+void Connection::closeAll()
+{
+    const auto keys = registry().keys();
+    for (const QString &key : keys)
+        close(key);
+}
+
+Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink)
+{
+    Outcome out;
+    if (!db.m_slot) {
+        out.error = noDatabaseError();
+        return out;
+    }
+    Slot &slot = *db.m_slot;
+    Session *session = sessionFor(slot, &out.error);
+    if (!session) {
+        slot.lastError = out.error;
+        return out;
+    }
+    out = session->run(sql, sink);
+    if (!out.ok())
+        noteFailure(slot, out.error);
+    return out;
+}
+
+Session *sessionOf(const Connection &db)
+{
+    if (!db.isValid())
+        return nullptr;
+    return db.m_slot->pinned ? db.m_slot->pinned.get() : db.m_slot->current.get();
+}
+
+// ---- Query ----
+
+Query::Query(Connection db)
+    : m_db(std::move(db))
+{
+}
+
+bool Query::exec(const BoundSql &sql)
+{
+    finish();
+    m_active = false;
+    Collect collect(m_rows, m_names);
+    const Outcome out = execute(m_db, sql, &collect);
+    m_error = out.error;
+    m_changes = out.changes;
+    m_lastKey = out.lastKey;
+    m_active = out.ok();
+    return m_active;
+}
+
+bool Query::prepare(const QString &sql)
+{
+    m_prepared = sql;
+    m_values.clear();
+    m_error = QSqlError();
+    return m_db.isValid();
+}
+
+void Query::bindValue(int index, const QVariant &value)
+{
+    if (index >= m_values.size())
+        m_values.resize(index + 1);
+    m_values[index] = value;
+}
+
+bool Query::exec()
+{
+    const BoundSql sql{m_prepared, m_values};
+    m_values.clear();
+    return exec(sql);
+}
+
+void Query::finish()
+{
+    m_rows = {};
+    m_names.clear();
+    m_at = -1;
+}
+
+bool Query::next()
+{
+    if (!m_active || m_at >= m_rows.rows)
+        return false;
+    ++m_at;
+    return m_at < m_rows.rows;
+}
+
+QVariant Query::value(int column) const
+{
+    if (!isValid() || column < 0 || column >= m_rows.columns)
+        return {};
+    return m_rows.cell(m_at, column).toVariant();
+}
+
+bool Query::isNull(int column) const
+{
+    return !isValid() || column < 0 || column >= m_rows.columns
+           || m_rows.cell(m_at, column).kind == RowReader::Cell::Kind::Null;
+}
+
+QVariant Query::value(const QString &name) const
+{
+    for (int c = 0; c < m_names.size(); ++c) {
+        if (m_names.at(c).compare(name, Qt::CaseInsensitive) == 0)
+            return value(c);
+    }
+    return {};
+}
+
+QSqlRecord Query::record() const
+{
+    QSqlRecord record;
+    for (int c = 0; c < m_names.size(); ++c) {
+        QSqlField field(m_names.at(c));
+        if (isValid() && c < m_rows.columns)
+            field.setValue(m_rows.cell(m_at, c).toVariant());
+        record.append(field);
+    }
+    return record;
+}
+
+// ---- statements ----
+
+bool exec(Query &query, const BoundSql &sql)
+{
+    return query.exec(sql);
+}
+
+Result writeFailure(const Connection &db, const QSqlError &error)
+{
+    return Result::failed(writeReason(db.engine(), error), DbTrouble::driverText(error));
+}
+
+Result writeFailure(const Query &q)
+{
+    return writeFailure(q.connection(), q.lastError());
+}
+
+Result run(const Connection &db, const BoundSql &sql)
+{
+    if (!db.isValid())
+        return Result::failed(Reason::noDatabase());
+    const Outcome out = execute(db, sql);
+    if (out.ok())
+        return Result::done();
+    return writeFailure(db, out.error);
+}
+
+std::optional<QVariant> scalar(const Connection &db, const BoundSql &sql)
+{
+    First first;
+    if (!execute(db, sql, &first).ok())
+        return std::nullopt;
+    return first.value;
+}
+
+QVariant stored(const QVariant &value)
+{
+    return value.isNull() && value.metaType() != QMetaType::fromType<QString>() ? QVariant(QMetaType::fromType<QString>())
+                                                                              : value;
+}
+
+QString isDateSql(const Connection &db, const QString &column)
+{
+    return Dialect::isDate(db.engine(), column);
+}
+
+// ---- reads that failed ----
+
+QString whyReadFailed(const Connection &db, const QString &statementError, const QString &openError)
+{
+    using DbTrouble::Kind;
+    if (!db.isValid())
+        return openError.isEmpty() ? Reason::noDatabase() : openError;
+    if (db.engine() == Dialect::Engine::Postgres) {
+        // A lost session says so; nothing is asked of a server that may not answer.
+        if (!db.isOpen() || isLostSession(db.engine(), db.lastError()))
+            return Result::failed(DbTrouble::reason(Kind::ConnectionLost), statementError.simplified()).error;
+        return Result::failed(QStringLiteral("数据库无法执行查询"), statementError.simplified()).error;
+    }
+    // Whether the file still answers at all tells a damaged file from a
+    // statement that failed on its own.
+    const Outcome probe = execute(db, {QStringLiteral("select count(*) from sqlite_master"), {}});
+    if (!probe.ok())
+        return Result::failed(DbTrouble::reason(DbTrouble::ofFile(probe.error)), DbTrouble::driverText(probe.error)).error;
+    return Result::failed(QStringLiteral("数据库无法执行查询"), statementError.simplified()).error;
+}
+
+QString readFailure(const Connection &db, const QString &statementError, const QString &openError)
+{
+    return Reason::readFailed() + QStringLiteral("：") + whyReadFailed(db, statementError, openError);
+}
+
+QString readFailureToShow(const Connection &db, const QString &readError, const QString &openError)
+{
+    return db.isValid() ? readError : readFailure(db, {}, openError);
+}
+
+// ---- transactions ----
+
+Transaction::Transaction(Connection db, Lock lock)
+    : m_db(std::move(db))
+{
+    if (!m_db.isValid()) {
+        m_error = noDatabaseError();
+        return;
+    }
+    Slot &slot = *m_db.m_slot;
+    if (slot.pinned) {
+        // One transaction at a time on a database.
+        m_error = QSqlError(QString(), QStringLiteral("a transaction is already open"), QSqlError::TransactionError);
+        return;
+    }
+    // A session found gone when the transaction begins, before anything was
+    // written, is opened again once (sessionFor does it).
+    if (!begin(lock) && isLostSession(slot.engine, m_error))
+        begin(lock);
+}
+
+bool Transaction::begin(Lock lock)
+{
+    Slot &slot = *m_db.m_slot;
+    Session *session = sessionFor(slot, &m_error);
+    if (!session) {
+        slot.lastError = m_error;
+        return false;
+    }
+    // The session is the transaction's from here on, lost or not.
+    m_session = slot.current;
+    const bool sqlite = slot.engine == Dialect::Engine::Sqlite;
+    const QString sql = sqlite && lock == Lock::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    Outcome out = m_session->run({sql, {}});
+    if (out.ok() && !sqlite && lock == Lock::Immediate) {
+        // The server locks only the rows a statement writes; transactions that
+        // read before they write take their turn here, as SQLite's writers do.
+        // Each statement after the wait sees what the one before committed.
+        out = m_session->run({QStringLiteral("select pg_advisory_xact_lock(%1)").arg(writerLock), {}});
+        if (!out.ok() && !m_session->isLost())
+            m_session->run({QStringLiteral("ROLLBACK"), {}});
+    }
+    if (!out.ok()) {
+        m_error = out.error;
+        noteFailure(slot, m_error);
+        m_session.reset();
+        return false;
+    }
+    slot.pinned = m_session;
+    m_active = true;
+    m_error = QSqlError();
+    return true;
+}
+
+void Transaction::end()
+{
+    m_active = false;
+    if (m_db.m_slot && m_db.m_slot->pinned == m_session)
+        m_db.m_slot->pinned.reset();
+    m_session.reset();
+}
+
+Result Transaction::failure() const
+{
+    if (!m_db.isValid())
+        return Result::failed(Reason::noDatabase());
+    return Result::failed(writeReason(m_db.engine(), m_error, Reason::noTransaction()), DbTrouble::driverText(m_error));
+}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+void Transaction::rollback()
+{
+    if (!m_active)
+        return;
+    if (!m_session->isLost())
+        m_session->run({QStringLiteral("ROLLBACK"), {}});
+    end();
+}
+
+Result Transaction::commit()
+{
+    if (!m_active)
+        return Result::failed(Reason::noTransaction(), DbTrouble::driverText(m_error));
+    Slot &slot = *m_db.m_slot;
+    const Outcome out = m_session->run({QStringLiteral("COMMIT"), {}});
+    if (!out.ok()) {
+        noteFailure(slot, out.error);
+        // SQLite keeps a transaction whose commit waited in vain; it is rolled back.
+        if (!m_session->isLost())
+            m_session->run({QStringLiteral("ROLLBACK"), {}});
+        end();
+        return Result::failed(writeReason(slot.engine, out.error, Reason::commitFailed()), DbTrouble::driverText(out.error));
+    }
+    end();
+    ++slot.attempts.commits;
+    return Result::done();
+}
+
+// ---- retries ----
+
+Attempt attempt(const Connection &db)
+{
+    return db.m_slot ? db.m_slot->attempts : Attempt();
+}
+
+bool conflictedSince(const Connection &db, const Attempt &since)
+{
+    const Attempt now = attempt(db);
+    return now.conflicts > since.conflicts && now.commits == since.commits;
+}
+
+void pauseBeforeRetry(int attempt)
+{
+    // Apart at random, so that two workstations do not meet again at once.
+    QThread::msleep(20 * attempt + QRandomGenerator::global()->bounded(60));
+}
+
+} // namespace Db
+
+Dialect::Engine Dialect::of(const Db::Connection &db)
+{
+    return db.engine();
+}

@@ -1,0 +1,243 @@
+#pragma once
+
+#include "boundsql.h"
+#include "dialect.h"
+#include "result.h"
+#include "session.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The program's connections to its databases: one session per database,
+// through which every statement on it goes.
+//
+// A Connection names a database the program opened; each statement goes to
+// that database's session at the moment it runs. Between transactions, a
+// session found lost (a server that restarted or went away) is opened again
+// before the statement, so the next action after an outage works. A
+// transaction keeps the session it began on: once that is lost, every
+// statement of the transaction and its commit fail, and nothing of it is
+// stored; no new session is opened for the database while it is open.
+namespace Db {
+
+struct Slot;
+
+// Opens another session with the same database, read-only where the
+// engine allows it (a file); null, with the reason, when it cannot.
+enum class Access { ReadWrite, ReadOnly };
+using Opener = std::function<std::unique_ptr<Session>(Access access, QSqlError *error)>;
+
+class Connection
+{
+public:
+    Connection() = default;
+
+    // Whether it names a database that was opened and not closed since.
+    bool isValid() const;
+    // Whether its session still stands, as far as is known without asking.
+    bool isOpen() const;
+    Dialect::Engine engine() const;
+    // The file's absolute path, or the server's database name.
+    QString databaseName() const;
+    // Where it is: the file's absolute path, or the server's address.
+    QString location() const;
+    // The tables, and a table's columns (as names without values).
+    QStringList tables() const;
+    QSqlRecord record(const QString &table) const;
+    // What the last statement or the last attempt to open again that failed said.
+    QSqlError lastError() const;
+    // How to open a session of its own with the same database (a reader on
+    // another thread); any thread may call it.
+    Opener opener() const;
+
+    bool operator==(const Connection &other) const { return m_slot == other.m_slot; }
+
+    // The connection registered under `key` (a file's absolute path, a
+    // server's address); invalid when none is.
+    static Connection registered(const QString &key);
+    // Registers `session` under `key`; `opener` opens the database again
+    // when the session is lost.
+    static Connection add(const QString &key, std::unique_ptr<Session> session, Opener opener);
+    // A connection of its own for `session`, registered nowhere and never
+    // opened again: a reader on another thread.
+    static Connection aside(std::unique_ptr<Session> session);
+    // A session of its own with the same database, registered nowhere (what
+    // another workstation does, to a test); invalid, with the reason in
+    // `error`, when it cannot be opened.
+    Connection another(QSqlError *error = nullptr) const;
+    // Closes the connection registered under `key`; handles to it become invalid.
+    static void close(const QString &key);
+    static void closeAll();
+
+    // From any thread: ends the statement running on it now (a server's
+    // session is lost then).
+    void interrupt() const;
+
+private:
+    explicit Connection(std::shared_ptr<Slot> slot);
+    std::shared_ptr<Slot> m_slot;
+
+    friend class Transaction;
+    friend Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink);
+    friend struct Attempt attempt(const Connection &db);
+    friend Session *sessionOf(const Connection &db);
+};
+
+// Runs one statement on the connection's session; its rows go to `sink`.
+Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink = nullptr);
+
+// The session a statement would go to now, without opening one again; null
+// when there is none. For what only one engine's own library can do (a
+// file's online backup).
+Session *sessionOf(const Connection &db);
+
+// A statement's rows, every one read at once, then stepped through.
+class Query
+{
+public:
+    Query() = default;
+    explicit Query(Connection db);
+
+    // Runs `sql` with its values; false, with the reason in lastError(), when it fails.
+    bool exec(const BoundSql &sql);
+    bool exec(const QString &sql) { return exec(BoundSql{sql, {}}); }
+    // The same statement run again with other values: prepare once, bind, exec().
+    bool prepare(const QString &sql);
+    void addBindValue(const QVariant &value) { m_values.append(value); }
+    void bindValue(int index, const QVariant &value);
+    bool exec();
+
+    bool next();
+    bool isActive() const { return m_active; }
+    bool isValid() const { return m_active && m_at >= 0 && m_at < m_rows.rows; }
+    QVariant value(int column) const;
+    QVariant value(const QString &name) const;
+    // Whether the current row holds no value in `column`.
+    bool isNull(int column) const;
+    // The current row's names and values; the names alone before the first row.
+    QSqlRecord record() const;
+    QSqlError lastError() const { return m_error; }
+    // Rows the last statement wrote.
+    int numRowsAffected() const { return int(m_changes); }
+    // A file's key of the row the last statement inserted.
+    QVariant lastInsertId() const { return m_lastKey; }
+    int size() const { return m_rows.rows; }
+    void finish();
+    const Connection &connection() const { return m_db; }
+
+    // Kept for the reading of old callers: every query reads forward.
+    void setForwardOnly(bool) {}
+
+private:
+    Connection m_db;
+    QString m_prepared;
+    QVariantList m_values;
+    RowReader::Block m_rows;
+    QStringList m_names;
+    int m_at = -1;
+    bool m_active = false;
+    QSqlError m_error;
+    qint64 m_changes = 0;
+    qint64 m_lastKey = 0;
+};
+
+// Runs `sql` on the query's connection.
+bool exec(Query &query, const BoundSql &sql);
+// Runs a statement that returns no rows; on failure the reason says why.
+Result run(const Connection &db, const BoundSql &sql);
+// The failure of a write run by exec(): another workstation in the way, a
+// server that went away, or the database refusing it; what the database
+// said in brackets, once.
+Result writeFailure(const Query &q);
+Result writeFailure(const Connection &db, const QSqlError &error);
+// Runs an insert; its result carries the new row's key.
+Result insert(const Connection &db, const BoundSql &sql);
+// The first column of the first row, or nothing.
+std::optional<QVariant> scalar(const Connection &db, const BoundSql &sql);
+
+// A value as read, a missing one always as the null text.
+QVariant stored(const QVariant &value);
+
+// The SQL for "this column holds a stored date" (yyyy-MM-dd text) in `db`.
+QString isDateSql(const Connection &db, const QString &column);
+
+// Why a read on `db` failed: a database that could not be opened
+// (`openError`, from Db::inUse), a connection or file that no longer
+// answers, or else the statement's own error `statementError`.
+QString whyReadFailed(const Connection &db, const QString &statementError = {}, const QString &openError = {});
+// The same after "读取数据失败：", as a window shows it.
+QString readFailure(const Connection &db, const QString &statementError = {}, const QString &openError = {});
+// What a window says when a read failed with `readError` (a readFailure()
+// given by the read): that, unless Db::inUse could not open the database at
+// all; then why not (`openError`).
+QString readFailureToShow(const Connection &db, const QString &readError, const QString &openError);
+
+// How a transaction takes its lock. A transaction that reads before it writes
+// (a save that checks a row, then changes it) takes the write lock at its
+// start, so that two workstations never both hold a read lock and then find
+// each other in the way of their writes. On a server these transactions wait
+// for one another, as SQLite's writers do.
+enum class Lock { Deferred, Immediate };
+
+// Begins a transaction and rolls it back unless commit() succeeded. A
+// session found lost before the transaction begins is opened again, once.
+class Transaction
+{
+public:
+    explicit Transaction(Connection db, Lock lock = Lock::Deferred);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool isActive() const { return m_active; }
+    // Why it could not begin: another workstation in the way, a server that
+    // went away, else "无法开始事务"; what the database said in brackets.
+    Result failure() const;
+    Result commit();
+    // Ends it without keeping anything.
+    void rollback();
+
+private:
+    bool begin(Lock lock);
+    void end();
+
+    Connection m_db;
+    std::shared_ptr<Session> m_session;
+    bool m_active = false;
+    QSqlError m_error;
+};
+
+// Whether a statement on `db` failed since `since` because another
+// workstation held what it needed (a lock, a conflicting write, a deadlock),
+// with no commit after it. See retried().
+struct Attempt
+{
+    quint64 conflicts = 0;
+    quint64 commits = 0;
+};
+Attempt attempt(const Connection &db);
+bool conflictedSince(const Connection &db, const Attempt &since);
+void pauseBeforeRetry(int attempt);
+constexpr int saveAttempts = 3;
+
+// Runs a save (one transaction) again, a few times with a short pause, while
+// it fails only because another workstation held what it needed. A save that
+// committed is never run twice. The last outcome is returned as it is.
+template <typename Save>
+auto retried(const Connection &db, Save save) -> decltype(save())
+{
+    for (int n = 1;; ++n) {
+        const Attempt before = attempt(db);
+        auto outcome = save();
+        if (n >= saveAttempts || !conflictedSince(db, before))
+            return outcome;
+        pauseBeforeRetry(n);
+    }
+}
+
+} // namespace Db

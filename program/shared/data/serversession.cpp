@@ -1,0 +1,363 @@
+#include "serversession.h"
+
+#include "boundvalue.h"
+#include "folders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QLocale>
+
+#include <libpq-fe.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace Db {
+
+namespace {
+
+// The server's type numbers (pg_type.oid) read as something else than text.
+enum : Oid {
+    boolType = 16,
+    byteaType = 17,
+    int8Type = 20,
+    int2Type = 21,
+    int4Type = 23,
+    float4Type = 700,
+    float8Type = 701,
+    numericType = 1700,
+};
+
+enum class Read { Integer, Truth, Real, Bytes, Text };
+
+Read readAs(Oid type)
+{
+    switch (type) {
+    case int8Type:
+    case int2Type:
+    case int4Type: return Read::Integer;
+    case boolType: return Read::Truth;
+    case float4Type:
+    case float8Type:
+    case numericType: return Read::Real;
+    case byteaType: return Read::Bytes;
+    default: return Read::Text; // dates and times too: the server writes them as ISO texts
+    }
+}
+
+// A statement's values as libpq takes them: texts the server reads for each
+// parameter's type, no value as null.
+struct Parameters
+{
+    explicit Parameters(const QVariantList &list)
+        : bound(size_t(list.size()))
+        , values(size_t(list.size()), nullptr)
+        , lengths(size_t(list.size()), 0)
+        , formats(size_t(list.size()), 0)
+    {
+        for (size_t i = 0; i < bound.size(); ++i) {
+            BoundValue &v = bound[i];
+            v = BoundValue::of(list.at(qsizetype(i)));
+            switch (v.kind) {
+            case BoundValue::Kind::Null: continue;
+            case BoundValue::Kind::Integer: v.bytes = QByteArray::number(v.integer); break;
+            case BoundValue::Kind::Real: v.bytes = QByteArray::number(v.real, 'g', QLocale::FloatingPointShortest); break;
+            case BoundValue::Kind::Text:
+                // A text is handed over up to its first NUL: one holding a NUL
+                // would be stored cut short.
+                if (v.bytes.contains('\0'))
+                    nulAt = int(i) + 1;
+                break;
+            }
+            values[i] = v.bytes.constData();
+            lengths[i] = int(v.bytes.size());
+        }
+    }
+    int count() const { return int(bound.size()); }
+
+    std::vector<BoundValue> bound;
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats; // every value as text
+    int nulAt = 0;            // the first value holding a NUL character, from 1
+};
+
+// One cell of a result as the program reads stored values.
+class CellReader
+{
+public:
+    explicit CellReader(const PGresult *result)
+        : m_result(result)
+    {
+        for (int c = 0; c < PQnfields(result); ++c)
+            m_read << readAs(PQftype(result, c));
+        m_bytes.resize(m_read.size());
+    }
+
+    int columns() const { return int(m_read.size()); }
+
+    RowReader::Cell cell(int row, int column)
+    {
+        using Kind = RowReader::Cell::Kind;
+        RowReader::Cell cell;
+        if (PQgetisnull(m_result, row, column))
+            return cell;
+        const char *text = PQgetvalue(m_result, row, column);
+        switch (m_read.at(column)) {
+        case Read::Integer:
+            cell.kind = Kind::Integer;
+            cell.integer = std::strtoll(text, nullptr, 10);
+            break;
+        case Read::Truth:
+            cell.kind = Kind::Integer;
+            cell.integer = text[0] == 't' ? 1 : 0;
+            break;
+        case Read::Real:
+            // In the C locale, whatever the machine's.
+            cell.kind = Kind::Real;
+            cell.real = QByteArrayView(text, PQgetlength(m_result, row, column)).toDouble();
+            break;
+        case Read::Bytes: {
+            size_t size = 0;
+            unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+            QByteArray &kept = m_bytes[column];
+            kept = bytes ? QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(size)) : QByteArray();
+            PQfreemem(bytes);
+            cell.kind = Kind::Blob;
+            cell.bytes = kept;
+            break;
+        }
+        case Read::Text:
+            cell.kind = Kind::Text;
+            cell.bytes = QByteArrayView(text, PQgetlength(m_result, row, column));
+            break;
+        }
+        return cell;
+    }
+
+private:
+    const PGresult *m_result;
+    QList<Read> m_read;
+    QList<QByteArray> m_bytes; // each column's last bytes, unescaped
+};
+
+class Names final : public RowSink
+{
+public:
+    void row(const RowReader::Cell *cells, int count) override
+    {
+        if (count > 0)
+            list << cells[0].toString();
+    }
+    QStringList list;
+};
+
+QString said(const char *text)
+{
+    return QString::fromUtf8(text).simplified();
+}
+
+} // namespace
+
+QString numbered(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar quote; // inside '…' or "…" while set; a doubled quote closes and opens again
+    int n = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString ServerSession::conninfo(const ServerAddress &address)
+{
+    QStringList parts = {address.conninfo(),
+                         QStringLiteral("connect_timeout=%1").arg(connectSeconds),
+                         QStringLiteral("application_name=Cl_HY"),
+                         QStringLiteral("client_encoding=UTF8"),
+                         // A workstation that holds a lock too long makes the others give up and retry.
+                         QStringLiteral("options='-c lock_timeout=5000 -c client_min_messages=warning -c datestyle=ISO,YMD'"),
+                         // A dead path shows as data left unacknowledged, or, while a
+                         // statement runs long, as keepalives left unanswered.
+                         QStringLiteral("keepalives=1"),
+                         QStringLiteral("keepalives_idle=5"),
+                         QStringLiteral("keepalives_interval=2"),
+                         QStringLiteral("keepalives_count=%1").arg(deadPathSeconds / 2),
+                         QStringLiteral("tcp_user_timeout=%1").arg(deadPathSeconds * 1000)};
+    // The password is never in the address: libpq takes it from this
+    // machine's password file when there is one, else from ~/.pgpass.
+    const QString passwords = passwordFile();
+    if (QFileInfo::exists(passwords))
+        parts << QStringLiteral("passfile=") + ServerAddress::quotedValue(passwords);
+    return parts.join(QLatin1Char(' '));
+}
+
+QString ServerSession::passwordFile()
+{
+    return DataFolder::file(QStringLiteral("clcrm/pgpass"));
+}
+
+std::unique_ptr<ServerSession> ServerSession::open(const ServerAddress &address, QSqlError *error)
+{
+    PGconn *connection = PQconnectdb(conninfo(address).toUtf8().constData());
+    if (!connection || PQstatus(connection) != CONNECTION_OK) {
+        if (error)
+            *error = QSqlError(QString(), connection ? said(PQerrorMessage(connection)) : QStringLiteral("out of memory"),
+                               QSqlError::ConnectionError);
+        PQfinish(connection);
+        return nullptr;
+    }
+    return std::unique_ptr<ServerSession>(new ServerSession(connection, address.text(), address.database));
+}
+
+ServerSession::ServerSession(pg_conn *connection, QString where, QString name)
+    : m_connection(connection)
+    , m_where(std::move(where))
+    , m_name(std::move(name))
+    , m_socket(PQsocket(connection))
+{
+}
+
+ServerSession::~ServerSession()
+{
+    m_socket = -1;
+    PQfinish(m_connection);
+}
+
+QSqlError ServerSession::lose(const QString &text)
+{
+    if (!m_lost) {
+        m_lost = true;
+        m_lostText = text.isEmpty() ? QStringLiteral("server closed the connection") : text;
+    }
+    return lostError(m_lostText);
+}
+
+Outcome ServerSession::run(const BoundSql &sql, RowSink *sink)
+{
+    Outcome out;
+    if (m_lost) {
+        out.error = lostError(m_lostText);
+        return out;
+    }
+    for (int i = 0; i < sql.values.size(); ++i) {
+        if (const QSqlError refused = refusedValue(sql.values.at(i), i + 1); refused.isValid()) {
+            out.error = refused;
+            return out;
+        }
+    }
+    const Parameters parameters(sql.values);
+    if (parameters.nulAt > 0) {
+        out.error = QSqlError(QString(), QStringLiteral("value %1 holds a NUL character, which the server cannot store").arg(parameters.nulAt),
+                              QSqlError::StatementError, QStringLiteral("22021"));
+        return out;
+    }
+    const QByteArray statement = numbered(sql.sql).toUtf8();
+    // The parameters' types are the server's to infer from the statement.
+    PGresult *result = PQexecParams(m_connection, statement.constData(), parameters.count(), nullptr,
+                                    parameters.values.data(), parameters.lengths.data(), parameters.formats.data(), 0);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        QString text = said(result ? PQresultErrorMessage(result) : PQerrorMessage(m_connection));
+        if (text.isEmpty())
+            text = said(PQerrorMessage(m_connection));
+        const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        PQclear(result);
+        if (PQstatus(m_connection) != CONNECTION_OK) {
+            out.error = lose(text);
+            return out;
+        }
+        out.error = QSqlError(QString(), text, QSqlError::StatementError, state ? QString::fromLatin1(state) : QString());
+        return out;
+    }
+    if (status == PGRES_TUPLES_OK && sink) {
+        CellReader reader(result);
+        const int columns = reader.columns();
+        if (sink->wantsNames()) {
+            QStringList names;
+            for (int c = 0; c < columns; ++c)
+                names << QString::fromUtf8(PQfname(result, c));
+            sink->names(names);
+        }
+        QList<RowReader::Cell> cells(columns);
+        const int rows = PQntuples(result);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c)
+                cells[c] = reader.cell(r, c);
+            sink->row(cells.constData(), columns);
+        }
+    }
+    if (status == PGRES_COMMAND_OK)
+        out.changes = std::strtoll(PQcmdTuples(result), nullptr, 10);
+    PQclear(result);
+    return out;
+}
+
+bool ServerSession::stillThere()
+{
+    if (m_lost)
+        return false;
+    // Idle, the server sends nothing unless it ends the session (a restart,
+    // a shutdown): whatever waits to be read is read now.
+    // Its goodbye comes first, then the end of the connection: read until
+    // nothing more waits.
+    for (int reads = 0; reads < 8; ++reads) {
+        pollfd p{m_socket.load(), POLLIN, 0};
+        if (p.fd < 0 || ::poll(&p, 1, 0) <= 0)
+            break;
+        if (!PQconsumeInput(m_connection) || PQstatus(m_connection) != CONNECTION_OK) {
+            lose(said(PQerrorMessage(m_connection)));
+            return false;
+        }
+        PQisBusy(m_connection); // takes what was read: notices, parameters
+        while (PGnotify *n = PQnotifies(m_connection))
+            PQfreemem(n);
+    }
+    return PQstatus(m_connection) == CONNECTION_OK;
+}
+
+void ServerSession::interrupt()
+{
+    // The statement waiting on the socket sees it closed and returns; the
+    // socket itself is libpq's to close.
+    const int fd = m_socket.load();
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+QStringList ServerSession::tables()
+{
+    Names names;
+    run({QStringLiteral("select table_name from information_schema.tables where table_schema = current_schema()"
+                        " and table_type = 'BASE TABLE'"),
+         {}},
+        &names);
+    return names.list;
+}
+
+QStringList ServerSession::columns(const QString &table)
+{
+    Names names;
+    run({QStringLiteral("select column_name from information_schema.columns where table_schema = current_schema()"
+                        " and table_name = ? order by ordinal_position"),
+         {table.toLower()}},
+        &names);
+    return names.list;
+}
+
+} // namespace Db

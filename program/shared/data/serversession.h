@@ -1,0 +1,63 @@
+#pragma once
+
+#include "serveraddress.h"
+#include "session.h"
+
+#include <atomic>
+#include <memory>
+
+struct pg_conn;
+
+namespace Db {
+
+// A session with a PostgreSQL server through libpq. A statement is parsed,
+// bound and run in one round trip, and its rows come in one result.
+//
+// No read or save waits on a dead network path longer than the time-outs
+// set here: the connection is given up when what was sent stays
+// unacknowledged, or the server's machine stops answering keepalives, for
+// `deadPathSeconds`; a connection is given up after `connectSeconds`.
+class ServerSession final : public Session
+{
+public:
+    static constexpr int connectSeconds = 5;
+    static constexpr int deadPathSeconds = 15;
+
+    // Connects; null, with libpq's error in `error`, when it cannot.
+    static std::unique_ptr<ServerSession> open(const ServerAddress &address, QSqlError *error);
+    ~ServerSession() override;
+
+    // libpq's connection string for `address` with this program's time-outs
+    // and password file: for the program's sessions and for pg_dump alike.
+    static QString conninfo(const ServerAddress &address);
+    // This machine's password file for servers (the format of ~/.pgpass),
+    // used when it exists, else libpq's own ~/.pgpass.
+    static QString passwordFile();
+
+    Dialect::Engine engine() const override { return Dialect::Engine::Postgres; }
+    QString where() const override { return m_where; }
+    QString name() const override { return m_name; }
+    Outcome run(const BoundSql &sql, RowSink *sink = nullptr) override;
+    bool isLost() const override { return m_lost; }
+    bool stillThere() override;
+    void interrupt() override;
+    QStringList tables() override;
+    QStringList columns(const QString &table) override;
+
+private:
+    ServerSession(pg_conn *connection, QString where, QString name);
+    QSqlError lose(const QString &text);
+
+    pg_conn *m_connection;
+    QString m_where;
+    QString m_name;
+    std::atomic<int> m_socket;
+    bool m_lost = false;
+    QString m_lostText;
+};
+
+// `sql` with its '?' placeholders written as the server's $1, $2, …; a '?'
+// inside quotes is left as it is.
+QString numbered(const QString &sql);
+
+} // namespace Db

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "session.h"
+
+#include <memory>
+
+struct sqlite3;
+
+namespace Db {
+
+// A session with a SQLite file: rollback-journal mode, with a busy timeout,
+// since several workstations may share the file.
+class SqliteSession final : public Session
+{
+public:
+    enum class Mode { ReadWrite, ReadOnly };
+
+    // Opens the file at `path`, which must exist: a file is never made here.
+    // Null, with SQLite's error in `error`, when it cannot be opened.
+    static std::unique_ptr<SqliteSession> open(const QString &path, Mode mode, QSqlError *error);
+    ~SqliteSession() override;
+
+    Dialect::Engine engine() const override { return Dialect::Engine::Sqlite; }
+    QString where() const override { return m_path; }
+    QString name() const override { return m_path; }
+    Outcome run(const BoundSql &sql, RowSink *sink = nullptr) override;
+    bool isLost() const override { return false; }
+    bool stillThere() override { return true; }
+    void interrupt() override;
+    QStringList tables() override;
+    QStringList columns(const QString &table) override;
+
+    // The library's handle, for SQLite's own backup of the file.
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    SqliteSession(sqlite3 *db, QString path);
+    QSqlError error(int code) const;
+
+    sqlite3 *m_db;
+    QString m_path;
+};
+
+} // namespace Db

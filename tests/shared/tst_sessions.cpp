@@ -1,0 +1,353 @@
+#include "shared/data/database.h"
+#include "shared/data/rowreader.h"
+#include "shared/data/rowvalues.h"
+#include "shared/data/serversession.h"
+
+#include "support/testengines.h"
+#include "support/testenvironment.h"
+#include "support/testserver.h"
+
+#include <QDate>
+#include <QTest>
+
+// The sessions the program opens itself: the same rules for binding and
+// reading values on both engines, and a transaction that belongs to the
+// session it began on.
+class TestSessions : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    Db::Connection db;
+
+    static TableDef kinds()
+    {
+        return {QStringLiteral("kinds"),
+                {col("id", ColumnKind::AutoKey), col("t"), col("d", ColumnKind::Date), col("dt", ColumnKind::DateTime),
+                 col("m", ColumnKind::Money), col("n", ColumnKind::Integer), col("r", ColumnKind::Real)}};
+    }
+
+    // Every cell of the rows of `sql`, as every reader of the program reads them.
+    QList<QVariant> cells(const BoundSql &sql)
+    {
+        QList<QVariant> out;
+        QString error;
+        const bool ok = RowReader::eachRow(
+            db, sql,
+            [&](const QList<RowReader::Cell> &row) {
+                for (const RowReader::Cell &cell : row)
+                    out << cell.toVariant();
+            },
+            &error);
+        if (!ok)
+            qWarning("%s", qPrintable(error));
+        return out;
+    }
+
+    qint64 rowsIn(const QString &table)
+    {
+        return Db::scalar(db, {QStringLiteral("select count(*) from ") + table, {}}).value_or(-1).toLongLong();
+    }
+
+    // Ends this connection's session from the server's side, as a restart does.
+    void endSessionFromServer()
+    {
+        const qint64 pid = Db::scalar(db, {QStringLiteral("select pg_backend_pid()"), {}}).value_or(0).toLongLong();
+        QVERIFY(pid > 0);
+        QVERIFY(TestServer::admin(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
+        // The server's goodbye reaches this side a moment later.
+        QTest::qWait(200);
+    }
+
+    static QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
+
+private slots:
+    void placeholdersNumbered_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("numbered");
+        QTest::newRow("in order") << "a = ? and b in (?, ?)" << "a = $1 and b in ($2, $3)";
+        QTest::newRow("none") << "select 1" << "select 1";
+        QTest::newRow("in a text") << "a = '?' and b = ?" << "a = '?' and b = $1";
+        QTest::newRow("in a name") << "\"we?rd\" = ?" << "\"we?rd\" = $1";
+        QTest::newRow("doubled quote") << "a = 'it''s ?' and b = ?" << "a = 'it''s ?' and b = $1";
+        QTest::newRow("quote in a name") << "\"a'b\" = ? and c = '?'" << "\"a'b\" = $1 and c = '?'";
+    }
+    void placeholdersNumbered()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, numbered);
+        QCOMPARE(Db::numbered(sql), numbered);
+    }
+
+    void init()
+    {
+        if (!QByteArray(QTest::currentTestFunction()).startsWith("both")
+            && !QByteArray(QTest::currentTestFunction()).startsWith("server"))
+            return;
+        const bool server = QByteArray(QTest::currentTestFunction()).startsWith("server")
+                            || QByteArray(QTest::currentDataTag()).startsWith("postgresql");
+        if (server && !TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        env = std::make_unique<TestEnvironment>();
+        db = env->scratchDatabase(server ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite, {kinds()});
+        QVERIFY(db.isOpen());
+    }
+    void cleanup()
+    {
+        db = Db::Connection();
+        env.reset();
+    }
+
+    // Values bound and read back by a statement: the same on both engines.
+    void bothEnginesBindAndReadAlike_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QVariant>("expected");
+        struct Case
+        {
+            const char *name;
+            QString expression;
+            QVariantList values;
+            QVariant expected;
+        };
+        const QList<Case> cases = {
+            {"whole number", "7", {}, qlonglong(7)},
+            {"negative", "-3", {}, qlonglong(-3)},
+            {"real", "2.5", {}, 2.5},
+            {"text", "'张三'", {}, QStringLiteral("张三")},
+            {"no value", "null", {}, nullText()},
+            {"bound text", "cast(? as text)", {QStringLiteral("x'y?")}, QStringLiteral("x'y?")},
+            {"after a ? in a text", "'?' || cast(? as text)", {QStringLiteral("a")}, QStringLiteral("?a")},
+            {"bound number", "cast(? as bigint) + 1", {41}, qlonglong(42)},
+            {"bound real", "cast(? as double precision)", {0.1}, 0.1},
+            {"bound truth", "cast(? as bigint)", {true}, qlonglong(1)},
+            {"bound no value", "coalesce(cast(? as text), 'none')", {QVariant()}, QStringLiteral("none")},
+            {"null text is no value", "cast(? as text) is null", {QString()}, qlonglong(1)},
+            {"empty text is a text", "cast(? as text) is null", {QStringLiteral("")}, qlonglong(0)},
+            {"null bytes are no value", "cast(? as text) is null", {QByteArray()}, qlonglong(1)},
+            {"bytes are their text", "cast(? as text)", {QByteArray("张三")}, QStringLiteral("张三")},
+            {"no date is no value", "cast(? as text) is null", {QDate()}, qlonglong(1)},
+            {"a date is its ISO text", "cast(? as text)", {QDate(2026, 5, 31)}, QStringLiteral("2026-05-31")},
+            {"beyond the BMP", "cast(? as text)", {QStringLiteral("𠀀😀")}, QStringLiteral("𠀀😀")},
+        };
+        for (const char *engine : {"sqlite", "postgresql"}) {
+            for (const Case &c : cases) {
+                QString expression = c.expression;
+                if (QByteArrayView(engine) == "sqlite")
+                    expression.replace(QStringLiteral("double precision"), QStringLiteral("real"))
+                        .replace(QStringLiteral("bigint"), QStringLiteral("integer"));
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(engine), QLatin1String(c.name))))
+                    << engine << expression << c.values << c.expected;
+            }
+        }
+    }
+    void bothEnginesBindAndReadAlike()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QVariantList, values);
+        QFETCH(QVariant, expected);
+        const QList<QVariant> read = cells({QStringLiteral("select ") + expression, values});
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.first().typeId(), expected.typeId());
+        QCOMPARE(read.first(), expected);
+        // A single value and a query's value are read the same way.
+        Db::Query q(db);
+        QVERIFY(q.exec({QStringLiteral("select ") + expression, values}) && q.next());
+        QCOMPARE(q.value(0), expected);
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select ") + expression, values}).value_or(QVariant()), expected);
+    }
+
+    // What a save stores, typed into a box or computed, read back the same on
+    // both engines.
+    void bothEnginesStoreValueKindsAlike_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("expected");
+        struct Case
+        {
+            const char *name;
+            const char *column;
+            bool typed;
+            QVariant value;
+            QVariant expected;
+        };
+        const QList<Case> cases = {
+            {"null text", "t", false, QString(), nullText()},
+            {"empty text", "t", false, QStringLiteral(""), QStringLiteral("")},
+            {"empty box", "t", true, QStringLiteral(""), QStringLiteral("")},
+            {"text with blanks", "t", true, QStringLiteral(" 张三 "), QStringLiteral(" 张三 ")},
+            {"quotes and marks", "t", true, QStringLiteral("O'Brien?%_"), QStringLiteral("O'Brien?%_")},
+            {"null bytes", "t", false, QByteArray(), nullText()},
+            {"bytes", "t", false, QByteArray("张三"), QStringLiteral("张三")},
+            {"beyond the BMP", "t", true, QStringLiteral("𠀀😀"), QStringLiteral("𠀀😀")},
+            {"empty date box", "d", true, QStringLiteral(""), nullText()},
+            {"no date", "d", false, QDate(), nullText()},
+            {"typed date", "d", true, QStringLiteral("2026-5-31"), QStringLiteral("2026-05-31")},
+            {"date", "d", false, QDate(2026, 5, 31), QStringLiteral("2026-05-31")},
+            {"moment", "dt", true, QStringLiteral("2026-05-31 12:34:56"), QStringLiteral("2026-05-31 12:34:56")},
+            {"empty moment box", "dt", true, QStringLiteral(""), nullText()},
+            {"money at the top", "m", true, QStringLiteral("99999999999.9999"), 99999999999.9999},
+            {"money at the bottom", "m", true, QStringLiteral("-99999999999.9999"), -99999999999.9999},
+            {"smallest money", "m", true, QStringLiteral("0.0001"), 0.0001},
+            {"largest whole number", "n", true, QStringLiteral("2147483647"), qlonglong(2147483647)},
+            {"smallest whole number", "n", true, QStringLiteral("-2147483648"), qlonglong(-2147483647 - 1)},
+            {"largest key", "n", false, qlonglong(std::numeric_limits<qint64>::max()),
+             qlonglong(std::numeric_limits<qint64>::max())},
+            {"real", "r", true, QStringLiteral("0.1"), 0.1},
+        };
+        for (const char *engine : {"sqlite", "postgresql"}) {
+            for (const Case &c : cases)
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(engine), QLatin1String(c.name))))
+                    << engine << c.column << c.typed << c.value << c.expected;
+        }
+    }
+    void bothEnginesStoreValueKindsAlike()
+    {
+        QFETCH(QString, column);
+        QFETCH(bool, typed);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, expected);
+        const TableDef table = kinds();
+        RowValues row(table);
+        if (typed)
+            row.setText(column, value.toString());
+        else
+            row.setValue(column, value);
+        const Result inserted = Db::insert(db, row.insertSql());
+        QVERIFY2(inserted.ok(), qPrintable(inserted.error));
+        QVERIFY(inserted.newId > 0);
+        Db::Query q(db);
+        QVERIFY(q.exec({QStringLiteral("select %1 from kinds where id = ?").arg(column), {inserted.newId}}) && q.next());
+        QCOMPARE(q.value(0).typeId(), expected.typeId());
+        QCOMPARE(q.value(0), expected);
+        // An update stores it the same way.
+        QVERIFY(Db::run(db, {QStringLiteral("update kinds set %1 = 'other' where id = ?").arg(column == QLatin1String("t") ? column : QStringLiteral("t")), {inserted.newId}}));
+        if (typed) {
+            RowValues again(table);
+            again.setText(column, value.toString());
+            QVERIFY(Db::run(db, again.updateSql({QStringLiteral("id = ?"), {inserted.newId}})));
+        } else {
+            QVERIFY(Db::run(db, {QStringLiteral("update kinds set %1 = ? where id = ?").arg(column), {value, inserted.newId}}));
+        }
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select %1 from kinds where id = ?").arg(column), {inserted.newId}}).value_or(QVariant()),
+                 expected);
+    }
+
+    // Bytes that are no text would be stored changed by one engine and
+    // refused by the other: both refuse them, storing nothing.
+    void bothEnginesRefuseBytesThatAreNoText_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgresql") << "postgresql";
+    }
+    void bothEnginesRefuseBytesThatAreNoText()
+    {
+        const Result r = Db::run(db, {QStringLiteral("insert into kinds (t) values (?)"), {QByteArray("\xe5\xbc\xa0\xff", 4)}});
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.contains(QLatin1String("UTF-8")), qPrintable(r.error));
+        QCOMPARE(rowsIn(QStringLiteral("kinds")), 0);
+    }
+
+    // The server keeps no NUL in a text: refused, never stored cut short.
+    void serverRefusesTextWithNul()
+    {
+        const QString withNul = QStringLiteral("张") + QChar(0) + QStringLiteral("三");
+        const Result r = Db::run(db, {QStringLiteral("insert into kinds (t) values (?)"), {withNul}});
+        QVERIFY(!r.ok());
+        QCOMPARE(rowsIn(QStringLiteral("kinds")), 0);
+    }
+
+    void serverReadsItsOwnTypes_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("numeric") << "cast(3.25 as numeric(19,4))" << QVariant(3.25);
+        QTest::newRow("integer") << "cast(-3 as integer)" << QVariant(qlonglong(-3));
+        QTest::newRow("oid") << "cast(5 as oid)" << QVariant(QStringLiteral("5"));
+        QTest::newRow("truth") << "1 = 1" << QVariant(qlonglong(1));
+        QTest::newRow("bytes") << "cast('\\x00ff' as bytea)" << QVariant(QByteArray("\x00\xff", 2));
+        QTest::newRow("date") << "cast('2026-05-31' as date)" << QVariant(QStringLiteral("2026-05-31"));
+        QTest::newRow("moment") << "cast('2026-05-31 12:34:56' as timestamp)" << QVariant(QStringLiteral("2026-05-31 12:34:56"));
+    }
+    void serverReadsItsOwnTypes()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QVariant, expected);
+        const QList<QVariant> read = cells({QStringLiteral("select ") + expression, {}});
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read.first().typeId(), expected.typeId());
+        QCOMPARE(read.first(), expected);
+    }
+
+    void serverFailureSaysWhyAndTheSessionGoesOn()
+    {
+        QString error;
+        QVERIFY(!RowReader::keys(db, {QStringLiteral("select id from nowhere"), {}}, &error));
+        QVERIFY2(error.contains(QLatin1String("nowhere")), qPrintable(error));
+        QVERIFY(db.isOpen());
+        const auto names = RowReader::columnNames(db, {QStringLiteral("select 1 as one, 'b' as \"Two\""), {}});
+        QVERIFY(names);
+        QCOMPARE(*names, (QStringList{QStringLiteral("one"), QStringLiteral("Two")}));
+    }
+
+    // The session a transaction began on is lost after its first write:
+    // every later statement and the commit fail with the reason, nothing of
+    // it is stored, and no other session takes its place meanwhile, whoever
+    // asks for the database.
+    void serverTransactionOnALostSessionKeepsNothing()
+    {
+        const qint64 pid = Db::scalar(db, {QStringLiteral("select pg_backend_pid()"), {}}).value_or(0).toLongLong();
+        {
+            Db::Transaction transaction(db, Db::Lock::Immediate);
+            QVERIFY(transaction.isActive());
+            QVERIFY(Db::run(db, {QStringLiteral("insert into kinds (t) values ('first')"), {}}));
+            QVERIFY(TestServer::admin(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
+            QTest::qWait(200);
+
+            const Result second = Db::run(db, {QStringLiteral("insert into kinds (t) values ('second')"), {}});
+            QVERIFY(!second.ok());
+            QVERIFY2(second.error.startsWith(QStringLiteral("与数据库服务器的连接中断了（")), qPrintable(second.error));
+            // A timer asks for the database meanwhile, and reads.
+            const Db::Connection asked = Db::open(db.location(), {}, Db::Create::Never);
+            QVERIFY(asked == db);
+            QVERIFY(!Db::scalar(asked, {QStringLiteral("select count(*) from kinds"), {}}));
+            QVERIFY(!Db::run(db, {QStringLiteral("insert into kinds (t) values ('third')"), {}}).ok());
+
+            const Result committed = transaction.commit();
+            QVERIFY(!committed.ok());
+            QVERIFY2(committed.error.startsWith(QStringLiteral("与数据库服务器的连接中断了（")), qPrintable(committed.error));
+        }
+        // Once it has ended, the next statement has a session again.
+        QCOMPARE(rowsIn(QStringLiteral("kinds")), 0);
+        QVERIFY(db.isOpen());
+    }
+
+    // A server that restarted has ended every session: the first save after
+    // it saves, on a session opened again.
+    void serverFirstSaveAfterTheSessionEndedSaves()
+    {
+        endSessionFromServer();
+        {
+            Db::Transaction transaction(db);
+            QVERIFY2(transaction.isActive(), qPrintable(transaction.failure().error));
+            QVERIFY(Db::run(db, {QStringLiteral("insert into kinds (t) values ('saved')"), {}}));
+            QVERIFY(transaction.commit());
+        }
+        QCOMPARE(rowsIn(QStringLiteral("kinds")), 1);
+        // And a read on its own after another restart.
+        endSessionFromServer();
+        const auto after = Db::scalar(db, {QStringLiteral("select count(*) from kinds"), {}});
+        QVERIFY2(after, qPrintable(db.lastError().text()));
+        QCOMPARE(after->toLongLong(), 1);
+    }
+};
+
+QTEST_MAIN(TestSessions)
+#include "tst_sessions.moc"
