@@ -122,7 +122,7 @@ private slots:
         const qint64 id = addSupplier(db, QStringLiteral("甲"));
         breakSupplierUpdates(db);
         Result why;
-        QCOMPARE(Suppliers::update(db, id, supplierBoxes(QStringLiteral("乙")), &why), Suppliers::Written::Failed);
+        QCOMPARE(Suppliers::update(db, id, supplierBoxes(QStringLiteral("乙")), {}, &why), Suppliers::Written::Failed);
         QVERIFY(why.error.startsWith(QStringLiteral("数据库拒绝写入")));
         QCOMPARE(value(db, QStringLiteral("select GYS_MC from GYS")).toString(), QStringLiteral("甲"));
     }
