@@ -6,11 +6,11 @@
 #include "shared/ui/formrecord.h"
 #include "shared/ui/messages.h"
 
-CheckedMemberForm readCheckedMemberForm(QWidget *form)
+CheckedMemberForm readCheckedMemberForm(QWidget *form, const FormValues &loaded)
 {
     CheckedMemberForm out;
     out.values = FormRecord::read(form, MemberRecord::table());
-    const MemberRecord::CheckOutcome checked = MemberRecord::check(out.values);
+    const MemberRecord::CheckOutcome checked = MemberRecord::check(out.values, loaded);
     if (!checked.passed) {
         if (!checked.message.isEmpty())
             Messages::critical(form, checked.message, MemberRecord::checkTitle());

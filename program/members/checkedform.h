@@ -21,5 +21,6 @@ struct CheckedMemberForm
 };
 
 // Reads the member boxes of `form`; when a check refuses them or the database
-// cannot be opened, the operator is told why.
-CheckedMemberForm readCheckedMemberForm(QWidget *form);
+// cannot be opened, the operator is told why. `loaded`: the detail dialog's
+// boxes as it loaded them (see MemberRecord::check).
+CheckedMemberForm readCheckedMemberForm(QWidget *form, const FormValues &loaded = {});

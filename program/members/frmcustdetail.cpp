@@ -279,7 +279,7 @@ frmCustDetail::SaveOutcome frmCustDetail::save()
         Messages::critical(this, QStringLiteral("您无权修改客户资料"), QStringLiteral("保存客户资料"));
         return SaveOutcome::Stopped;
     }
-    const CheckedMemberForm form = readCheckedMemberForm(this);
+    const CheckedMemberForm form = readCheckedMemberForm(this, m_loaded);
     if (form.stop != CheckedMemberForm::Stop::None)
         return form.stop == CheckedMemberForm::Stop::Refused ? SaveOutcome::Stopped : SaveOutcome::Failed;
     const FormValues &values = form.values;

@@ -28,13 +28,45 @@ QString outOfRange(const TableDef &table, const ListDef &list, int column, const
     return range ? range->refusal(list.boxNames.value(column, list.columns.at(column)), typed) : QString();
 }
 
+// Whether a row other than `exceptId` holds the name, compared as the
+// database compares names (letter case ignored); an empty name matches a row
+// without one. A failure when it cannot be read.
+Result nameFree(Db::Connection db, const ListDef &list, const QString &typed, qint64 exceptId)
+{
+    const QString name = quoted(list.columns.at(0));
+    const auto held = Db::scalar(db, {QStringLiteral("select count(*) from %1 where (%2 = ? or (%2 is null and ? = ''))"
+                                                     " and id <> ?")
+                                          .arg(quoted(list.table), name),
+                                      {typed, typed, exceptId}});
+    if (!held)
+        return Result::failed(Reason::readFailed());
+    return held->toLongLong() > 0 ? Result::failed(nameTaken()) : Result::done();
+}
+
+Result addOnce(Db::Connection db, const ListDef &list, const RowValues &row, const QString &typed)
+{
+    Db::Transaction transaction(db, Db::Lock::Immediate);
+    if (!transaction.isActive())
+        return transaction.failure();
+    if (const Result free = nameFree(db, list, typed, 0); !free)
+        return free;
+    const Result added = Db::insert(db, row.insertSql());
+    if (!added)
+        return added;
+    const Result committed = transaction.commit();
+    return committed ? added : committed;
+}
+
 Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QString &typed)
 {
     const QString name = quoted(list.columns.at(0));
     const QString table = quoted(list.table);
-    Db::Transaction transaction(db);
+    Db::Transaction transaction(db, Db::Lock::Immediate);
     if (!transaction.isActive())
         return transaction.failure();
+    // Two rows of one name would merge: their records could not be told apart.
+    if (const Result free = nameFree(db, list, typed, id); !free)
+        return free;
     Db::Query old(db);
     if (!Db::exec(old, {QStringLiteral("select %1 from %2 where id = ?").arg(name, table), {id}}))
         return Result::failed(Reason::readFailed(), DbTrouble::driverText(old.lastError()));
@@ -59,6 +91,11 @@ Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QStri
 }
 
 } // namespace
+
+QString nameTaken()
+{
+    return QStringLiteral("该名称已存在");
+}
 
 const ListDef &memberTypes()
 {
@@ -130,7 +167,7 @@ Result add(Db::Connection db, const ListDef &list, const QStringList &typed)
             return Result::failed(tooLarge);
         row.setText(list.columns.at(i), typed.at(i));
     }
-    return Db::insert(db, row.insertSql());
+    return Db::retried(db, [&] { return addOnce(db, list, row, typed.value(0)); });
 }
 
 Result update(Db::Connection db, const ListDef &list, qint64 id, int column, const QString &typed)

@@ -40,9 +40,14 @@ const ListDef &feedbackTypes();     // servertype; held by feedback's service_ty
 // when the table cannot be read.
 std::optional<QList<QVariantList>> rows(Db::Connection db, const ListDef &list);
 
+// The refusal of a name the list holds already: "该名称已存在".
+QString nameTaken();
+
 // Appends a row from the typed texts, one per column: the name as typed, a
 // number that does not convert leaves its column at its default; a number
-// beyond what its column holds refuses the row, naming the box and its range.
+// beyond what its column holds refuses the row, naming the box and its range;
+// a name the list holds already (letter case ignored, as the database
+// compares names) is refused with nameTaken().
 Result add(Db::Connection db, const ListDef &list, const QStringList &typed);
 
 // Changes one value (column index into list.columns) of the row with the
@@ -50,7 +55,8 @@ Result add(Db::Connection db, const ListDef &list, const QStringList &typed);
 // The name is stored as typed, and in one transaction every record that
 // held the old name (compared as the database compares texts) takes the new
 // one; an empty old name, which records without a value share, is carried
-// nowhere.
+// nowhere. A name another row holds already (letter case ignored) is refused
+// with nameTaken(): the two would merge for good.
 Result update(Db::Connection db, const ListDef &list, qint64 id, int column, const QString &typed);
 
 enum class Removal { Deleted, NotFound, Failed };

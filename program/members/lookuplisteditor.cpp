@@ -74,9 +74,7 @@ LookupListEditor::LookupListEditor(const Design &design, QWidget *parent)
                             | QAbstractItemView::AnyKeyPressed);
     m_model = new LookupListModel(m_list, this);
     m_grid->setModel(m_model);
-    connect(m_model, &LookupListModel::writeFailed, this, [this](const QString &reason) {
-        Messages::saveFailed(this, reason);
-    });
+    connect(m_model, &LookupListModel::writeFailed, this, &LookupListEditor::refused);
 
     connect(findChild<ImageButton *>(QStringLiteral("command3")), &ImageButton::clicked, this, &LookupListEditor::addRow);
     connect(findChild<ImageButton *>(QStringLiteral("command1")), &ImageButton::clicked, this, &LookupListEditor::deleteRow);
@@ -108,12 +106,21 @@ void LookupListEditor::addRow()
         typed << number->text();
     const Result added = LookupListEdit::add(Db::inUse(), m_list, typed);
     if (!added) {
-        Messages::saveFailed(this, added.error);
+        refused(added.error);
         return;
     }
     m_name->clear();
     Messages::information(this, m_added);
     DataGridFresh();
+}
+
+void LookupListEditor::refused(const QString &reason)
+{
+    // A name the list holds is the operator's to change, as an empty one is.
+    if (reason == LookupListEdit::nameTaken())
+        Messages::information(this, reason);
+    else
+        Messages::saveFailed(this, reason);
 }
 
 void LookupListEditor::deleteRow()

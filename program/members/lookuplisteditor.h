@@ -50,6 +50,9 @@ protected:
     LookupListEditor(const Design &design, QWidget *parent);
 
 private:
+    // Tells why an add or a change was not written.
+    void refused(const QString &reason);
+
     const LookupListEdit::ListDef &m_list;
     QString m_emptyName;
     QString m_added;

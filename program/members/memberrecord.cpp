@@ -55,7 +55,7 @@ QString checkTitle()
     return QStringLiteral("输入错误");
 }
 
-CheckOutcome check(const FormValues &values)
+CheckOutcome check(const FormValues &values, const FormValues &loaded)
 {
     auto stop = [](const QString &message) { return CheckOutcome{false, message}; };
     if (values.value(QStringLiteral("HY_XM")).trimmed().isEmpty())
@@ -66,10 +66,13 @@ CheckOutcome check(const FormValues &values)
         return stop(QStringLiteral("办卡日期非法"));
     if (!isBlankOrDate(values.value(QStringLiteral("HY_SR"))))
         return stop(QStringLiteral("生日非法"));
-    // Each amount a number, and one its column holds exactly.
+    // Each amount a number, and one its column holds exactly; a box that
+    // still shows what the detail dialog loaded is not the operator's.
     for (const auto &[column, what] : {std::pair{"HY_YE", "余额"}, std::pair{"HY_JF", "积分"},
                                        std::pair{"HY_ZJE", "总金额"}, std::pair{"HY_CS", "次数"}}) {
         const QString typed = values.value(QLatin1String(column));
+        if (loaded.contains(QLatin1String(column)) && loaded.value(QLatin1String(column)).trimmed() == typed.trimmed())
+            continue;
         if (!Convert::isNumber(typed))
             return stop(QString::fromUtf8(what) + QStringLiteral("并非数字"));
         const QString tooLarge = NumberRange::ofColumn(table(), QLatin1String(column))->refusal(QString::fromUtf8(what), typed);

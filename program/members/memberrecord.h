@@ -22,14 +22,17 @@ QString checkTitle();
 
 // The outcome of the input checks: passed, or stopped with the message of the
 // first failing check. Each amount box must hold a number that its column
-// keeps exactly ("余额超出范围（…）" after "余额并非数字"). A stop with an empty message is the silent one
-// ("到期提醒" ticked without an issue date).
+// keeps exactly ("余额超出范围（…）" after "余额并非数字"), except one that
+// still shows what the detail dialog loaded (`loaded`): a stored amount the
+// operator leaves alone never blocks the save (the detail write leaves it
+// out). A stop with an empty message is the silent one ("到期提醒" ticked
+// without an issue date).
 struct CheckOutcome
 {
     bool passed = true;
     QString message;
 };
-CheckOutcome check(const FormValues &values);
+CheckOutcome check(const FormValues &values, const FormValues &loaded = {});
 
 // Whether the column write includes the card dates and the four amounts; the
 // detail dialog writes them only for operators with the right b_work.

@@ -3,6 +3,7 @@
 #include "shared/data/connection.h"
 #include "shared/data/boundsql.h"
 #include "shared/data/result.h"
+#include "shared/data/storedsums.h"
 
 #include <QString>
 #include <QStringList>
@@ -65,5 +66,11 @@ Removed remove(Db::Connection db, qint64 id, Result *why = nullptr);
 // convert for the column, or a number beyond what it holds (the reason names
 // the column's caption and range), leaves it unchanged.
 Result change(Db::Connection db, qint64 id, const QString &column, const QString &text);
+
+// Adds `change` to the stock of every product of exactly this name (letter
+// case and blanks included), inside the caller's transaction (a sale takes,
+// a purchase order adds). Refused, naming that product's stock and its
+// range, when a stock would leave the range; nothing is changed then.
+StoredSums::Moved moveStock(Db::Connection db, const QString &name, double change);
 
 } // namespace ProductCatalogue

@@ -9,6 +9,7 @@
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
+#include "shared/data/storedsums.h"
 
 #include <QSqlError>
 
@@ -50,6 +51,11 @@ QString title()
     return QStringLiteral("会员充值");
 }
 
+QString wholePointsRefusal()
+{
+    return QStringLiteral("赠送积分必须是整数（") + NumberRange::int32().text() + QStringLiteral("）");
+}
+
 Checked check(const RechargeEntry &entry)
 {
     Checked out;
@@ -76,6 +82,11 @@ Checked check(const RechargeEntry &entry)
     const auto bonusPoints = whole(entry.bonusPoints, QStringLiteral("赠送积分"), NumberRange::int32(), false, why);
     if (!bonusPoints)
         return out;
+    // Points are given whole: 0.5 is not 0.
+    if (const auto typed = Convert::toNumber(entry.bonusPoints); typed && *typed != double(*bonusPoints)) {
+        why = wholePointsRefusal();
+        return out;
+    }
     v.amount = qint16(*amount);
     v.bonusAmount = qint16(*bonusAmount);
     v.usesBought = qint16(*usesBought);
@@ -129,14 +140,30 @@ static Saved saveOnce(Db::Connection db, const RechargeEntry &entry, const QStri
     // The amount paid in earns points; the bonus amount does not.
     const auto rules = PointsRules::read(db);
     const qint64 earned = rules ? rules->earned(PointsRules::Occasion::Recharge, v.amount) : 0;
-    const Result member = Db::run(
-        db, {QStringLiteral("update company set HY_KLX = ?, HY_YE = coalesce(HY_YE, 0) + ?,"
-                            " HY_CS = coalesce(HY_CS, 0) + ?, HY_JF = coalesce(HY_JF, 0) + ?, HY_DQRQ = ?"
-                            " where HY_ID = ?"),
-             {entry.cardKind, qint64(v.amount) + v.bonusAmount, qint64(v.usesBought) + v.bonusUses,
-              qint64(v.bonusPoints) + earned, Convert::isoDate(entry.expiry), memberId}});
-    if (!member)
-        return ended(Saved::Outcome::Failed, member);
+    const BoundSql member{QStringLiteral("HY_ID = ?"), {memberId}};
+    const StoredSums::Moved sums = StoredSums::move(
+        db, *Schema::mainTable(QStringLiteral("company")),
+        {
+            {QStringLiteral("HY_YE"), QStringLiteral("会员余额"),
+             {QStringLiteral("coalesce(HY_YE, 0) + ?"), {qint64(v.amount) + v.bonusAmount}}},
+            {QStringLiteral("HY_CS"), QStringLiteral("会员剩余次数"),
+             {QStringLiteral("coalesce(HY_CS, 0) + ?"), {qint64(v.usesBought) + v.bonusUses}}},
+            {QStringLiteral("HY_JF"), QStringLiteral("会员积分"),
+             {QStringLiteral("coalesce(HY_JF, 0) + ?"), {qint64(v.bonusPoints) + earned}}},
+        },
+        member);
+    if (!sums.refusal.isEmpty()) {
+        Saved refused = ended(Saved::Outcome::Refused);
+        refused.refusal = sums.refusal;
+        return refused;
+    }
+    if (!sums.result)
+        return ended(Saved::Outcome::Failed, sums.result);
+    const Result card = Db::run(db, BoundSql{QStringLiteral("update company set HY_KLX = ?, HY_DQRQ = ? where "),
+                                             {entry.cardKind, Convert::isoDate(entry.expiry)}}
+                                        + member);
+    if (!card)
+        return ended(Saved::Outcome::Failed, card);
 
     const Result committed = transaction.commit();
     if (!committed)

@@ -40,10 +40,14 @@ namespace Recharge {
 // The title of the dialog and of its refusals: "会员充值".
 QString title();
 
+// The refusal of bonus points that are no whole number.
+QString wholePointsRefusal();
+
 // The entry's numbers, or the refusal to show. Refused: no member chosen
 // ("没指定会员姓名"), an amount that is not a number (also an empty one),
 // any other box that holds text that is not a number, any box outside its
-// range. The other boxes left empty count 0.
+// range, bonus points that are no whole number. The other boxes left empty
+// count 0.
 struct Checked
 {
     std::optional<RechargeValues> values;
@@ -69,7 +73,9 @@ struct Saved
 // changes the member: card kind, balance + amount + bonus amount, uses + uses
 // bought + bonus uses, points + bonus points, expiry date, then the points
 // the amount earns when the points rules give points on recharge. The
-// charge row holds the very numbers the member gets.
+// charge row holds the very numbers the member gets. Refused, with nothing
+// written, when the balance, uses or points would leave their column's
+// range (the refusal names the sum).
 Saved save(Db::Connection db, const RechargeEntry &entry, const QString &operatorName);
 
 } // namespace Recharge

@@ -1,6 +1,7 @@
 #include "saleedit.h"
 
 #include "membercard.h"
+#include "salesnumber.h"
 #include "storedtext.h"
 
 #include "shared/data/conversions.h"
@@ -98,11 +99,13 @@ static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry,
     const auto memberId = memberKey(entry.memberId);
     if (!memberId)
         return ended(Edited::Outcome::NoMember);
-    if (const QString tooLarge = SaleRecord::outOfRange(entry, SaleRecord::Booking::RecordOnly); !tooLarge.isEmpty()) {
+    auto refusedWith = [](const QString &why) {
         Edited refused = ended(Edited::Outcome::Refused);
-        refused.refusal = tooLarge;
+        refused.refusal = why;
         return refused;
-    }
+    };
+    if (const QString why = SaleRecord::refusal(entry, SaleRecord::Booking::RecordOnly); !why.isEmpty())
+        return refusedWith(why);
     if (!db.isValid())
         return ended(Edited::Outcome::Failed, Result::failed(Reason::noDatabase()));
 
@@ -118,12 +121,22 @@ static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry,
 
     // Deleted meanwhile on another workstation: nothing is written.
     Db::Query record(db);
-    if (!Db::exec(record, {QStringLiteral("select indexflag from sales where Sal_ID = ?"), {saleId}}))
+    if (!Db::exec(record, {QStringLiteral("select indexflag, Sal_NO from sales where Sal_ID = ?"), {saleId}}))
         return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed(), DbTrouble::driverText(record.lastError())));
     if (!record.next())
         return ended(Edited::Outcome::Gone, Result::failed(Reason::recordGone()));
     QString key = storedText(record.value(0));
+    const QString number = storedText(record.value(1));
     record.finish();
+
+    // A number changed to one another consumption holds would make two of it.
+    if (entry.number != number && !entry.number.trimmed().isEmpty()) {
+        const auto stored = SalesNumber::isStored(db, entry.number, saleId);
+        if (!stored)
+            return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed()));
+        if (*stored)
+            return refusedWith(SalesNumber::storedMessage());
+    }
 
     RowValues head = SaleRecord::headerRow(entry, *memberId);
     if (key.trimmed().isEmpty()) {
@@ -139,7 +152,7 @@ static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry,
         return ended(Edited::Outcome::Failed, updated);
 
     Edited edited;
-    for (const SaleLines::Stored &line : SaleLines::stored(entry.lines)) {
+    for (const SaleLines::Stored &line : SaleLines::stored(entry.lines, entry.loadedLines)) {
         const Result written = SaleRecord::writeLine(db, entry, line, *memberId, key, edited.receipt);
         if (!written)
             return ended(Edited::Outcome::Failed, written);

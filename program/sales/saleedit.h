@@ -31,20 +31,22 @@ struct Edited
         Saved,
         NoMember, // the key is empty or names no member: nothing written
         Gone,     // the record no longer exists: nothing written
-        Refused,  // a number cannot be kept exactly: nothing written
+        Refused,  // a number cannot be kept exactly or is taken: nothing written
         Failed,   // a write failed: everything rolled back
     };
     Outcome outcome = Outcome::Failed;
     Result result; // the reason when Gone or Failed
-    QString refusal; // when Refused: the box and its range
+    QString refusal; // when Refused: why, naming the box
     Receipt::Data receipt;
     QString printFontSize; // Prtfontsize, as stored
 };
 
 // Writes the entry back into the consumption `saleId` in one transaction: the
-// header's columns from the boxes (a box that does not convert leaves its
-// column as stored), and the lines replaced by those a save stores
-// (SaleLines::stored) under the record's own key; the owner and the key stay.
+// header's columns from the boxes, and the lines replaced by those a save
+// stores (SaleLines::stored, the lines left as loaded kept as they were)
+// under the record's own key; the owner and the key stay. Refused like a new
+// consumption for a number a column cannot keep or a settlement box that
+// holds no number, and for a number changed to one another consumption holds.
 // A record without a key gets a new one, so that no line without a key is
 // touched. `now` dates the receipt.
 Edited save(Db::Connection db, qint64 saleId, const SaleEntry &entry, const QDateTime &now);

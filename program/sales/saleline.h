@@ -13,6 +13,8 @@ struct SaleLine
     QString yfprice;     // 优惠价, the preferential price per unit
     QString num;         // 数 量
     QString points;      // 使用积分, points per unit
+
+    bool operator==(const SaleLine &) const = default;
 };
 
 namespace SaleLines {
@@ -32,7 +34,9 @@ struct Stored
 // The lines a save stores: the counted lines whose quantity is a number and,
 // blanks aside, not the text "0". A "0" line is skipped and the lines after
 // it are still stored; a quantity such as "0.0" or "00" is a number like any
-// other and is stored as a line of nothing.
-QList<Stored> stored(const QList<SaleLine> &lines);
+// other and is stored as a line of nothing. A line exactly as it was loaded
+// from a stored consumption (`loaded`, by index) is stored again as it was,
+// also one whose stored quantity of nothing shows as "0".
+QList<Stored> stored(const QList<SaleLine> &lines, const QList<SaleLine> &loaded = {});
 
 } // namespace SaleLines

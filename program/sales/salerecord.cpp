@@ -1,6 +1,7 @@
 #include "salerecord.h"
 
 #include "membercard.h"
+#include "productcatalogue.h"
 #include "salesnumber.h"
 #include "storedtext.h"
 
@@ -10,6 +11,7 @@
 #include "shared/data/drivesettings.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
+#include "shared/data/storedsums.h"
 #include "shared/data/timestampkey.h"
 
 #include <QSqlError>
@@ -148,7 +150,7 @@ NumberRange quantityRange(const QString &discountRate)
     return {-bound, bound, -1};
 }
 
-QString outOfRange(const SaleEntry &entry, Booking booking)
+QString refusal(const SaleEntry &entry, Booking booking)
 {
     const TableDef &lines = table("SalesMX");
     auto column = [](const TableDef &t, const char *name) { return *NumberRange::ofColumn(t, QLatin1String(name)); };
@@ -188,9 +190,11 @@ QString outOfRange(const SaleEntry &entry, Booking booking)
     const QStringList typed = {entry.marketTotal, entry.preferentialTotal, entry.discountedTotal, entry.usesConsumed,
                                entry.pointsUsed};
     for (int i = 0; i < boxes.size(); ++i) {
-        const QString refusal = boxes.at(i).second.refusal(boxes.at(i).first, typed.at(i));
-        if (!refusal.isEmpty())
-            return refusal;
+        const QString refused = boxes.at(i).second.refusal(boxes.at(i).first, typed.at(i));
+        if (!refused.isEmpty())
+            return refused;
+        if (!typed.at(i).trimmed().isEmpty() && !Convert::isNumber(typed.at(i)))
+            return boxes.at(i).first + QStringLiteral("不是数值");
     }
     return {};
 }
@@ -210,6 +214,14 @@ MemberBooking memberBooking(const SaleEntry &entry, const std::optional<PointsRu
 
 namespace {
 
+SaleSaved refusedWith(const QString &why)
+{
+    SaleSaved out;
+    out.outcome = SaleSaved::Outcome::Refused;
+    out.refusal = why;
+    return out;
+}
+
 SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
 {
     SaleSaved refused;
@@ -217,12 +229,8 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     const auto memberId = memberKey(entry.memberId);
     if (!memberId)
         return refused;
-    if (const QString tooLarge = outOfRange(entry, Booking::OnMember); !tooLarge.isEmpty()) {
-        SaleSaved out;
-        out.outcome = SaleSaved::Outcome::Refused;
-        out.refusal = tooLarge;
-        return out;
-    }
+    if (const QString why = refusal(entry, Booking::OnMember); !why.isEmpty())
+        return refusedWith(why);
     if (!db.isValid())
         return failed(Result::failed(Reason::noDatabase()));
 
@@ -238,18 +246,31 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     if (!*exists)
         return refused;
 
-    const QString key = newKey(db);
-
     SaleSaved saved;
     saved.memberId = *memberId;
     // The number shown at opening was only proposed: the counter gives it
     // now, so that counters saving together never share one. A box changed
-    // in any way, blanks included, holds a number the operator typed.
+    // in any way, blanks included, holds a number the operator typed, which
+    // no other consumption may hold; so may not the proposal of a counter
+    // row that is missing.
     saved.number = entry.number;
+    bool counted = false;
     if (!entry.proposedNumber.isEmpty() && entry.number == entry.proposedNumber) {
-        if (const Result taken = SalesNumber::take(db, now.date(), saved.number); !taken)
-            return failed(taken);
+        const SalesNumber::Taken taken = SalesNumber::take(db, now.date());
+        if (!taken.result)
+            return failed(taken.result);
+        counted = taken.number.has_value();
+        saved.number = taken.number.value_or(saved.number);
     }
+    if (!counted && !saved.number.trimmed().isEmpty()) {
+        const auto stored = SalesNumber::isStored(db, saved.number);
+        if (!stored)
+            return failed(Result::failed(Reason::readFailed()));
+        if (*stored)
+            return refusedWith(SalesNumber::storedMessage());
+    }
+
+    const QString key = newKey(db);
     RowValues head = headerRow(entry, *memberId);
     head.setText(QStringLiteral("Sal_NO"), saved.number);
     head.setValue(QStringLiteral("indexflag"), key);
@@ -263,26 +284,35 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
         const Result written = writeLine(db, entry, line, *memberId, key, saved.receipt);
         if (!written)
             return failed(written);
-        // Every product of exactly this name, letter case and blanks included.
-        const Result stock = Db::run(db, {QStringLiteral("update product set kcl = coalesce(kcl, 0) - ? where %1 = ?")
-                                              .arg(Dialect::exact(engine, QStringLiteral("product"))),
-                                          {line.quantity, entry.lines.at(line.index).product}});
-        if (!stock)
-            return failed(stock);
+        const StoredSums::Moved stock =
+            ProductCatalogue::moveStock(db, entry.lines.at(line.index).product, -line.quantity);
+        if (!stock.refusal.isEmpty())
+            return refusedWith(stock.refusal);
+        if (!stock.result)
+            return failed(stock.result);
     }
 
     const MemberBooking booking = memberBooking(entry, PointsRules::read(db));
     const qint64 amount = booking.amount.value_or(0);
-    const Result member = Db::run(
-        db, {QStringLiteral("update company set HY_ZJE = coalesce(HY_ZJE, 0) + ?,"
-                            " HY_YE = case when %1 = ? then coalesce(HY_YE, 0) - ? else HY_YE end,"
-                            " HY_CS = case when %1 = ? then coalesce(HY_CS, 0) - ? else HY_CS end,"
-                            " HY_JF = coalesce(HY_JF, 0) + ? - ? where HY_ID = ?")
-                 .arg(Dialect::exact(engine, QStringLiteral("HY_KLX"))),
-             {amount, QStringLiteral("储值卡"), amount, QStringLiteral("计次卡"), qint64(booking.uses.value_or(0)),
-              booking.pointsEarned, qint64(booking.pointsUsed), *memberId}});
-    if (!member)
-        return failed(member);
+    const QString cardKind = Dialect::exact(engine, QStringLiteral("HY_KLX"));
+    const StoredSums::Moved member = StoredSums::move(
+        db, table("company"),
+        {
+            {QStringLiteral("HY_ZJE"), QStringLiteral("会员总消费"), {QStringLiteral("coalesce(HY_ZJE, 0) + ?"), {amount}}},
+            {QStringLiteral("HY_YE"), QStringLiteral("会员余额"),
+             {QStringLiteral("case when %1 = ? then coalesce(HY_YE, 0) - ? else HY_YE end").arg(cardKind),
+              {QStringLiteral("储值卡"), amount}}},
+            {QStringLiteral("HY_CS"), QStringLiteral("会员剩余次数"),
+             {QStringLiteral("case when %1 = ? then coalesce(HY_CS, 0) - ? else HY_CS end").arg(cardKind),
+              {QStringLiteral("计次卡"), qint64(booking.uses.value_or(0))}}},
+            {QStringLiteral("HY_JF"), QStringLiteral("会员积分"),
+             {QStringLiteral("coalesce(HY_JF, 0) + ? - ?"), {booking.pointsEarned, qint64(booking.pointsUsed)}}},
+        },
+        {QStringLiteral("HY_ID = ?"), {*memberId}});
+    if (!member.refusal.isEmpty())
+        return refusedWith(member.refusal);
+    if (!member.result)
+        return failed(member.result);
 
     readShop(db, saved.receipt, saved.printFontSize);
     saved.receipt.member = receiptMember(db, *memberId);

@@ -35,6 +35,9 @@ struct SaleEntry
     QString customText;    // field2
     bool isPublic = false; // GK
     QList<SaleLine> lines;
+    // The editor: the lines as it loaded them, which it saves as stored
+    // while the operator leaves them so.
+    QList<SaleLine> loadedLines;
 };
 
 // What the save did.
@@ -43,12 +46,12 @@ struct SaleSaved
     enum class Outcome {
         Saved,
         NoMember, // the key is empty or names no member: nothing written
-        Refused,  // a number cannot be kept exactly: nothing written
+        Refused,  // a number cannot be kept exactly or is taken: nothing written
         Failed,   // a write failed: everything rolled back
     };
     Outcome outcome = Outcome::Failed;
     Result result; // the reason when Failed
-    QString refusal; // when Refused: the box and its range
+    QString refusal; // when Refused: why, naming the box or the sum
     qint64 saleId = 0;
     qint64 memberId = 0;
     QString number; // Sal_NO as stored
@@ -84,9 +87,11 @@ enum class Booking { OnMember, RecordOnly };
 // fits. The stored lines first (price, preferential price, quantity, points,
 // the line's discounted amount), then the settlement boxes in their columns;
 // booked on the member, the discounted amount, the uses and the points used
-// must also be whole numbers of 32 bits. Texts that are no numbers are not
-// refused here: they keep the treatment the save gives them.
-QString outOfRange(const SaleEntry &entry, Booking booking);
+// must also be whole numbers of 32 bits. A settlement box holding text that
+// is no number is refused too ("折后金额不是数值"): it would store and charge
+// nothing. A blank box is nothing typed. Texts of the lines that are no
+// numbers keep the treatment the save gives them.
+QString refusal(const SaleEntry &entry, Booking booking);
 
 // How the save changes the member, from the entry's boxes and the points rules.
 struct MemberBooking

@@ -107,6 +107,7 @@ void SalesDetail::load()
         lines.setLine(i, stored->lines.at(i));
     }
     appendEmptyLine();
+    m_loadedLines = lines.lines().mid(0, stored->lines.size());
 }
 
 void SalesDetail::appendEmptyLine()
@@ -135,7 +136,8 @@ void SalesDetail::AddPickedProduct(const PickedProduct &product)
 
 SalesDetail::SaveOutcome SalesDetail::save()
 {
-    const SaleEntry entry = m_form->entry();
+    SaleEntry entry = m_form->entry();
+    entry.loadedLines = m_loadedLines;
     QString error;
     Db::Connection db = Db::inUse(&error);
     const SaleEdit::Edited edited = SaleEdit::save(db, m_saleId, entry, Clock::now());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "saleline.h"
+
 #include "shared/ui/productpicktarget.h"
 #include "shared/ui/skinneddialog.h"
 
@@ -41,4 +43,6 @@ private:
 
     SalesForm *m_form;
     qint64 m_saleId = 0;
+    QList<SaleLine> m_loadedLines; // as read, for the save to keep
+
 };

@@ -15,58 +15,107 @@ QString format(const QString &prefix, const QDate &day, qint64 serial)
            + QString(qMax<qsizetype>(0, 4 - digits.size()), QLatin1Char('0')) + digits;
 }
 
+QString storedMessage()
+{
+    return QStringLiteral("消费单号已存在，请换一个");
+}
+
+std::optional<bool> isStored(Db::Connection db, const QString &number, qint64 exceptSaleId)
+{
+    const auto used = Db::scalar(db, {QStringLiteral("select count(*) from sales where Sal_NO = ? and Sal_ID <> ?"),
+                                      {number, exceptSaleId}});
+    if (!used)
+        return std::nullopt;
+    return used->toLongLong() > 0;
+}
+
 namespace {
 
 // The counter's prefix, day and serial, the first row's.
 struct Counter
 {
     QString prefix;
-    QString day;
+    std::optional<QDate> day;
     qint64 serial = 0;
 };
 
-std::optional<Counter> read(Db::Query &q)
+// Nothing when there is no counter row, or when it cannot be read: `error`
+// then says why.
+std::optional<Counter> read(Db::Connection db, std::optional<Result> &error)
 {
-    if (!Db::exec(q, {QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}}) || !q.next())
+    Db::Query q(db);
+    if (!Db::exec(q, {QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}})) {
+        error = Result::failed(Reason::readFailed(), DbTrouble::driverText(q.lastError()));
         return std::nullopt;
-    return Counter{q.value(2).toString(), q.value(0).toString(), q.value(1).toLongLong()};
+    }
+    if (!q.next())
+        return std::nullopt;
+    return Counter{q.value(2).toString(), Convert::toDate(q.value(0).toString()), q.value(1).toLongLong()};
+}
+
+// The first serial after the counter's whose number no consumption holds.
+std::optional<qint64> nextFree(Db::Connection db, const Counter &counter, const QDate &day)
+{
+    for (qint64 serial = counter.serial + 1;; ++serial) {
+        const auto stored = isStored(db, format(counter.prefix, day, serial));
+        if (!stored)
+            return std::nullopt;
+        if (!*stored)
+            return serial;
+    }
+}
+
+QString proposeOnce(Db::Connection db, const QDate &today)
+{
+    // Under the write lock, so that a counter starting the day and another
+    // taking a number never cross.
+    Db::Transaction transaction(db, Db::Lock::Immediate);
+    if (!transaction.isActive())
+        return QStringLiteral("0");
+    std::optional<Result> error;
+    auto counter = read(db, error);
+    if (!counter)
+        return QStringLiteral("0");
+    // Only forward: a counter whose clock is behind goes on with the day
+    // the others count, and a later opening the same day resets nothing.
+    if (!counter->day || *counter->day < today) {
+        if (!Db::run(db, {QStringLiteral("update JSQ set Today = ?, LSH = 0 where id = (select min(id) from JSQ)"),
+                          {Convert::isoDate(today)}}))
+            return QStringLiteral("0");
+        counter->day = today;
+        counter->serial = 0;
+    }
+    const auto serial = nextFree(db, *counter, *counter->day);
+    if (!serial || !transaction.commit())
+        return QStringLiteral("0");
+    return format(counter->prefix, *counter->day, *serial);
 }
 
 } // namespace
 
 QString propose(Db::Connection db, const QDate &today)
 {
-    const QString day = Convert::isoDate(today);
-    // Only a counter that still counts another day starts afresh, so that a
-    // workstation that opens the dialog later the same day resets nothing.
-    Db::run(db, {QStringLiteral("update JSQ set Today = ?, LSH = 0 where id = (select min(id) from JSQ)"
-                                " and (Today is null or Today <> ?)"),
-                 {day, day}});
-    Db::Query q(db);
-    const auto counter = read(q);
-    if (!counter)
-        return QStringLiteral("0");
-    return format(counter->prefix, Convert::toDate(counter->day).value_or(today), counter->serial + 1);
+    return Db::retried(db, [&] { return proposeOnce(db, today); });
 }
 
-Result take(Db::Connection db, const QDate &today, QString &number)
+Taken take(Db::Connection db, const QDate &today)
 {
     // The counter's day stays as the dialogs set it: a sale saved just after
     // midnight goes on with the day the counter counts.
-    const Result moved = Db::run(db, {QStringLiteral("update JSQ set LSH = coalesce(LSH, 0) + 1"
-                                                     " where id = (select min(id) from JSQ)"),
-                                      {}});
+    std::optional<Result> error;
+    const auto counter = read(db, error);
+    if (error)
+        return {*error, std::nullopt};
+    if (!counter)
+        return {Result::done(), std::nullopt};
+    const QDate day = counter->day.value_or(today);
+    const auto serial = nextFree(db, *counter, day);
+    if (!serial)
+        return {Result::failed(Reason::readFailed()), std::nullopt};
+    const Result moved = Db::run(db, {QStringLiteral("update JSQ set LSH = ? where id = (select min(id) from JSQ)"), {*serial}});
     if (!moved)
-        return moved;
-    Db::Query q(db);
-    const auto counter = read(q);
-    if (!counter) {
-        if (q.lastError().isValid())
-            return Result::failed(Reason::readFailed(), DbTrouble::driverText(q.lastError()));
-        return Result::done();
-    }
-    number = format(counter->prefix, Convert::toDate(counter->day).value_or(today), counter->serial);
-    return Result::done();
+        return {moved, std::nullopt};
+    return {Result::done(), format(counter->prefix, day, *serial)};
 }
 
 } // namespace SalesNumber

@@ -5,25 +5,44 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
-// The consumption numbers proposed from the daily counter, table JSQ: the
-// prefix NoTitle, the counter's day as yymmdd, "-", and the day's next serial
-// with at least four digits (XF240503-0007).
+// The consumption numbers given by the daily counter, table JSQ: the prefix
+// NoTitle, the counter's day as yymmdd, "-", and the day's serial with at
+// least four digits (XF240503-0007). No two consumptions share a number,
+// whatever the counters' clocks say and whatever the operators type: the
+// counter's day never goes back, the counter passes over every number a
+// consumption holds already, and a typed number already held is refused.
 namespace SalesNumber {
 
 // The number for the day and serial, without touching the counter.
 QString format(const QString &prefix, const QDate &day, qint64 serial);
 
-// The number for the next consumption. On the first call of a new day the
-// counter first starts that day at serial 0, also when the consumption is
-// never saved. "0" when the counter row is missing or cannot be read.
+// The number for the next consumption: the first one after the counter's
+// serial that no consumption holds. A counter still counting an earlier day
+// (or none) first starts `today` at serial 0, also when the consumption is
+// never saved; one already counting a later day (another counter's clock is
+// ahead) keeps it. "0" when the counter row is missing or cannot be read.
 // Only a proposal: counters that open the dialog together see the same one.
 QString propose(Db::Connection db, const QDate &today);
 
 // The number of a consumption being saved, inside the save's transaction: the
-// counter moves on by one and its number is this consumption's (a counter
-// without a day counts `today`). Without a counter row nothing is taken and
-// `number` stays as it is.
-Result take(Db::Connection db, const QDate &today, QString &number);
+// first after the counter's serial that no consumption holds, for the day the
+// counter counts (a counter without a day counts `today`); the counter moves
+// on to it. No number without a counter row.
+struct Taken
+{
+    Result result;
+    std::optional<QString> number;
+};
+Taken take(Db::Connection db, const QDate &today);
+
+// Whether a consumption other than `exceptSaleId` holds the number, compared
+// as the database compares texts (letter case ignored); nothing when it
+// cannot be read.
+std::optional<bool> isStored(Db::Connection db, const QString &number, qint64 exceptSaleId = 0);
+
+// "消费单号已存在，请换一个"
+QString storedMessage();
 
 } // namespace SalesNumber

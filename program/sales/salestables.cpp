@@ -31,7 +31,9 @@ QList<TableDef> Tables::sales()
           index("sales_scope", {"sal_CZZ", "sal_gk", "companyid"}),
           index("sales_date", {"Sal_date"}), index("sales_indexflag", {"indexflag"}),
           // The quick search on a day for one operator.
-          index("sales_CZZ_date", {"sal_CZZ", "Sal_date"})}},
+          index("sales_CZZ_date", {"sal_CZZ", "Sal_date"}),
+          // Whether a consumption number is taken, at every save.
+          index("sales_NO", {"Sal_NO"})}},
         {QStringLiteral("SalesMX"),
          {col("id", K::AutoKey), col("productname", K::Text), col("companyid", K::Integer), col("price", K::Money, 0),
           col("Yfprice", K::Money, 0), col("zk", K::Real, 100), col("num", K::Real, 0), col("unitprice", K::Money, 0),

@@ -2,6 +2,9 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/money.h"
+#include "shared/data/numberrange.h"
+
+#include <cmath>
 
 namespace SaleLines {
 
@@ -16,13 +19,14 @@ QList<int> counted(const QList<SaleLine> &lines)
     return out;
 }
 
-QList<Stored> stored(const QList<SaleLine> &lines)
+QList<Stored> stored(const QList<SaleLine> &lines, const QList<SaleLine> &loaded)
 {
     QList<Stored> out;
     for (int i : counted(lines)) {
         const QString &typed = lines.at(i).num;
         const auto quantity = Convert::toNumber(typed);
-        if (quantity && typed.trimmed() != QLatin1String("0"))
+        const bool asLoaded = i < loaded.size() && lines.at(i) == loaded.at(i);
+        if (quantity && (asLoaded || typed.trimmed() != QLatin1String("0")))
             out.append({i, *quantity});
     }
     return out;
@@ -34,37 +38,65 @@ namespace SaleTotalsOf {
 
 namespace {
 
-// Adds amount x quantity to `sum` when both texts are numbers.
-void add(Money &sum, const QString &amount, const QString &quantity)
+// A sum of amount x quantity over lines, exact while Money holds it.
+struct Sum
 {
-    const auto a = Money::fromText(amount);
-    const auto q = Convert::toNumber(quantity);
-    if (a && q)
-        sum += a->times(*q);
-}
+    Money value;
+    bool past = false; // a product or the sum beyond what Money holds
+
+    // Adds amount x quantity when both texts are numbers.
+    void add(const QString &amount, const QString &quantity)
+    {
+        const auto a = Convert::toNumber(amount);
+        const auto q = Convert::toNumber(quantity);
+        if (!a || !q)
+            return;
+        const auto money = Money::fromDouble(*a);
+        if (!money || std::abs(static_cast<long double>(*a) * *q) >= Money::maxUnits / Money::unitsPerYuan) {
+            past = true;
+            return;
+        }
+        value += money->times(*q);
+    }
+
+    // The text of the sum, or the words of its refusal when a column of
+    // the kind that keeps it cannot (sales: Sal_ZJE, Sal_SKJE and Sal_ZHJE
+    // are money, field1 a number).
+    QString text(const Money &shown, ColumnKind kind) const
+    {
+        const auto range = NumberRange::ofColumn(kind);
+        if (past || (range && !range->holds(shown.toDouble())))
+            return NumberRange::pastText();
+        return shown.toString();
+    }
+};
 
 } // namespace
 
 SaleTotals compute(const QList<SaleLine> &lines, const QString &discountRate)
 {
-    Money market, preferential, points;
+    Sum market, preferential, points;
     for (int i : SaleLines::counted(lines)) {
         const SaleLine &line = lines.at(i);
-        add(market, line.price, line.num);
-        add(preferential, line.yfprice, line.num);
-        add(points, line.points, line.num);
+        market.add(line.price, line.num);
+        preferential.add(line.yfprice, line.num);
+        points.add(line.points, line.num);
     }
     SaleTotals totals;
-    totals.points = points.toString();
-    totals.market = market.roundedToCents().toString();
-    totals.preferential = preferential.roundedToCents().toString();
+    totals.points = points.text(points.value, ColumnKind::Real);
+    totals.market = market.text(market.value.roundedToCents(), ColumnKind::Money);
+    totals.preferential = preferential.text(preferential.value.roundedToCents(), ColumnKind::Money);
     if (discountRate.trimmed().isEmpty()) {
-        totals.discounted = preferential.toString();
+        totals.discounted = preferential.text(preferential.value, ColumnKind::Money);
     } else if (const auto rate = Convert::toNumber(discountRate)) {
         // rate % of the total, to cents: the total x rate, to whole hundredths
         // of a yuan x 100, is exact for any rate with up to four decimals.
-        const Money hundredfold = preferential.times(*rate).roundedToYuan();
-        totals.discounted = Money::fromUnits(hundredfold.units() / 100).toString();
+        Sum discounted = preferential;
+        if (std::abs(static_cast<long double>(preferential.value.toDouble()) * *rate)
+            >= Money::maxUnits / Money::unitsPerYuan)
+            discounted.past = true;
+        const Money hundredfold = preferential.value.times(*rate).roundedToYuan();
+        totals.discounted = discounted.text(Money::fromUnits(hundredfold.units() / 100), ColumnKind::Money);
     }
     return totals;
 }

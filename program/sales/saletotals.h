@@ -5,7 +5,9 @@
 #include <QString>
 #include <optional>
 
-// The four totals of a consumption, as the dialog's boxes show them.
+// The four totals of a consumption, as the dialog's boxes show them. A total
+// past what its column holds shows NumberRange::pastText(), as the save's
+// refusal will say it, never another number.
 struct SaleTotals
 {
     QString points;       // field1: points x quantity, not rounded

@@ -68,6 +68,7 @@ void frmGysEdit::load(qint64 id)
     for (QLineEdit *box : findChildren<QLineEdit *>())
         box->home(false);
     m_id = id;
+    m_loaded = FormRecord::read(this, Suppliers::table());
 }
 
 frmGysEdit::SaveOutcome frmGysEdit::save()
@@ -77,7 +78,7 @@ frmGysEdit::SaveOutcome frmGysEdit::save()
         Messages::information(this, Suppliers::nameMissingMessage());
         return SaveOutcome::Stopped;
     }
-    if (const QString tooLarge = Suppliers::outOfRange(values); !tooLarge.isEmpty()) {
+    if (const QString tooLarge = Suppliers::outOfRange(values, m_loaded); !tooLarge.isEmpty()) {
         Messages::critical(this, tooLarge, windowTitle());
         return SaveOutcome::Stopped;
     }
@@ -85,7 +86,7 @@ frmGysEdit::SaveOutcome frmGysEdit::save()
     Db::Connection db = Db::inUse(&error);
     Result why = Result::failed(Reason::noDatabase(), error);
     const Suppliers::Written written =
-        db.isValid() ? Suppliers::update(db, m_id, values, &why) : Suppliers::Written::Failed;
+        db.isValid() ? Suppliers::update(db, m_id, values, m_loaded, &why) : Suppliers::Written::Failed;
     switch (written) {
     case Suppliers::Written::Gone:
         // Deleted on another workstation since it was loaded.

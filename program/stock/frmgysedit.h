@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/data/formvalues.h"
 #include "shared/ui/skinneddialog.h"
 
 // The supplier editor "修改供应商资料": loads the supplier of the supplier
@@ -32,4 +33,5 @@ private:
     void load(qint64 id);
 
     qint64 m_id = 0;
+    FormValues m_loaded; // the boxes as loaded
 };

@@ -2,6 +2,8 @@
 
 #include "stocksums.h"
 
+#include "sales/productcatalogue.h"
+
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
@@ -10,6 +12,7 @@
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
+#include "shared/data/storedsums.h"
 #include "shared/data/timestampkey.h"
 
 #include <QSqlError>
@@ -23,14 +26,36 @@ const TableDef &table(const char *name)
     return *Schema::mainTable(QLatin1String(name));
 }
 
-// The line's price x quantity, unrounded beyond ten-thousandths.
-std::optional<Money> product(const PurchaseLine &line)
+// The line's price x quantity, unrounded; nothing when either is no number.
+std::optional<double> product(const PurchaseLine &line)
 {
     const auto price = Convert::toNumber(line.price);
     const auto quantity = Convert::toNumber(line.num);
     if (!price || !quantity)
         return std::nullopt;
-    return Money::fromDouble(*price * *quantity);
+    return *price * *quantity;
+}
+
+// What subtotals and totals are kept in (JhMX.unitprice, Jhd.JHD_JE).
+NumberRange amounts()
+{
+    return *NumberRange::ofColumn(ColumnKind::Money);
+}
+
+// A line's subtotal as the order shows it: "Err" for a line that is no
+// product of numbers, the words of the refusal for one past what a subtotal
+// keeps, else the product to cents; `exact` gets the unrounded product.
+QString shownSubtotal(const PurchaseLine &line, std::optional<Money> *exact = nullptr)
+{
+    const auto p = product(line);
+    if (!p)
+        return errText();
+    if (!amounts().holds(*p))
+        return NumberRange::pastText();
+    const Money m = Money::fromDouble(*p).value_or(Money());
+    if (exact)
+        *exact = m;
+    return m.roundedToCents().toString();
 }
 
 Saved refused(Outcome outcome)
@@ -115,23 +140,28 @@ QString errText()
 
 std::optional<QString> subtotal(const PurchaseLine &line)
 {
-    const auto p = product(line);
-    if (!p)
+    const QString shown = shownSubtotal(line);
+    if (shown == errText())
         return std::nullopt;
-    return p->roundedToCents().toString();
+    return shown;
 }
 
 Totals totals(const QList<PurchaseLine> &lines)
 {
     Totals out;
     Money sum;
+    bool past = false;
     for (int i : counted(lines)) {
-        const auto p = product(lines.at(i));
-        out.subtotals.append({i, p ? p->roundedToCents().toString() : errText()});
-        if (p)
-            sum += *p;
+        std::optional<Money> exact;
+        const QString shown = shownSubtotal(lines.at(i), &exact);
+        out.subtotals.append({i, shown});
+        past = past || shown == NumberRange::pastText();
+        if (exact)
+            sum += *exact;
     }
-    out.total = sum.roundedToCents().toString();
+    // The unrounded products added up: what is checked against the range,
+    // before the sum is rounded for the box.
+    out.total = past || !amounts().holds(sum.toDouble()) ? NumberRange::pastText() : sum.roundedToCents().toString();
     return out;
 }
 
@@ -142,6 +172,7 @@ QString message(Outcome outcome)
     case Outcome::BadTotal: return QStringLiteral("销售商品输入有错误，不能创建订单合同");
     case Outcome::BadDate: return QStringLiteral("日期输入有错误，请输入正确的日期");
     case Outcome::SupplierGone: return QStringLiteral("供应商不存在，可能已经被删除，请重新选择供应商");
+    case Outcome::NumberTaken: return QStringLiteral("进货单号已存在，请换一个");
     case Outcome::Saved:
     case Outcome::OutOfRange:
     case Outcome::Failed: break;
@@ -163,13 +194,24 @@ QString outOfRange(const PurchaseEntry &entry)
         const PurchaseLine &line = entry.lines.at(i);
         const QString at = QStringLiteral("第%1行").arg(i + 1);
         for (const QString &refusal : {range("JhMX", "price").refusal(at + QStringLiteral("单价"), line.price),
-                                       range("JhMX", "num").refusal(at + QStringLiteral("数量"), line.num),
-                                       range("JhMX", "unitprice").refusal(at + QStringLiteral("小计"), line.subtotal)}) {
+                                       range("JhMX", "num").refusal(at + QStringLiteral("数量"), line.num)}) {
             if (!refusal.isEmpty())
                 return refusal;
         }
+        // A subtotal the order computed is checked unrounded, and named by
+        // the boxes the operator typed; one typed over as typed.
+        if (line.subtotal == shownSubtotal(line)) {
+            if (line.subtotal == NumberRange::pastText())
+                return range("JhMX", "unitprice").refusal(at + QStringLiteral("单价×数量"));
+        } else if (const QString refusal = range("JhMX", "unitprice").refusal(at + QStringLiteral("小计"), line.subtotal);
+                   !refusal.isEmpty()) {
+            return refusal;
+        }
     }
-    for (const QString &refusal : {range("Jhd", "JHD_JE").refusal(QStringLiteral("总金额"), entry.total),
+    const bool computedTotal = entry.total == totals(entry.lines).total;
+    for (const QString &refusal : {computedTotal && entry.total != NumberRange::pastText()
+                                       ? QString()
+                                       : range("Jhd", "JHD_JE").refusal(QStringLiteral("总金额"), entry.total),
                                    range("Jhd", "JHD_SKJE").refusal(QStringLiteral("付款金额"), entry.paid)}) {
         if (!refusal.isEmpty())
             return refusal;
@@ -221,6 +263,13 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
         if (!free)
             return failed(Result::failed(Reason::readFailed()));
         number = *free;
+    } else if (!number.trimmed().isEmpty()) {
+        // A typed number no other order may hold.
+        const auto used = Db::scalar(db, {QStringLiteral("select count(*) from Jhd where JHD_NO = ?"), {number}});
+        if (!used)
+            return failed(Result::failed(Reason::readFailed()));
+        if (used->toLongLong() > 0)
+            return refused(Outcome::NumberTaken);
     }
 
     const Result head = Db::insert(db, header(entry, number, isoDate, key).insertSql());
@@ -237,11 +286,11 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
         if (!quantity)
             continue;
         orderQuantity.add(*quantity);
-        const Result stock = Db::run(db, {QStringLiteral("update product set kcl = coalesce(kcl, 0) + ? where %1 = ?")
-                                              .arg(Dialect::exact(Dialect::of(db), QStringLiteral("product"))),
-                                          {*quantity, line.product}});
-        if (!stock)
-            return failed(stock);
+        const StoredSums::Moved stock = ProductCatalogue::moveStock(db, line.product, *quantity);
+        if (!stock.refusal.isEmpty())
+            return {.outcome = Outcome::OutOfRange, .refusal = stock.refusal};
+        if (!stock.result)
+            return failed(stock.result);
     }
 
     // The unpaid amount grows for cash and monthly payers only, and only by
@@ -250,14 +299,22 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     const bool owes = paymentMode == QStringLiteral("现金") || paymentMode == QStringLiteral("月结");
     const bool raiseUnpaid = owes && paid.has_value();
     const Money unpaid = raiseUnpaid ? *total - *paid : Money();
-    const Result totals = Db::run(
-        db, {QStringLiteral("update GYS set"
-                            " GYS_WFJE = case when ? = 1 then round(coalesce(GYS_WFJE, 0) + ?, 4) else GYS_WFJE end,"
-                            " GYS_ZJE = round(coalesce(GYS_ZJE, 0) + ?, 4),"
-                            " GYS_ZSL = coalesce(GYS_ZSL, 0) + ? where GYS_ID = ?"),
-             {raiseUnpaid ? 1 : 0, unpaid.toDouble(), total->toDouble(), orderQuantity.exact().toDouble(), supplierId}});
-    if (!totals)
-        return failed(totals);
+    const StoredSums::Moved totals = StoredSums::move(
+        db, table("GYS"),
+        {
+            {QStringLiteral("GYS_WFJE"), QStringLiteral("供应商未付金额"),
+             {QStringLiteral("case when ? = 1 then round(coalesce(GYS_WFJE, 0) + ?, 4) else GYS_WFJE end"),
+              {raiseUnpaid ? 1 : 0, unpaid.toDouble()}}},
+            {QStringLiteral("GYS_ZJE"), QStringLiteral("供应商累计金额"),
+             {QStringLiteral("round(coalesce(GYS_ZJE, 0) + ?, 4)"), {total->toDouble()}}},
+            {QStringLiteral("GYS_ZSL"), QStringLiteral("供应商总数量"),
+             {QStringLiteral("coalesce(GYS_ZSL, 0) + ?"), {orderQuantity.toDouble()}}},
+        },
+        {QStringLiteral("GYS_ID = ?"), {supplierId}});
+    if (!totals.refusal.isEmpty())
+        return {.outcome = Outcome::OutOfRange, .refusal = totals.refusal};
+    if (!totals.result)
+        return failed(totals.result);
 
     const Result committed = transaction.commit();
     if (!committed)

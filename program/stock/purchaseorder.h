@@ -43,13 +43,14 @@ QString number(const QDateTime &now);
 QList<int> counted(const QList<PurchaseLine> &lines);
 
 // A line's subtotal: price x quantity to cents, a half to the even
-// neighbour; nothing ("Err") when either is no number.
+// neighbour; nothing ("Err") when either is no number, and
+// NumberRange::pastText() when the product is past what a subtotal keeps.
 std::optional<QString> subtotal(const PurchaseLine &line);
 QString errText(); // Err
 
 // What the recomputation shows: the subtotal of each counted line, by index,
 // and the order total, the unrounded line products added up and rounded to
-// cents once.
+// cents once; NumberRange::pastText() for a total past its range.
 struct Totals
 {
     QList<QPair<int, QString>> subtotals;
@@ -64,6 +65,7 @@ enum class Outcome {
     BadDate,      // the date box holds no date
     OutOfRange,   // a number its column cannot keep; Saved::refusal names it
     SupplierGone, // no supplier of that name any more
+    NumberTaken,  // a typed number that an order holds already
     Failed,       // a write failed; nothing was written
 };
 
@@ -72,14 +74,16 @@ struct Saved
     Outcome outcome = Outcome::Failed;
     Result result = {};    // the reason when Failed
     QString number = {};   // JHD_NO as stored, when Saved
-    QString refusal = {};  // when OutOfRange: the box and its range
+    QString refusal = {};  // when OutOfRange: the box or the sum, and its range
 };
 
 // The refusal of an order holding a number its column cannot keep exactly,
 // naming the first such box and its range: the counted lines' price,
 // quantity and subtotal, then the total and the amount paid; empty when every
-// number fits. Texts that are no numbers keep the treatment the save gives
-// them.
+// number fits. A subtotal or total the order computed is checked before it
+// is rounded to cents, a line's as "第1行单价×数量"; one typed over is
+// checked as typed. Texts that are no numbers keep the treatment the save
+// gives them.
 QString outOfRange(const PurchaseEntry &entry);
 
 // The message a refusal shows; empty for Saved, Failed and OutOfRange.
@@ -89,12 +93,15 @@ QString savedMessage(const QString &number);
 
 // Saves the order in one transaction: the header (under the number proposed,
 // or when an order already holds it the first free one of that number
-// followed by -2, -3, ...; under a typed number as typed) and each counted line
+// followed by -2, -3, ...; under a typed number as typed, refused
+// (NumberTaken) when an order holds it already) and each counted line
 // (keyed together by a TimeStampKey unused in Jhd), the stock of every
 // product of each line's name (exactly, letter case and blanks included)
 // raised by the line's quantity, and the supplier's totals: purchases and
 // quantity always, the unpaid amount by total less paid when the supplier
 // pays "现金" or "月结" and the paid box is a number. Dates are stored ISO.
+// Refused (OutOfRange, naming the sum) when a product's stock or one of the
+// supplier's totals would leave its column's range; nothing is written then.
 Saved save(Db::Connection db, const PurchaseEntry &entry);
 
 } // namespace PurchaseOrder

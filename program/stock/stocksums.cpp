@@ -2,6 +2,8 @@
 
 #include "shared/data/conversions.h"
 
+#include <cmath>
+
 namespace StockSums {
 
 std::optional<double> number(const QVariant &stored)
@@ -46,10 +48,69 @@ void Quantity::add(const QVariant &stored)
         add(*n);
 }
 
+namespace {
+
+constexpr __int128 unitsPerOne = 10000;
+
+// The quantity in ten-thousandths, a half to the even neighbour, taken from
+// its shortest decimal text so that 0.1 is exactly 1000; nothing beyond 1e30.
+std::optional<__int128> unitsOf(double quantity)
+{
+    if (!std::isfinite(quantity) || std::abs(quantity) > 1e30)
+        return std::nullopt;
+    const QString text = QString::number(quantity, 'e', 14); // d.dddddddddddddde±x
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    QString mantissa = text.mid(negative ? 1 : 0, e - (negative ? 1 : 0));
+    mantissa.remove(QLatin1Char('.'));
+    const int exponent = text.mid(e + 1).toInt() - 14 + 4; // units = digits x 10^exponent
+    __int128 units = mantissa.toLongLong();
+    if (exponent >= 0) {
+        for (int i = 0; i < exponent; ++i)
+            units *= 10;
+    } else if (exponent >= -18) {
+        __int128 divisor = 1;
+        for (int i = 0; i < -exponent; ++i)
+            divisor *= 10;
+        const __int128 rest = units % divisor;
+        units /= divisor;
+        if (2 * rest > divisor || (2 * rest == divisor && units % 2 != 0))
+            ++units;
+    } else {
+        units = 0;
+    }
+    return negative ? -units : units;
+}
+
+} // namespace
+
 void Quantity::add(double quantity)
 {
-    if (const auto m = Money::fromDouble(quantity))
-        m_sum += *m;
+    if (const auto units = unitsOf(quantity))
+        m_units += *units;
+}
+
+double Quantity::toDouble() const
+{
+    return double(m_units / unitsPerOne) + double(m_units % unitsPerOne) / double(unitsPerOne);
+}
+
+QString Quantity::text() const
+{
+    // Whole, a half to the even neighbour.
+    __int128 whole = m_units / unitsPerOne;
+    const __int128 rest = m_units % unitsPerOne;
+    const __int128 twice = 2 * (rest < 0 ? -rest : rest);
+    if (twice > unitsPerOne || (twice == unitsPerOne && whole % 2 != 0))
+        whole += rest < 0 ? -1 : 1;
+    const bool negative = whole < 0;
+    unsigned __int128 magnitude = negative ? -(unsigned __int128)whole : (unsigned __int128)whole;
+    QString digits;
+    do {
+        digits.prepend(QLatin1Char(char('0' + int(magnitude % 10))));
+        magnitude /= 10;
+    } while (magnitude);
+    return negative ? QLatin1Char('-') + digits : digits;
 }
 
 } // namespace StockSums

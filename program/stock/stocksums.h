@@ -21,6 +21,8 @@ std::optional<Money> amount(const QVariant &stored);
 QString cellText(const QVariant &stored);
 
 // A sum of quantities, shown as a whole number (a half to the even neighbour).
+// Held as ten-thousandths in 128 bits: every quantity a column keeps (15
+// digits) adds exactly, however many rows there are.
 class Quantity
 {
 public:
@@ -28,12 +30,11 @@ public:
     void add(const QVariant &stored);
     void add(double quantity);
 
-    Money exact() const { return m_sum; }
-    qint64 whole() const { return m_sum.wholeYuan(); }
-    QString text() const { return QString::number(whole()); }
+    double toDouble() const;
+    QString text() const;
 
 private:
-    Money m_sum;
+    __int128 m_units = 0;
 };
 
 } // namespace StockSums

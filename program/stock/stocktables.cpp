@@ -16,7 +16,7 @@ QList<TableDef> Tables::stock()
         {QStringLiteral("Jhd"),
          {col("id", K::AutoKey), col("JHD_NO", K::Text), col("GYS_MC", K::Text), col("JHD_DATE", K::Date),
           col("JHD_JE", K::Money), col("JHD_SKJE", K::Money), col("indexflag", K::Text), col("JHD_BZ", K::Text)},
-         {index("Jhd_indexflag", {"indexflag"})}},
+         {index("Jhd_indexflag", {"indexflag"}), index("Jhd_NO", {"JHD_NO"})}},
         // An order's lines. GYS_ID holds the supplier's name, as the header's
         // GYS_MC does. A value a line's box held that its column does not
         // take stays empty.

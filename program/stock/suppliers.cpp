@@ -24,15 +24,25 @@ const QStringList &totalColumns()
     return columns;
 }
 
-RowValues rowOf(const FormValues &values)
+// Whether a box still shows what the edit dialog loaded into it: not the
+// operator's, so neither checked nor written.
+bool asLoaded(const FormValues &values, const FormValues &loaded, const QString &column)
+{
+    return loaded.contains(column) && loaded.value(column) == values.value(column);
+}
+
+RowValues rowOf(const FormValues &values, const FormValues &loaded = {})
 {
     // The dialogs store the texts without the blanks around them.
     RowValues row(table());
     for (const QString &column : textColumns())
         row.setText(column, values.value(column).trimmed());
-    // A total that is no number is left out.
-    for (const QString &column : totalColumns())
-        row.setText(column, values.value(column));
+    // A total that is no number is left out, and so is one left as loaded,
+    // which orders on other workstations may have moved since.
+    for (const QString &column : totalColumns()) {
+        if (!asLoaded(values, loaded, column))
+            row.setText(column, values.value(column));
+    }
     return row;
 }
 
@@ -118,10 +128,12 @@ bool hasName(const FormValues &values)
     return !values.value(QStringLiteral("GYS_MC")).trimmed().isEmpty();
 }
 
-QString outOfRange(const FormValues &values)
+QString outOfRange(const FormValues &values, const FormValues &loaded)
 {
     for (const auto &[column, box] : {std::pair{"GYS_WFJE", "期初未付款"}, std::pair{"GYS_ZJE", "累计金额"},
                                       std::pair{"GYS_ZSL", "总数量"}}) {
+        if (asLoaded(values, loaded, QLatin1String(column)))
+            continue;
         const QString refusal = NumberRange::ofColumn(table(), QLatin1String(column))
                                     ->refusal(QString::fromUtf8(box), values.value(QLatin1String(column)));
         if (!refusal.isEmpty())
@@ -148,9 +160,10 @@ std::optional<QSqlRecord> read(Db::Connection db, qint64 id, QString *error)
     return q.record();
 }
 
-Written update(Db::Connection db, qint64 id, const FormValues &values, Result *why)
+Written update(Db::Connection db, qint64 id, const FormValues &values, const FormValues &loaded, Result *why)
 {
-    return onSupplier(db, id, why, [&] { return Db::run(db, rowOf(values).updateSql({QStringLiteral("GYS_ID = ?"), {id}})); });
+    return onSupplier(db, id, why,
+                      [&] { return Db::run(db, rowOf(values, loaded).updateSql({QStringLiteral("GYS_ID = ?"), {id}})); });
 }
 
 Written remove(Db::Connection db, qint64 id, Result *why)

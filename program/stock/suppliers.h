@@ -43,8 +43,10 @@ QString savedMessage();       // 供应商资料已保存
 bool hasName(const FormValues &values);
 
 // The refusal when a total box holds a number its column cannot keep
-// exactly, naming the box and its range; empty otherwise.
-QString outOfRange(const FormValues &values);
+// exactly, naming the box and its range; empty otherwise. A box that still
+// shows what the edit dialog loaded (`loaded`) is not the operator's and is
+// not checked: a stored total never blocks the save of the rest.
+QString outOfRange(const FormValues &values, const FormValues &loaded = {});
 
 // Adds a supplier from the dialog's boxes: the texts without blanks at both
 // ends; each total only when its box holds a number, else the column's
@@ -60,8 +62,10 @@ std::optional<QSqlRecord> read(Db::Connection db, qint64 id, QString *error = nu
 enum class Written { Done, Gone, Failed };
 
 // Rewrites the supplier from the edit dialog's boxes; a total whose box
-// the column does not take stays as it is.
-Written update(Db::Connection db, qint64 id, const FormValues &values, Result *why = nullptr);
+// the column does not take, or that still shows what was loaded (`loaded`),
+// stays as it is.
+Written update(Db::Connection db, qint64 id, const FormValues &values, const FormValues &loaded = {},
+               Result *why = nullptr);
 Written remove(Db::Connection db, qint64 id, Result *why = nullptr);
 
 // The suppliers' names in table order, for the purchase order's list.

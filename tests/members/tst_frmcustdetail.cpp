@@ -257,6 +257,53 @@ private slots:
         QCOMPARE(stored.value(QStringLiteral("HY_JF")).toDouble(), 50.0);
     }
 
+    // Amounts stored past what their columns hold (left by an earlier
+    // version, or another program) never block a save that leaves them
+    // alone; what the operator types is checked.
+    void storedAmountsPastTheirRangeNeverBlockTheSave_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("typed"); // "": the box left as loaded
+        QTest::addColumn<QString>("refusal");
+        const QString money = QStringLiteral("超出范围（-99999999999.9999 至 99999999999.9999）");
+        QTest::newRow("a balance past its range, left alone") << "HY_YE" << 100000000000.5 << "" << "";
+        QTest::newRow("a total past its range, left alone") << "HY_ZJE" << -1e12 << "" << "";
+        QTest::newRow("points past their range, left alone") << "HY_JF" << 2e15 << "" << "";
+        QTest::newRow("a balance past its range, typed again") << "HY_YE" << 100000000000.5 << "100000000001" << "余额" + money;
+        QTest::newRow("a balance typed into its range") << "HY_YE" << 100000000000.5 << "500" << "";
+    }
+    void storedAmountsPastTheirRangeNeverBlockTheSave()
+    {
+        QFETCH(QString, column);
+        QFETCH(double, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        TestEnvironment env;
+        Db::Connection db = env.useLocalDatabase();
+        env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1"), {"e_cust", "b_work"}));
+        const qint64 id = addMember(db, plainMember(QStringLiteral("张三")));
+        QVERIFY(Db::run(db, {QStringLiteral("update company set %1 = ? where HY_ID = ?").arg(column), {stored, id}}));
+        frmCustDetail *dialog = openOn(id);
+        Kit::type(dialog, {{"HY_DZ", "杭州西湖区"}});
+        if (!typed.isEmpty())
+            Kit::type(dialog, {{column, typed}});
+        const auto outcome = dialog->save();
+
+        const QSqlRecord row = TableRows::row(db, QStringLiteral("company"), id, QStringLiteral("HY_ID"));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(outcome, frmCustDetail::SaveOutcome::Stopped);
+            QCOMPARE(env.messages().texts(), QStringList{refusal});
+            QCOMPARE(row.value(QStringLiteral("HY_DZ")).toString(), QString());
+            QCOMPARE(row.value(column).toDouble(), stored);
+            return;
+        }
+        QCOMPARE(outcome, frmCustDetail::SaveOutcome::Saved);
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("客户资料修改成功！")});
+        QCOMPARE(row.value(QStringLiteral("HY_DZ")).toString(), QStringLiteral("杭州西湖区"));
+        QCOMPARE(row.value(column).toDouble(), typed.isEmpty() ? stored : typed.toDouble());
+    }
+
     void aMemberDeletedMeanwhileIsReported()
     {
         TestEnvironment env;

@@ -164,14 +164,23 @@ private slots:
         Kit::click(editor, QStringLiteral("command3"));
         QCOMPARE(env.messages().texts(), QStringList{empty});
         QCOMPARE(env.messages().last().icon, Messages::Icon::None);
-        // A name of blanks is a name, and a name may come twice.
-        for (const char *name : {"  ", "电话", "电话"}) {
+        // A name of blanks is a name.
+        for (const char *name : {"  ", "电话"}) {
             Kit::type(editor, {{"servicetype", QString::fromUtf8(name)}});
             Kit::click(editor, QStringLiteral("command3"));
             QCOMPARE(env.messages().last().text, added);
         }
-        QCOMPARE(stored(QStringLiteral("select %1 from %1 order by id").arg(table)), (QStringList{"  ", "电话", "电话"}));
-        QCOMPARE(column(editor, 1), (QStringList{"  ", "电话", "电话"}));
+        // A name the list holds, in any letter case, is refused and stays in
+        // its box.
+        for (const char *name : {"电话", "  "}) {
+            Kit::type(editor, {{"servicetype", QString::fromUtf8(name)}});
+            Kit::click(editor, QStringLiteral("command3"));
+            QCOMPARE(env.messages().last().text, QStringLiteral("该名称已存在"));
+            QCOMPARE(env.messages().last().icon, Messages::Icon::None);
+            QCOMPARE(Kit::textOf(editor, QStringLiteral("servicetype")), QString::fromUtf8(name));
+        }
+        QCOMPARE(stored(QStringLiteral("select %1 from %1 order by id").arg(table)), (QStringList{"  ", "电话"}));
+        QCOMPARE(column(editor, 1), (QStringList{"  ", "电话"}));
     }
 
     void refusedAddIsNoSuccess()
@@ -269,6 +278,84 @@ private slots:
         QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("保存失败：") + refusal});
         QCOMPARE(stored(QStringLiteral("select zkrate || '/' || jfxx || '/' || jfsx from client_type")),
                  QStringList{QStringLiteral("95.0/0.0/0.0")});
+    }
+
+    // A rename or an add to a name the list holds already, as the database
+    // compares names (letter case ignored), is refused: two rows of one name
+    // would merge their records for good. Nothing changes then, in the list
+    // or in the records. Renaming a row to itself in other letters is a
+    // rename like any other.
+    void namesTheListHoldsAreRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("renamed"); // the grid row renamed; -1: an add
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("names"); // the list after, joined by "|"; empty: refused, unchanged
+        QTest::addColumn<QString>("types"); // members' HY_LB after, for the member types
+        const QList<std::pair<const char *, const char *>> editors = {
+            {"mnuFileOpen", "client_type"}, {"mnuKalx", "clientsource"},
+            {"mnuactiontyp", "regarding"}, {"mnuservicetype", "servertype"}};
+        // The list holds 普通, VIP and an empty name; members are 普通, VIP, vip.
+        for (const auto &[command, list] : editors) {
+            auto row = [&](const char *what, int renamed, const char *typed, const char *names, const char *types) {
+                QTest::addRow("%s: %s", list, what) << command << list << renamed << QString::fromUtf8(typed)
+                                                    << QString::fromUtf8(names) << QString::fromUtf8(types);
+            };
+            row("rename to a name of its own", 0, "白金卡", "白金卡|VIP|", "白金卡|VIP|vip");
+            row("rename to another's", 0, "VIP", "", "普通|VIP|vip");
+            row("rename to another's in other letters", 0, "vip", "", "普通|VIP|vip");
+            row("rename to the empty name the list holds", 0, "", "", "普通|VIP|vip");
+            row("rename to itself in other letters", 1, "Vip", "普通|Vip|", "普通|Vip|Vip");
+            row("add a name of its own", -1, "白金卡", "普通|VIP||白金卡", "普通|VIP|vip");
+            row("add another's in other letters", -1, "Vip", "", "普通|VIP|vip");
+        }
+    }
+    void namesTheListHoldsAreRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, list);
+        QFETCH(int, renamed);
+        QFETCH(QString, typed);
+        QFETCH(QString, names);
+        QFETCH(QString, types);
+        TestEnvironment env;
+        Db::Connection db = env.useLocalDatabase();
+        for (const char *name : {"普通", "VIP", ""})
+            QVERIFY(Db::run(db, {QStringLiteral("insert into %1 (%1) values (?)").arg(list), {QString::fromUtf8(name)}}));
+        for (const char *held : {"普通", "VIP", "vip"})
+            QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM, HY_LB) values ('张三', ?)"), {QString::fromUtf8(held)}}));
+        Openers::run(command);
+        QWidget *editor = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->findChild<QTableView *>(QStringLiteral("DataGrid1")))
+                editor = w;
+        }
+        QVERIFY(editor);
+        QAbstractItemModel *model = grid(editor)->model();
+        const bool refused = names.isEmpty();
+        if (renamed >= 0) {
+            QCOMPARE(model->setData(model->index(renamed, 1), typed), !refused);
+        } else {
+            Kit::type(editor, {{"servicetype", typed}});
+            Kit::click(editor, QStringLiteral("command3"));
+        }
+        const QString listed = stored(QStringLiteral("select %1 from %1 order by id").arg(list)).join(QLatin1Char('|'));
+        const QString members = stored(QStringLiteral("select HY_LB from company order by HY_ID")).join(QLatin1Char('|'));
+        if (refused) {
+            QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("该名称已存在")});
+            QCOMPARE(env.messages().last().icon, Messages::Icon::None);
+            QCOMPARE(listed, QStringLiteral("普通|VIP|"));
+            QCOMPARE(members, types);
+            if (renamed >= 0)
+                QCOMPARE(model->index(renamed, 1).data().toString(), QStringList({"普通", "VIP", ""}).at(renamed));
+            else
+                QCOMPARE(Kit::textOf(editor, QStringLiteral("servicetype")), typed);
+            return;
+        }
+        QCOMPARE(listed, names);
+        // Only the member types are held by members.
+        QCOMPARE(members, list == QLatin1String("client_type") ? types : QStringLiteral("普通|VIP|vip"));
     }
 
     // A name changed in the grid carries into every record holding the old

@@ -96,8 +96,8 @@ private slots:
             << "储值卡" << QStringList{"0", "100", "0", "0", "0"} << recharge << "" << L{0, 100, 0, 0, 0} << L{100, 0, 0};
         QTest::newRow("100.5 is taken as 100")
             << "储值卡" << QStringList{"100.5", "0", "0", "0", "0"} << recharge << "" << L{100, 0, 0, 0, 0} << L{100, 0, 10};
-        QTest::newRow("101.5 is taken as 102, points 2.5 as 2")
-            << "储值卡" << QStringList{"101.5", "0", "0", "0", "2.5"} << recharge << "" << L{102, 0, 0, 0, 2} << L{102, 0, 12};
+        QTest::newRow("101.5 is taken as 102")
+            << "储值卡" << QStringList{"101.5", "0", "0", "0", "2"} << recharge << "" << L{102, 0, 0, 0, 2} << L{102, 0, 12};
         QTest::newRow("-15 lowers the balance and takes 2 points")
             << "储值卡" << QStringList{"-15", "0", "0", "0", "0"} << recharge << "" << L{-15, 0, 0, 0, 0} << L{-15, 0, -2};
         QTest::newRow("points at consumption: none at recharge")
@@ -133,6 +133,9 @@ private slots:
                                               << "赠送积分超出范围（-2147483648 至 2147483647）" << none << none;
         QTest::newRow("points not a number") << "储值卡" << QStringList{"100", "0", "0", "0", "三十"} << recharge
                                              << "赠送积分不是数值" << none << none;
+        // Points are given whole: 2.5 is not 2.
+        QTest::newRow("points 2.5") << "储值卡" << QStringList{"100", "0", "0", "0", "2.5"} << recharge
+                                    << "赠送积分必须是整数（-2147483648 至 2147483647）" << none << none;
     }
     void recharge()
     {

@@ -3,8 +3,9 @@
 // one shared folder's database file or at one server database, each saving
 // many sales of the same member and the same products. No stock, member or
 // counter update may be lost, no key or consumption number may be given
-// twice, the numbers run without gaps, and no save may fail for the other's
-// lock.
+// twice, and no save may fail for the other's lock. With both clocks on one
+// day and nothing typed the numbers run without gaps; with clocks a day
+// apart and numbers typed ahead of the counter they are still all distinct.
 
 #include "salefixture.h"
 
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTest>
 
 using namespace SaleFixture;
@@ -31,8 +33,19 @@ private slots:
     void initTestCase_data() { TestEngines::addRows(); }
     void init() { TestEngines::skipUnavailable(); }
 
+    void twoProcessesLoseNoUpdate_data()
+    {
+        QTest::addColumn<QString>("annaDay");
+        QTest::addColumn<QString>("bobDay");
+        QTest::addColumn<int>("typedEvery"); // 0: every proposal kept
+        QTest::newRow("one day") << "2026-05-31" << "2026-05-31" << 0;
+        QTest::newRow("clocks a day apart, numbers typed ahead") << "2026-05-31" << "2026-06-01" << 3;
+    }
     void twoProcessesLoseNoUpdate()
     {
+        QFETCH(QString, annaDay);
+        QFETCH(QString, bobDay);
+        QFETCH(int, typedEvery);
         TestEnvironment env;
         qint64 member = 0;
         QString database;
@@ -54,6 +67,7 @@ private slots:
         const int salesEach = TestEngines::onServer() ? 50 : 200;
         QList<QProcess *> workers;
         for (const char *name : {"anna", "bob"}) {
+            const QString day = QLatin1String(name) == QLatin1String("anna") ? annaDay : bobDay;
             auto *p = new QProcess(this);
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             const QString folder = env.path(QStringLiteral("counter-%1").arg(QLatin1String(name)));
@@ -68,7 +82,7 @@ private slots:
             environment.insert(QStringLiteral("CLCRM_HOME"), folder);
             p->setProcessEnvironment(environment);
             p->start(QStringLiteral(SALE_WORKER), {QStringLiteral("-"), QString::number(member), QString::number(salesEach),
-                                                   QLatin1String(name)});
+                                                   QLatin1String(name), day, QString::number(typedEvery)});
             workers << p;
         }
         for (QProcess *p : workers) {
@@ -93,13 +107,20 @@ private slots:
         QCOMPARE(m.value(0).toDouble(), 20.0 * sales);
         QCOMPARE(m.value(1).toDouble(), 5000.0 - 20 * sales);
         QCOMPARE(m.value(2).toDouble(), 1000.0 + (2 - 1) * sales); // 20 / 10 earned, 1 used
-        QCOMPARE(value(db, QStringLiteral("select LSH from JSQ")).toInt(), sales);
-        // Every sale its own number, the day's serials 1, 2, 3, ... without a gap.
         QStringList numbers;
         Db::Query q(db);
         QVERIFY(Db::exec(q, {QStringLiteral("select Sal_NO from sales order by Sal_NO"), {}}));
         while (q.next())
             numbers << q.value(0).toString();
+        // Every sale its own number, as the database compares them too.
+        QCOMPARE(QSet<QString>(numbers.cbegin(), numbers.cend()).size(), sales);
+        QCOMPARE(value(db, QStringLiteral("select count(distinct Sal_NO) from sales")).toInt(), sales);
+        // The counter's day never went back to the clock that is behind.
+        QCOMPARE(value(db, QStringLiteral("select Today from JSQ")).toString(), qMax(annaDay, bobDay));
+        if (typedEvery > 0 || annaDay != bobDay)
+            return;
+        // One day, nothing typed: the day's serials 1, 2, 3, ... without a gap.
+        QCOMPARE(value(db, QStringLiteral("select LSH from JSQ")).toInt(), sales);
         QStringList expected;
         for (int serial = 1; serial <= sales; ++serial)
             expected << SalesNumber::format(QStringLiteral("XF"), QDate(2026, 5, 31), serial);

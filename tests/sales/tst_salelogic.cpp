@@ -78,6 +78,19 @@ private slots:
                                            << "-10" << "-10";
         QTest::newRow("fractional points are kept") << Lines{line("1", "1", "0.1", "3"), emptyLine} << "100" << "0.3"
                                                     << "3" << "3" << "3";
+        // Past what the boxes' columns keep: the words of the refusal, never
+        // a number capped somewhere or dropped.
+        QTest::newRow("a quantity of 1e20") << Lines{line("12", "10", "5", "1e20"), emptyLine} << "85" << "超出范围"
+                                            << "超出范围" << "超出范围" << "超出范围";
+        QTest::newRow("1 at 1e16") << Lines{line("1e16", "1e16", "0", "1"), emptyLine} << "85" << "0" << "超出范围"
+                                   << "超出范围" << "超出范围";
+        QTest::newRow("a total past, without a member") << Lines{line("1e12", "1e12", "0", "1"), emptyLine} << "" << "0"
+                                                        << "超出范围" << "超出范围" << "超出范围";
+        QTest::newRow("in range to the last cent") << Lines{line("99999999999.99", "99999999999.99", "0", "1"), emptyLine}
+                                                   << "100" << "0" << "99999999999.99" << "99999999999.99"
+                                                   << "99999999999.99";
+        QTest::newRow("a discount rate that takes it past") << Lines{line("10", "10", "0", "1"), emptyLine} << "1e13" << "0"
+                                                            << "10" << "10" << "超出范围";
         QTest::newRow("sum rounded once, not per line")
             << Lines{line("0.005", "0.005", "0", "1"), line("0.005", "0.005", "0", "1"), emptyLine} << "" << "0" << "0.01"
             << "0.01" << "0.01";

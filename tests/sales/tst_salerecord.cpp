@@ -5,6 +5,7 @@
 #include "salefixture.h"
 
 #include "sales/recharge.h"
+#include "sales/saleedit.h"
 #include "sales/salerecord.h"
 #include "sales/salesnumber.h"
 
@@ -131,7 +132,6 @@ private slots:
         QTest::addColumn<double>("remaining");
         QTest::newRow("stored value") << "储值卡" << "2" << 74.0 << 10.0;
         QTest::newRow("count card") << "计次卡" << "2" << 100.0 << 8.0;
-        QTest::newRow("count card, uses not a number") << "计次卡" << "两次" << 100.0 << 10.0;
         QTest::newRow("another kind") << "折扣卡" << "2" << 100.0 << 10.0;
     }
     void cardKinds()
@@ -296,7 +296,6 @@ private slots:
         QTest::newRow("12.5 to even") << "12.5" << 12.0 << 88.0;
         QTest::newRow("13.5 to even") << "13.5" << 14.0 << 86.0;
         QTest::newRow("more than the balance") << "130" << 130.0 << -30.0;
-        QTest::newRow("not a number changes nothing") << "abc" << 0.0 << 100.0;
     }
     void amountsAsTheBoxesHoldThem()
     {
@@ -411,7 +410,7 @@ private slots:
         QTest::newRow("discounted rounding out of range") << "Text1" << "2147483647.5" << "折后金额超出范围" + bits32;
         QTest::newRow("uses") << "Text2" << "3e9" << "消费次数超出范围" + bits32;
         QTest::newRow("points used") << "field1" << "-1e10" << "使用积分超出范围" + bits32;
-        QTest::newRow("not a number keeps its own rule") << "Text1" << "很多" << "";
+        QTest::newRow("not a number is refused too") << "Text1" << "很多" << "折后金额不是数值";
     }
     void numbersTheSaveCannotKeepAreRefused()
     {
@@ -625,6 +624,216 @@ private slots:
         // Opened again the same day: no second reset.
         QCOMPARE(save(db, threeCoffees(member)).outcome, SaleSaved::Outcome::Saved);
         QCOMPARE(SalesNumber::propose(db, QDate(2026, 6, 1)), QStringLiteral("XF260601-0002"));
+    }
+
+    // Two counters open the dialog, each on the day its clock says, and save,
+    // the second perhaps with a number typed; then a third sale is proposed
+    // and saved on the first counter's day. Whatever the counter held, the
+    // clocks said and the operator typed, no number is given twice, the
+    // counter's day never goes back, and a typed number already held is
+    // refused with nothing written.
+    // A value that a save could store only as another is refused, naming the
+    // box, with nothing written: text in an amount box is no 0, half a point
+    // is no 0. And the editor, saved unchanged, keeps the lines as stored,
+    // a stored line of nothing included.
+    void valuesAreNeverChangedWithoutAWord_data()
+    {
+        QTest::addColumn<QString>("kind");   // the save: sale, recharge, edit
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // empty: saved as typed
+        QTest::newRow("sale: discounted amount abc") << "sale" << "Text1" << "abc" << "折后金额不是数值";
+        QTest::newRow("sale: discounted amount blank") << "sale" << "Text1" << " " << "";
+        QTest::newRow("sale: market total abc") << "sale" << "totalMx" << "abc" << "总金额不是数值";
+        QTest::newRow("sale: preferential total abc") << "sale" << "receivemoney" << "abc" << "优惠金额不是数值";
+        QTest::newRow("sale: uses 两次") << "sale" << "Text2" << "两次" << "消费次数不是数值";
+        QTest::newRow("sale: points used x") << "sale" << "field1" << "x" << "使用积分不是数值";
+        QTest::newRow("recharge: half a point") << "recharge" << "sjf" << "0.5" << "赠送积分必须是整数（-2147483648 至 2147483647）";
+        QTest::newRow("recharge: 2.5 points") << "recharge" << "sjf" << "2.5" << "赠送积分必须是整数（-2147483648 至 2147483647）";
+        QTest::newRow("recharge: 2.0 points are 2") << "recharge" << "sjf" << "2.0" << "";
+        QTest::newRow("edit: unchanged") << "edit" << "" << "" << "";
+        QTest::newRow("edit: discounted amount abc") << "edit" << "Text1" << "abc" << "折后金额不是数值";
+    }
+    void valuesAreNeverChangedWithoutAWord()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        TestEnvironment env;
+        Db::Connection db = env.useDatabase(TestEngines::current());
+        shop(db);
+        const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
+        if (kind == QLatin1String("recharge")) {
+            RechargeEntry entry;
+            entry.memberId = QString::number(member);
+            entry.cardKind = QStringLiteral("储值卡");
+            entry.date = entry.expiry = QDate(2026, 5, 31);
+            entry.amount = QStringLiteral("0");
+            entry.bonusPoints = typed;
+            const Recharge::Saved saved = Recharge::save(db, entry, QStringLiteral("anna"));
+            QCOMPARE(saved.refusal, refusal);
+            QCOMPARE(count(db, "charge"), refusal.isEmpty() ? 1 : 0);
+            QCOMPARE(memberValues(db, member).points, refusal.isEmpty() ? 100 + typed.toDouble() : 100.0);
+            return;
+        }
+
+        // Two coffees, a line of nothing typed "00", one more coffee.
+        SaleEntry entry = threeCoffees(member);
+        entry.lines = {lineOf(QStringLiteral("咖啡"), QStringLiteral("2")), lineOf(QStringLiteral("咖啡"), QStringLiteral("00")),
+                       lineOf(QStringLiteral("咖啡"), QStringLiteral("1")), {}};
+        auto storedQuantities = [&db] {
+            QStringList out;
+            Db::Query q(db);
+            if (q.exec(QStringLiteral("select num from SalesMX order by id"))) {
+                while (q.next())
+                    out << Convert::plainNumber(q.value(0).toDouble());
+            }
+            return out;
+        };
+        const QHash<QString, QString SaleEntry::*> boxes = {
+            {"Text1", &SaleEntry::discountedTotal}, {"totalMx", &SaleEntry::marketTotal},
+            {"receivemoney", &SaleEntry::preferentialTotal}, {"Text2", &SaleEntry::usesConsumed},
+            {"field1", &SaleEntry::pointsUsed}};
+        if (kind == QLatin1String("sale")) {
+            entry.*boxes.value(box) = typed;
+            const SaleSaved saved = save(db, entry);
+            QCOMPARE(saved.refusal, refusal);
+            QCOMPARE(count(db, "sales"), refusal.isEmpty() ? 1 : 0);
+            // Refused: nothing charged; a blank amount charges nothing either.
+            QCOMPARE(memberValues(db, member).balance, 100.0);
+            QCOMPARE(serial(db), refusal.isEmpty() ? 5 : 4);
+            return;
+        }
+
+        const SaleSaved first = save(db, entry);
+        QCOMPARE(first.outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(storedQuantities(), (QStringList{"2", "0", "1"}));
+        // The editor as it opens the consumption: the lines as read are those
+        // it shows and keeps.
+        auto loaded = SaleEdit::load(db, first.saleId);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->lines.at(1).num, QStringLiteral("0"));
+        loaded->loadedLines = loaded->lines;
+        loaded->discountRate = QStringLiteral("85");
+        if (!box.isEmpty())
+            (*loaded).*boxes.value(box) = typed;
+        const SaleEdit::Edited edited = SaleEdit::save(db, first.saleId, *loaded, moment);
+        QCOMPARE(edited.refusal, refusal);
+        QCOMPARE(edited.outcome, refusal.isEmpty() ? SaleEdit::Edited::Outcome::Saved : SaleEdit::Edited::Outcome::Refused);
+        QCOMPARE(storedQuantities(), (QStringList{"2", "0", "1"}));
+        QCOMPARE(value(db, QStringLiteral("select Sal_ZHJE from sales")).toDouble(), 25.5);
+    }
+
+    void numbersNeverRepeat_data()
+    {
+        QTest::addColumn<QString>("counterDay");   // JSQ.Today
+        QTest::addColumn<int>("counterSerial");    // JSQ.LSH; -1: no counter row
+        QTest::addColumn<QStringList>("held");     // numbers consumptions hold already
+        QTest::addColumn<QDate>("dayA");
+        QTest::addColumn<QDate>("dayB");
+        QTest::addColumn<QString>("typedB");       // "": B keeps its proposal
+        QTest::addColumn<QStringList>("stored");   // A's, B's and C's numbers; "": refused
+        QTest::addColumn<QString>("dayAfter");     // JSQ.Today at the end
+        const QDate d30(2026, 5, 30), d31(2026, 5, 31), d01(2026, 6, 1);
+        auto serials = [](const QString &day, int from, int to) {
+            QStringList out;
+            for (int s = from; s <= to; ++s)
+                out << SalesNumber::format(QStringLiteral("XF"), QDate::fromString(day, Qt::ISODate), s);
+            return out;
+        };
+        const QStringList four = serials("2026-05-31", 1, 4);
+        QTest::newRow("one day, proposals kept") << "2026-05-31" << 4 << four << d31 << d31 << ""
+                                                 << QStringList{"XF260531-0005", "XF260531-0006", "XF260531-0007"}
+                                                 << "2026-05-31";
+        QTest::newRow("B's clock a day ahead") << "2026-05-31" << 4 << four << d31 << d01 << ""
+                                               << QStringList{"XF260601-0001", "XF260601-0002", "XF260601-0003"}
+                                               << "2026-06-01";
+        QTest::newRow("B's clock a day behind") << "2026-05-31" << 4 << four << d31 << d30 << ""
+                                                << QStringList{"XF260531-0005", "XF260531-0006", "XF260531-0007"}
+                                                << "2026-05-31";
+        QTest::newRow("clocks either side of midnight, yesterday's counter")
+            << "2026-05-30" << 9 << serials("2026-05-30", 1, 9) << d30 << d31 << ""
+            << QStringList{"XF260531-0001", "XF260531-0002", "XF260531-0003"} << "2026-05-31";
+        QTest::newRow("a counter already on a later day") << "2026-06-01" << 2 << serials("2026-06-01", 1, 2) << d31 << d31
+                                                          << "" << QStringList{"XF260601-0003", "XF260601-0004", "XF260601-0005"}
+                                                          << "2026-06-01";
+        QTest::newRow("a counter without a day") << "" << 0 << QStringList{} << d31 << d01 << ""
+                                                 << QStringList{"XF260601-0001", "XF260601-0002", "XF260601-0003"}
+                                                 << "2026-06-01";
+        QTest::newRow("numbers held ahead of the counter") << "2026-05-31" << 4 << serials("2026-05-31", 1, 6) << d31 << d31
+                                                           << "" << QStringList{"XF260531-0007", "XF260531-0008", "XF260531-0009"}
+                                                           << "2026-05-31";
+        QTest::newRow("typed ahead of the counter") << "2026-05-31" << 4 << four << d31 << d31 << "XF260531-0006"
+                                                    << QStringList{"XF260531-0005", "XF260531-0006", "XF260531-0007"}
+                                                    << "2026-05-31";
+        QTest::newRow("typed one held already") << "2026-05-31" << 4 << four << d31 << d31 << "XF260531-0002"
+                                                << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
+        QTest::newRow("typed one held, in other letters") << "2026-05-31" << 4 << four << d31 << d31 << "xf260531-0003"
+                                                          << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
+        QTest::newRow("typed one of its own") << "2026-05-31" << 4 << four << d31 << d31 << "手工-17"
+                                              << QStringList{"XF260531-0005", "手工-17", "XF260531-0006"} << "2026-05-31";
+        QTest::newRow("no counter row: the placeholder once") << "" << -1 << QStringList{} << d31 << d31 << ""
+                                                               << QStringList{"0", "", ""} << "";
+    }
+    void numbersNeverRepeat()
+    {
+        QFETCH(QString, counterDay);
+        QFETCH(int, counterSerial);
+        QFETCH(QStringList, held);
+        QFETCH(QDate, dayA);
+        QFETCH(QDate, dayB);
+        QFETCH(QString, typedB);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, dayAfter);
+        TestEnvironment env;
+        Db::Connection db = env.useDatabase(TestEngines::current());
+        shop(db);
+        if (counterSerial < 0)
+            QVERIFY(Db::run(db, {QStringLiteral("delete from JSQ"), {}}));
+        else
+            QVERIFY(Db::run(db, {QStringLiteral("update JSQ set Today = ?, LSH = ?"), {counterDay, counterSerial}}));
+        for (const QString &number : held)
+            QVERIFY(Db::run(db, {QStringLiteral("insert into sales (Sal_NO) values (?)"), {number}}));
+        const qint64 member = addMember(db, QStringLiteral("储值卡"), 1000, 10, 100);
+
+        auto opened = [&](const QDate &day) {
+            SaleEntry e = threeCoffees(member);
+            e.date = day;
+            e.proposedNumber = e.number = SalesNumber::propose(db, day);
+            return e;
+        };
+        SaleEntry a = opened(dayA);
+        SaleEntry b = opened(dayB);
+        if (!typedB.isEmpty())
+            b.number = typedB;
+        QList<SaleSaved> saves;
+        saves << SaleRecord::save(db, a, QStringLiteral("anna"), QDateTime(dayA, QTime(23, 59, 30)));
+        saves << SaleRecord::save(db, b, QStringLiteral("bob"), QDateTime(dayB, QTime(0, 0, 30)));
+        const SaleEntry c = opened(dayA);
+        saves << SaleRecord::save(db, c, QStringLiteral("anna"), QDateTime(dayA, QTime(23, 59, 50)));
+
+        int saved = 0;
+        for (int i = 0; i < 3; ++i) {
+            const SaleSaved &s = saves.at(i);
+            if (stored.at(i).isEmpty()) {
+                QCOMPARE(s.outcome, SaleSaved::Outcome::Refused);
+                QCOMPARE(s.refusal, QStringLiteral("消费单号已存在，请换一个"));
+                continue;
+            }
+            QCOMPARE(s.outcome, SaleSaved::Outcome::Saved);
+            QCOMPARE(s.number, stored.at(i));
+            QCOMPARE(value(db, QStringLiteral("select Sal_NO from sales where Sal_ID = ?"), {s.saleId}).toString(), stored.at(i));
+            ++saved;
+        }
+        // A refused sale wrote nothing: no row, no stock, no charge.
+        QCOMPARE(count(db, "sales"), int(held.size()) + saved);
+        QCOMPARE(stockOf(db, QStringLiteral("咖啡")), 50.0 - 3 * saved);
+        QCOMPARE(memberValues(db, member).total, 26.0 * saved);
+        // No number twice, as the database compares them.
+        QCOMPARE(value(db, QStringLiteral("select count(distinct Sal_NO) from sales")).toInt(), int(held.size()) + saved);
+        if (counterSerial >= 0)
+            QCOMPARE(value(db, QStringLiteral("select Today from JSQ")).toString(), dayAfter);
     }
 
     void noCounterRowProposesZero()

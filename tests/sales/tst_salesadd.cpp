@@ -369,6 +369,8 @@ private slots:
         QTest::newRow("saved, no printer") << "noprinter";
         QTest::newRow("no member chosen") << "nomember";
         QTest::newRow("a quantity too large") << "toolarge";
+        QTest::newRow("a number another sale holds") << "taken";
+        QTest::newRow("the discounted amount no number") << "notanumber";
         QTest::newRow("the database refuses") << "failed";
     }
     void save()
@@ -382,13 +384,20 @@ private slots:
                                  {}}));
         receipts->setOffline(outcome == QLatin1String("noprinter"));
         const QString quantity = outcome == QLatin1String("toolarge") ? QStringLiteral("1e20") : QStringLiteral("3");
+        const int held = outcome == QLatin1String("taken") ? 1 : 0;
+        if (held)
+            QVERIFY(Db::run(db, {QStringLiteral("insert into sales (Sal_NO) values ('XF260530-0001')"), {}}));
         QPointer<SalesAdd> dialog = WindowRegistry::open<SalesAdd>();
         pick(dialog, 0, QStringLiteral("咖啡"));
         Kit::type(dialog, {{"num_0", quantity}, {"HtContent", "少糖"}, {"ckflag", outcome != QLatin1String("unprinted")}});
+        if (held)
+            Kit::type(dialog, {{"Sal_NO", "XF260530-0001"}});
+        if (outcome == QLatin1String("notanumber"))
+            Kit::type(dialog, {{"Text1", "abc"}});
         QSignalSpy lists(&notifier(), &Notifier::listRequested);
         QSignalSpy members(&notifier(), &Notifier::memberChanged);
         Kit::click(dialog, QStringLiteral("command1"));
-        const int sales = value(db, QStringLiteral("select count(*) from sales")).toInt();
+        const int sales = value(db, QStringLiteral("select count(*) from sales")).toInt() - held;
 
         if (outcome == QLatin1String("saved") || outcome == QLatin1String("unprinted")
             || outcome == QLatin1String("noprinter")) {
@@ -432,11 +441,19 @@ private slots:
             QCOMPARE(box.text, QStringLiteral("客户还没选选定"));
             QCOMPARE(box.title, QStringLiteral("澄岚会员管理系统"));
             QCOMPARE(box.icon, Messages::Icon::None);
-        } else if (outcome == QLatin1String("toolarge")) {
-            QCOMPARE(box.text, QStringLiteral("第1行数量超出范围（-21474836 至 21474836）"));
+        } else if (outcome == QLatin1String("toolarge") || outcome == QLatin1String("taken")
+                   || outcome == QLatin1String("notanumber")) {
+            const QString said = outcome == QLatin1String("toolarge") ? QStringLiteral("第1行数量超出范围（-21474836 至 21474836）")
+                                 : outcome == QLatin1String("taken") ? QStringLiteral("消费单号已存在，请换一个")
+                                                                     : QStringLiteral("折后金额不是数值");
+            QCOMPARE(box.text, said);
             QCOMPARE(box.title, QStringLiteral("会员消费"));
             QCOMPARE(box.icon, Messages::Icon::Critical);
             QCOMPARE(value(db, QStringLiteral("select kcl from product where product = '咖啡'")).toDouble(), 50.0);
+            QCOMPARE(value(db, QStringLiteral("select HY_YE from company where HY_ID = ?"), {member}).toDouble(), 100.0);
+            QCOMPARE(textOf(dialog, "Sal_NO"), held ? QStringLiteral("XF260530-0001") : QStringLiteral("XF260531-0005"));
+            if (outcome == QLatin1String("notanumber"))
+                QCOMPARE(textOf(dialog, "Text1"), QStringLiteral("abc"));
         } else {
             QVERIFY2(box.text.startsWith(QStringLiteral("保存失败：数据库拒绝写入")), qPrintable(box.text));
             QCOMPARE(box.icon, Messages::Icon::Critical);

@@ -292,6 +292,43 @@ private slots:
         }
     }
 
+    // Saved as loaded, the editor keeps the lines as stored, a stored line of
+    // nothing (typed "00" at the sale, shown "0") included. A number changed
+    // to one another consumption holds is refused with nothing written.
+    void savedAsStoredOrRefused_data()
+    {
+        QTest::addColumn<QString>("number"); // "": left as loaded
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("unchanged") << "" << "";
+        QTest::newRow("another sale's number") << "XF260531-0001" << "消费单号已存在，请换一个";
+        QTest::newRow("another sale's number in other letters") << "xf260531-0001" << "消费单号已存在，请换一个";
+        QTest::newRow("a number of its own") << "XF260531-0099" << "";
+    }
+    void savedAsStoredOrRefused()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, refusal);
+        QVERIFY(Db::run(db, {QStringLiteral("insert into sales (Sal_NO) values ('XF260531-0001')"), {}}));
+        QVERIFY(Db::run(db, {QStringLiteral("update SalesMX set num = 0 where productname = '茶'"), {}}));
+        QPointer<SalesDetail> dialog = openOn(sale);
+        QCOMPARE(textOf(dialog, "num_1"), QStringLiteral("0"));
+        if (!number.isEmpty())
+            Kit::type(dialog, {{"Sal_NO", number}});
+        Kit::click(dialog, QStringLiteral("command1"));
+        QCOMPARE(storedLines(db), (QStringList{"咖啡 3", "茶 0"}));
+        const QString stored = value(db, QStringLiteral("select Sal_NO from sales where Sal_ID = ?"), {sale}).toString();
+        if (!refusal.isEmpty()) {
+            QCOMPARE(env->messages().texts(), QStringList{refusal});
+            QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+            QCOMPARE(stored, QStringLiteral("XF260531-0005"));
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(textOf(dialog, "Sal_NO"), number);
+            return;
+        }
+        QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("销售记录修改操作成功！")});
+        QCOMPARE(stored, number.isEmpty() ? QStringLiteral("XF260531-0005") : number);
+    }
+
     void reachedFromTheConsumptionListAndTheMembersHistory_data()
     {
         QTest::addColumn<bool>("fromList");

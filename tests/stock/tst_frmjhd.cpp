@@ -182,6 +182,7 @@ private slots:
         QTest::newRow("saved") << "甲" << false << "销售单录入操作成功！\n进货单号：JH2435972" << true;
         QTest::newRow("no supplier") << "" << false << "供应商不能为空" << false;
         QTest::newRow("refused write") << "甲" << true << "保存失败：数据库拒绝写入" << false;
+        QTest::newRow("a typed number an order holds") << "甲" << false << "进货单号已存在，请换一个" << false;
     }
     void save()
     {
@@ -197,6 +198,11 @@ private slots:
         Kit::type(order, {{"num_1", "3"}, {"receivemoney", "8"}, {"Sal_BZ", "送货上门"}});
         if (!supplierName.isEmpty())
             Kit::type(order, {{"GYS_MC", supplierName}});
+        const bool typedHeld = said.startsWith(QStringLiteral("进货单号"));
+        if (typedHeld) {
+            QVERIFY(Db::run(db, {QStringLiteral("insert into Jhd (JHD_NO) values ('JH-7')"), {}}));
+            Kit::type(order, {{"Sal_NO", "JH-7"}});
+        }
         QPointer<frmJHd> watched = order;
         Kit::click(order, QStringLiteral("command1"));
 
@@ -204,12 +210,14 @@ private slots:
         QVERIFY2(last.text.startsWith(said), qPrintable(last.text));
         QCOMPARE(env->messages().shown().size(), 1);
         QCOMPARE(WindowRegistry::isOpen<frmJHd>(), !closed);
-        QCOMPARE(count(db, QStringLiteral("Jhd")), closed ? 1 : 0);
+        QCOMPARE(count(db, QStringLiteral("Jhd")), closed || typedHeld ? 1 : 0);
         QCOMPARE(count(db, QStringLiteral("JhMX")), closed ? 2 : 0);
         QCOMPARE(stocks(db), closed ? (QList<double>{11, 3}) : (QList<double>{10, 0}));
         QCOMPARE(supplierTotals(db, supplier).at(0).toDouble(), closed ? 99.83 : 100.0);
         if (!closed)
             QCOMPARE(lineOf(watched, 1), (QStringList{"碗", "", "2.5", "3", "7.5"}));
+        if (typedHeld)
+            QCOMPARE(Kit::textOf(watched, QStringLiteral("Sal_NO")), QStringLiteral("JH-7"));
     }
 
     void pickIntoClosedOrderWritesNothing()

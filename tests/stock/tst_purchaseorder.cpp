@@ -136,12 +136,14 @@ private slots:
     {
         QTest::addColumn<int>("savedBefore"); // orders of the same proposal saved first
         QTest::addColumn<QString>("typed");   // "" leaves the proposal
-        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("stored"); // "": refused, the number is held
         QTest::newRow("the first") << 0 << "" << "JH2435972";
         QTest::newRow("the second") << 1 << "" << "JH2435972-2";
         QTest::newRow("the third") << 2 << "" << "JH2435972-3";
         QTest::newRow("blanks around the proposal") << 1 << " JH2435972 " << "JH2435972-2";
-        QTest::newRow("typed, although used") << 1 << "JH2435972-A" << "JH2435972-A";
+        QTest::newRow("typed, one of its own") << 1 << "JH2435972-B" << "JH2435972-B";
+        QTest::newRow("typed, held by an order") << 1 << "JH2435972-A" << "";
+        QTest::newRow("typed, held in other letters") << 1 << "jh2435972-a" << "";
     }
     void numberOfTheSameSecond()
     {
@@ -150,12 +152,21 @@ private slots:
         QFETCH(QString, stored);
         for (int i = 0; i < savedBefore; ++i)
             QCOMPARE(PurchaseOrder::save(db, cupsAndBowls()).outcome, PurchaseOrder::Outcome::Saved);
-        if (typed == QLatin1String("JH2435972-A"))
-            QVERIFY(Db::run(db, {QStringLiteral("update Jhd set JHD_NO = ?"), {typed}}));
+        if (savedBefore > 0 && typed.startsWith(QLatin1String("JH2435972-"), Qt::CaseInsensitive))
+            QVERIFY(Db::run(db, {QStringLiteral("update Jhd set JHD_NO = 'JH2435972-A'"), {}}));
         PurchaseEntry entry = cupsAndBowls();
         if (!typed.isEmpty())
             entry.number = typed;
         const PurchaseOrder::Saved saved = PurchaseOrder::save(db, entry);
+        if (stored.isEmpty()) {
+            // Refused before anything is written.
+            QCOMPARE(saved.outcome, PurchaseOrder::Outcome::NumberTaken);
+            QCOMPARE(PurchaseOrder::message(saved.outcome), QStringLiteral("进货单号已存在，请换一个"));
+            QCOMPARE(count(db, QStringLiteral("Jhd")), savedBefore);
+            QCOMPARE(count(db, QStringLiteral("JhMX")), 3 * savedBefore);
+            QCOMPARE(supplierTotals(db, supplier).at(1).toDouble(), 1000 + 8.17 * savedBefore);
+            return;
+        }
         QCOMPARE(saved.outcome, PurchaseOrder::Outcome::Saved);
         QCOMPARE(saved.number, stored);
         QCOMPARE(value(db, QStringLiteral("select JHD_NO from Jhd where id = ?"), {saved.result.newId}).toString(), stored);
@@ -359,6 +370,78 @@ private slots:
         QCOMPARE(count(db, QStringLiteral("JhMX")), 0);
         QCOMPARE(stocks(db), (QList<double>{10, 5, 0}));
         QCOMPARE(supplierTotals(db, supplier).at(1).toDouble(), 1000.0);
+    }
+
+    // Subtotals and the total the order computed are checked before they
+    // are rounded to cents, and a product past its range is named by the
+    // boxes the operator typed. The boxes show a value past its range as
+    // the refusal will say it.
+    void computedAmountsAreCheckedUnrounded_data()
+    {
+        QTest::addColumn<QStringList>("prices");
+        QTest::addColumn<QStringList>("quantities");
+        QTest::addColumn<double>("purchases");  // the supplier's before
+        QTest::addColumn<QStringList>("shown"); // each subtotal, then the total
+        QTest::addColumn<QString>("refusal");
+        const QString money = QStringLiteral("超出范围（-99999999999.9999 至 99999999999.9999）");
+        QTest::newRow("one at the largest price") << QStringList{"99999999999.9999"} << QStringList{"1"} << -1.0
+                                                  << QStringList{"100000000000", "100000000000"} << "";
+        QTest::newRow("the same onto the supplier's purchases") << QStringList{"99999999999.9999"} << QStringList{"1"}
+                                                                << 1000.0 << QStringList{"100000000000", "100000000000"}
+                                                                << "供应商累计金额" + money;
+        QTest::newRow("two at the largest price") << QStringList{"99999999999.9999"} << QStringList{"2"} << 0.0
+                                                  << QStringList{"超出范围", "超出范围"} << "第1行单价×数量" + money;
+        QTest::newRow("3 at 4e10") << QStringList{"4e10"} << QStringList{"3"} << 0.0 << QStringList{"超出范围", "超出范围"}
+                                   << "第1行单价×数量" + money;
+        QTest::newRow("two lines in range, the total past") << QStringList{"60000000000", "60000000000"}
+                                                            << QStringList{"1", "1"} << 0.0
+                                                            << QStringList{"60000000000", "60000000000", "超出范围"}
+                                                            << "总金额" + money;
+    }
+    void computedAmountsAreCheckedUnrounded()
+    {
+        QFETCH(QStringList, prices);
+        QFETCH(QStringList, quantities);
+        QFETCH(double, purchases);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, refusal);
+        // Paid by cheque: the unpaid amount stays out of it.
+        QVERIFY(Db::run(db, {QStringLiteral("update GYS set GYS_ZJE = ?, GYS_FKFS = '支票'"), {purchases}}));
+        PurchaseEntry entry = cupsAndBowls();
+        entry.lines.clear();
+        for (int i = 0; i < prices.size(); ++i)
+            entry.lines << line(QStringLiteral("碗"), prices.at(i), quantities.at(i));
+        entry.lines << PurchaseLine{};
+        const PurchaseOrder::Totals totals = PurchaseOrder::totals(entry.lines);
+        QStringList boxes;
+        for (const auto &[index, text] : totals.subtotals) {
+            if (index < prices.size())
+                boxes << text;
+        }
+        boxes << totals.total;
+        QCOMPARE(boxes, shown);
+        for (int i = 0; i < prices.size(); ++i)
+            entry.lines[i].subtotal = shown.at(i);
+        entry.total = totals.total;
+        entry.paid = QStringLiteral("0");
+
+        const PurchaseOrder::Saved saved = PurchaseOrder::save(db, entry);
+        QCOMPARE(saved.refusal, refusal);
+        QCOMPARE(count(db, QStringLiteral("Jhd")), refusal.isEmpty() ? 1 : 0);
+        QCOMPARE(supplierTotals(db, supplier).at(1).toDouble(), refusal.isEmpty() ? purchases + 1e11 : purchases);
+    }
+
+    // A line of fifteen digits, which the quantity column keeps, adds to the
+    // stock and to the supplier's quantity exactly.
+    void quantitiesOfFifteenDigitsAddExactly()
+    {
+        PurchaseEntry entry = cupsAndBowls();
+        entry.lines = {line(QStringLiteral("碗"), QStringLiteral("0"), QStringLiteral("900000000000001")), PurchaseLine{}};
+        entry.total = QStringLiteral("1");
+        const PurchaseOrder::Saved saved = PurchaseOrder::save(db, entry);
+        QCOMPARE(saved.outcome, PurchaseOrder::Outcome::Saved);
+        QCOMPARE(stocks(db).at(2), 900000000000001.0);
+        QCOMPARE(supplierTotals(db, supplier).at(2).toDouble(), 900000000000051.0);
     }
 
     void failedSupplierUpdateLeavesNothing()

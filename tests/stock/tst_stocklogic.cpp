@@ -57,6 +57,11 @@ private slots:
         QTest::newRow("empty and text add nothing") << QVariantList{QVariant(), 2, QStringLiteral("abc"), QString()} << "2";
         QTest::newRow("tenths add exactly") << QVariantList{0.1, 0.2, 0.2} << "0";
         QTest::newRow("negative") << QVariantList{-2.5, 1} << "-2";
+        // What a quantity column keeps, added exactly however far the sum goes.
+        QTest::newRow("fifteen digits") << QVariantList{900000000000001.0, 1, 1} << "900000000000003";
+        QTest::newRow("beyond what a column keeps") << QVariantList{999999999999999.0, 999999999999999.0, 0.5}
+                                                    << "1999999999999998";
+        QTest::newRow("fifteen digits, negative") << QVariantList{-999999999999999.0, -0.5} << "-1000000000000000";
     }
     void quantityTotalRoundsOnce()
     {
@@ -122,7 +127,7 @@ private slots:
         const qint64 id = addSupplier(db, QStringLiteral("甲"));
         breakSupplierUpdates(db);
         Result why;
-        QCOMPARE(Suppliers::update(db, id, supplierBoxes(QStringLiteral("乙")), &why), Suppliers::Written::Failed);
+        QCOMPARE(Suppliers::update(db, id, supplierBoxes(QStringLiteral("乙")), {}, &why), Suppliers::Written::Failed);
         QVERIFY(why.error.startsWith(QStringLiteral("数据库拒绝写入")));
         QCOMPARE(value(db, QStringLiteral("select GYS_MC from GYS")).toString(), QStringLiteral("甲"));
     }

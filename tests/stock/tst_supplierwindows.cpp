@@ -266,6 +266,53 @@ private slots:
         QCOMPARE(column(list, 7), (QStringList{"50", "8"}));
     }
 
+    // A total the operator leaves alone is neither checked nor written: one
+    // stored past its range never blocks the save, and one that an order on
+    // another workstation moved meanwhile stays as the order left it.
+    void editWritesOnlyTheTotalsTyped_data()
+    {
+        QTest::addColumn<QVariant>("stored");     // GYS_ZJE
+        QTest::addColumn<double>("movedMeanwhile");
+        QTest::addColumn<QString>("typed");       // into gys_ZJE; "": left as loaded
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<double>("after");
+        QTest::newRow("purchases past their range, left alone") << QVariant(1e12) << 0.0 << "" << "" << 1e12;
+        QTest::newRow("purchases moved by an order meanwhile") << QVariant(1000) << 30.0 << "" << "" << 1030.0;
+        QTest::newRow("purchases past their range, typed") << QVariant(1e12) << 0.0 << "1e12"
+                                                           << "累计金额超出范围（-99999999999.9999 至 99999999999.9999）"
+                                                           << 1e12;
+        QTest::newRow("purchases typed") << QVariant(1000) << 30.0 << "2000" << "" << 2000.0;
+    }
+    void editWritesOnlyTheTotalsTyped()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(double, movedMeanwhile);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QFETCH(double, after);
+        const qint64 id = addSupplier(db, QStringLiteral("甲"), QStringLiteral("月结"), 100, stored, 50);
+        frmGYS *list = WindowRegistry::open<frmGYS>();
+        Kit::click(list, QStringLiteral("command2"));
+        frmGysEdit *editor = WindowRegistry::find<frmGysEdit>();
+        QVERIFY(editor);
+        QVERIFY(Db::run(db, {QStringLiteral("update GYS set GYS_ZJE = GYS_ZJE + ? where GYS_ID = ?"), {movedMeanwhile, id}}));
+        Kit::type(editor, {{"GYS_DZ", "宁波"}});
+        if (!typed.isEmpty())
+            Kit::type(editor, {{"gys_ZJE", typed}});
+        const frmGysEdit::SaveOutcome outcome = editor->save();
+        QCOMPARE(value(db, QStringLiteral("select GYS_ZJE from GYS")).toDouble(), after);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(outcome, frmGysEdit::SaveOutcome::Stopped);
+            QCOMPARE(env->messages().texts(), QStringList{refusal});
+            QCOMPARE(value(db, QStringLiteral("select GYS_DZ from GYS")).toString(), QString());
+            return;
+        }
+        QCOMPARE(outcome, frmGysEdit::SaveOutcome::Saved);
+        QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("供应商资料已保存")});
+        QCOMPARE(value(db, QStringLiteral("select GYS_DZ from GYS")).toString(), QStringLiteral("宁波"));
+        QCOMPARE(value(db, QStringLiteral("select GYS_ZSL from GYS")).toDouble(), 50.0);
+    }
+
     void editOfAGoneSupplier_data()
     {
         QTest::addColumn<bool>("goneBeforeLoad");

@@ -51,8 +51,15 @@ QString NumberRange::refusal(const QString &box) const
     return box + QStringLiteral("超出范围（") + text() + QStringLiteral("）");
 }
 
+QString NumberRange::pastText()
+{
+    return QStringLiteral("超出范围");
+}
+
 QString NumberRange::refusal(const QString &box, const QString &typed) const
 {
+    if (typed.trimmed() == pastText())
+        return refusal(box);
     const auto number = Convert::toNumber(typed);
     if (!number || holds(*number))
         return {};

@@ -33,9 +33,14 @@ struct NumberRange
     // "-32768 至 32767"
     QString text() const;
 
-    // The refusal when `typed` reads as a number outside the range: the box's
-    // name, "超出范围" and the range; empty for text that is no number (the
-    // saves give those their own treatment) and for a number inside it.
+    // The refusal when `typed` reads as a number outside the range, or is the
+    // text a total past its range shows (pastText): the box's name, "超出范围"
+    // and the range; empty for text that is no number (the saves give those
+    // their own treatment) and for a number inside it.
     QString refusal(const QString &box, const QString &typed) const;
     QString refusal(const QString &box) const;
+
+    // What a box computed by the program (a total) shows in place of a
+    // number past the range it is saved in: the words its refusal will say.
+    static QString pastText();
 };

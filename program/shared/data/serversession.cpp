@@ -343,8 +343,9 @@ void ServerSession::interrupt()
 QStringList ServerSession::tables()
 {
     Names names;
-    run({QStringLiteral("select table_name from information_schema.tables where table_schema = current_schema()"
-                        " and table_type = 'BASE TABLE'"),
+    // The catalog itself: information_schema's views take far longer.
+    run({QStringLiteral("select c.relname from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace"
+                        " where c.relkind in ('r', 'p') and n.nspname = current_schema()"),
          {}},
         &names);
     return names.list;
@@ -353,8 +354,11 @@ QStringList ServerSession::tables()
 QStringList ServerSession::columns(const QString &table)
 {
     Names names;
-    run({QStringLiteral("select column_name from information_schema.columns where table_schema = current_schema()"
-                        " and table_name = ? order by ordinal_position"),
+    run({QStringLiteral("select a.attname from pg_catalog.pg_attribute a"
+                        " join pg_catalog.pg_class c on c.oid = a.attrelid"
+                        " join pg_catalog.pg_namespace n on n.oid = c.relnamespace"
+                        " where n.nspname = current_schema() and c.relname = ? and a.attnum > 0 and not a.attisdropped"
+                        " order by a.attnum"),
          {table.toLower()}},
         &names);
     return names.list;

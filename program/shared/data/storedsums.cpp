@@ -1,0 +1,75 @@
+#include "storedsums.h"
+
+#include "database.h"
+#include "numberrange.h"
+
+
+namespace StoredSums {
+
+namespace {
+
+// The condition that a change leaves its sum inside the range, or no further
+// outside than it was. A missing value counts 0, as the saves add to it.
+BoundSql kept(const TableDef &table, const Change &change)
+{
+    const NumberRange range = NumberRange::ofColumn(table, change.column).value_or(NumberRange());
+    const QString after = QStringLiteral("coalesce(%1, 0)").arg(change.value.sql);
+    const QString before = QStringLiteral("coalesce(%1, 0)").arg(change.column);
+    BoundSql out;
+    out.sql = QStringLiteral("(%1 between ? and ? or (%2 > ? and %1 <= %2) or (%2 < ? and %1 >= %2))").arg(after, before);
+    out.values << change.value.values << range.low << range.high;
+    out.values << range.high << change.value.values;
+    out.values << range.low << change.value.values;
+    return out;
+}
+
+} // namespace
+
+Moved move(Db::Connection db, const TableDef &table, const QList<Change> &changes, const BoundSql &where)
+{
+    Moved out;
+    // First which sums a row would take past their range, to name the first.
+    BoundSql check{QStringLiteral("select count(*)"), {}};
+    QList<BoundSql> conditions;
+    for (const Change &change : changes) {
+        const BoundSql condition = kept(table, change);
+        conditions << condition;
+        check = check + BoundSql{QStringLiteral(", count(case when %1 then null else 1 end)").arg(condition.sql), condition.values};
+    }
+    const BoundSql selected = BoundSql{QStringLiteral("("), {}} + where + QStringLiteral(")");
+    check = check + BoundSql{QStringLiteral(" from %1 where ").arg(table.name), {}} + selected;
+    Db::Query q(db);
+    if (!Db::exec(q, check) || !q.next()) {
+        out.result = Result::failed(Reason::readFailed(), DbTrouble::driverText(q.lastError()));
+        return out;
+    }
+    const qint64 rows = q.value(0).toLongLong();
+    for (int i = 0; i < changes.size(); ++i) {
+        if (q.value(i + 1).toLongLong() > 0) {
+            const NumberRange range = NumberRange::ofColumn(table, changes.at(i).column).value_or(NumberRange());
+            out.refusal = range.refusal(changes.at(i).name);
+            return out;
+        }
+    }
+    q.finish();
+
+    BoundSql update{QStringLiteral("update %1 set ").arg(table.name), {}};
+    for (int i = 0; i < changes.size(); ++i) {
+        update = update + BoundSql{QStringLiteral("%1%2 = ").arg(i ? QStringLiteral(", ") : QString(), changes.at(i).column), {}}
+                 + changes.at(i).value;
+    }
+    update = update + QStringLiteral(" where ") + andJoin(QList<BoundSql>{selected} + conditions);
+    Db::Query write(db);
+    if (!Db::exec(write, update)) {
+        out.result = Db::writeFailure(write);
+        return out;
+    }
+    out.rows = write.numRowsAffected();
+    // A row another workstation moved between the two statements: nothing of
+    // the save may stand.
+    if (out.rows != rows)
+        out.result = Result::failed(Reason::busy());
+    return out;
+}
+
+} // namespace StoredSums
