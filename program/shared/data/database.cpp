@@ -6,6 +6,7 @@
 #include "folders.h"
 #include "serveraddress.h"
 #include "serverrows.h"
+#include "shopfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -220,6 +221,14 @@ QSqlDatabase openFile(const QString &path, const QList<TableDef> &tables, Create
             return failed(trouble, kind == Kind::Other ? Kind::Damaged : kind, DbTrouble::driverText(error));
         }
     }
+    // A file that was there is used only when it holds the tables; another
+    // program's database is never filled with them.
+    if (!empty) {
+        if (const auto refused = ShopFile::refusal(db, tables)) {
+            drop(db, name);
+            return failed(trouble, refused->kind, refused->detail);
+        }
+    }
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     pragma.finish();
@@ -228,6 +237,8 @@ QSqlDatabase openFile(const QString &path, const QList<TableDef> &tables, Create
         drop(db, name);
         return failed(trouble, Kind::NoTables, why);
     }
+    if (empty)
+        ShopFile::noteMade(file.absoluteFilePath());
     return db;
 }
 

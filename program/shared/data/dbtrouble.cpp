@@ -113,17 +113,21 @@ QString reason(Kind kind)
     case Kind::NoFile: return QStringLiteral("数据库文件不存在");
     case Kind::EmptyFile: return QStringLiteral("数据库文件是空的");
     case Kind::Damaged: return QStringLiteral("数据库文件已损坏，或不是本程序的数据库");
+    case Kind::NotOurs: return QStringLiteral("数据库文件不是本程序的数据库");
     case Kind::NoAccess: return QStringLiteral("没有读写数据库文件的权限");
     case Kind::BadAddress: return QStringLiteral("服务器地址不正确，应写成 postgresql://用户名@服务器:端口/数据库名");
     case Kind::BadShare: return QStringLiteral("共享目录应是完整的文件夹路径，如 /mnt/clcrm");
     case Kind::NoDriver: return QStringLiteral("本机没有安装 PostgreSQL 驱动");
     case Kind::NoAnswer: return QStringLiteral("数据库服务器没有响应，请检查服务器是否开着、地址和端口是否正确、网络是否连通");
     case Kind::LoginRefused: return QStringLiteral("数据库服务器拒绝登录，请检查地址中的用户名和本机保存的密码");
+    case Kind::NoPassword:
+        return QStringLiteral("数据库服务器要求密码，本机保存的密码中没有与这个地址相符的一行，请检查地址中的数据库名和用户名，以及本机保存的密码");
     case Kind::NoSuchDatabase: return QStringLiteral("服务器上没有这个数据库，请检查地址中的数据库名");
     case Kind::Refused: return QStringLiteral("数据库服务器拒绝了连接");
     case Kind::ConnectionLost: return QStringLiteral("与数据库服务器的连接中断了");
     case Kind::NoTables: return QStringLiteral("无法建立数据表");
     case Kind::Busy: return Reason::busy();
+    case Kind::NoDataFolder: return QStringLiteral("本程序所用的账户不能建立或写入数据文件夹");
     case Kind::Other: break;
     }
     return QStringLiteral("数据库出错");
