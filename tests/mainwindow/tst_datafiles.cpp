@@ -15,12 +15,14 @@
 #include "shared/data/folders.h"
 
 #include "support/fixturefiles.h"
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +48,24 @@ int membersIn(const QString &file)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("peek"));
     return count;
+}
+
+QStringList namesIn(const QString &file)
+{
+    QStringList names;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select HY_XM from company order by HY_ID")))
+                while (q.next())
+                    names << q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return names;
 }
 
 // The process's umask while it lives.
@@ -122,6 +142,54 @@ private slots:
         const QString named = bak + madeAt.toString(QStringLiteral("'/clcrm-'yyyyMMdd-HHmmss'.db'"));
         QCOMPARE(BackupGenerations::all(newest).mid(0, 2), (QStringList{newest, named}));
         QCOMPARE(membersIn(named), 12);
+    }
+
+    // A workstation on a shared folder backs up the database it works on,
+    // into its own bak, not its own unused file.
+    void workstationBacksUpTheSharedDatabase()
+    {
+        TestEnvironment env;
+        QSqlDatabase local = env.useLocalDatabase();
+        QVERIFY(Db::run(local, {QStringLiteral("insert into company (HY_XM) values ('only here')"), {}}));
+        QTemporaryDir outside;
+        const QString shared = outside.filePath(QStringLiteral("share/clcrm.db"));
+        QVERIFY(QDir().mkpath(QFileInfo(shared).absolutePath()));
+        QVERIFY(QFile::copy(DataFolder::localDatabase(), shared));
+        QSqlDatabase shop = Db::open(shared, Schema::mainTables(), Db::Create::Never);
+        QVERIFY(Db::run(shop, {QStringLiteral("delete from company"), {}}));
+        QVERIFY(TableRows::addNumberedMembers(shop, 3));
+        appState().ConnectionString = shared;
+
+        const Result done = DatabaseBackup::exitBackup();
+        QVERIFY2(done, qPrintable(done.error));
+        QCOMPARE(DatabaseBackup::exitBackupPath(), DataFolder::file(QStringLiteral("bak/clcrm.db")));
+        QCOMPARE(membersIn(DatabaseBackup::exitBackupPath()), 3);
+        QCOMPARE(namesIn(DatabaseBackup::exitBackupPath()), (QStringList{"m1", "m2", "m3"}));
+        // Nothing is left in the shared folder.
+        QCOMPARE(FixtureFiles::filesIn(QFileInfo(shared).absolutePath()), QStringList{QStringLiteral("clcrm.db")});
+    }
+
+    // A database the program made empty at this start is never backed up
+    // over the backups that were in bak before it, nor pushes them out.
+    void aFreshDatabaseLeavesEarlierBackupsAlone()
+    {
+        TestEnvironment env;
+        QSqlDatabase fresh = Db::local(); // a new folder: made now
+        QVERIFY(fresh.isValid());
+        appState().ConnectionString = fresh.databaseName();
+        // The shop's backups, put back while the program ran.
+        const QString bak = DataFolder::file(QStringLiteral("bak"));
+        QVERIFY(QDir().mkpath(bak));
+        for (const char *name : {"clcrm.db", "clcrm-20260101-100000.db"})
+            QVERIFY(QFile::copy(fresh.databaseName(), bak + QLatin1Char('/') + QLatin1String(name)));
+        const QMap<QString, QByteArray> before = FixtureFiles::tree(bak);
+
+        for (int exit = 0; exit < BackupGenerations::kept + 1; ++exit) {
+            const Result done = DatabaseBackup::exitBackup();
+            QVERIFY(!done);
+            QCOMPARE(done.error, QStringLiteral("数据库是本次启动时新建的，不会替换 %1 中以前的备份").arg(bak));
+        }
+        QCOMPARE(FixtureFiles::tree(bak), before);
     }
 
     void writtenFilesAreTheOwnersAloneUnlessShared_data()
