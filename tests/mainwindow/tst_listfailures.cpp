@@ -75,6 +75,16 @@ private slots:
         QVERIFY2(saysWhyNot(env->messages().last().text),
                  qPrintable(env->messages().last().text));
         QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+
+        // Asked again, once the database is known to be gone: why it cannot
+        // be opened, as every other window says it.
+        Kit::click(&w, QStringLiteral("mnuActionList"));
+        QCOMPARE(env->messages().shown().size(), 2);
+        const QString again = env->messages().last().text;
+        QVERIFY2(saysWhyNot(again) && again != QStringLiteral("读取数据失败：数据库无法打开"), qPrintable(again));
+        if (TestEngines::onServer())
+            QVERIFY2(again.startsWith(QStringLiteral("读取数据失败：数据库无法打开，")), qPrintable(again));
+        QCOMPARE(count(w), QStringLiteral("读取数据失败"));
     }
 
     // Scrolled on to rows not read yet: said once, and the count goes.

@@ -141,6 +141,11 @@ QString Trouble::text() const
 QString driverText(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
+    // Qt's PostgreSQL driver adds the SQLSTATE in brackets, which are empty
+    // when libpq lost the server.
+    if (text.endsWith(QLatin1String("()")))
+        text.chop(2);
+    text = text.trimmed();
     if (text.isEmpty())
         text = error.driverText().trimmed();
     // libpq writes several lines, indented with tabs.
@@ -170,7 +175,15 @@ Kind ofServerLogin(const ServerAddress &address, const QSqlError &error)
         return Kind::NoAnswer;
     // The server's own words, in English or in the Chinese a server may be set to.
     const QString text = error.databaseText();
-    if (says(text, "password authentication failed|no password supplied|认证失败|role \"[^\"]*\" does not exist|角色 \"[^\"]*\" 不存在"))
+    // Something takes the connection and never answers (a server that hangs,
+    // a port held by another program): libpq gives up after connect_timeout.
+    if (says(text, "timeout expired|超时满"))
+        return Kind::NoAnswer;
+    // libpq found no line for the address in the password file: a mistyped
+    // database name gives this as well as a missing password.
+    if (says(text, "no password supplied"))
+        return Kind::NoPassword;
+    if (says(text, "password authentication failed|认证失败|role \"[^\"]*\" does not exist|角色 \"[^\"]*\" 不存在"))
         return Kind::LoginRefused;
     if (says(text, "database \"[^\"]*\" does not exist|数据库 \"[^\"]*\" 不存在"))
         return Kind::NoSuchDatabase;
