@@ -397,9 +397,10 @@ void KvMain::FillDayCallList(const QString &day)
     QString readError;
     const QList<CallLog::Call> calls = date ? CallLog::dayCalls(db, *date, &readError) : QList<CallLog::Call>();
     if (!readError.isEmpty()) {
-        // Never an empty day with a count of 0.
+        // Never an empty day with a count of 0: no count at all (the box
+        // is a number's width; the message says why).
         m_count.setCaption(QString());
-        m_countBox->setText(Reason::readFailed());
+        m_countBox->clear();
         Messages::critical(this, DbTrouble::readFailureToShow(db, readError, openError), windowTitle());
         return;
     }

@@ -244,7 +244,8 @@ private slots:
             QCOMPARE(box.icon, Messages::Icon::Critical);
             QCOMPARE(box.title, kv->windowTitle());
             QCOMPARE(list(kv)->topLevelItemCount(), 0);
-            QCOMPARE(Kit::textOf(kv, QStringLiteral("ldian")), QStringLiteral("读取数据失败"));
+            QCOMPARE(Kit::textOf(kv, QStringLiteral("ldian")), QString());
+            QVERIFY(displayShows(kv, "Picture3", QString()));
         }
     }
 
