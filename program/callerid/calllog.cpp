@@ -2,6 +2,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -24,12 +25,15 @@ Call fromQuery(const Db::Query &q)
     return c;
 }
 
-QList<Call> calls(Db::Connection db, const BoundSql &sql)
+QList<Call> calls(Db::Connection db, const BoundSql &sql, QString *error = nullptr)
 {
     QList<Call> out;
     Db::Query q(db);
-    if (!db.isValid() || !Db::exec(q, sql))
+    if (!db.isValid() || !Db::exec(q, sql)) {
+        if (error)
+            *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
         return out;
+    }
     while (q.next())
         out.append(fromQuery(q));
     return out;
@@ -70,14 +74,15 @@ Result AddCallRecord(Db::Connection db, const QDateTime &time, const QString &nu
     return append(db, {0, time, number.isNull() ? QStringLiteral("") : number, {}, {}, {}, {}});
 }
 
-QList<Call> dayCalls(Db::Connection db, const QDate &day)
+QList<Call> dayCalls(Db::Connection db, const QDate &day, QString *error)
 {
     if (!day.isValid())
         return {};
     return calls(db, {QStringLiteral("select ") + columns
                           + QStringLiteral(" from CL_Cidlist where DateTime >= ? and DateTime < ? order by DateTime desc, ID desc"),
                       {Convert::isoDateTime(QDateTime(day, QTime(0, 0))),
-                       Convert::isoDateTime(QDateTime(day.addDays(1), QTime(0, 0)))}});
+                       Convert::isoDateTime(QDateTime(day.addDays(1), QTime(0, 0)))}},
+                 error);
 }
 
 std::optional<Call> byId(Db::Connection db, qint64 id)

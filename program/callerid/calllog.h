@@ -33,7 +33,8 @@ Result append(Db::Connection db, const Call &call);
 Result AddCallRecord(Db::Connection db, const QDateTime &time, const QString &number);
 
 // The calls of one day, from its midnight up to the next, newest first.
-QList<Call> dayCalls(Db::Connection db, const QDate &day);
+// None when they cannot be read; `error` then says why ("读取数据失败：…").
+QList<Call> dayCalls(Db::Connection db, const QDate &day, QString *error = nullptr);
 
 // One call by its ID.
 std::optional<Call> byId(Db::Connection db, qint64 id);

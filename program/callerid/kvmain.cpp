@@ -390,10 +390,20 @@ QString KvMain::statusCell(int channel, int column) const
 void KvMain::FillDayCallList(const QString &day)
 {
     m_list->clear();
-    Db::Connection db = Db::inUse();
+    QString openError;
+    Db::Connection db = Db::inUse(&openError);
     const auto date = CallDates::readDay(day);
     const bool recordings = Rights::has(QStringLiteral("a_conn"));
-    const QList<CallLog::Call> calls = date ? CallLog::dayCalls(db, *date) : QList<CallLog::Call>();
+    QString readError;
+    const QList<CallLog::Call> calls = date ? CallLog::dayCalls(db, *date, &readError) : QList<CallLog::Call>();
+    if (!readError.isEmpty()) {
+        // Never an empty day with a count of 0: no count at all (the box
+        // is a number's width; the message says why).
+        m_count.setCaption(QString());
+        m_countBox->clear();
+        Messages::critical(this, Db::readFailureToShow(db, readError, openError), windowTitle());
+        return;
+    }
     QList<QTreeWidgetItem *> items;
     for (const CallLog::Call &call : calls) {
         QStringList cells = {CallDates::ordinal(int(items.size()) + 1),

@@ -8,6 +8,7 @@
 
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
+#include "shared/data/datafolderaccess.h"
 #include "shared/data/database.h"
 #include "shared/data/notifier.h"
 #include "shared/ui/imagebutton.h"
@@ -96,6 +97,11 @@ frmLogin::frmLogin(QWidget *parent)
 
 void frmLogin::load()
 {
+    // Nothing can be read or kept while the data folder cannot be written.
+    if (const auto folder = DataFolderAccess::check()) {
+        m_trouble = Login::dataFolderTrouble(*folder);
+        return;
+    }
     const Login::Location where = Login::locateDatabase();
     appState().ConnectionString = where.databasePath;
     DbTrouble::Trouble trouble;
@@ -118,16 +124,19 @@ void frmLogin::showEvent(QShowEvent *event)
 {
     SkinnedDialog::showEvent(event);
     // After the window is on screen, so that the work-mode dialog opens above it.
-    if (!m_trouble.isEmpty())
+    if (!m_trouble.text.isEmpty())
         QTimer::singleShot(0, this, &frmLogin::reportTrouble);
 }
 
 void frmLogin::reportTrouble()
 {
-    const QString trouble = std::exchange(m_trouble, QString());
-    if (trouble.isEmpty())
+    const Login::StartTrouble trouble = std::exchange(m_trouble, {});
+    if (trouble.text.isEmpty())
         return;
-    if (Messages::askYesNo(this, trouble, QStringLiteral("数据库无法打开"), Messages::Icon::Critical))
+    const QString title = QStringLiteral("数据库无法打开");
+    if (!trouble.offerWorkMode)
+        Messages::critical(this, trouble.text, title);
+    else if (Messages::askYesNo(this, trouble.text, title, Messages::Icon::Critical))
         WindowRegistry::open<frmNetSet>();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "shared/data/connection.h"
+#include "loginservice.h"
+
 #include "shared/ui/skinneddialog.h"
 
 
@@ -24,7 +26,7 @@ protected:
 private:
     void load();
     // Says once, when the window is first shown, why the database could not
-    // be opened, and opens the work-mode dialog when asked to.
+    // be opened, and opens the work-mode dialog when it is offered and asked for.
     void reportTrouble();
     // On a server without tables: checks the operator against this machine's
     // own database, asks, and builds the tables. False when nothing was built.
@@ -32,5 +34,5 @@ private:
 
     QComboBox *m_names;
     QLineEdit *m_password;
-    QString m_trouble; // why the database in use could not be opened; empty when it could
+    Login::StartTrouble m_trouble; // why the database in use could not be opened; empty when it could
 };

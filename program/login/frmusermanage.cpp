@@ -153,10 +153,16 @@ void frmUserManage::addOperator()
         Messages::information(this, QStringLiteral("用户名称不能为空"));
         return;
     }
-    Db::Connection db = Db::inUse();
-    const auto exists = Operators::nameExists(db, name);
+    QString openError;
+    Db::Connection db = Db::inUse(&openError);
+    if (!db.isValid()) {
+        Messages::saveFailed(this, openError);
+        return;
+    }
+    QString readError;
+    const auto exists = Operators::nameExists(db, name, &readError);
     if (!exists) {
-        Messages::saveFailed(this, Reason::readFailed());
+        Messages::saveFailed(this, readError);
         return;
     }
     if (*exists && !Messages::askOkCancel(this, QStringLiteral("用户已存在，要继续加入吗？")))
@@ -177,8 +183,14 @@ void frmUserManage::modifyOperator()
         Messages::information(this, QStringLiteral("请先选定用户"));
         return;
     }
+    QString openError;
+    Db::Connection db = Db::inUse(&openError);
+    if (!db.isValid()) {
+        Messages::saveFailed(this, openError);
+        return;
+    }
     // The operator is looked up by the name as typed, so a modify never renames.
-    const Result changed = Operators::modify(Db::inUse(), in.name, in);
+    const Result changed = Operators::modify(db, in.name, in);
     if (!changed) {
         Messages::saveFailed(this, changed.error);
         return;
@@ -191,7 +203,13 @@ void frmUserManage::deleteOperator()
 {
     if (!Messages::askYesNo(this, QStringLiteral("真要删除当前记录吗？")))
         return;
-    const Operators::RemoveOutcome removed = Operators::remove(Db::inUse(), currentId());
+    QString openError;
+    Db::Connection db = Db::inUse(&openError);
+    if (!db.isValid()) {
+        Messages::saveFailed(this, openError);
+        return;
+    }
+    const Operators::RemoveOutcome removed = Operators::remove(db, currentId());
     switch (removed.status) {
     case Operators::Removal::NotFound:
         Messages::information(this, QStringLiteral("记录不存在，可能已经被删除"));

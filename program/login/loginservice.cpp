@@ -32,7 +32,7 @@ Location locateDatabase()
     return where;
 }
 
-QString startTrouble(const Location &where, const DbTrouble::Trouble &why)
+StartTrouble startTrouble(const Location &where, const DbTrouble::Trouble &why)
 {
     using DbTrouble::Kind;
     const bool server = ServerAddress::looksLikeOne(where.workPath);
@@ -54,10 +54,15 @@ QString startTrouble(const Location &where, const DbTrouble::Trouble &why)
                          QStringLiteral("原因：") + Result::failed(DbTrouble::reason(trouble.kind),
                                                                 pathAsDetail ? QString() : trouble.detail).error};
 
-    const bool ownFile = QFileInfo(where.databasePath).absoluteFilePath()
-                         == QFileInfo(DataFolder::localDatabase()).absoluteFilePath();
-    if (ownFile && (trouble.kind == Kind::NoFile || trouble.kind == Kind::EmptyFile || trouble.kind == Kind::Damaged)) {
-        if (trouble.kind != Kind::Damaged && DataFolder::holdsData())
+    const bool ownFile = !where.databasePath.isEmpty()
+                         && QFileInfo(where.databasePath).absoluteFilePath()
+                                == QFileInfo(DataFolder::localDatabase()).absoluteFilePath();
+    const bool putBack = trouble.kind == Kind::NoFile || trouble.kind == Kind::EmptyFile || trouble.kind == Kind::Damaged
+                         || trouble.kind == Kind::NotOurs;
+    if (ownFile && putBack) {
+        if (trouble.kind == Kind::NotOurs)
+            lines << QStringLiteral("程序没有改动这个文件，也不会在其中建立数据表。");
+        else if (trouble.kind != Kind::Damaged && DataFolder::holdsData())
             lines << QStringLiteral("数据文件夹中已有数据（备份、照片、附件或短信），程序不会用一个新的空数据库代替它。");
         const QStringList backups = BackupGenerations::all(BackupGenerations::localBackup());
         if (backups.isEmpty()) {
@@ -78,8 +83,33 @@ QString startTrouble(const Location &where, const DbTrouble::Trouble &why)
                 lines << QStringLiteral("更早的备份也在同一文件夹中，文件名里是备份的时间。");
         }
     }
+    // The work mode is kept in this machine's own file: only while that one
+    // can be read can the dialog's save mend anything.
+    if (ownFile)
+        return {lines.join(QLatin1Char('\n')), false};
     lines << QString() << QStringLiteral("现在打开“联网设置”吗？");
-    return lines.join(QLatin1Char('\n'));
+    return {lines.join(QLatin1Char('\n')), true};
+}
+
+StartTrouble dataFolderTrouble(const DataFolderAccess::Problem &problem)
+{
+    const QString folder = QDir::toNativeSeparators(problem.folder);
+    const QString account = DataFolderAccess::accountName();
+    QStringList lines = {QStringLiteral("数据库无法打开。"), QStringLiteral("查找的位置：数据文件夹 ") + folder,
+                         QStringLiteral("原因：") + Result::failed(DbTrouble::reason(DbTrouble::Kind::NoDataFolder),
+                                                                problem.systemText)
+                                                        .error};
+    const bool chosen = !qEnvironmentVariable("CLCRM_HOME").isEmpty();
+    if (!problem.fileInPlace.isEmpty()) {
+        lines << QStringLiteral("%1 是一个文件，不是文件夹：请把它移走%2，再启动本程序。")
+                     .arg(QDir::toNativeSeparators(problem.fileInPlace),
+                          chosen ? QStringLiteral("，或者把 CLCRM_HOME 设为别的文件夹") : QString());
+    } else {
+        lines << QStringLiteral("请建立这个文件夹并交给账户 %1（例如：sudo mkdir -p %2 && sudo chown %1: %2）%3，再启动本程序。")
+                     .arg(account, folder,
+                          chosen ? QStringLiteral("，或者把 CLCRM_HOME 设为账户 %1 可以写入的文件夹").arg(account) : QString());
+    }
+    return {lines.join(QLatin1Char('\n')), false};
 }
 
 QString shareDatabase(const QString &workPath)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/data/connection.h"
+#include "shared/data/datafolderaccess.h"
 #include "shared/data/dbtrouble.h"
 
 #include <QSqlRecord>
@@ -28,9 +29,19 @@ Location locateDatabase();
 
 // What the start says when the database in use cannot be opened, in one
 // message: where the program looked and why; for this machine's own file
-// that is missing, empty or damaged, the newest backup in bak and how to put
-// it back; then whether to open the work-mode dialog.
-QString startTrouble(const Location &where, const DbTrouble::Trouble &why);
+// that is missing, empty, damaged or another program's, the newest backup in
+// bak and how to put it back. The work-mode dialog is offered only where its
+// save can mend it: a server or a shared folder that cannot be used, while
+// this machine's own file (which keeps the work mode) can.
+struct StartTrouble
+{
+    QString text;
+    bool offerWorkMode = false; // the text ends in the question whether to open it
+};
+StartTrouble startTrouble(const Location &where, const DbTrouble::Trouble &why);
+// The same when the data folder itself cannot be made or written: the
+// folder, why, and how to give it to this account.
+StartTrouble dataFolderTrouble(const DataFolderAccess::Problem &problem);
 
 // The server's database in a shared folder given as WorkPath; empty when the
 // folder names no reachable place (empty, or not an absolute folder).

@@ -1,6 +1,7 @@
 #include "operators.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/passwords.h"
 #include "shared/data/rights.h"
 #include "shared/data/rowvalues.h"
@@ -40,6 +41,20 @@ Result setPassword(RowValues &row, const QString &typed)
     return Result::done();
 }
 
+// The first value of the first row of `sql`; nothing when there is no row,
+// and when the read fails, with why in `error`.
+std::optional<QVariant> firstValue(Db::Connection db, const BoundSql &sql, QString *error)
+{
+    Db::Query q(db);
+    if (!Db::exec(q, sql)) {
+        *error = Db::whyReadFailed(db, DbTrouble::driverText(q.lastError()));
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0);
+}
+
 } // namespace
 
 ListQuery listQuery()
@@ -67,13 +82,16 @@ std::optional<Shown> byId(Db::Connection db, qint64 id)
     return shown;
 }
 
-std::optional<bool> nameExists(Db::Connection db, const QString &name)
+std::optional<bool> nameExists(Db::Connection db, const QString &name, QString *error)
 {
-    if (!db.isValid())
+    QString why;
+    const auto found = db.isValid() ? firstValue(db, {QStringLiteral("select count(*) from sys_user where user_name = ?"), {name}}, &why)
+                                    : std::nullopt;
+    if (!found) {
+        if (error)
+            *error = why.isEmpty() ? Reason::noDatabase() : why;
         return std::nullopt;
-    const auto found = Db::scalar(db, {QStringLiteral("select count(*) from sys_user where user_name = ?"), {name}});
-    if (!found)
-        return std::nullopt;
+    }
     return found->toLongLong() > 0;
 }
 
@@ -91,10 +109,11 @@ Result modify(Db::Connection db, const QString &lookupName, const Input &input)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
-    const auto id = Db::scalar(db, {QStringLiteral("select User_id from sys_user where user_name = ? order by User_id limit 1"),
-                                    {lookupName}});
+    QString why;
+    const auto id = firstValue(db, {QStringLiteral("select User_id from sys_user where user_name = ? order by User_id limit 1"),
+                                    {lookupName}}, &why);
     if (!id)
-        return Result::failed(noSuchOperator());
+        return Result::failed(why.isEmpty() ? noSuchOperator() : why);
     RowValues row = columnsOf(input);
     // An empty password box keeps the stored password.
     if (!input.password.trimmed().isEmpty()) {
@@ -108,9 +127,10 @@ RemoveOutcome remove(Db::Connection db, qint64 id)
 {
     if (!db.isValid())
         return {Removal::Failed, Reason::noDatabase()};
-    const auto permission = Db::scalar(db, {QStringLiteral("select permission from sys_user where User_id = ?"), {id}});
+    QString why;
+    const auto permission = firstValue(db, {QStringLiteral("select permission from sys_user where User_id = ?"), {id}}, &why);
     if (!permission)
-        return {Removal::NotFound, {}};
+        return why.isEmpty() ? RemoveOutcome{Removal::NotFound, {}} : RemoveOutcome{Removal::Failed, why};
     if (permission->toString() == QLatin1String("1"))
         return {Removal::Administrator, {}};
     const Result deleted = Db::run(db, {QStringLiteral("delete from sys_user where User_id = ?"), {id}});

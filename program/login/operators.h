@@ -36,8 +36,8 @@ struct Shown
 std::optional<Shown> byId(Db::Connection db, qint64 id);
 
 // Whether an operator of that name exists (letter case ignored); nothing when
-// the table cannot be read.
-std::optional<bool> nameExists(Db::Connection db, const QString &name);
+// the table cannot be read, with why in `error`.
+std::optional<bool> nameExists(Db::Connection db, const QString &name, QString *error = nullptr);
 
 // Appends an operator: the name and password trimmed, the password hashed,
 // every flag "1" or "0". The administrator mark is never written.

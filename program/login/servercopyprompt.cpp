@@ -2,8 +2,10 @@
 
 #include "shopcopy.h"
 
+#include "shared/data/appstate.h"
 #include "shared/data/database.h"
 #include "shared/data/databasecopy.h"
+#include "shared/data/shopfile.h"
 #include "shared/ui/busyindicator.h"
 #include "shared/ui/messages.h"
 
@@ -11,8 +13,13 @@ namespace ServerCopyPrompt {
 
 Result buildTables(QWidget *parent, Db::Connection server)
 {
-    if (!Messages::askYesNo(parent, ShopCopy::question()))
-        return Db::createTables(server);
+    if (!Messages::askYesNo(parent, ShopCopy::question())) {
+        const Result built = Db::createTables(server);
+        // An empty shop: its exit backup must not push out this machine's earlier dumps.
+        if (built)
+            ShopFile::noteMade(appState().ConnectionString);
+        return built;
+    }
     QString error;
     Db::Connection local = Db::local(&error);
     if (!local.isValid())

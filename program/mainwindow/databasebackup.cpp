@@ -7,6 +7,7 @@
 #include "shared/data/filemodes.h"
 #include "shared/data/folders.h"
 #include "shared/data/serverdump.h"
+#include "shared/data/shopfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
+#include <tuple>
 #include <thread>
 
 namespace DatabaseBackup {
@@ -61,6 +66,44 @@ Result prepareFolder(const QString &target)
 // backups) or is simply replaced (a copy to a chosen file).
 enum class Replaced { Kept, Gone };
 
+// A file as the system knows it, whatever name it has now: a generation
+// keeps its file under its new name. Its size and time tell it from a later
+// file that was given the number of a removed one.
+using FileIdentity = std::tuple<quint64, quint64, qint64, qint64, qint64>;
+
+std::optional<FileIdentity> identity(const QString &path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+                        qint64(st.st_mtim.tv_nsec)};
+}
+
+// The exit backups this run wrote.
+std::set<FileIdentity> &writtenThisRun()
+{
+    static std::set<FileIdentity> files;
+    return files;
+}
+
+// A database made empty at this start never takes the place of backups
+// made before it, nor pushes them out: an empty shop's copy would stand
+// where the shop's last real one was.
+Result freshOverOlder(const QString &source, const QString &target)
+{
+    if (!ShopFile::madeThisRun(source))
+        return Result::done();
+    for (const QString &backup : BackupGenerations::all(target)) {
+        const auto file = identity(backup);
+        if (!file || !writtenThisRun().count(*file)) {
+            return Result::failed(QStringLiteral("数据库是本次启动时新建的，不会替换 %1 中以前的备份")
+                                      .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
+        }
+    }
+    return Result::done();
+}
+
 // Puts a finished copy in the place of `target`.
 Result putInPlace(PartFile &part, const QString &target, Replaced replaced)
 {
@@ -70,8 +113,11 @@ Result putInPlace(PartFile &part, const QString &target, Replaced replaced)
     }
     if (Result r = part.moveOnto(target); !r)
         return r;
-    if (replaced == Replaced::Kept)
+    if (replaced == Replaced::Kept) {
+        if (const auto file = identity(target))
+            writtenThisRun().insert(*file);
         BackupGenerations::prune(target);
+    }
     return Result::done();
 }
 
@@ -198,6 +244,13 @@ Result copyTo(Db::Connection source, const QString &target, const std::function<
     return putInPlace(part, target, Replaced::Gone);
 }
 
+QString withEnding(const QString &chosen, bool server)
+{
+    if (QFileInfo(chosen).fileName().contains(QLatin1Char('.')))
+        return chosen;
+    return chosen + (server ? QStringLiteral(".dump") : QStringLiteral(".db"));
+}
+
 QString exitBackupPath()
 {
     return BackupGenerations::localBackup();
@@ -218,13 +271,20 @@ Result exitBackup(const std::function<void()> &whileWorking)
     // This machine's own file then holds little more than its settings; the
     // shop's data is on the server.
     if (Dialect::inUse() == Dialect::Engine::Postgres) {
+        const QString address = appState().ConnectionString;
         BackupGenerations::removeLeftovers(serverBackupPath());
-        return dumpTo(appState().ConnectionString, serverBackupPath(), whileWorking, Replaced::Kept);
+        if (Result r = freshOverOlder(address, serverBackupPath()); !r)
+            return r;
+        return dumpTo(address, serverBackupPath(), whileWorking, Replaced::Kept);
     }
+    // The database in use: a workstation's is the shared file, whose copy
+    // goes into this machine's own bak as well.
     QString error;
-    Db::Connection db = Db::open(DataFolder::localDatabase(), Schema::mainTables(), Db::Create::Never, &error);
+    Db::Connection db = Db::inUse(&error);
     if (!db.isValid())
         return Result::failed(Reason::noDatabase(), error);
+    if (Result r = freshOverOlder(db.databaseName(), exitBackupPath()); !r)
+        return r;
     const QString target = exitBackupPath();
     if (Result r = prepareFolder(target); !r)
         return r;

@@ -21,6 +21,10 @@ namespace DatabaseBackup {
 // database file itself.
 Result copyTo(Db::Connection source, const QString &target, const std::function<void()> &whileWorking = {});
 
+// The file a copy goes to when the operator typed `chosen`: with the ending
+// of its kind (".dump" for a server's, else ".db") when the name has none.
+QString withEnding(const QString &chosen, bool server);
+
 // The exit backup: bak/clcrm.db in the data folder.
 QString exitBackupPath();
 
@@ -31,11 +35,13 @@ QString serverBackupPath();
 // (no pg_dump): the server's own backups apply.
 bool serverWithoutDump();
 
-// A compacted copy of this machine's own database (whatever file is in use)
-// made with VACUUM INTO a fresh file beside the backup, then renamed onto
-// it; with a server in use, the server's database dumped into
-// serverBackupPath(). The backup it replaces stays beside it under its time
-// (see BackupGenerations), and what an interrupted backup left is removed.
+// A compacted copy of the database in use (a workstation's shared file too)
+// made with VACUUM INTO a fresh file beside the backup in this machine's bak,
+// then renamed onto it; with a server in use, the server's database dumped
+// into serverBackupPath(). The backup it replaces stays beside it under its
+// time (see BackupGenerations), and what an interrupted backup left is
+// removed. A database made empty at this start is refused while bak holds
+// backups made before it.
 Result exitBackup(const std::function<void()> &whileWorking = {});
 
 } // namespace DatabaseBackup

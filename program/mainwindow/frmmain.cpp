@@ -471,7 +471,7 @@ void frmMain::showList(ListMode mode, const ListQuery &query)
         shown = m_model->show(mode, query, busy.progress());
     }
     if (!shown) {
-        listReadFailed(m_model->lastError());
+        listReadFailed(m_model->failure());
         return;
     }
     const auto &columns = ListModes::columns(mode);

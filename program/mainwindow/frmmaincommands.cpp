@@ -31,6 +31,8 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
@@ -246,9 +248,15 @@ void frmMain::backUpDatabase()
     }
     // A server's copy is pg_dump's, restored with pg_restore, not a database file.
     const bool server = Dialect::inUse() == Dialect::Engine::Postgres;
-    const QString target = FilePicker::saveFileName(this, server ? QStringLiteral("数据库备份(*.dump);;所有文件(*)")
+    const QString chosen = FilePicker::saveFileName(this, server ? QStringLiteral("数据库备份(*.dump);;所有文件(*)")
                                                                  : QStringLiteral("数据库文件(*.db);;所有文件(*)"));
-    if (target.isEmpty())
+    if (chosen.isEmpty())
+        return;
+    // The dialog asked about the name as typed, not about the one with its ending.
+    const QString target = DatabaseBackup::withEnding(chosen, server);
+    if (target != chosen && QFileInfo::exists(target)
+        && !Messages::askYesNo(this, QStringLiteral("%1 已存在，要替换它吗？").arg(QDir::toNativeSeparators(target)),
+                               QStringLiteral("数据备份")))
         return;
     QString error;
     Db::Connection db = Db::inUse(&error);

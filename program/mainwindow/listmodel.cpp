@@ -2,13 +2,18 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 
 bool ListModel::show(ListMode mode, const ListQuery &query, const std::function<void(qint64)> &progress)
 {
-    if (!setQueryByPages(Db::inUse(), query, progress)) {
+    QString openError;
+    Db::Connection db = Db::inUse(&openError);
+    if (!setQueryByPages(db, query, progress)) {
         m_columns.clear();
+        m_failure = Db::readFailureToShow(db, lastError(), openError);
         return false;
     }
+    m_failure.clear();
     m_columns = ListModes::columns(mode);
     for (int i = 0; i < m_columns.size() && i < columnCount(); ++i)
         setHeaderData(i, Qt::Horizontal, m_columns.at(i).caption);

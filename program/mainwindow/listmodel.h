@@ -18,10 +18,14 @@ public:
     // run. A list in another order than its key's is read whole; `progress`
     // hears how far.
     bool show(ListMode mode, const ListQuery &query, const std::function<void(qint64)> &progress = {});
+    // Why the last show() failed, "读取数据失败：…", with why the database
+    // could not be opened when that was the trouble.
+    const QString &failure() const { return m_failure; }
 
 protected:
     QVariant display(int column, const QVariant &stored) const override;
 
 private:
     QList<ListModes::Column> m_columns;
+    QString m_failure;
 };

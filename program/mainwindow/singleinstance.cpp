@@ -20,11 +20,15 @@ std::function<void()> &endHandler()
 Claim claim()
 {
     FileModes::makeFolder(DataFolder::path());
-    auto lock = std::make_unique<QLockFile>(DataFolder::file(QStringLiteral("Cl_HY.lock")));
+    const QString path = DataFolder::file(QStringLiteral("Cl_HY.lock"));
+    auto lock = std::make_unique<QLockFile>(path);
     // Only a dead owner makes a lock stale, however long the first copy runs.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
+    if (lock->tryLock(0)) {
+        // QLockFile writes it under the umask; the data folder's files are the owner's alone.
+        FileModes::settle(path);
         return {std::move(lock), false};
+    }
     return {nullptr, lock->error() == QLockFile::LockFailedError};
 }
 

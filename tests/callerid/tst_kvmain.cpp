@@ -11,12 +11,15 @@
 #include "shared/data/clock.h"
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/fixturefiles.h"
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
+#include "support/readfailure.h"
 #include "support/testenvironment.h"
+#include "support/testserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +30,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <string_view>
 
 using namespace CallerFixture;
 
@@ -193,6 +198,55 @@ private slots:
         QCOMPARE(list(kv)->topLevelItemCount(), 0);
         QCOMPARE(Kit::textOf(kv, QStringLiteral("ldian")), QStringLiteral("0"));
         QVERIFY(displayShows(kv, "Picture3", QStringLiteral("0")));
+    }
+
+    // A day list that cannot be read (the server stopped, the file
+    // damaged) says so and why, never an empty day with a count of 0.
+    void dayListThatCannotBeReadSaysSo_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("file") << false;
+        QTest::newRow("server") << true;
+    }
+    void dayListThatCannotBeReadSaysSo()
+    {
+        QFETCH(bool, server);
+        if (server && !TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        Clock::Pinned now(QDateTime(QDate(2026, 5, 31), QTime(12, 0)));
+        if (server)
+            db = env->useDatabase(Dialect::Engine::Postgres);
+        addDayOfCalls();
+        KvMain *kv = load(false);
+        Kit::click(kv, QStringLiteral("image12"));
+        QCOMPARE(list(kv)->topLevelItemCount(), 3);
+        if (server) {
+            const QString name = db.databaseName();
+            QVERIFY(TestServer::admin(QStringLiteral("alter database \"%1\" allow_connections false").arg(name)));
+            QVERIFY(TestServer::admin(
+                QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'").arg(name)));
+        } else {
+            FixtureFiles::write(db.databaseName(), QByteArray(8192, 'x'));
+        }
+        const QString first = server ? DbTrouble::reason(DbTrouble::Kind::ConnectionLost)
+                                     : DbTrouble::reason(DbTrouble::Kind::Damaged);
+        // Today's list again, then the day before: each says it, with why.
+        for (const char *button : {"image12", "image14"}) {
+            env->messages().clear();
+            Kit::click(kv, QLatin1String(button));
+            QCOMPARE(env->messages().shown().size(), 1);
+            const Messages::Box box = env->messages().last();
+            QVERIFY2(saysWhyNot(box.text), qPrintable(box.text));
+            if (button == std::string_view("image12"))
+                QVERIFY2(box.text.startsWith(QStringLiteral("读取数据失败：") + first), qPrintable(box.text));
+            // Not the bare "could not be opened" without a reason.
+            QVERIFY2(box.text != QStringLiteral("读取数据失败：数据库无法打开"), qPrintable(box.text));
+            QCOMPARE(box.icon, Messages::Icon::Critical);
+            QCOMPARE(box.title, kv->windowTitle());
+            QCOMPARE(list(kv)->topLevelItemCount(), 0);
+            QCOMPARE(Kit::textOf(kv, QStringLiteral("ldian")), QString());
+            QVERIFY(displayShows(kv, "Picture3", QString()));
+        }
     }
 
     void sortingTurnsOverAtEveryClickAndOutlivesARefill()

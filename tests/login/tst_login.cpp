@@ -7,6 +7,7 @@
 #include "shared/data/backupgenerations.h"
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/drivesettings.h"
 #include "shared/data/folders.h"
 #include "shared/data/passwords.h"
@@ -15,6 +16,7 @@
 #include "support/fixturefiles.h"
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QApplication>
@@ -24,6 +26,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -275,75 +282,185 @@ private slots:
         QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from CL_Cidlist where WavFile = ''"), {}})->toInt(), 2);
     }
 
-    // A shop whose database is missing, empty or damaged beside its backups:
-    // the start says where it looked, why, and which backup to put back; the
-    // backups stay as they are and no empty database takes the shop's place.
-    void troubleWithTheShopsOwnDatabaseIsSaid_data()
+    // A database file that cannot be used, in a data folder that holds the
+    // shop's data (two exit backups) and in a new one: the start says where
+    // it looked and why, how to put a backup back, and asks nothing, since
+    // the work mode it would change lives in that very file. The file stays
+    // byte for byte as it was and bak is untouched; only a new folder's
+    // missing or empty file becomes a new database.
+    void startWithADatabaseFileThatCannotBeUsed_data()
     {
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<QString>("reason");
-        QTest::addColumn<bool>("openWorkMode");
-        QTest::newRow("missing beside bak") << "missing" << "数据库文件不存在" << false;
-        QTest::newRow("empty beside bak") << "empty" << "数据库文件是空的" << false;
-        QTest::newRow("damaged, work mode opened") << "damaged" << "数据库文件已损坏，或不是本程序的数据库（file is not a database）" << true;
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("holdsData");
+        QTest::addColumn<QString>("reason"); // empty: a new database is made
+        const QList<std::pair<const char *, QString>> kinds = {
+            {"missing", QStringLiteral("数据库文件不存在")},
+            {"empty", QStringLiteral("数据库文件是空的")},
+            {"garbage", QStringLiteral("数据库文件已损坏，或不是本程序的数据库（file is not a database）")},
+            {"cut short", QStringLiteral("数据库文件已损坏，或不是本程序的数据库（database disk image is malformed）")},
+            {"another program's database", QStringLiteral("数据库文件不是本程序的数据库（其中的数据表：list、ybqh）")},
+            {"no tables", QStringLiteral("数据库文件不是本程序的数据库（其中没有数据表）")},
+        };
+        for (const auto &[kind, reason] : kinds) {
+            QTest::addRow("%s, folder holding data", kind) << QString::fromLatin1(kind) << true << reason;
+            const bool made = kind == QLatin1String("missing") || kind == QLatin1String("empty");
+            QTest::addRow("%s, new folder", kind) << QString::fromLatin1(kind) << false << (made ? QString() : reason);
+        }
     }
-    void troubleWithTheShopsOwnDatabaseIsSaid()
+    void startWithADatabaseFileThatCannotBeUsed()
     {
-        QFETCH(QString, state);
+        QFETCH(QString, kind);
+        QFETCH(bool, holdsData);
         QFETCH(QString, reason);
-        QFETCH(bool, openWorkMode);
         TestEnvironment env;
         const QString database = DataFolder::localDatabase();
-        QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("insert into company (HY_NO, HY_XM) values ('1001', '张三')"), {}}));
+        // A shop with enough members that its last pages hold nothing but them.
+        QVERIFY(TableRows::addNumberedMembers(env.useLocalDatabase(), 2000));
         Db::closeAll();
-        // Two exit backups: an earlier one under its time, the newest under the fixed name.
         const QString newest = BackupGenerations::localBackup();
-        const QString earlier = DataFolder::file(QStringLiteral("bak/clcrm-20260101-100000.db"));
-        QVERIFY(QDir().mkpath(QFileInfo(newest).absolutePath()));
-        QVERIFY(QFile::copy(database, earlier));
-        QVERIFY(QFile::copy(database, newest));
         const QDateTime madeAt(QDate(2026, 5, 30), QTime(18, 30));
-        {
+        if (holdsData) {
+            // Two exit backups: an earlier one under its time, the newest under the fixed name.
+            QVERIFY(QDir().mkpath(QFileInfo(newest).absolutePath()));
+            QVERIFY(QFile::copy(database, DataFolder::file(QStringLiteral("bak/clcrm-20260101-100000.db"))));
+            QVERIFY(QFile::copy(database, newest));
             QFile f(newest);
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(madeAt, QFileDevice::FileModificationTime));
         }
-        const QByteArray kept = FixtureFiles::contentOf(newest);
-        QByteArray left;
-        if (state == QLatin1String("missing"))
-            QVERIFY(QFile::remove(database));
-        else
-            FixtureFiles::write(database, left = state == QLatin1String("empty") ? QByteArray() : QByteArray(4096, '#'));
+        const QString shop = env.path(QStringLiteral("shop.db"));
+        QVERIFY(QFile::rename(database, shop));
+        if (kind == QLatin1String("empty")) {
+            FixtureFiles::write(database, QByteArray());
+        } else if (kind == QLatin1String("garbage")) {
+            FixtureFiles::write(database, QByteArray(4096, '#'));
+        } else if (kind == QLatin1String("cut short")) {
+            // A copy that stopped short of the last pages: the first pages,
+            // with every table named, are whole.
+            QVERIFY(QFile::copy(shop, database));
+            FixtureFiles::cutShort(database, 4 * 4096);
+        } else if (kind == QLatin1String("another program's database")) {
+            FixtureFiles::writeSqlite(database, {QStringLiteral("create table list (num text, area text, t text)"),
+                                                 QStringLiteral("insert into list values ('1391234', '江苏省', '常州市')"),
+                                                 QStringLiteral("create table ybqh (qh text, sm text, dq text)")});
+        } else if (kind == QLatin1String("no tables")) {
+            FixtureFiles::writeSqlite(database, {QStringLiteral("pragma user_version = 7")});
+        }
+        const bool there = QFileInfo::exists(database);
+        const QByteArray left = FixtureFiles::contentOf(database);
+        const QMap<QString, QByteArray> backups = FixtureFiles::tree(DataFolder::file(QStringLiteral("bak")));
 
-        env.messages().answerNext(openWorkMode ? Messages::Answer::Yes : Messages::Answer::No);
         frmLogin dialog;
         const QList<Messages::Box> said = shownAtStart(env, dialog);
+        auto *names = dialog.findChild<QComboBox *>(QStringLiteral("text1"));
+        QCOMPARE(FixtureFiles::tree(DataFolder::file(QStringLiteral("bak"))), backups);
+        QCOMPARE(QFileInfo::exists(DataFolder::file(QStringLiteral("bak"))), holdsData);
+        if (reason.isEmpty()) {
+            // A new folder's own new database.
+            QCOMPARE(said.size(), 0);
+            QCOMPARE(names->currentText(), QStringLiteral("system"));
+            QCOMPARE(membersIn(database), 0);
+            return;
+        }
         QCOMPARE(said.size(), 1);
         const Messages::Box box = said.first();
         QCOMPARE(box.title, QStringLiteral("数据库无法打开"));
-        QCOMPARE(box.buttons, Messages::Buttons::YesNo);
+        QCOMPARE(box.buttons, Messages::Buttons::Ok);
         QCOMPARE(box.icon, Messages::Icon::Critical);
         const QStringList lines = box.text.split(QLatin1Char('\n'));
         QCOMPARE(lines.at(1), QStringLiteral("查找的位置：数据库文件 ") + database);
-        QCOMPARE(lines.at(2), QStringLiteral("原因：") + reason);
-        QCOMPARE(box.text.contains(QStringLiteral("程序不会用一个新的空数据库代替它")), state != QLatin1String("damaged"));
-        QVERIFY2(box.text.contains(QStringLiteral("最新的备份：%1（2026-05-30 18:30）").arg(newest)), qPrintable(box.text));
-        QVERIFY(box.text.contains(QStringLiteral("把这个备份文件复制为 %1（替换原来的文件），再启动本程序").arg(database)));
-        QVERIFY(box.text.contains(QStringLiteral("更早的备份也在同一文件夹中")));
-        QVERIFY(box.text.endsWith(QStringLiteral("现在打开“联网设置”吗？")));
-        QCOMPARE(WindowRegistry::isShown<frmNetSet>(), openWorkMode);
+        QVERIFY2(lines.at(2).startsWith(QStringLiteral("原因：") + reason), qPrintable(lines.at(2)));
+        QVERIFY(!box.text.contains(QStringLiteral("联网设置")));
+        QVERIFY(!WindowRegistry::isOpen<frmNetSet>());
+        const bool notOurs = reason.startsWith(DbTrouble::reason(DbTrouble::Kind::NotOurs));
+        QCOMPARE(box.text.contains(QStringLiteral("程序没有改动这个文件，也不会在其中建立数据表。")), notOurs);
+        QCOMPARE(box.text.contains(QStringLiteral("程序不会用一个新的空数据库代替它")),
+                 holdsData && (kind == QLatin1String("missing") || kind == QLatin1String("empty")));
+        if (holdsData) {
+            QVERIFY2(box.text.contains(QStringLiteral("最新的备份：%1（2026-05-30 18:30）").arg(newest)), qPrintable(box.text));
+            QVERIFY(box.text.contains(QStringLiteral("把这个备份文件复制为 %1（替换原来的文件），再启动本程序").arg(database)));
+            QVERIFY(box.text.contains(QStringLiteral("更早的备份也在同一文件夹中")));
+        } else {
+            QVERIFY(box.text.contains(QStringLiteral("在 %1 中没有找到备份。").arg(DataFolder::file(QStringLiteral("bak")))));
+        }
 
         // The login stays as it was: nobody to choose.
+        QCOMPARE(names->count(), 0);
+        dialog.login();
+        QCOMPARE(env.messages().last().text, QStringLiteral("用户名不能为空"));
+        // Nothing took the file's place, nothing was written into it.
+        QCOMPARE(QFileInfo::exists(database), there);
+        QCOMPARE(FixtureFiles::contentOf(database), left);
+        Db::closeAll();
+        QCOMPARE(FixtureFiles::contentOf(database), left);
+        QCOMPARE(FixtureFiles::tree(DataFolder::file(QStringLiteral("bak"))), backups);
+    }
+
+    // A data folder the program cannot make or write: said at start with the
+    // folder, why (the system's words once) and what to do, nothing asked
+    // and nothing made.
+    void dataFolderThatCannotBeMadeOrWrittenSaysWhy_data()
+    {
+        QTest::addColumn<QString>("home");     // CLCRM_HOME, in the test's folder
+        QTest::addColumn<QString>("folder");   // the folder named
+        QTest::addColumn<int>("error");        // what the system says
+        QTest::addColumn<QString>("fileInPlace");
+        QTest::addColumn<QString>("locked");   // a folder the account may not write
+        QTest::newRow("a file in its place") << "afile" << "afile" << ENOTDIR << "afile" << "";
+        QTest::newRow("beneath a file") << "afile/shop" << "afile/shop" << ENOTDIR << "afile" << "";
+        QTest::newRow("beneath a folder the account may not write") << "locked/shop" << "locked/shop" << EACCES << "" << "locked";
+        QTest::newRow("a read-only data folder") << "locked" << "locked" << EACCES << "" << "locked";
+        QTest::newRow("a read-only clcrm folder") << "shop" << "shop/clcrm" << EACCES << "" << "shop/clcrm";
+    }
+    void dataFolderThatCannotBeMadeOrWrittenSaysWhy()
+    {
+        QFETCH(QString, home);
+        QFETCH(QString, folder);
+        QFETCH(int, error);
+        QFETCH(QString, fileInPlace);
+        QFETCH(QString, locked);
+        if (!locked.isEmpty() && ::geteuid() == 0)
+            QSKIP("the superuser may write any folder");
+        TestEnvironment env;
+        FixtureFiles::write(env.path(QStringLiteral("afile")), "the shop's notes");
+        if (!locked.isEmpty()) {
+            QVERIFY(QDir().mkpath(env.path(locked)));
+            QVERIFY(QFile::setPermissions(env.path(locked), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const QString account = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+        qputenv("CLCRM_HOME", env.path(home).toUtf8());
+
+        frmLogin dialog;
+        const QList<Messages::Box> said = shownAtStart(env, dialog);
+        if (!locked.isEmpty())
+            QFile::setPermissions(env.path(locked), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(said.size(), 1);
+        const Messages::Box box = said.first();
+        QCOMPARE(box.title, QStringLiteral("数据库无法打开"));
+        QCOMPARE(box.buttons, Messages::Buttons::Ok);
+        QCOMPARE(box.icon, Messages::Icon::Critical);
+        const QStringList lines = box.text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.at(1), QStringLiteral("查找的位置：数据文件夹 ") + env.path(folder));
+        QCOMPARE(lines.at(2), QStringLiteral("原因：本程序所用的账户不能建立或写入数据文件夹（%1）")
+                                  .arg(QString::fromLocal8Bit(std::strerror(error))));
+        if (fileInPlace.isEmpty()) {
+            QVERIFY2(lines.at(3).startsWith(QStringLiteral("请建立这个文件夹并交给账户 %1（例如：sudo mkdir -p %2 && sudo chown %1: %2）")
+                                                .arg(account, env.path(folder))),
+                     qPrintable(lines.at(3)));
+        } else {
+            QVERIFY2(lines.at(3).startsWith(QStringLiteral("%1 是一个文件，不是文件夹").arg(env.path(fileInPlace))),
+                     qPrintable(lines.at(3)));
+        }
+        QVERIFY(lines.at(3).contains(QStringLiteral("CLCRM_HOME")));
+        QVERIFY(!WindowRegistry::isOpen<frmNetSet>());
         QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("text1"))->count(), 0);
         dialog.login();
         QCOMPARE(env.messages().last().text, QStringLiteral("用户名不能为空"));
-        // Nothing took the shop's place, and the backups are untouched.
-        QCOMPARE(QFileInfo::exists(database), state != QLatin1String("missing"));
-        if (state != QLatin1String("missing"))
-            QCOMPARE(FixtureFiles::contentOf(database), left);
-        QCOMPARE(FixtureFiles::contentOf(newest), kept);
-        QCOMPARE(membersIn(newest), 1);
-        QCOMPARE(membersIn(earlier), 1);
+        // Nothing was made, and the file in the way is as it was.
+        QCOMPARE(FixtureFiles::contentOf(env.path(QStringLiteral("afile"))), QByteArray("the shop's notes"));
+        QVERIFY(!QFileInfo::exists(env.path(folder) + QStringLiteral("/clcrm/clcrm.db")));
+        QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("locked/shop"))));
+        qputenv("CLCRM_HOME", env.home().toUtf8());
     }
 
     void workstationWithMissingShareSaysWhere()

@@ -8,6 +8,7 @@
 #include "login/loginservice.h"
 #include "login/shopcopy.h"
 #include "login/workmode.h"
+#include "mainwindow/databasebackup.h"
 #include "mainwindow/frmmain.h"
 
 #include "openers.h"
@@ -16,6 +17,7 @@
 #include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
 #include "shared/data/drivesettings.h"
+#include "shared/data/folders.h"
 #include "shared/data/passwords.h"
 #include "shared/data/serveraddress.h"
 #include "shared/ui/windowregistry.h"
@@ -199,6 +201,8 @@ private slots:
                          {Passwords::hash(QString())}}));
         const QString address = env.emptyServerDatabase();
         pointThisMachineAt(address);
+        // A dump this counter made of another server before.
+        FixtureFiles::write(DatabaseBackup::serverBackupPath(), "PGDMP of the shop before");
 
         frmLogin dialog;
         // This machine's own operators, since the server has none yet.
@@ -218,6 +222,10 @@ private slots:
             // With the rows every new database ships with.
             QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from industry"), {}})->toInt(), 2);
             QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from DriveInfo"), {}})->toInt(), 1);
+            // Its empty shop never takes the place of the dump made before.
+            QVERIFY(!DatabaseBackup::exitBackup());
+            QCOMPARE(FixtureFiles::filesIn(DataFolder::file(QStringLiteral("bak"))), QStringList{QStringLiteral("clcrm.dump")});
+            QCOMPARE(FixtureFiles::contentOf(DatabaseBackup::serverBackupPath()), QByteArray("PGDMP of the shop before"));
             closeMainWindow();
         }
     }
@@ -232,7 +240,10 @@ private slots:
         QTest::newRow("nothing listens there") << "port" << DbTrouble::Kind::NoAnswer;
         QTest::newRow("no such database") << "database" << DbTrouble::Kind::NoSuchDatabase;
         QTest::newRow("wrong password") << "password" << DbTrouble::Kind::LoginRefused;
-        QTest::newRow("no password at all") << "nopassword" << DbTrouble::Kind::LoginRefused;
+        QTest::newRow("no password at all") << "nopassword" << DbTrouble::Kind::NoPassword;
+        // The password line names the shop's database, the address a mistyped one.
+        QTest::newRow("mistyped database, password line for the right one") << "typo" << DbTrouble::Kind::NoPassword;
+        QTest::newRow("mistyped database, password line for any") << "typo*" << DbTrouble::Kind::NoSuchDatabase;
         QTest::newRow("malformed address") << "malformed" << DbTrouble::Kind::BadAddress;
     }
     void unreachableServerIsSaidAtStart()
@@ -251,6 +262,12 @@ private slots:
             writePasswordFile(Db::serverPasswordFile(), QStringLiteral("wrong"));
         else if (what == QLatin1String("malformed"))
             workPath = QStringLiteral("postgresql://") + role();
+        if (what.startsWith(QLatin1String("typo"))) {
+            const QString database = what.endsWith(QLatin1Char('*')) ? QStringLiteral("*") : ServerAddress::parse(address)->database;
+            FixtureFiles::write(Db::serverPasswordFile(), QStringLiteral("*:*:%1:%2:%3\n").arg(database, role(), secret).toUtf8());
+            QVERIFY(QFile::setPermissions(Db::serverPasswordFile(), QFile::ReadOwner | QFile::WriteOwner));
+            workPath = TestServer::changed(address, role(), 0, ServerAddress::parse(address)->database + QStringLiteral("x"));
+        }
         const QByteArray pgpass = qgetenv("PGPASSFILE");
         qputenv("PGPASSFILE", env.path(QStringLiteral("none")).toUtf8());
         pointThisMachineAt(workPath);

@@ -15,6 +15,7 @@
 #include "shared/data/folders.h"
 
 #include "support/fixturefiles.h"
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QDateTime>
@@ -44,6 +45,20 @@ int membersIn(const QString &file)
     }
     Db::close(file);
     return count;
+}
+
+QStringList namesIn(const QString &file)
+{
+    QStringList names;
+    {
+        const Db::Connection db = Db::open(file, {}, Db::Create::Never);
+        Db::Query q(db);
+        if (q.exec(QStringLiteral("select HY_XM from company order by HY_ID")))
+            while (q.next())
+                names << q.value(0).toString();
+    }
+    Db::close(file);
+    return names;
 }
 
 // The process's umask while it lives.
@@ -120,6 +135,54 @@ private slots:
         const QString named = bak + madeAt.toString(QStringLiteral("'/clcrm-'yyyyMMdd-HHmmss'.db'"));
         QCOMPARE(BackupGenerations::all(newest).mid(0, 2), (QStringList{newest, named}));
         QCOMPARE(membersIn(named), 12);
+    }
+
+    // A workstation on a shared folder backs up the database it works on,
+    // into its own bak, not its own unused file.
+    void workstationBacksUpTheSharedDatabase()
+    {
+        TestEnvironment env;
+        Db::Connection local = env.useLocalDatabase();
+        QVERIFY(Db::run(local, {QStringLiteral("insert into company (HY_XM) values ('only here')"), {}}));
+        QTemporaryDir outside;
+        const QString shared = outside.filePath(QStringLiteral("share/clcrm.db"));
+        QVERIFY(QDir().mkpath(QFileInfo(shared).absolutePath()));
+        QVERIFY(QFile::copy(DataFolder::localDatabase(), shared));
+        Db::Connection shop = Db::open(shared, Schema::mainTables(), Db::Create::Never);
+        QVERIFY(Db::run(shop, {QStringLiteral("delete from company"), {}}));
+        QVERIFY(TableRows::addNumberedMembers(shop, 3));
+        appState().ConnectionString = shared;
+
+        const Result done = DatabaseBackup::exitBackup();
+        QVERIFY2(done, qPrintable(done.error));
+        QCOMPARE(DatabaseBackup::exitBackupPath(), DataFolder::file(QStringLiteral("bak/clcrm.db")));
+        QCOMPARE(membersIn(DatabaseBackup::exitBackupPath()), 3);
+        QCOMPARE(namesIn(DatabaseBackup::exitBackupPath()), (QStringList{"m1", "m2", "m3"}));
+        // Nothing is left in the shared folder.
+        QCOMPARE(FixtureFiles::filesIn(QFileInfo(shared).absolutePath()), QStringList{QStringLiteral("clcrm.db")});
+    }
+
+    // A database the program made empty at this start is never backed up
+    // over the backups that were in bak before it, nor pushes them out.
+    void aFreshDatabaseLeavesEarlierBackupsAlone()
+    {
+        TestEnvironment env;
+        Db::Connection fresh = Db::local(); // a new folder: made now
+        QVERIFY(fresh.isValid());
+        appState().ConnectionString = fresh.databaseName();
+        // The shop's backups, put back while the program ran.
+        const QString bak = DataFolder::file(QStringLiteral("bak"));
+        QVERIFY(QDir().mkpath(bak));
+        for (const char *name : {"clcrm.db", "clcrm-20260101-100000.db"})
+            QVERIFY(QFile::copy(fresh.databaseName(), bak + QLatin1Char('/') + QLatin1String(name)));
+        const QMap<QString, QByteArray> before = FixtureFiles::tree(bak);
+
+        for (int exit = 0; exit < BackupGenerations::kept + 1; ++exit) {
+            const Result done = DatabaseBackup::exitBackup();
+            QVERIFY(!done);
+            QCOMPARE(done.error, QStringLiteral("数据库是本次启动时新建的，不会替换 %1 中以前的备份").arg(bak));
+        }
+        QCOMPARE(FixtureFiles::tree(bak), before);
     }
 
     void writtenFilesAreTheOwnersAloneUnlessShared_data()

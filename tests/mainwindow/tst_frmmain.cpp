@@ -37,6 +37,8 @@
 #include <QTreeWidget>
 #include <QSet>
 
+#include <sys/stat.h>
+
 namespace {
 
 int programEnds = 0;
@@ -346,6 +348,20 @@ private slots:
             QVERIFY(w.findChild<QTableView *>(QStringLiteral("DataGrid1")));
         }
         qputenv("CLCRM_HOME", env->home().toUtf8());
+    }
+
+    // The lock lies in the private data folder: its owner's alone, whatever the umask.
+    void lockIsTheOwnersAlone()
+    {
+        const mode_t before = ::umask(002);
+        env->loginAs(QStringLiteral("system"), TestEnvironment::rights("1", {}, true));
+        {
+            frmMain w;
+            struct stat st{};
+            QCOMPARE(::stat(QFile::encodeName(DataFolder::file(QStringLiteral("Cl_HY.lock"))).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        }
+        ::umask(before);
     }
 
     void copyOfAnotherProcessHoldsTheLock()

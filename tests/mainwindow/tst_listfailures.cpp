@@ -75,6 +75,17 @@ private slots:
         QVERIFY2(saysWhyNot(env->messages().last().text),
                  qPrintable(env->messages().last().text));
         QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+
+        // Asked again, once the database is known to be gone: why, as every
+        // other window says it (a server that takes no new session, as a lost
+        // connection).
+        Kit::click(&w, QStringLiteral("mnuActionList"));
+        QCOMPARE(env->messages().shown().size(), 2);
+        const QString again = env->messages().last().text;
+        QVERIFY2(saysWhyNot(again) && again != QStringLiteral("读取数据失败：数据库无法打开"), qPrintable(again));
+        if (TestEngines::onServer())
+            QVERIFY2(again.startsWith(QStringLiteral("读取数据失败：与数据库服务器的连接中断了（")), qPrintable(again));
+        QCOMPARE(count(w), QStringLiteral("读取数据失败"));
     }
 
     // Scrolled on to rows not read yet: said once, and the count goes.

@@ -539,6 +539,52 @@ private slots:
         QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from company"), {}})->toInt(), 1);
     }
 
+    // A name typed without an ending gets the database file's; the dialog
+    // asked about the name as typed, so a file under the full name is
+    // replaced only when the operator agrees.
+    void databaseCopyTypedWithoutAnEnding_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("a new name") << false << false;
+        QTest::newRow("the full name taken, kept") << true << false;
+        QTest::newRow("the full name taken, replaced") << true << true;
+    }
+    void databaseCopyTypedWithoutAnEnding()
+    {
+        QFETCH(bool, taken);
+        QFETCH(bool, replace);
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('kept')"), {}}));
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("3"));
+        frmMain w;
+        ScriptedPicker picker;
+        const QString typed = env->path(QStringLiteral("copies/manual"));
+        const QString full = typed + QStringLiteral(".db");
+        if (taken) {
+            FixtureFiles::write(full, "an earlier copy");
+            env->messages().answerNext(replace ? Messages::Answer::Yes : Messages::Answer::No);
+        }
+        picker.answers() << typed;
+        Kit::click(&w, QStringLiteral("mnudatabak"));
+        QStringList said;
+        if (taken)
+            said << QStringLiteral("%1 已存在，要替换它吗？").arg(full);
+        if (!taken || replace)
+            said << QStringLiteral("数据库备份成功完成!");
+        QCOMPARE(env->messages().texts(), said);
+        QVERIFY(!QFileInfo::exists(typed));
+        if (taken && !replace) {
+            QCOMPARE(FixtureFiles::contentOf(full), QByteArray("an earlier copy"));
+            return;
+        }
+        {
+            const Db::Connection copy = Db::open(full, {}, Db::Create::Never);
+            QVERIFY(copy.isValid());
+            QCOMPARE(Db::scalar(copy, {QStringLiteral("select HY_XM from company"), {}})->toString(), QStringLiteral("kept"));
+        }
+        Db::close(full);
+    }
+
     void reminderTimerOpensTheReminderWindowWhenDue()
     {
         Clock::Pinned now(QDateTime(QDate(2026, 5, 31), QTime(9, 0)));

@@ -162,7 +162,7 @@ private slots:
         QVERIFY(!MemberExport::write(Db::Connection(), ListQueries::allMembers(), path));
     }
 
-    void exitBackupIsACompactedCopyOfTheLocalFile()
+    void exitBackupIsACompactedCopyOfTheDatabaseInUse()
     {
         {
             Db::Transaction t(db);
@@ -173,8 +173,9 @@ private slots:
         }
         run(db, QStringLiteral("delete from company where HY_ID > 2"));
         QVERIFY(Db::scalar(db, {QStringLiteral("pragma freelist_count"), {}})->toInt() > 0);
-        // On a workstation the database in use is the server's; the backup
-        // still copies this machine's own file.
+        // On a workstation the database in use is the shared one; the
+        // backup copies it, not this machine's own file, into this
+        // machine's bak.
         const QString server = env->path(QStringLiteral("server/clcrm.db"));
         QDir().mkpath(QFileInfo(server).absolutePath());
         QVERIFY(QFile::copy(db.databaseName(), server));
@@ -185,23 +186,23 @@ private slots:
         QVERIFY2(done, qPrintable(done.error));
         const QString backup = DatabaseBackup::exitBackupPath();
         QCOMPARE(backup, DataFolder::file(QStringLiteral("bak/clcrm.db")));
-        QVERIFY(QFileInfo(backup).size() < QFileInfo(db.databaseName()).size());
+        QVERIFY(QFileInfo(backup).size() < QFileInfo(server).size());
         {
             OtherFile copy(backup);
             QCOMPARE(copy.value(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
             QCOMPARE(copy.value(QStringLiteral("pragma freelist_count")).toInt(), 0);
-            QCOMPARE(names(copy.db()), QStringLiteral("local,m1"));
+            QCOMPARE(names(copy.db()), QStringLiteral("m0,m1"));
             copy.close();
         }
         // A second backup takes the fixed name; the first stays beside it
         // under its time, and nothing else is left.
-        run(db, QStringLiteral("insert into company (HY_XM) values ('later')"));
+        run(Db::inUse(), QStringLiteral("insert into company (HY_XM) values ('later')"));
         QVERIFY(DatabaseBackup::exitBackup());
         const QStringList kept = QDir(QFileInfo(backup).absolutePath()).entryList(QDir::Files);
         QCOMPARE(kept.size(), 2);
         QVERIFY(kept.contains(QStringLiteral("clcrm.db")));
         OtherFile copy(backup);
-        QCOMPARE(names(copy.db()), QStringLiteral("local,m1,later"));
+        QCOMPARE(names(copy.db()), QStringLiteral("m0,m1,later"));
         copy.close();
     }
 

@@ -214,6 +214,7 @@ private slots:
         QVERIFY2(text.startsWith(said + QStringLiteral("（")), qPrintable(text));
         QCOMPARE(text.count(QStringLiteral("（")), 1);
         QVERIFY(text.count(QStringLiteral("数据库无法打开")) <= 1);
+        QVERIFY2(!text.contains(QStringLiteral("()")) && !text.contains(QStringLiteral("（）")), qPrintable(text));
         QVERIFY(WindowRegistry::isOpen<frmCustAdd>());
         if (how == QLatin1String("session")) {
             // The server is there: saving again goes through.
@@ -221,6 +222,51 @@ private slots:
             QCOMPARE(env.messages().last().text, QStringLiteral("会员资料输入成功！"));
             QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from company where HY_XM = '王五'"), {}})->toInt(), 1);
         }
+    }
+
+    // The operators' saves say why too, and the driver's text never ends
+    // in the empty brackets of a state the lost server never gave.
+    void operatorSavesOnAServerThatWentAwaySayWhy_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("said");
+        const QString lost = QStringLiteral("保存失败：") + DbTrouble::reason(DbTrouble::Kind::ConnectionLost) + QStringLiteral("（");
+        const QString gone = QStringLiteral("保存失败：数据库无法打开，") + DbTrouble::reason(DbTrouble::Kind::NoAnswer) + QStringLiteral("（");
+        QTest::newRow("add, session ended") << "session" << "command1" << lost;
+        QTest::newRow("add, no longer answers") << "port" << "command1" << gone;
+        QTest::newRow("modify, session ended") << "session" << "command3" << lost;
+        QTest::newRow("modify, no longer answers") << "port" << "command3" << gone;
+    }
+    void operatorSavesOnAServerThatWentAwaySayWhy()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, button);
+        QFETCH(QString, said);
+        if (TestEngines::skipUnavailable())
+            return;
+        if (!TestEngines::onServer())
+            QSKIP("a server's trouble");
+        TestEnvironment env;
+        env.useDatabase(TestEngines::current());
+        env.loginAs(QStringLiteral("system"), TestEnvironment::rights("1", {}, true));
+        auto *dialog = WindowRegistry::open<frmUserManage>();
+        Kit::type(dialog, {{"User_name", "system"}});
+        auto address = ServerAddress::parse(appState().ConnectionString);
+        if (how == QLatin1String("port")) {
+            address->port = 1;
+            appState().ConnectionString = address->text();
+        } else {
+            QVERIFY(TestServer::admin(
+                QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'").arg(address->database)));
+        }
+        env.messages().clear();
+        Kit::click(dialog, button);
+        QCOMPARE(env.messages().shown().size(), 1);
+        const QString text = env.messages().last().text;
+        QVERIFY2(text.startsWith(said), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("（")), 1);
+        QVERIFY2(!text.contains(QStringLiteral("()")) && !text.contains(QStringLiteral("（）")), qPrintable(text));
     }
 };
 

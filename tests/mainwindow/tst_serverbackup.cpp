@@ -9,6 +9,7 @@
 #include "shared/data/appstate.h"
 #include "shared/data/backupgenerations.h"
 #include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
 #include "shared/data/folders.h"
 #include "shared/data/serveraddress.h"
@@ -160,6 +161,12 @@ private slots:
         QCOMPARE(env->messages().last().title, QStringLiteral("数据备份"));
         QVERIFY(isDump(target));
         QCOMPARE(restoredMembers(*env, target), (QStringList{QStringLiteral("张三"), QStringLiteral("O'Brien")}));
+        // A name typed without an ending gets a dump's.
+        picker.answers() << env->path(QStringLiteral("copies/manual"));
+        Kit::click(&w, QStringLiteral("mnudatabak"));
+        QCOMPARE(env->messages().last().text, QStringLiteral("数据库备份成功完成!"));
+        QVERIFY(isDump(env->path(QStringLiteral("copies/manual.dump"))));
+        QVERIFY(!QFileInfo::exists(env->path(QStringLiteral("copies/manual"))));
     }
 
     void withoutPgDumpTheServersBackupsApply()
@@ -189,7 +196,12 @@ private slots:
         appState().ConnectionString = nowhere->text();
         const Result done = DatabaseBackup::exitBackup();
         QVERIFY(!done);
-        QVERIFY2(done.error.startsWith(Reason::writeFailed()), qPrintable(done.error));
+        // Said as what it is, once, on one line: not a refused write, not
+        // pg_dump's own line breaks and tabs.
+        QVERIFY2(done.error.startsWith(DbTrouble::reason(DbTrouble::Kind::NoAnswer) + QStringLiteral("（pg_dump")),
+                 qPrintable(done.error));
+        QCOMPARE(done.error.count(QStringLiteral("（")), 1);
+        QVERIFY(!done.error.contains(QLatin1Char('\n')) && !done.error.contains(QLatin1Char('\t')));
         QVERIFY(!QFile::exists(DatabaseBackup::serverBackupPath()));
         QVERIFY(QDir(DataFolder::file(QStringLiteral("bak"))).entryList(QDir::Files).isEmpty());
     }

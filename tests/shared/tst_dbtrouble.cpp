@@ -11,6 +11,7 @@
 #include "shared/data/serveraddress.h"
 
 #include "support/fixturefiles.h"
+#include "support/tablerows.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
@@ -18,7 +19,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using DbTrouble::Kind;
 Q_DECLARE_METATYPE(Kind)
@@ -40,6 +48,29 @@ bool endSessions()
     return TestServer::admin(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'")
                                  .arg(address->database));
 }
+
+// A PostgreSQL socket that takes connections and never answers, as a server
+// that hangs does.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        const QByteArray path = QFile::encodeName(m_folder.filePath(QStringLiteral(".s.PGSQL.5432")));
+        sockaddr_un at{};
+        at.sun_family = AF_UNIX;
+        std::memcpy(at.sun_path, path.constData(), size_t(path.size()));
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(m_fd, reinterpret_cast<const sockaddr *>(&at), sizeof at) != 0 || ::listen(m_fd, 8) != 0)
+            qWarning("silent server: %s", std::strerror(errno));
+    }
+    ~SilentServer() { ::close(m_fd); }
+    QString folder() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -65,9 +96,13 @@ private slots:
         QTest::newRow("missing file") << "missing" << Kind::NoFile;
         QTest::newRow("empty file") << "empty" << Kind::EmptyFile;
         QTest::newRow("not a database") << "garbage" << Kind::Damaged;
+        QTest::newRow("cut short") << "cut" << Kind::Damaged;
+        QTest::newRow("another program's database") << "foreign" << Kind::NotOurs;
+        QTest::newRow("a database without tables") << "no tables" << Kind::NotOurs;
         QTest::newRow("a folder in its place") << "folder" << Kind::NoAccess;
         QTest::newRow("malformed address") << "malformed" << Kind::BadAddress;
         QTest::newRow("nothing listens at the port") << "port" << Kind::NoAnswer;
+        QTest::newRow("something takes the connection and never answers") << "silent" << Kind::NoAnswer;
         QTest::newRow("no such database") << "database" << Kind::NoSuchDatabase;
         QTest::newRow("wrong password") << "password" << Kind::LoginRefused;
     }
@@ -76,6 +111,7 @@ private slots:
         QFETCH(QString, what);
         QFETCH(Kind, kind);
         TestEnvironment env;
+        SilentServer silent;
         const bool server = QStringList{"port", "database", "password"}.contains(what);
         if (server && !TestServer::available())
             QSKIP(qPrintable(TestServer::missing()));
@@ -85,6 +121,19 @@ private slots:
             FixtureFiles::write(file, QByteArray());
         } else if (what == QLatin1String("garbage")) {
             FixtureFiles::write(file, QByteArray(4096, 'x'));
+        } else if (what == QLatin1String("cut")) {
+            // Whole first pages, which name every table; the members' last pages gone.
+            Db::Connection shop = Db::open(file, Schema::mainTables(), Db::Create::IfMissing);
+            QVERIFY(TableRows::addNumberedMembers(shop, 2000));
+            shop = Db::Connection();
+            Db::closeAll();
+            FixtureFiles::cutShort(file, 4 * 4096);
+        } else if (what == QLatin1String("foreign")) {
+            FixtureFiles::writeSqlite(file, {QStringLiteral("create table sms (id integer primary key, msg text)")});
+        } else if (what == QLatin1String("no tables")) {
+            FixtureFiles::writeSqlite(file, {QStringLiteral("pragma user_version = 7")});
+        } else if (what == QLatin1String("silent")) {
+            where = ServerAddress{QStringLiteral("someone"), silent.folder(), 5432, QStringLiteral("shop")}.text();
         } else if (what == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(file));
         } else if (what == QLatin1String("malformed")) {
@@ -118,7 +167,8 @@ private slots:
         QCOMPARE(Result::failed(Reason::noDatabase(), text).error, text);
         // Nothing was made or filled in its place.
         QCOMPARE(QFileInfo(file).isFile() ? FixtureFiles::contentOf(file) : QByteArray(), before);
-        QCOMPARE(QFileInfo::exists(file), what != QLatin1String("missing") && !server && what != QLatin1String("malformed"));
+        const bool noFile = QStringList{"missing", "malformed", "silent"}.contains(what);
+        QCOMPARE(QFileInfo::exists(file), !noFile && !server);
     }
 
     // The shop's data folder never gets an empty database in place of its

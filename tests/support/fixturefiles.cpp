@@ -1,10 +1,13 @@
 #include "fixturefiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTest>
+
+#include <sqlite3.h>
 
 namespace FixtureFiles {
 
@@ -33,6 +36,43 @@ void writePicture(const QString &path, const QColor &colour)
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+void writeSqlite(const QString &path, const QStringList &statements)
+{
+    // Through SQLite itself: another program's file, never one the program opened.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3 *db = nullptr;
+    QVERIFY(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            == SQLITE_OK);
+    for (const QString &sql : statements) {
+        char *error = nullptr;
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        const QString said = QString::fromUtf8(error ? error : "");
+        sqlite3_free(error);
+        if (rc != SQLITE_OK)
+            sqlite3_close(db);
+        QVERIFY2(rc == SQLITE_OK, qPrintable(said));
+    }
+    sqlite3_close(db);
+}
+
+void cutShort(const QString &path, qint64 bytes)
+{
+    QFile f(path);
+    QVERIFY(f.size() > bytes);
+    QVERIFY(f.resize(f.size() - bytes));
+}
+
+QMap<QString, QByteArray> tree(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), contentOf(path));
+    }
+    return files;
 }
 
 QString source(const QString &relative)

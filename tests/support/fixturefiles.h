@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,14 @@ QByteArray contentOf(const QString &path);
 void writePicture(const QString &path, const QColor &colour);
 // The plain files of a folder, sorted by name.
 QStringList filesIn(const QString &folder);
+// A SQLite database file made by running `statements` on a new file; with
+// only a pragma, a sound file that holds no table.
+void writeSqlite(const QString &path, const QStringList &statements);
+// Cuts the last `bytes` off a file, as an interrupted copy leaves it.
+void cutShort(const QString &path, qint64 bytes);
+// Every file beneath `folder` by its relative path, with its content: what
+// stayed as it was.
+QMap<QString, QByteArray> tree(const QString &folder);
 // A file of the repository (relative to its top folder), for test data kept
 // there.
 QString source(const QString &relative);

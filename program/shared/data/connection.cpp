@@ -444,8 +444,10 @@ QString whyReadFailed(const Connection &db, const QString &statementError, const
         return openError.isEmpty() ? Reason::noDatabase() : openError;
     if (db.engine() == Dialect::Engine::Postgres) {
         // A lost session says so; nothing is asked of a server that may not answer.
-        if (!db.isOpen() || isLostSession(db.engine(), db.lastError()))
-            return Result::failed(DbTrouble::reason(Kind::ConnectionLost), statementError.simplified()).error;
+        if (!db.isOpen() || isLostSession(db.engine(), db.lastError())) {
+            const QString said = statementError.isEmpty() ? DbTrouble::driverText(db.lastError()) : statementError;
+            return Result::failed(DbTrouble::reason(Kind::ConnectionLost), said.simplified()).error;
+        }
         return Result::failed(QStringLiteral("数据库无法执行查询"), statementError.simplified()).error;
     }
     // Whether the file still answers at all tells a damaged file from a

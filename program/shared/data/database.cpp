@@ -5,6 +5,7 @@
 #include "folders.h"
 #include "serveraddress.h"
 #include "serversession.h"
+#include "shopfile.h"
 #include "sqlitesession.h"
 
 #include <QDir>
@@ -116,13 +117,23 @@ Connection openFile(const QString &path, const QList<TableDef> &tables, Create c
         const Kind kind = DbTrouble::ofFile(first.error);
         return failed(trouble, kind == Kind::Other ? Kind::Damaged : kind, DbTrouble::driverText(first.error));
     }
-    session->run({QStringLiteral("PRAGMA journal_mode=DELETE"), {}});
     Connection db = Connection::add(key, std::move(session), fileOpener(key));
+    // A file that was there is used only when it holds the tables; another
+    // program's database is never filled with them, nor changed at all.
+    if (!empty) {
+        if (const auto refused = ShopFile::refusal(db, tables)) {
+            Connection::close(key);
+            return failed(trouble, refused->kind, refused->detail);
+        }
+    }
+    execute(db, {QStringLiteral("PRAGMA journal_mode=DELETE"), {}});
     noteKeys(tables);
     if (!Schema::ensure(db, tables, &why)) {
         Connection::close(key);
         return failed(trouble, Kind::NoTables, why);
     }
+    if (empty)
+        ShopFile::noteMade(key);
     return db;
 }
 

@@ -95,17 +95,21 @@ QString reason(Kind kind)
     case Kind::NoFile: return QStringLiteral("数据库文件不存在");
     case Kind::EmptyFile: return QStringLiteral("数据库文件是空的");
     case Kind::Damaged: return QStringLiteral("数据库文件已损坏，或不是本程序的数据库");
+    case Kind::NotOurs: return QStringLiteral("数据库文件不是本程序的数据库");
     case Kind::NoAccess: return QStringLiteral("没有读写数据库文件的权限");
     case Kind::BadAddress: return QStringLiteral("服务器地址不正确，应写成 postgresql://用户名@服务器:端口/数据库名");
     case Kind::BadShare: return QStringLiteral("共享目录应是完整的文件夹路径，如 /mnt/clcrm");
     case Kind::NoDriver: return QStringLiteral("本机没有安装 PostgreSQL 驱动");
     case Kind::NoAnswer: return QStringLiteral("数据库服务器没有响应，请检查服务器是否开着、地址和端口是否正确、网络是否连通");
     case Kind::LoginRefused: return QStringLiteral("数据库服务器拒绝登录，请检查地址中的用户名和本机保存的密码");
+    case Kind::NoPassword:
+        return QStringLiteral("数据库服务器要求密码，本机保存的密码中没有与这个地址相符的一行，请检查地址中的数据库名和用户名，以及本机保存的密码");
     case Kind::NoSuchDatabase: return QStringLiteral("服务器上没有这个数据库，请检查地址中的数据库名");
     case Kind::Refused: return QStringLiteral("数据库服务器拒绝了连接");
     case Kind::ConnectionLost: return QStringLiteral("与数据库服务器的连接中断了");
     case Kind::NoTables: return QStringLiteral("无法建立数据表");
     case Kind::Busy: return Reason::busy();
+    case Kind::NoDataFolder: return QStringLiteral("本程序所用的账户不能建立或写入数据文件夹");
     case Kind::Other: break;
     }
     return QStringLiteral("数据库出错");
@@ -119,6 +123,11 @@ QString Trouble::text() const
 QString driverText(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
+    // Qt's PostgreSQL driver adds the SQLSTATE in brackets, which are empty
+    // when libpq lost the server.
+    if (text.endsWith(QLatin1String("()")))
+        text.chop(2);
+    text = text.trimmed();
     if (text.isEmpty())
         text = error.driverText().trimmed();
     // libpq writes several lines, indented with tabs.
@@ -148,7 +157,15 @@ Kind ofServerLogin(const ServerAddress &address, const QSqlError &error)
         return Kind::NoAnswer;
     // The server's own words, in English or in the Chinese a server may be set to.
     const QString text = error.databaseText();
-    if (says(text, "password authentication failed|no password supplied|认证失败|role \"[^\"]*\" does not exist|角色 \"[^\"]*\" 不存在"))
+    // Something takes the connection and never answers (a server that hangs,
+    // a port held by another program): libpq gives up after connect_timeout.
+    if (says(text, "timeout expired|超时满"))
+        return Kind::NoAnswer;
+    // libpq found no line for the address in the password file: a mistyped
+    // database name gives this as well as a missing password.
+    if (says(text, "no password supplied"))
+        return Kind::NoPassword;
+    if (says(text, "password authentication failed|认证失败|role \"[^\"]*\" does not exist|角色 \"[^\"]*\" 不存在"))
         return Kind::LoginRefused;
     if (says(text, "database \"[^\"]*\" does not exist|数据库 \"[^\"]*\" 不存在"))
         return Kind::NoSuchDatabase;

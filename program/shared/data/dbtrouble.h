@@ -14,17 +14,20 @@ enum class Kind {
     NoFile,         // the database file is not there
     EmptyFile,      // the file is there and holds nothing (a failed copy, a full disk)
     Damaged,        // not a database, or a damaged one
+    NotOurs,        // a sound database of another program, or one without tables
     NoAccess,       // this account may not read or write the file
     BadAddress,     // a server address that is malformed
     BadShare,       // a shared folder that is no full path
     NoDriver,       // no PostgreSQL driver on this machine
     NoAnswer,       // nothing answers at the server's address and port
     LoginRefused,   // the server answers and refuses the user or the password
+    NoPassword,     // the server asks for a password and this machine has none for the address
     NoSuchDatabase, // the server has no database of that name
     Refused,        // the server answers and refuses for another reason
     ConnectionLost, // the server went away while the program ran
     NoTables,       // the tables could not be made or brought up to date
     Busy,           // another workstation held what was needed
+    NoDataFolder,   // the data folder cannot be made or written by this account
     Other,
 };
 

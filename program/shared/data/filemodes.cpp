@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace FileModes {
@@ -60,7 +62,7 @@ QFileDevice::Permissions forNewFile(const QString &path)
     return fromMode(0666 & ~currentUmask());
 }
 
-bool makeFolder(const QString &folder)
+bool makeFolder(const QString &folder, QString *why)
 {
     const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     // The folders that are missing, outermost first.
@@ -70,13 +72,22 @@ bool makeFolder(const QString &folder)
         if (QFileInfo(at).absolutePath() == at)
             break;
     }
-    if (!QDir().mkpath(target))
-        return false;
     for (const QString &made : std::as_const(missing)) {
+        // Another process may make it meanwhile.
+        if (::mkdir(QFile::encodeName(made).constData(), 0777) != 0 && errno != EEXIST) {
+            if (why)
+                *why = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
         if (DataFolder::contains(made))
             QFile::setPermissions(made, ownerFolder);
     }
-    return QFileInfo(target).isDir();
+    if (!QFileInfo(target).isDir()) {
+        if (why)
+            *why = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        return false;
+    }
+    return true;
 }
 
 bool settle(const QString &path)

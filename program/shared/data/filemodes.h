@@ -14,8 +14,9 @@ namespace FileModes {
 QFileDevice::Permissions forNewFile(const QString &path);
 
 // Makes `folder` with every missing folder above it; those it makes inside
-// the data folder are its owner's alone. False when it cannot be made.
-bool makeFolder(const QString &folder);
+// the data folder are its owner's alone. False when it cannot be made;
+// `why` then holds what the system said.
+bool makeFolder(const QString &folder, QString *why = nullptr);
 
 // Gives a file just written at `path` the permissions of a new file there
 // (a copy keeps its source's otherwise). False when they cannot be set.

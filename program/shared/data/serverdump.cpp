@@ -1,6 +1,7 @@
 #include "serverdump.h"
 
 #include "database.h"
+#include "dbtrouble.h"
 #include "serveraddress.h"
 
 #include <QFileInfo>
@@ -15,6 +16,17 @@ namespace {
 QString program()
 {
     return QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
+}
+
+// Why pg_dump failed: a server that does not answer or does not let this
+// machine in is said as the login says it; anything else is the copy's own
+// failure.
+QString reasonOf(const ServerAddress &server, const QString &said)
+{
+    const bool connecting = said.contains(QLatin1String("connection to server"), Qt::CaseInsensitive);
+    if (connecting || !DbTrouble::answers(server))
+        return DbTrouble::reason(DbTrouble::ofServerLogin(server, QSqlError(QString(), said)));
+    return Reason::writeFailed();
 }
 
 } // namespace
@@ -55,8 +67,11 @@ Result dump(const QString &address, const QString &target)
         process.waitForFinished();
         return Result::failed(Reason::writeFailed(), QStringLiteral("pg_dump 没有结束"));
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return Result::failed(Reason::writeFailed(), QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        // pg_dump writes several lines, indented with tabs.
+        const QString said = QString::fromLocal8Bit(process.readAllStandardError()).simplified();
+        return Result::failed(reasonOf(*server, said), said);
+    }
     return Result::done();
 }
 

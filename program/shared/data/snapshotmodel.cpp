@@ -107,7 +107,7 @@ bool SnapshotModel::setQuery(Db::Connection db, const ListQuery &query, const st
         reset({}, {}, {}, {}, true);
         return false;
     }
-    if (db.isOpen()) {
+    if (db.isValid()) {
         // Read before the reset: a busy box that paints meanwhile sees the
         // list as it was.
         if (auto headers = headersOf(db, query, &why)) {
@@ -128,7 +128,7 @@ bool SnapshotModel::setQueryByPages(Db::Connection db, const ListQuery &query,
         return setQuery(db, query, progress);
     m_error.clear();
     QString why;
-    if (db.isOpen()) {
+    if (db.isValid()) {
         if (auto headers = headersOf(db, query, &why)) {
             Page first;
             std::vector<qint64> keys;
