@@ -31,26 +31,17 @@ public:
 
 } // namespace
 
-const QStringList &catalogs()
+void install(QCoreApplication &app)
 {
-    static const QStringList names = {QStringLiteral("qtbase"), QStringLiteral("qtmultimedia"),
-                                      QStringLiteral("qtserialport")};
-    return names;
-}
-
-QStringList install(QCoreApplication &app)
-{
-    QStringList missing;
     const QLocale chinese(QLocale::Chinese, QLocale::China);
-    for (const QString &name : catalogs()) {
+    for (const char *name : {"qtbase", "qtmultimedia", "qtserialport"}) {
         auto *catalog = new QTranslator(&app);
-        if (catalog->load(chinese, name, QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        if (catalog->load(chinese, QLatin1String(name), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(catalog);
         else
-            missing << name;
+            delete catalog;
     }
     QCoreApplication::installTranslator(new MovedTexts(&app));
-    return missing;
 }
 
 } // namespace QtChinese

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QStringList>
-
 class QCoreApplication;
 
 // Qt's own texts in Chinese, whatever the machine's language: Qt's catalogs
@@ -9,10 +7,8 @@ class QCoreApplication;
 // context its Chinese catalog does not know yet (the file dialog's "Folder").
 namespace QtChinese {
 
-// The catalogs loaded: Qt's widgets and dialogs, its multimedia and serial port.
-const QStringList &catalogs();
-
-// Loads and installs them; the catalogs that could not be found are returned.
-QStringList install(QCoreApplication &app);
+// Loads and installs the catalogs of Qt's widgets and dialogs, its
+// multimedia and its serial port; one that is not installed is left out.
+void install(QCoreApplication &app);
 
 } // namespace QtChinese
