@@ -110,6 +110,7 @@ namespace StartProbe {
 int program(int argc, char *argv[])
 {
     // What main() of Cl_HY does, then the login window's first paint.
+    AppSetup::chooseSystemLocale();
     QApplication app(argc, argv);
     AppSetup::initialise(app);
     MainSchema::install();

@@ -8,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    AppSetup::chooseSystemLocale();
     QApplication app(argc, argv);
     AppSetup::initialise(app);
     MainSchema::install();

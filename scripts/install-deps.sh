@@ -6,6 +6,10 @@
 #                             server, an X server for screenshots, PDF tools)
 #
 # Safe to run again: it only calls apt-get when something is missing.
+# Installing needs root: as root it calls apt-get itself, otherwise through
+# sudo; without a sudo it may use, it says what to run as root and stops.
+# CLHY_NEXT_COMMAND names the command to run again afterwards (start.sh and
+# test.sh set it to themselves).
 set -euo pipefail
 
 packages=(
@@ -28,7 +32,8 @@ test_packages=(
   xvfb xauth poppler-utils unzip
 )
 
-case "${1:-}" in
+option=${1:-}
+case "$option" in
   "") ;;
   --tests) packages+=("${test_packages[@]}") ;;
   *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
@@ -36,15 +41,53 @@ esac
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ $status == *"install ok installed"* ]] || missing+=("$p")
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "==> Every Debian package needed is installed."
+  exit 0
+fi
 
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+# What to run as root instead, said plainly; `why` says what stopped us.
+refuse() {
+  local why=$1 again=${CLHY_NEXT_COMMAND:-bash scripts/start.sh}
+  {
+    echo
+    echo "Missing Debian packages: ${missing[*]}"
+    echo
+    echo "Installing them needs root. $why"
+    echo "Install them as root (su asks for root's password), then run the command"
+    echo "again as this account:"
+    echo
+    echo "    cd $(printf '%q' "$PWD")"
+    echo "    su -c 'bash $(printf '%q' "$script")${option:+ $option}'"
+    echo "    $again"
+    echo
+  } >&2
+  exit 1
+}
+
+script=${BASH_SOURCE[0]}
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    refuse "This account is not root, and sudo is not installed."
+  fi
+  echo "==> Asking sudo for root rights to install packages (it may ask for your password)."
+  if ! sudo -v; then
+    refuse "This account is not root, and sudo does not let it install packages."
+  fi
+  # sudo clears the environment: the setting goes along on its command line.
+  as_root=(sudo DEBIAN_FRONTEND=noninteractive)
+fi
+
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "==> Reading the package lists (apt-get update)."
+"${as_root[@]}" apt-get update
+echo "==> Installing ${#missing[@]} missing Debian packages and what they need; on a fresh"
+echo "    machine this downloads and unpacks up to 1.5 GB and takes several minutes:"
+echo "    ${missing[*]}"
+"${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+echo "==> The packages are installed."

@@ -1,21 +1,56 @@
 #include "modemlinereader.h"
 
+namespace {
+
+bool endsLine(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// How many blank lines a run of line-end bytes holds.
+int blankLinesIn(const QByteArray &run)
+{
+    // The shortest shape the whole run repeats: "\r\n\r\n" is "\r\n" twice,
+    // "\r\r\n" is one end of its own.
+    for (qsizetype shape = 1; shape <= run.size() / 2; ++shape) {
+        if (run.size() % shape != 0)
+            continue;
+        bool repeats = true;
+        for (qsizetype i = shape; i < run.size() && repeats; ++i)
+            repeats = run.at(i) == run.at(i - shape);
+        if (repeats)
+            return int(run.size() / shape) - 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 QStringList ModemLineReader::feed(const QByteArray &bytes)
 {
     QStringList lines;
     for (const char c : bytes) {
-        if (c == '\n' && m_afterCr) {
-            // The LF of a CR LF: that line has ended already.
-            m_afterCr = false;
+        if (endsLine(c)) {
+            if (m_run.isEmpty() && !m_runTooLong) {
+                // The line ends at the first byte of its end.
+                if (!m_dropping)
+                    lines << QString::fromLatin1(m_pending);
+                m_pending.clear();
+                m_dropping = false;
+            }
+            if (m_run.size() >= longestLine) {
+                m_run.clear();
+                m_runTooLong = true;
+            }
+            if (!m_runTooLong)
+                m_run.append(c);
             continue;
         }
-        m_afterCr = c == '\r';
-        if (c == '\r' || c == '\n') {
-            if (!m_dropping)
-                lines << QString::fromLatin1(m_pending);
-            m_pending.clear();
-            m_dropping = false;
-            continue;
+        if (!m_run.isEmpty() || m_runTooLong) {
+            for (int blank = blankLinesIn(m_run); blank > 0; --blank)
+                lines << QString();
+            m_run.clear();
+            m_runTooLong = false;
         }
         if (m_dropping)
             continue;
@@ -32,6 +67,7 @@ QStringList ModemLineReader::feed(const QByteArray &bytes)
 void ModemLineReader::clear()
 {
     m_pending.clear();
-    m_afterCr = false;
+    m_run.clear();
+    m_runTooLong = false;
     m_dropping = false;
 }

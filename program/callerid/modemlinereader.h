@@ -3,10 +3,15 @@
 #include <QByteArray>
 #include <QStringList>
 
-// Cuts what a modem sends into lines. A line ends in CR, LF or CR LF (also
-// when the CR and the LF come in different pieces); blank lines are kept, as
-// they end a caller-ID block. A line that grows past `longestLine` bytes
-// without an end is noise: it is dropped up to its end.
+// Cuts what a modem sends into lines. Modems and serial bridges end lines
+// with CR LF, LF, CR, CR CR LF or LF CR, so any run of CR and LF is one line
+// end (also when its bytes come in different pieces). A blank line, which
+// ends a caller-ID block, is one that holds nothing between two line ends of
+// the same shape: a run that is one shape repeated ("\r\n\r\n",
+// "\r\r\n\r\r\n", "\r\r") holds a blank line between each two of them. A run
+// is known whole only once the next line begins, so its blank lines come
+// then. A line that grows past `longestLine` bytes without an end is noise:
+// it is dropped up to its end; a run of CR and LF that long is one line end.
 class ModemLineReader
 {
 public:
@@ -18,6 +23,7 @@ public:
 
 private:
     QByteArray m_pending;
-    bool m_afterCr = false;
+    QByteArray m_run;
+    bool m_runTooLong = false;
     bool m_dropping = false;
 };

@@ -423,7 +423,12 @@ bool cTAPILine::handleLine(const QString &text)
 
     switch (line.kind) {
     case K::Field:
+        // A field the block holds already begins the next caller's block:
+        // two blocks sent back to back, with no blank line between them.
+        if (m_inBlock && m_blockFields.contains(line.field) && !finishBlock())
+            return false;
         if (!m_inBlock) {
+            m_blockFields.clear();
             // A caller-ID block after the one of the offered call is another
             // caller, who rang within the silence of the first.
             if (m_call == Call::Offered && m_callerIdRaised && !callerGone())
@@ -432,6 +437,7 @@ bool cTAPILine::handleLine(const QString &text)
             if (m_call == Call::None && !startOffer())
                 return false;
         }
+        m_blockFields << line.field;
         if (m_call == Call::Offered && m_ringTimer)
             m_ringTimer->start(m_ringSilenceMs);
         if (line.field == QLatin1String("NMBR") && !m_callerIdRaised) {

@@ -190,6 +190,7 @@ private:
     quint32 m_nextHandle = 0;
     Call m_call = Call::None;
     bool m_inBlock = false;
+    QStringList m_blockFields; // the fields of the block read so far
     bool m_callerIdRaised = false;
     QList<Reply> m_replies;
 };

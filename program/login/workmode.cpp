@@ -14,7 +14,8 @@ QString serverNote(const QString &typedShare)
 {
     if (!ServerAddress::looksLikeOne(typedShare.trimmed()))
         return {};
-    return QStringLiteral("使用PostgreSQL服务器时，每台收银机（包括服务器本机）都选择“工作站”。\n");
+    // Two lines, as the instructions above it: the box does not wrap.
+    return QStringLiteral("使用PostgreSQL服务器时，每台收银机（包括服务器本机）\n  都选择“工作站”。\n");
 }
 
 SaveOutcome save(Db::Connection local, const QString &mode, const QString &typedShare)

@@ -34,7 +34,7 @@ SaveOutcome save(Db::Connection local, const QString &mode, const QString &typed
 // Why a server address was not saved.
 QString badAddressMessage();
 
-// The line the dialog adds under its instructions while the typed share is a
+// The lines the dialog adds under its instructions while the typed share is a
 // server address (every counter, the server's own machine too, is a
 // workstation of a server); empty for anything else.
 QString serverNote(const QString &typedShare);

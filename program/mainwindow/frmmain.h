@@ -102,6 +102,8 @@ private:
     void exportCommand();
     void printMembers(const QString &report, const QString &notInMemberList);
     void backUpDatabase();
+    void showRestoreSteps();
+    void openHelp();
     void popUpItemChosen(const QString &item, const QString &sameAsMenuItem);
     void ExitBackup();
     void runCloseSequence();

@@ -11,12 +11,14 @@
 #include "memberlookup.h"
 #include "quicksearch.h"
 #include "recorddeletion.h"
+#include "restoresteps.h"
 #include "windowplace.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
+#include "shared/data/folders.h"
 #include "shared/data/notifier.h"
 #include "shared/data/programinfo.h"
 #include "shared/data/rights.h"
@@ -271,6 +273,23 @@ void frmMain::backUpDatabase()
         Messages::notice(this, QStringLiteral("数据库备份成功完成!"), QStringLiteral("数据备份"));
     else
         Messages::critical(this, QStringLiteral("数据备份失败：") + copied.error, QStringLiteral("数据备份"));
+}
+
+void frmMain::showRestoreSteps()
+{
+    const QString steps = Dialect::inUse() == Dialect::Engine::Postgres ? RestoreSteps::forServer()
+                                                                       : RestoreSteps::forFile(DataFolder::path());
+    Messages::notice(this, steps, QStringLiteral("数据恢复"));
+}
+
+void frmMain::openHelp()
+{
+    const QString help = ProgramFiles::file(QStringLiteral("ClCRMSimple.CHM"));
+    if (!QFileInfo::exists(help)) {
+        Messages::information(this, QStringLiteral("帮助文件未随程序提供"));
+        return;
+    }
+    Desktop::openFile(help);
 }
 
 void frmMain::ExitBackup()

@@ -10,6 +10,7 @@
 #include <QLibrary>
 #include <QMutex>
 #include <QThreadPool>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -201,6 +202,16 @@ QThreadPool &gatewayThread()
 void runInBackground(std::function<void()> work)
 {
     gatewayThread().start(std::move(work));
+}
+
+std::function<bool()> whileThere(QObject *window)
+{
+    if (!window)
+        return [] { return true; };
+    // Set on the window's thread as it goes; read on the gateway's.
+    auto gone = std::make_shared<std::atomic_bool>(false);
+    QObject::connect(window, &QObject::destroyed, [gone] { *gone = true; });
+    return [gone] { return !*gone; };
 }
 
 bool waitForBackground(int msecs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QObject>
 #include <QPromise>
 #include <QString>
 #include <functional>
@@ -53,20 +54,40 @@ bool notReached(int result);
 
 // Runs `work` on the gateway's own thread, one piece of work at a time (the
 // library's address is one for the whole program, so an address and the
-// call made with it go together); the future holds what it returned.
+// call made with it go together).
 void runInBackground(std::function<void()> work);
+
+// Whether `window` is still there, asked from any thread; always true
+// without a window.
+std::function<bool()> whileThere(QObject *window);
+
+// Runs `work` in the background; the future holds what it returned. Work
+// that only `window` waits for is dropped when the window has gone before
+// the work's turn comes (the future then ends without a result), so that a
+// window opened again does not wait for the calls of the ones closed
+// before it.
 template<typename T>
-QFuture<T> inBackground(std::function<T()> work)
+QFuture<T> inBackground(QObject *window, std::function<T()> work)
 {
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
-    runInBackground([promise, work = std::move(work)] {
-        promise->addResult(work());
+    runInBackground([promise, wanted = whileThere(window), work = std::move(work)] {
+        if (wanted())
+            promise->addResult(work());
         promise->finish();
     });
     return future;
 }
+
+// Work whose outcome counts also once the window that asked for it has
+// gone: it always runs.
+template<typename T>
+QFuture<T> inBackground(std::function<T()> work)
+{
+    return inBackground<T>(nullptr, std::move(work));
+}
+
 // Waits up to `msecs` for the work started to end; true when none is left.
 bool waitForBackground(int msecs);
 

@@ -28,7 +28,8 @@ void balanceFailed(QWidget *window, int result, const QString &title);
 // inBackground): the busy indicator shows over `window`, which meanwhile
 // stays live and may be closed. `done` then runs on this thread with the
 // outcome, also when the window has gone (the caller keeps a QPointer to
-// tell).
+// tell); a call dropped because its window went before it started has no
+// outcome, and `done` does not run.
 template<typename T>
 void whenDone(QWidget *window, const QFuture<T> &future, std::function<void(const T &)> done)
 {
@@ -37,9 +38,10 @@ void whenDone(QWidget *window, const QFuture<T> &future, std::function<void(cons
     auto *watcher = new QFutureWatcher<T>();
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, busy, done]() mutable {
         busy.reset(); // the box goes before any message
-        const T outcome = watcher->result();
         watcher->deleteLater();
-        done(outcome);
+        if (watcher->future().resultCount() == 0)
+            return;
+        done(watcher->result());
     });
     watcher->setFuture(future);
 }

@@ -69,7 +69,7 @@ void SMSCZ::load()
     const QString address = url->text();
     const GatewayAccount::Account a = *account;
     QPointer<SMSCZ> self(this);
-    GatewayPrompt::whenDone<Balance>(this, GatewayLibrary::inBackground<Balance>([address, a] {
+    GatewayPrompt::whenDone<Balance>(this, GatewayLibrary::inBackground<Balance>(this, [address, a] {
                                          Balance b;
                                          b.call = GatewayLibrary::atAddress(address, [&] {
                                              return GatewayLibrary::getUserInfo(a.regNo, a.regPass, &b.accountText);

@@ -110,6 +110,8 @@ void SMSeditpas::save()
     const QString address = url->text();
     const QString regNo = account->regNo;
     QPointer<SMSeditpas> self(this);
+    // Not dropped with the window: the operator ordered the change, and is
+    // told how it went.
     GatewayPrompt::whenDone<GatewayLibrary::Call>(
         this, GatewayLibrary::inBackground<GatewayLibrary::Call>([address, regNo, oldPassword, newPassword] {
             return GatewayLibrary::atAddress(address, [&] {

@@ -100,7 +100,7 @@ void SMSSet::save()
     const bool startSending = m_startSending->isChecked();
     QPointer<SMSSet> self(this);
     GatewayPrompt::whenDone<GatewayLibrary::Call>(
-        this, GatewayLibrary::inBackground<GatewayLibrary::Call>([account] {
+        this, GatewayLibrary::inBackground<GatewayLibrary::Call>(this, [account] {
             return GatewayLibrary::atAddress(account.serviceUrl, [&] {
                 return GatewayLibrary::validateUser(account.regNo, account.regPass);
             });

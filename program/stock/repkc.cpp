@@ -28,7 +28,9 @@ const Layout::Table &controls()
         {DateBox, "text1", {}, 840, 480, 1335, 375},
         {Label, "Label2", "到", 2520, 555, 255, 255},
         {DateBox, "text2", {}, 2880, 480, 1335, 375},
-        {Button, "command1", "生成报表", 4320, 480, 1200, 330},
+        // Right of the design's place, clear of the date box before it,
+        // which is wider than designed to show its date whole.
+        {Button, "command1", "生成报表", 4440, 480, 1200, 330},
         {ListView, "ListView3", {}, 0, 885, 7815, 4935},
         {OptionButton, "Option1_0", "库存报表", 7920, 1365, 1335, 255},
         {OptionButton, "Option1_1", "出库统计", 7920, 1920, 1335, 255},

@@ -74,6 +74,15 @@ bool anyNewNumberForm()
     return std::any_of(windows.cbegin(), windows.cend(), [](QWidget *w) { return qobject_cast<KvNewNo *>(w); });
 }
 
+// The bytes of `lines` as a modem sends them, each ended by `end`.
+QByteArray modemLines(const QByteArrayList &lines, const char *end)
+{
+    QByteArray bytes;
+    for (const QByteArray &line : lines)
+        bytes += line + end;
+    return bytes;
+}
+
 void setMachineSetting(const QString &key, const QVariant &value)
 {
     QSettings(ProgramInfo::title(), ProgramInfo::title()).setValue(key, value);
@@ -167,12 +176,25 @@ private slots:
         QVERIFY(box.text.contains(QStringLiteral("/nonexistent/ttyModem：No Device")));
     }
 
-    // Every caller is logged: a block with a field this program does not
-    // know, and a second caller who rings within the silence of the first.
+    // Every caller is logged, once: a block with a field this program does
+    // not know, a second caller who rings within the silence of the first,
+    // a call whatever the modem ends its lines with, and two blocks sent
+    // back to back without a blank line between them.
     void everyCallerIsLogged_data()
     {
         QTest::addColumn<QByteArrayList>("pieces");
         QTest::addColumn<QStringList>("numbers");
+        const QByteArrayList oneCall = {"RING", "", "DATE = 0531", "TIME = 0907", "NMBR = 13900000001", "NAME = ZHANG", "",
+                                        "RING"};
+        const QByteArrayList backToBack = {"RING", "", "DATE = 0531", "TIME = 0907", "NMBR = 13900000001", "NAME = ZHANG",
+                                           "DATE = 0531", "TIME = 0907", "NMBR = 13900000002", "NAME = LI", "", "RING"};
+        for (const auto &[shape, end] : {std::pair{"CR LF", "\r\n"}, std::pair{"LF", "\n"}, std::pair{"CR", "\r"},
+                                         std::pair{"CR CR LF", "\r\r\n"}, std::pair{"LF CR", "\n\r"}}) {
+            QTest::addRow("one call, lines ended %s", shape) << QByteArrayList{modemLines(oneCall, end)}
+                                                           << QStringList{"13900000001"};
+            QTest::addRow("blocks back to back, lines ended %s", shape)
+                << QByteArrayList{modemLines(backToBack, end)} << QStringList{"13900000001", "13900000002"};
+        }
         QTest::newRow("a field not known") << QByteArrayList{"RING\r\n", "DATE = 1212\r\nTIME = 2030\r\n",
                                                              "DDN_NMBR = 5551234\r\nNMBR = 13900000000\r\n"}
                                            << QStringList{"13900000000"};
@@ -191,6 +213,8 @@ private slots:
             QTest::qWait(30); // well within the ring silence of 150 ms
         }
         QTRY_COMPARE(list(kv)->topLevelItemCount(), int(numbers.size()));
+        // No further call follows once the rings have stopped.
+        QTest::qWait(300);
         QStringList listed, logged;
         for (int r = 0; r < list(kv)->topLevelItemCount(); ++r)
             listed << row(kv, r).at(1);

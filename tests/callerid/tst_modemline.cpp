@@ -117,6 +117,25 @@ private slots:
             << QByteArrayList{QByteArray(ModemLineReader::longestLine, 'x') + "\r\n"}
             << QStringList{QString(ModemLineReader::longestLine, QLatin1Char('x'))};
         QTest::newRow("unfinished line waits") << QByteArrayList{"RING\r\nNMBR"} << QStringList{"RING"};
+        // Any run of CR and LF ends one line; it holds a blank line only
+        // where one shape of line end follows another of the same shape.
+        QTest::newRow("CR CR LF") << QByteArrayList{"RING\r\r\nOK\r\r\n"} << QStringList{"RING", "OK"};
+        QTest::newRow("LF CR") << QByteArrayList{"RING\n\rOK\n\r"} << QStringList{"RING", "OK"};
+        QTest::newRow("blank line, CR LF") << QByteArrayList{"NAME = A\r\n\r\nRING\r\n"} << QStringList{"NAME = A", "", "RING"};
+        QTest::newRow("blank line, LF") << QByteArrayList{"NAME = A\n\nRING\n"} << QStringList{"NAME = A", "", "RING"};
+        QTest::newRow("blank line, CR") << QByteArrayList{"NAME = A\r\rRING\r"} << QStringList{"NAME = A", "", "RING"};
+        QTest::newRow("blank line, CR CR LF")
+            << QByteArrayList{"NAME = A\r\r\n\r\r\nRING\r\r\n"} << QStringList{"NAME = A", "", "RING"};
+        QTest::newRow("blank line, LF CR") << QByteArrayList{"NAME = A\n\r\n\rRING\n\r"} << QStringList{"NAME = A", "", "RING"};
+        QTest::newRow("two blank lines") << QByteArrayList{"NAME = A\r\n\r\n\r\nRING\r\n"}
+                                         << QStringList{"NAME = A", "", "", "RING"};
+        QTest::newRow("two shapes in a run: no blank line") << QByteArrayList{"NAME = A\r\n\nRING\r\n"}
+                                                            << QStringList{"NAME = A", "RING"};
+        QTest::newRow("a run in pieces") << QByteArrayList{"NAME = A\r", "\r", "\n\r\r", "\nRING\r\r\n"}
+                                         << QStringList{"NAME = A", "", "RING"};
+        QTest::newRow("endless run is one end")
+            << QByteArrayList{"NAME = A" + QByteArray(3 * ModemLineReader::longestLine, '\n'), "RING\n"}
+            << QStringList{"NAME = A", "RING"};
     }
     void linesFromPieces()
     {
@@ -314,9 +333,9 @@ private slots:
             << QByteArrayList{"RING\r\nNMBR = 02011112222\r\n", "RING\r\nNMBR = 02033334444\r\n"} << false << false
             << QStringList{"InfoCallerID:02011112222", "Disconnected", "Idle", "InfoCallerID:02033334444", "DropCallResult:0"}
                    + gone;
-        QTest::newRow("two NMBR lines: the first counts")
+        QTest::newRow("a field repeated: the next caller's block")
             << QByteArrayList{"RING\r\nNMBR = 111111\r\nNMBR = 222222\r\n"} << false << false
-            << QStringList{"InfoCallerID:111111"} + gone;
+            << QStringList{"InfoCallerID:111111", "Disconnected", "Idle", "InfoCallerID:222222", "DropCallResult:0"} + gone;
         QTest::newRow("block written byte by byte")
             << QByteArrayList{spaced} << true << false << QStringList{"InfoCallerID:13912345678"} + gone;
         QTest::newRow("CR-only ends") << QByteArrayList{"RING\rDATE = 0531\rNMBR = 13912345678\r\rRING\r"} << false << false

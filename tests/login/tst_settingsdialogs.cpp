@@ -145,15 +145,18 @@ private slots:
             Kit::type(dialog, {{"Text1", text}});
         const QStringList lines = Kit::textOf(dialog, QStringLiteral("Text2")).split(QLatin1Char('\n'));
         QCOMPARE(lines.first(), QString(26, QLatin1Char(' ')) + QStringLiteral("联网操作说明"));
-        QCOMPARE(lines.size(), noted ? 20 : 19); // each line ends with a line break
+        QCOMPARE(lines.size(), noted ? 21 : 19); // each line ends with a line break
         QCOMPARE(lines.at(17), QStringLiteral("  可参考相关的资料或咨询相关技术工程师."));
+        auto *box = dialog->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
         if (noted) {
-            QCOMPARE(lines.at(18), QStringLiteral("使用PostgreSQL服务器时，每台收银机（包括服务器本机）都选择“工作站”。"));
+            QCOMPARE(lines.at(18), QStringLiteral("使用PostgreSQL服务器时，每台收银机（包括服务器本机）"));
+            QCOMPARE(lines.at(19), QStringLiteral("  都选择“工作站”。"));
             // In view, below the box's first lines.
-            auto *box = dialog->findChild<QPlainTextEdit *>(QStringLiteral("Text2"));
             QVERIFY(box->verticalScrollBar()->maximum() > 0);
             QCOMPARE(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
         }
+        // Every line shows whole: none reaches past the box's right edge.
+        QCOMPARE(box->horizontalScrollBar()->maximum(), 0);
     }
 
     void choosingAModeEnablesTheShareOnlyForAWorkstation()

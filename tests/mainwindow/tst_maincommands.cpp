@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
@@ -583,6 +584,59 @@ private slots:
             QCOMPARE(Db::scalar(copy, {QStringLiteral("select HY_XM from company"), {}})->toString(), QStringLiteral("kept"));
         }
         Db::close(full);
+    }
+
+    // 数据恢复 says how to put a backup back; done as it says, with the
+    // program closed, the database is the backup's again.
+    void restoreStepsPutTheBackupBack()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('backed up')"), {}}));
+        QVERIFY(DatabaseBackup::exitBackup());
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('after the backup')"), {}}));
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("3"));
+        {
+            frmMain w;
+            Kit::click(&w, QStringLiteral("mnudatares"));
+        }
+        QCOMPARE(env->messages().shown().size(), 1);
+        QCOMPARE(env->messages().last().title, QStringLiteral("数据恢复"));
+        const QString steps = env->messages().last().text;
+        QVERIFY2(steps.contains(env->home()), qPrintable(steps));
+
+        Kit::closeAllWindows();
+        db = Db::Connection();
+        Db::closeAll();
+        const QString journal = DataFolder::localDatabase() + QStringLiteral("-journal");
+        FixtureFiles::write(journal, "");
+        const QStringList commands = steps.section(QStringLiteral("在终端中："), 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(commands.size(), 3);
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-e"), QStringLiteral("-c"), commands.join(QLatin1Char('\n'))});
+        QVERIFY(shell.waitForFinished(10000));
+        QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+        QVERIFY(!QFile::exists(journal));
+        db = Db::open(DataFolder::localDatabase(), Schema::mainTables(), Db::Create::Never);
+        QCOMPARE(TableRows::count(db, QStringLiteral("company")), 1);
+        QCOMPARE(TableRows::count(db, QStringLiteral("company"), QStringLiteral("HY_XM = ?"), {QStringLiteral("backed up")}), 1);
+    }
+
+    void onlineHelp_data()
+    {
+        QTest::addColumn<bool>("shipped");
+        QTest::newRow("help file shipped") << true;
+        QTest::newRow("help file not shipped") << false;
+    }
+    void onlineHelp()
+    {
+        QFETCH(bool, shipped);
+        const QString help = ProgramFiles::file(QStringLiteral("ClCRMSimple.CHM"));
+        if (shipped)
+            FixtureFiles::write(help, "help");
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("3"));
+        frmMain w;
+        Kit::click(&w, QStringLiteral("mnuHelp"));
+        QCOMPARE(env->desktop().opened, shipped ? QStringList{help} : QStringList{});
+        QCOMPARE(env->messages().texts(), shipped ? QStringList{} : QStringList{QStringLiteral("帮助文件未随程序提供")});
     }
 
     void reminderTimerOpensTheReminderWindowWhenDue()

@@ -189,6 +189,20 @@ private slots:
         QVERIFY(!QFile::exists(DatabaseBackup::serverBackupPath()));
     }
 
+    // On a server, 数据恢复 gives the server's steps (those the test above
+    // follows), never the file copy of a counter's own database.
+    void restoreStepsAreTheServers()
+    {
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
+        frmMain w;
+        Kit::click(&w, QStringLiteral("mnudatares"));
+        QCOMPARE(env->messages().shown().size(), 1);
+        QCOMPARE(env->messages().last().title, QStringLiteral("数据恢复"));
+        const QString steps = env->messages().last().text;
+        QVERIFY2(steps.contains(QStringLiteral("pg_restore --no-owner --role=clcrm -d clcrm < clcrm.dump")), qPrintable(steps));
+        QVERIFY2(!steps.contains(QStringLiteral("clcrm.db")), qPrintable(steps));
+    }
+
     void anUnreachableServerIsReported()
     {
         auto nowhere = ServerAddress::parse(appState().ConnectionString);

@@ -1,14 +1,19 @@
+#include "shared/data/appstate.h"
 #include "shared/ui/formbands.h"
+#include "shared/ui/openers.h"
 #include "shared/ui/skinneddialog.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -142,6 +147,63 @@ private slots:
         const QImage shot = dialog.grab().toImage();
         QCOMPARE(shot.pixelColor(5, 5), FormBands::background());
         QCOMPARE(shot.pixelColor(5, shot.height() - 5), FormBands::background());
+    }
+
+    // Every window with a date box: each box is wide enough for its longest
+    // date, whatever font its window gives it, and covers no other control.
+    void dateBoxesShowTheirLongestDate_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("会员充值") << "mnuhycz" << 2;
+        QTest::newRow("新建消费记录") << "mnu56577" << 1;
+        QTest::newRow("消费记录") << "SalesDetail" << 1;
+        QTest::newRow("新建积分兑换记录") << "mnuAddSales" << 1;
+        QTest::newRow("充值报表") << "mnuCzrep" << 2;
+        QTest::newRow("会员消费报表") << "mnuhyxf" << 2;
+        QTest::newRow("消费构成分析") << "analyqs" << 2;
+        QTest::newRow("消费过程分析") << "salesGc" << 2;
+        QTest::newRow("库存报表") << "mnukcrep" << 2;
+    }
+    void dateBoxesShowTheirLongestDate()
+    {
+        QFETCH(QString, opener);
+        QFETCH(int, boxes);
+        TestEnvironment env;
+        Db::Connection db = env.useLocalDatabase();
+        env.loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
+        // The consumption editor opens on a stored sale.
+        appState().CurrentRecordId = {RecordKind::Sale, qint32(TableRows::insert(db, QStringLiteral("sales"), {}))};
+        const QWidgetList before = QApplication::topLevelWidgets();
+        QVERIFY(Openers::run(opener));
+        QWidget *window = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!before.contains(w) && w->isVisible())
+                window = w;
+        }
+        QVERIFY(window);
+        const QList<QDateEdit *> dates = window->findChildren<QDateEdit *>();
+        QCOMPARE(dates.size(), boxes);
+        for (QDateEdit *date : dates) {
+            const QString which = date->objectName();
+            // The width the box asks for shows the latest date it takes, 9999/12/31.
+            QVERIFY2(date->width() >= date->sizeHint().width(), qPrintable(which));
+            for (QObject *other : date->parentWidget()->children()) {
+                auto *control = qobject_cast<QWidget *>(other);
+                if (!control || control == date || !control->isVisible() || control->isWindow())
+                    continue;
+                QRect covered = control->geometry();
+                // A caption takes only what its text takes of its rectangle.
+                if (auto *label = qobject_cast<QLabel *>(control)) {
+                    covered = label->style()
+                                  ->itemTextRect(label->fontMetrics(), label->contentsRect(), int(label->alignment()), true,
+                                                 label->text())
+                                  .translated(label->pos());
+                }
+                QVERIFY2(!date->geometry().intersects(covered),
+                         qPrintable(which + QStringLiteral(" covers ") + control->objectName()));
+            }
+        }
     }
 };
 

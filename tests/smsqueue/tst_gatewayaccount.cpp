@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSemaphore>
 #include <QTest>
 #include <QTimer>
@@ -344,18 +345,58 @@ private slots:
         QCOMPARE(Kit::textOf(window, QStringLiteral("Label1")), QStringLiteral("帐户余额数(条)："));
     }
 
-    // Closed while it waits, the window goes, and its answer with it.
+    // Closed while its call waits for its turn, the window goes, and its
+    // call with it: the gateway is never asked.
     void balanceWindowClosedWhileItWaits()
     {
         useAccount();
         gateway->answer(answers::success("getUserInfo", "&lt;remainFee&gt;5&lt;/remainFee&gt;"));
         GatewayThreadHold hold;
         Openers::run(QStringLiteral("mnusmsCZ"));
-        SMSCZ *window = WindowRegistry::find<SMSCZ>();
+        QPointer<SMSCZ> window = WindowRegistry::find<SMSCZ>();
         QVERIFY(window->waiting());
         window->close();
-        QTRY_VERIFY(!WindowRegistry::isOpen<SMSCZ>());
+        QTRY_VERIFY(!window);
         hold.letGo();
+        waitForTheGateway();
+        QCOMPARE(gateway->connectionCount(), 0);
+        QVERIFY(env->messages().shown().isEmpty());
+    }
+
+    // Closed while the gateway keeps its call waiting, the window goes, and
+    // the answer that comes later with it.
+    void balanceWindowClosedWhileItsCallRuns()
+    {
+        qputenv("VELSMS_CALL_TIMEOUT", "1");
+        const SilentGateway silent;
+        storeAccount({QStringLiteral("shop01"), storedPassword, QString::fromStdString(silent.url())});
+        Openers::run(QStringLiteral("mnusmsCZ"));
+        QTRY_COMPARE(silent.acceptedCount(), 1);
+        WindowRegistry::find<SMSCZ>()->close();
+        QTRY_VERIFY(!WindowRegistry::isOpen<SMSCZ>());
+        waitForTheGateway();
+        QVERIFY(env->messages().shown().isEmpty());
+    }
+
+    // Opened again after windows closed while their calls waited, the window
+    // waits for its own call only: theirs never reach the gateway.
+    void reopenedBalanceWaitsOnlyForItsOwnCall()
+    {
+        useAccount();
+        gateway->answer(answers::success("getUserInfo", "&lt;remainFee&gt;5&lt;/remainFee&gt;"));
+        GatewayThreadHold hold;
+        for (int closed = 0; closed < 2; ++closed) {
+            Openers::run(QStringLiteral("mnusmsCZ"));
+            QPointer<SMSCZ> window = WindowRegistry::find<SMSCZ>();
+            QVERIFY(window->waiting());
+            window->close();
+            QTRY_VERIFY(!window);
+        }
+        Openers::run(QStringLiteral("mnusmsCZ"));
+        SMSCZ *window = WindowRegistry::find<SMSCZ>();
+        hold.letGo();
+        QTRY_VERIFY(!window->waiting());
+        QCOMPARE(Kit::textOf(window, QStringLiteral("Label1")), QStringLiteral("帐户余额数(条)：5"));
         waitForTheGateway();
         QCOMPARE(gateway->connectionCount(), 1);
         QVERIFY(env->messages().shown().isEmpty());
@@ -370,9 +411,8 @@ private slots:
         QCOMPARE(save->toolTip(), QStringLiteral("暂不支持在线充值"));
     }
 
-    // The set-up closed while the gateway checks the account stores nothing;
-    // a second click meanwhile makes no second call.
-    void setupClosedWhileItWaits()
+    // A second click while the gateway checks the account makes no second call.
+    void setupClickedTwiceCallsOnce()
     {
         gateway->answer(answers::success("validateUser", "1"));
         GatewayThreadHold hold;
@@ -382,10 +422,27 @@ private slots:
         QVERIFY(setup->waiting());
         QVERIFY(!setup->findChild<QWidget *>(QStringLiteral("command1"))->isEnabled());
         setup->save();
-        setup->close();
         hold.letGo();
+        QTRY_COMPARE(env->messages().texts(), QStringList{"网关设置成功"});
         waitForTheGateway();
         QCOMPARE(gateway->connectionCount(), 1);
+    }
+
+    // The set-up closed while its check waits for its turn stores nothing,
+    // and the gateway is never asked.
+    void setupClosedWhileItWaits()
+    {
+        gateway->answer(answers::success("validateUser", "1"));
+        GatewayThreadHold hold;
+        QPointer<SMSSet> setup = openSetup();
+        Kit::type(setup, {{"Text1", "shop01"}, {"Text2", "p"}, {"TextURL", url()}, {"StarSMS", true}});
+        Kit::click(setup, QStringLiteral("command1"));
+        QVERIFY(setup->waiting());
+        setup->close();
+        QTRY_VERIFY(!setup);
+        hold.letGo();
+        waitForTheGateway();
+        QCOMPARE(gateway->connectionCount(), 0);
         QVERIFY(env->messages().shown().isEmpty());
         QCOMPARE(storedAccount().regNo, QString());
         QCOMPARE(startSwitch(), QStringLiteral("0"));

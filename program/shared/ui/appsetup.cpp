@@ -1,14 +1,48 @@
 #include "appsetup.h"
 
+#include "qtchinese.h"
+
 #include "shared/data/programinfo.h"
 
 #include <QApplication>
 #include <QFont>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 
 namespace AppSetup {
+
+namespace {
+
+// Whether the environment leaves the machine on the C locale, as the C
+// library reads it: LC_ALL, else the category, else LANG. Read by hand: a
+// QLocale made now could make Qt read the machine's locale too early.
+bool onCLocale(const char *category)
+{
+    for (const char *name : {"LC_ALL", category, "LANG"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            return value == QLatin1String("C") || value == QLatin1String("POSIX") || value.startsWith(QLatin1String("C."));
+    }
+    return true;
+}
+
+} // namespace
+
+void chooseSystemLocale()
+{
+    if (!onCLocale("LC_TIME") || !onCLocale("LC_NUMERIC"))
+        return;
+    // Qt takes the locale from the environment at its first use and keeps
+    // it; the C library, and every program this one starts, get the
+    // environment as it was.
+    const bool wasSet = qEnvironmentVariableIsSet("LC_ALL");
+    const QByteArray was = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "zh_CN.UTF-8");
+    (void)QLocale::system();
+    if (wasSet)
+        qputenv("LC_ALL", was);
+    else
+        qunsetenv("LC_ALL");
+}
 
 void initialise(QApplication &app)
 {
@@ -24,10 +58,7 @@ void initialise(QApplication &app)
     QFont base(cjk.first(), 9);
     app.setFont(base);
 
-    auto *translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
+    QtChinese::install(app);
 }
 
 void initialiseLocale()

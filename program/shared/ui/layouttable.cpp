@@ -19,6 +19,31 @@
 namespace Layout {
 namespace {
 
+// A date box never narrower than its longest date: the designs' widths were
+// drawn for another font and arrow, and cut "2026/12/1" short. It keeps that
+// width through a change of font.
+class WholeDateEdit : public QDateEdit
+{
+public:
+    explicit WholeDateEdit(QWidget *parent)
+        : QDateEdit(parent)
+    {
+        setCalendarPopup(true);
+        fit();
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QDateEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            fit();
+    }
+
+private:
+    void fit() { setMinimumWidth(sizeHint().width()); }
+};
+
 QWidget *make(const Control &c, QWidget *parent)
 {
     switch (c.kind) {
@@ -47,11 +72,8 @@ QWidget *make(const Control &c, QWidget *parent)
         return new ImageButton(c.caption, parent);
     case Frame:
         return new QGroupBox(c.caption, parent);
-    case DateBox: {
-        auto *box = new QDateEdit(parent);
-        box->setCalendarPopup(true);
-        return box;
-    }
+    case DateBox:
+        return new WholeDateEdit(parent);
     case Grid: {
         auto *grid = new QTableView(parent);
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
