@@ -20,11 +20,13 @@
 #include "shared/data/databasecopy.h"
 #include "shared/data/dialect.h"
 #include "shared/data/drivesettings.h"
+#include "shared/data/serveraddress.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/fixturefiles.h"
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
+#include "support/tablerows.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
 
@@ -288,7 +290,12 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("text in a number column") << "badValue" << DatabaseCopy::badValue();
         QTest::newRow("a fraction in a whole-number column") << "fraction" << DatabaseCopy::badValue();
+        QTest::newRow("an amount with five decimals") << "decimals" << DatabaseCopy::badValue();
+        QTest::newRow("a text that is no UTF-8") << "utf8" << DatabaseCopy::badValue();
+        QTest::newRow("a NUL in a name") << "nul" << DatabaseCopy::badValue();
         QTest::newRow("stopped") << "stop" << DatabaseCopy::stopped();
+        QTest::newRow("the server goes away") << "lost" << DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
+        QTest::newRow("another counter copies") << "another" << DatabaseCopy::anotherCopies();
     }
     void aFailedCopyLeavesTheServerEmpty()
     {
@@ -301,14 +308,65 @@ private slots:
             QVERIFY(Db::run(local, {QStringLiteral("update company set HY_YE = 'abc' where HY_NO = 'A003'"), {}}));
         if (what == QLatin1String("fraction"))
             QVERIFY(Db::run(local, {QStringLiteral("update sales set companyid = 1.5"), {}}));
-        Db::Connection server = Db::open(env.emptyServerDatabase(), Schema::mainTables(), Db::Create::Never);
-        const DatabaseCopy::Copied copied = DatabaseCopy::copy(local, server, Schema::mainTables(),
-                                                               [&](qint64) { return what != QLatin1String("stop"); });
+        // What other programs may leave in the file: the server would round,
+        // replace or refuse it.
+        const QHash<QString, QString> written = {
+            {QStringLiteral("decimals"), QStringLiteral("update company set HY_YE = 0.12345 where HY_NO = 'A003'")},
+            {QStringLiteral("utf8"), QStringLiteral("update company set HY_XM = cast(x'e5bca0ff' as text) where HY_NO = 'A003'")},
+            {QStringLiteral("nul"), QStringLiteral("update company set HY_XM = '张' || char(0) || '三' where HY_NO = 'A003'")},
+        };
+        if (written.contains(what))
+            QVERIFY(Db::run(local, {written.value(what), {}}));
+        // A batch is written for every 500 rows or so.
+        if (what == QLatin1String("lost"))
+            QVERIFY(TableRows::addNumberedMembers(local, 2000));
+        const QString address = env.emptyServerDatabase();
+        Db::Connection server = Db::open(address, Schema::mainTables(), Db::Create::Never);
+        // Another counter in the middle of its own copy.
+        Db::Connection other;
+        if (what == QLatin1String("another")) {
+            other = server.another();
+            QVERIFY(Db::run(other, {QStringLiteral("begin"), {}}));
+            QVERIFY(Db::run(other, {QStringLiteral("select pg_advisory_xact_lock(%1)").arg(0x436c48590001), {}}));
+        }
+        const DatabaseCopy::Copied copied = DatabaseCopy::copy(local, server, Schema::mainTables(), [&](qint64) {
+            if (what == QLatin1String("lost")) {
+                TestServer::admin(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'")
+                                      .arg(ServerAddress::parse(address)->database));
+                QTest::qWait(100);
+            }
+            return what != QLatin1String("stop");
+        });
+        other = {};
         QVERIFY2(copied.result.error.startsWith(reason), qPrintable(copied.result.error));
         if (what == QLatin1String("badValue"))
             QVERIFY2(copied.result.error.contains(QLatin1String("company.HY_YE = abc")), qPrintable(copied.result.error));
+        // The table, the column and the row, and why.
+        const QHash<QString, QString> named = {
+            {QStringLiteral("decimals"), QStringLiteral("company.HY_YE = 0.12345（HY_ID = 3）：金额的小数超过 4 位")},
+            {QStringLiteral("utf8"), QStringLiteral("（HY_ID = 3）：不是有效的 UTF-8 文本")},
+            {QStringLiteral("nul"), QStringLiteral("company.HY_XM = 张\\0三（HY_ID = 3）：含有空字符")},
+        };
+        if (named.contains(what))
+            QVERIFY2(copied.result.error.contains(named.value(what)), qPrintable(copied.result.error));
         QVERIFY(Db::isEmptyServer(server));
         QVERIFY(server.tables().isEmpty());
+    }
+
+    // Sums the file made in floating point are amounts of four decimals
+    // still: they are copied, as the amounts they are.
+    void sumsOfTheFileAreCopiedAsAmounts()
+    {
+        TestEnvironment env;
+        Db::Connection local = env.useLocalDatabase();
+        addMember(local, QStringLiteral("A001"), QStringLiteral("张三"), 1);
+        QVERIFY(Db::run(local, {QStringLiteral("update company set HY_YE = 0.1"), {}}));
+        QVERIFY(Db::run(local, {QStringLiteral("update company set HY_YE = HY_YE + 0.2"), {}}));
+        QVERIFY(Db::scalar(local, {QStringLiteral("select HY_YE from company"), {}})->toDouble() != 0.3);
+        Db::Connection server = Db::open(env.emptyServerDatabase(), Schema::mainTables(), Db::Create::Never);
+        const DatabaseCopy::Copied copied = DatabaseCopy::copy(local, server, Schema::mainTables());
+        QVERIFY2(copied.result.ok(), qPrintable(copied.result.error));
+        QCOMPARE(Db::scalar(server, {QStringLiteral("select HY_YE from company"), {}})->toDouble(), 0.3);
     }
 
     // A number column holding blank text on this machine holds no value on

@@ -178,22 +178,40 @@ QString Connection::location() const
     return m_slot ? m_slot->key : QString();
 }
 
+namespace {
+
+// The names in the first column of a statement's rows.
+class Names final : public RowSink
+{
+public:
+    void row(const RowReader::Cell *cells, int count) override
+    {
+        if (count > 0)
+            list << cells[0].toString();
+    }
+    QStringList list;
+};
+
+} // namespace
+
 QStringList Connection::tables() const
 {
-    QSqlError error;
-    Session *s = isValid() ? sessionFor(*m_slot, &error) : nullptr;
-    return s ? s->tables() : QStringList();
+    Session *s = sessionOf(*this);
+    Names names;
+    if (s)
+        execute(*this, s->tablesSql(), &names);
+    return names.list;
 }
 
 QSqlRecord Connection::record(const QString &table) const
 {
-    QSqlError error;
-    Session *s = isValid() ? sessionFor(*m_slot, &error) : nullptr;
+    Session *s = sessionOf(*this);
+    Names names;
+    if (s)
+        execute(*this, s->columnsSql(table), &names);
     QSqlRecord record;
-    if (s) {
-        for (const QString &name : s->columns(table))
-            record.append(QSqlField(name));
-    }
+    for (const QString &name : names.list)
+        record.append(QSqlField(name));
     return record;
 }
 
@@ -286,6 +304,8 @@ Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink)
         return out;
     }
     out = session->run(sql, sink);
+    // The connection's last error is its last statement's.
+    slot.lastError = out.error;
     if (!out.ok())
         noteFailure(slot, out.error);
     return out;

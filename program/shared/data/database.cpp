@@ -203,8 +203,12 @@ bool reachable(const QString &address, QString *error)
 
 bool isEmptyServer(const Connection &db)
 {
-    return db.isValid() && db.isOpen() && db.engine() == Dialect::Engine::Postgres
-           && !Schema::hasAny(db, Schema::mainTables());
+    if (!db.isValid() || db.engine() != Dialect::Engine::Postgres)
+        return false;
+    // Asked first (a lost session is opened again for it); no tables read
+    // from a server that went away is no empty server.
+    const bool none = !Schema::hasAny(db, Schema::mainTables());
+    return none && db.isOpen() && !db.lastError().isValid();
 }
 
 Result createTables(const Connection &db)

@@ -3,8 +3,8 @@
 #include "database.h"
 #include "dbtrouble.h"
 #include "dialect.h"
+#include "rowreader.h"
 
-#include <QSqlError>
 #include <cmath>
 #include <optional>
 
@@ -17,18 +17,6 @@ namespace {
 constexpr int valuesPerBatch = 4000;
 constexpr int maxRowsPerBatch = 500;
 
-bool isWholeNumberType(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool: return true;
-    default: return false;
-    }
-}
-
 std::optional<QVariant> wholeNumber(double d)
 {
     if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) >= 9.2e18)
@@ -36,42 +24,82 @@ std::optional<QVariant> wholeNumber(double d)
     return QVariant(qint64(d));
 }
 
-// The value as the target's column takes it: the same value, text that holds
-// a number as that number, blank text in a number column as no value. Nothing
-// when a number column holds something else, which the target would refuse
-// or change.
-std::optional<QVariant> columnValue(ColumnKind kind, const QVariant &v)
+// Whether a number is an amount of whole ten-thousandths, as the server's
+// money columns keep it; what sums in the file left in the last digits a
+// double holds is no fifth decimal.
+bool holdsFourDecimals(double d)
 {
-    if (v.isNull())
-        return QVariant();
+    const double rounded = std::nearbyint(d * 10000) / 10000;
+    return std::fabs(d - rounded) <= qMax(1e-9, std::fabs(d) * 1e-13);
+}
+
+// A value the target's column takes as it is, or why it cannot.
+struct ColumnValue
+{
+    QVariant value;
+    QString refusal; // why the value cannot be copied; empty when it can
+};
+
+ColumnValue refused(const QString &why)
+{
+    return {QVariant(), why};
+}
+
+// A text the server keeps as it is: UTF-8, without NUL.
+ColumnValue textValue(QByteArrayView bytes)
+{
+    if (!bytes.isValidUtf8())
+        return refused(QStringLiteral("不是有效的 UTF-8 文本"));
+    if (bytes.contains('\0'))
+        return refused(QStringLiteral("含有空字符"));
+    return {QString::fromUtf8(bytes), {}};
+}
+
+// The value as the target's column takes it: the same value, text that holds
+// a number as that number, blank text in a number column as no value. Refused
+// when the column cannot keep it as it is: a number column holding something
+// else, an amount with more than four decimals, a text the server would
+// change or refuse.
+ColumnValue columnValue(ColumnKind kind, const RowReader::Cell &cell)
+{
+    using Kind = RowReader::Cell::Kind;
+    if (cell.kind == Kind::Null)
+        return {};
     const bool whole = kind == ColumnKind::AutoKey || kind == ColumnKind::Integer;
     const bool number = whole || kind == ColumnKind::Real || kind == ColumnKind::Money;
-    if (!number)
-        return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray ? v : QVariant(v.toString());
-    if (isWholeNumberType(v))
-        return QVariant(v.toLongLong());
+    if (!number) {
+        if (cell.kind == Kind::Text || cell.kind == Kind::Blob)
+            return textValue(cell.bytes);
+        return {cell.toString(), {}};
+    }
+    if (cell.kind == Kind::Integer)
+        return {qlonglong(cell.integer), {}};
     double d = 0;
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        d = v.toDouble();
+    if (cell.kind == Kind::Real) {
+        d = cell.real;
     } else {
-        const QString text = v.toString().trimmed();
+        const QString text = cell.toString().trimmed();
         if (text.isEmpty())
-            return QVariant();
+            return {};
         bool ok = false;
         if (whole) {
             const qint64 n = text.toLongLong(&ok);
             if (ok)
-                return QVariant(n);
+                return {qlonglong(n), {}};
         }
         d = text.toDouble(&ok);
         if (!ok)
-            return std::nullopt;
+            return refused(QStringLiteral("不是数值"));
     }
-    if (whole)
-        return wholeNumber(d);
+    if (whole) {
+        const auto n = wholeNumber(d);
+        return n ? ColumnValue{*n, {}} : refused(QStringLiteral("不是整数"));
+    }
     if (!std::isfinite(d))
-        return std::nullopt;
-    return QVariant(d);
+        return refused(QStringLiteral("不是数值"));
+    if (kind == ColumnKind::Money && !holdsFourDecimals(d))
+        return refused(QStringLiteral("金额的小数超过 4 位"));
+    return {d, {}};
 }
 
 QString quotedList(const QList<ColumnDef> &columns)
@@ -150,9 +178,13 @@ private:
         return m_head + QStringList(rows, one).join(QLatin1Char(','));
     }
 
+    // A server that went away, or another workstation in the way, said as
+    // every save says it; the table is named with what the server said.
     Result failure(const Db::Query &q) const
     {
-        return Result::failed(Reason::writeFailed(), m_table + QStringLiteral("：") + DbTrouble::driverText(q.lastError()));
+        const Result said = Db::writeFailure(q);
+        const QString reason = said.error.section(QStringLiteral("（"), 0, 0);
+        return Result::failed(reason, m_table + QStringLiteral("：") + DbTrouble::driverText(q.lastError()));
     }
 
     Db::Connection m_db;
@@ -178,46 +210,49 @@ public:
     // Copies one table's rows; their number, or why not.
     std::optional<qint64> table(const TableDef &table, Result &why)
     {
-        Db::Query read(m_source);
-        read.setForwardOnly(true);
         const int keyAt = keyIndex(table);
         const ColumnDef *key = keyAt < 0 ? nullptr : &table.columns.at(keyAt);
         QString sql = QStringLiteral("select %1 from %2").arg(quotedList(table.columns), Dialect::name(table.name));
         if (key)
             sql += QStringLiteral(" order by ") + Dialect::name(key->name);
-        if (!read.exec(sql)) {
-            why = Result::failed(Reason::readFailed(), table.name + QStringLiteral("：") + DbTrouble::driverText(read.lastError()));
-            return std::nullopt;
-        }
         BatchInsert insert(m_target, table);
         qint64 rows = 0;
-        while (read.next()) {
+        // Each row goes to the batch as it is read: a large table is never
+        // held in memory whole. After a failure the rest is only stepped over.
+        std::optional<Result> failure;
+        QString readError;
+        const bool read = RowReader::eachRow(m_source, {sql, {}}, [&](const QList<RowReader::Cell> &cells) {
+            if (failure)
+                return;
             for (int c = 0; c < table.columns.size(); ++c) {
-                const QVariant raw = read.value(c);
-                auto value = columnValue(table.columns.at(c).kind, raw);
-                if (!value) {
-                    QString where = table.name + QLatin1Char('.') + table.columns.at(c).name + QStringLiteral(" = ") + raw.toString();
-                    if (key)
-                        where += QStringLiteral("（%1 = %2）").arg(key->name, read.value(keyAt).toString());
-                    why = Result::failed(badValue(), where);
-                    return std::nullopt;
+                const RowReader::Cell cell = c < cells.size() ? cells.at(c) : RowReader::Cell();
+                ColumnValue value = columnValue(table.columns.at(c).kind, cell);
+                if (!value.refusal.isEmpty()) {
+                    QString where = table.name + QLatin1Char('.') + table.columns.at(c).name + QStringLiteral(" = ")
+                                    + cell.toString().replace(QChar(0), QStringLiteral("\\0"));
+                    if (key && keyAt < cells.size())
+                        where += QStringLiteral("（%1 = %2）").arg(key->name, cells.at(keyAt).toString());
+                    failure = Result::failed(badValue(), where + QStringLiteral("：") + value.refusal);
+                    return;
                 }
-                insert.append(std::move(*value));
+                insert.append(std::move(value.value));
             }
             ++rows;
             if (insert.full()) {
                 if (const Result written = insert.flush(); !written) {
-                    why = written;
-                    return std::nullopt;
+                    failure = written;
+                    return;
                 }
-                if (!report(m_done + rows)) {
-                    why = Result::failed(stopped());
-                    return std::nullopt;
-                }
+                if (!report(m_done + rows))
+                    failure = Result::failed(stopped());
             }
+        }, &readError);
+        if (!read) {
+            why = Result::failed(Reason::readFailed(), table.name + QStringLiteral("：") + readError);
+            return std::nullopt;
         }
-        if (read.lastError().isValid()) {
-            why = Result::failed(Reason::readFailed(), table.name + QStringLiteral("：") + DbTrouble::driverText(read.lastError()));
+        if (failure) {
+            why = *failure;
             return std::nullopt;
         }
         if (const Result last = insert.flush(); !last) {
@@ -307,6 +342,11 @@ QString stopped()
     return QStringLiteral("复制已取消");
 }
 
+QString anotherCopies()
+{
+    return QStringLiteral("另一台收银机正在复制数据，请稍后再试");
+}
+
 Copied copy(Db::Connection source, Db::Connection target, const QList<TableDef> &tables, const Progress &progress)
 {
     if (!source.isValid() || !source.isOpen() || !target.isValid() || !target.isOpen())
@@ -319,8 +359,12 @@ Copied copy(Db::Connection source, Db::Connection target, const QList<TableDef> 
         return failed((reading.isActive() ? writing : reading).failure());
 
     QString why;
-    if (!Schema::awaitBuilders(target, &why))
-        return failed(Result::failed(Reason::writeFailed(), why));
+    if (!Schema::awaitBuilders(target, &why)) {
+        // Another counter holds the lock for as long as its own copy runs.
+        if (target.lastError().nativeErrorCode() == QLatin1String("55P03"))
+            return failed(Result::failed(anotherCopies()));
+        return failed(Db::writeFailure(target, target.lastError()));
+    }
     if (Schema::hasAny(target, tables))
         return failed(Result::failed(targetNotEmpty()));
     if (!Schema::build(target, withoutIndexes(tables), Schema::Rows::None, &why))
@@ -353,8 +397,10 @@ Copied copy(Db::Connection source, Db::Connection target, const QList<TableDef> 
         const QString &name = copying.at(i)->name;
         const auto there = countRows(source, *copying.at(i));
         const auto here = countRows(target, *copying.at(i));
-        if (!there || !here)
-            return failed(Result::failed(Reason::readFailed(), name));
+        if (!there || !here) {
+            const Db::Connection &failing = there ? target : source;
+            return failed(Result::failed(Reason::readFailed(), Db::whyReadFailed(failing, name + QStringLiteral("：") + DbTrouble::driverText(failing.lastError()))));
+        }
         if (*there != *here || *here != out.tables.at(i).rows)
             return failed(Result::failed(countsDiffer(), QStringLiteral("%1：本机 %2 行，复制了 %3 行").arg(name).arg(*there).arg(*here)));
     }

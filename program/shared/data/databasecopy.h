@@ -37,7 +37,10 @@ using Progress = std::function<bool(qint64 rowsCopied)>;
 // tables made anew from them, the indexes made, the key counters moved past
 // the copied keys, and each copied table's rows counted on both sides; any
 // difference, failure or stop rolls everything back. Refused
-// when `target` already holds any of the tables. `source` is only read, in
+// when `target` already holds any of the tables, and when a value cannot be
+// kept in the target as it is (text in a number column, an amount with more
+// than four decimals, a text that is no UTF-8 or holds a NUL), naming the
+// table, the column and the row. `source` is only read, in
 // one transaction of its own, so that it is copied as it stood.
 Copied copy(Db::Connection source, Db::Connection target, const QList<TableDef> &tables, const Progress &progress = {});
 
@@ -46,5 +49,6 @@ QString targetNotEmpty();
 QString badValue();
 QString countsDiffer();
 QString stopped();
+QString anotherCopies();
 
 } // namespace DatabaseCopy

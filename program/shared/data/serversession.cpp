@@ -145,17 +145,6 @@ private:
     QList<QByteArray> m_bytes; // each column's last bytes, unescaped
 };
 
-class Names final : public RowSink
-{
-public:
-    void row(const RowReader::Cell *cells, int count) override
-    {
-        if (count > 0)
-            list << cells[0].toString();
-    }
-    QStringList list;
-};
-
 QString said(const char *text)
 {
     return QString::fromUtf8(text).simplified();
@@ -340,28 +329,22 @@ void ServerSession::interrupt()
         ::shutdown(fd, SHUT_RDWR);
 }
 
-QStringList ServerSession::tables()
+BoundSql ServerSession::tablesSql() const
 {
-    Names names;
     // The catalog itself: information_schema's views take far longer.
-    run({QStringLiteral("select c.relname from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace"
-                        " where c.relkind in ('r', 'p') and n.nspname = current_schema()"),
-         {}},
-        &names);
-    return names.list;
+    return {QStringLiteral("select c.relname from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace"
+                           " where c.relkind in ('r', 'p') and n.nspname = current_schema()"),
+            {}};
 }
 
-QStringList ServerSession::columns(const QString &table)
+BoundSql ServerSession::columnsSql(const QString &table) const
 {
-    Names names;
-    run({QStringLiteral("select a.attname from pg_catalog.pg_attribute a"
-                        " join pg_catalog.pg_class c on c.oid = a.attrelid"
-                        " join pg_catalog.pg_namespace n on n.oid = c.relnamespace"
-                        " where n.nspname = current_schema() and c.relname = ? and a.attnum > 0 and not a.attisdropped"
-                        " order by a.attnum"),
-         {table.toLower()}},
-        &names);
-    return names.list;
+    return {QStringLiteral("select a.attname from pg_catalog.pg_attribute a"
+                           " join pg_catalog.pg_class c on c.oid = a.attrelid"
+                           " join pg_catalog.pg_namespace n on n.oid = c.relnamespace"
+                           " where n.nspname = current_schema() and c.relname = ? and a.attnum > 0 and not a.attisdropped"
+                           " order by a.attnum"),
+            {table.toLower()}};
 }
 
 } // namespace Db

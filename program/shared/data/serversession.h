@@ -41,8 +41,8 @@ public:
     bool isLost() const override { return m_lost; }
     bool stillThere() override;
     void interrupt() override;
-    QStringList tables() override;
-    QStringList columns(const QString &table) override;
+    BoundSql tablesSql() const override;
+    BoundSql columnsSql(const QString &table) const override;
 
 private:
     ServerSession(pg_conn *connection, QString where, QString name);

@@ -64,9 +64,10 @@ public:
     // session is lost then.
     virtual void interrupt() = 0;
 
-    // The tables, and a table's columns, as the database names them.
-    virtual QStringList tables() = 0;
-    virtual QStringList columns(const QString &table) = 0;
+    // The statements that name the tables, and a table's columns, as the
+    // database names them: a row each, the name first.
+    virtual BoundSql tablesSql() const = 0;
+    virtual BoundSql columnsSql(const QString &table) const = 0;
 };
 
 // The error of a statement on a session that is lost: what was said when it

@@ -88,17 +88,6 @@ int stepAll(sqlite3_stmt *statement, RowSink *sink)
     return step;
 }
 
-class Names final : public RowSink
-{
-public:
-    void row(const RowReader::Cell *cells, int count) override
-    {
-        if (count > 0)
-            list << cells[0].toString();
-    }
-    QStringList list;
-};
-
 } // namespace
 
 std::unique_ptr<SqliteSession> SqliteSession::open(const QString &path, Mode mode, QSqlError *error)
@@ -186,19 +175,14 @@ void SqliteSession::interrupt()
     sqlite3_interrupt(m_db);
 }
 
-QStringList SqliteSession::tables()
+BoundSql SqliteSession::tablesSql() const
 {
-    Names names;
-    run({QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape '\\'"), {}},
-        &names);
-    return names.list;
+    return {QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape '\\'"), {}};
 }
 
-QStringList SqliteSession::columns(const QString &table)
+BoundSql SqliteSession::columnsSql(const QString &table) const
 {
-    Names names;
-    run({QStringLiteral("select name from pragma_table_info(?)"), {table}}, &names);
-    return names.list;
+    return {QStringLiteral("select name from pragma_table_info(?)"), {table}};
 }
 
 } // namespace Db

@@ -27,8 +27,8 @@ public:
     bool isLost() const override { return false; }
     bool stillThere() override { return true; }
     void interrupt() override;
-    QStringList tables() override;
-    QStringList columns(const QString &table) override;
+    BoundSql tablesSql() const override;
+    BoundSql columnsSql(const QString &table) const override;
 
     // The library's handle, for SQLite's own backup of the file.
     sqlite3 *handle() const { return m_db; }
