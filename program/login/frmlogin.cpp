@@ -1,6 +1,7 @@
 #include "frmlogin.h"
 
 #include "frmnetset.h"
+#include "localdatanotice.h"
 #include "loginservice.h"
 #include "passwordbox.h"
 #include "recordingpurge.h"
@@ -170,12 +171,22 @@ bool frmLogin::buildServerTables(Db::Connection db)
 void frmLogin::login()
 {
     Db::Connection db = Db::inUse();
-    if (Db::isEmptyServer(db) && !m_names->currentText().trimmed().isEmpty() && !buildServerTables(db))
+    const bool building = Db::isEmptyServer(db);
+    if (building && !m_names->currentText().trimmed().isEmpty() && !buildServerTables(db))
         return;
     const Login::Attempt attempt = Login::check(db, m_names->currentText(), m_password->text());
     if (attempt.outcome != Login::Outcome::LoggedIn) {
         Messages::critical(this, Login::refusal(attempt.outcome), QStringLiteral("用户登录"));
         return;
+    }
+    // A server another counter filled: this machine's own shop was not
+    // copied onto it, and is still here.
+    if (!building && db.engine() == Dialect::Engine::Postgres) {
+        const QString address = db.location();
+        if (const auto notice = LocalDataNotice::due(address)) {
+            Messages::information(this, *notice);
+            LocalDataNotice::given(address);
+        }
     }
     Login::applyLogin(db, attempt.operatorRow);
     // Hidden rather than closed first, so that the program does not end in

@@ -1,5 +1,6 @@
 #include "servercopyprompt.h"
 
+#include "localdatanotice.h"
 #include "shopcopy.h"
 
 #include "shared/data/appstate.h"
@@ -16,8 +17,11 @@ Result buildTables(QWidget *parent, Db::Connection server)
     if (!Messages::askYesNo(parent, ShopCopy::question())) {
         const Result built = Db::createTables(server);
         // An empty shop: its exit backup must not push out this machine's earlier dumps.
-        if (built)
+        if (built) {
             ShopFile::noteMade(appState().ConnectionString);
+            // Left behind by choice: nothing to tell at the next logins.
+            LocalDataNotice::given(server.location());
+        }
         return built;
     }
     QString error;
@@ -35,6 +39,7 @@ Result buildTables(QWidget *parent, Db::Connection server)
     }
     if (!copied.result)
         return copied.result;
+    LocalDataNotice::given(server.location());
     Messages::information(parent, ShopCopy::report(copied));
     return Result::done();
 }

@@ -6,6 +6,7 @@
 
 #include "callerid/callerlookup.h"
 #include "login/frmlogin.h"
+#include "login/localdatanotice.h"
 #include "login/loginservice.h"
 #include "login/shopcopy.h"
 #include "mainwindow/frmmain.h"
@@ -20,6 +21,7 @@
 #include "shared/data/databasecopy.h"
 #include "shared/data/dialect.h"
 #include "shared/data/drivesettings.h"
+#include "shared/data/folders.h"
 #include "shared/data/serveraddress.h"
 #include "shared/ui/windowregistry.h"
 
@@ -33,6 +35,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QSqlRecord>
 #include <QTest>
@@ -426,8 +429,49 @@ private slots:
             QVERIFY2(env.messages().last().text.startsWith(QStringLiteral("已复制 2 位会员、2 条消费记录")),
                      qPrintable(env.messages().last().text));
         }
+        // This counter's own shop went onto the server, or was left by choice:
+        // nothing to tell at its next login.
+        QVERIFY(!LocalDataNotice::due(address));
         WindowRegistry::close<frmMain>();
         QApplication::processEvents();
+    }
+
+    // A counter whose own file holds a shop logs into a server another
+    // counter filled: told once that its own data was not copied, and where
+    // it still is; the counter that copied its shop is never told.
+    void aCounterJoiningAFilledServerIsToldOnce()
+    {
+        TestEnvironment env;
+        buildShop(env.useLocalDatabase());
+        const QString address = env.emptyServerDatabase();
+        {
+            const Db::Connection server = Db::open(address, Schema::mainTables(), Db::Create::IfMissing);
+            QVERIFY(server.isValid());
+            addMember(server, QStringLiteral("B001"), QStringLiteral("赵六"), 1);
+        }
+        QVERIFY(DriveInfo::write(Db::local(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
+                                               {QStringLiteral("WorkPath"), address}}));
+        Db::closeAll();
+
+        for (int login = 1; login <= 2; ++login) {
+            frmLogin dialog;
+            dialog.login();
+            QCOMPARE(appState().OperatorName, QStringLiteral("system"));
+            if (login == 1) {
+                QCOMPARE(env.messages().shown().size(), 1);
+                const QString said = env.messages().last().text;
+                QVERIFY2(said.startsWith(QStringLiteral("本机自己的数据库中有 2 位会员、2 条消费记录，它们没有复制到这台服务器上")),
+                         qPrintable(said));
+                QVERIFY2(said.contains(QDir::toNativeSeparators(DataFolder::localDatabase())), qPrintable(said));
+            } else {
+                QVERIFY2(env.messages().shown().isEmpty(), qPrintable(env.messages().texts().join(QLatin1Char('|'))));
+            }
+            env.messages().answerNext(Messages::Answer::No); // no backup on leaving
+            WindowRegistry::close<frmMain>();
+            QApplication::processEvents();
+            env.messages().clear();
+        }
+        QCOMPARE(count(Db::local(), QStringLiteral("company")), 2);
     }
 };
 
