@@ -1,6 +1,7 @@
 #include "login/frmlogin.h"
 #include "mainschema.h"
 #include "openers.h"
+#include "programend.h"
 #include "shared/ui/appsetup.h"
 #include "shared/ui/windowregistry.h"
 
@@ -14,5 +15,5 @@ int main(int argc, char *argv[])
     MainSchema::install();
     ProgramOpeners::install();
     WindowRegistry::open<frmLogin>();
-    return app.exec();
+    return ProgramEnd::leave(app.exec());
 }

@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QSemaphore>
 #include <QTest>
 #include <QTimer>
@@ -641,6 +642,18 @@ private slots:
         // What is not UTF-8 goes back to the very bytes it came from.
         if (decoded.toUtf8() != bytes)
             QCOMPARE(decoded.toLatin1(), bytes);
+    }
+
+    // Leaving the program while a gateway call waits for its answer: the
+    // process ends at once, not when the gateway answers or gives up.
+    void quittingDoesNotWaitForAGatewayCall()
+    {
+        QProcess probe;
+        probe.start(QStringLiteral(GATEWAY_QUIT_PROBE), {});
+        QVERIFY(probe.waitForStarted());
+        QVERIFY2(probe.waitForFinished(5000), "the process waited for the gateway call");
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 7);
     }
 };
 

@@ -1,0 +1,24 @@
+#include "programend.h"
+
+#include "shared/data/database.h"
+#include "smsqueue/gatewaylibrary.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace ProgramEnd {
+
+int leave(int code)
+{
+    // A call that ends by itself in a moment is let end.
+    if (GatewayLibrary::waitForBackground(1000))
+        return code;
+    // The library keeps nothing of the program's: the sessions are closed
+    // and the process ends here, without the static clean-up that would
+    // wait for the call.
+    Db::closeAll();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+} // namespace ProgramEnd

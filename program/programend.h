@@ -1,0 +1,12 @@
+#pragma once
+
+// The end of the program, once its last window has gone.
+namespace ProgramEnd {
+
+// Ends the program with `code`. A gateway call may still be waiting for its
+// answer (up to its time-out): nothing of the program waits for it, so after
+// a moment the process ends without it rather than lingering unseen until
+// the gateway answers. Returns `code` when nothing is left running.
+int leave(int code);
+
+} // namespace ProgramEnd
