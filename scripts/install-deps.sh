@@ -3,7 +3,8 @@
 #
 #   install-deps.sh           what building and running the program needs
 #   install-deps.sh --tests   that, and what only the tests need (a PostgreSQL
-#                             server, an X server for screenshots, PDF tools)
+#                             server, an X server for screenshots, PDF tools,
+#                             network namespaces for a dead network path)
 #
 # Safe to run again: it only calls apt-get when something is missing.
 # Installing needs root: as root it calls apt-get itself, otherwise through
@@ -14,8 +15,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-  libqt6sql6-psql postgresql-client libpq-dev
+  qt6-base-dev qt6-base-dev-tools
+  postgresql-client libpq-dev
   qt6-charts-dev libqt6opengl6-dev
   qt6-multimedia-dev qt6-serialport-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
@@ -30,6 +31,7 @@ packages=(
 test_packages=(
   postgresql
   xvfb xauth poppler-utils unzip
+  iproute2
 )
 
 option=${1:-}
