@@ -1,12 +1,10 @@
 #include "serverdump.h"
 
-#include "database.h"
 #include "dbtrouble.h"
 #include "serveraddress.h"
+#include "serversession.h"
 
-#include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 namespace ServerDump {
@@ -49,16 +47,13 @@ Result dump(const QString &address, const QString &target)
     const QString pgDump = program();
     if (pgDump.isEmpty())
         return Result::failed(serverBackupsApply());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (QFileInfo::exists(Db::serverPasswordFile()))
-        environment.insert(QStringLiteral("PGPASSFILE"), Db::serverPasswordFile());
-    environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("5"));
-
     QProcess process;
-    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    // The program's own connection settings: its password file, and the
+    // time-outs after which a dead network path ends the copy.
     process.start(pgDump, {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-                           QStringLiteral("--file=") + target, QStringLiteral("--dbname=") + server->conninfo()});
+                           QStringLiteral("--file=") + target,
+                           QStringLiteral("--dbname=") + Db::ServerSession::conninfo(*server)});
     if (!process.waitForStarted(10000))
         return Result::failed(Reason::writeFailed(), process.errorString());
     // A large database takes a while; the server is never held up by it.
