@@ -278,7 +278,7 @@ void frmMain::backUpDatabase()
 void frmMain::showRestoreSteps()
 {
     const QString steps = Dialect::inUse() == Dialect::Engine::Postgres ? RestoreSteps::forServer()
-                                                                       : RestoreSteps::forFile(DataFolder::path());
+                                                                       : RestoreSteps::forFile(DataFolder::path(), appState().ConnectionString);
     Messages::notice(this, steps, QStringLiteral("数据恢复"));
 }
 

@@ -24,23 +24,33 @@ QString forShell(const QString &path)
 
 } // namespace
 
-QString forFile(const QString &dataFolder)
+QString forFile(const QString &dataFolder, const QString &databaseFile)
 {
     const QString folder = QDir::toNativeSeparators(QDir::cleanPath(dataFolder));
-    return QStringList{
+    const QString local = QDir::cleanPath(dataFolder + QStringLiteral("/clcrm/clcrm.db"));
+    const QString database = QDir::cleanPath(QDir(dataFolder).absoluteFilePath(databaseFile));
+    // A workstation's database is the shared file; its backups are this
+    // machine's own.
+    const bool shared = database != local;
+    const QString shownDatabase = shared ? QDir::toNativeSeparators(database) : QStringLiteral("clcrm/clcrm.db");
+    const QString target = shared ? forShell(database) : QStringLiteral("clcrm/clcrm.db");
+    QStringList steps{
         QStringLiteral("本程序不会自动恢复数据，备份要手工放回："),
-        QStringLiteral("1. 关闭本程序（所有窗口）。"),
-        QStringLiteral("2. 把备份文件复制为数据文件夹中的 clcrm/clcrm.db，替换原来的文件。"),
+        shared ? QStringLiteral("1. 在每台使用共享数据库的收银机上关闭本程序（所有窗口）。")
+               : QStringLiteral("1. 关闭本程序（所有窗口）。"),
+        shared ? QStringLiteral("2. 把备份文件复制为共享的数据库文件 %1，替换原来的文件。").arg(shownDatabase)
+               : QStringLiteral("2. 把备份文件复制为数据文件夹中的 clcrm/clcrm.db，替换原来的文件。"),
         QStringLiteral("   退出时的备份是 bak/clcrm.db；更早的备份也在 bak 中，文件名里是备份的时间（clcrm-时间.db）。"),
-        QStringLiteral("3. 如果 clcrm 中有 clcrm.db-journal 文件，把它删除。"),
+        QStringLiteral("3. 如果数据库文件旁边有 clcrm.db-journal 文件，把它删除。"),
         QStringLiteral("4. 再启动本程序。"),
         QString(),
         QStringLiteral("数据文件夹：%1").arg(folder),
         QStringLiteral("在终端中："),
         QStringLiteral("    cd %1").arg(forShell(folder)),
-        QStringLiteral("    cp bak/clcrm.db clcrm/clcrm.db"),
-        QStringLiteral("    rm -f clcrm/clcrm.db-journal"),
-    }.join(QLatin1Char('\n'));
+        QStringLiteral("    cp bak/clcrm.db %1").arg(target),
+        QStringLiteral("    rm -f %1-journal").arg(target),
+    };
+    return steps.join(QLatin1Char('\n'));
 }
 
 QString forServer()

@@ -7,9 +7,10 @@
 // steps are those of the README, kept here alone.
 namespace RestoreSteps {
 
-// For a database file: the data folder `dataFolder` holds it (clcrm/clcrm.db)
-// and its backups (bak/).
-QString forFile(const QString &dataFolder);
+// For the database file `databaseFile`: this machine's own (clcrm/clcrm.db
+// in the data folder `dataFolder`), or a workstation's shared file; the
+// backups are in the data folder's bak/ either way.
+QString forFile(const QString &dataFolder, const QString &databaseFile);
 
 // For a database on a PostgreSQL server: its dumps go back on the server.
 QString forServer();

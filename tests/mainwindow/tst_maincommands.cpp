@@ -588,8 +588,25 @@ private slots:
 
     // 数据恢复 says how to put a backup back; done as it says, with the
     // program closed, the database is the backup's again.
+    void restoreStepsPutTheBackupBack_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("this machine's own file") << false;
+        QTest::newRow("a workstation's shared file") << true;
+    }
     void restoreStepsPutTheBackupBack()
     {
+        QFETCH(bool, shared);
+        if (shared) {
+            // A folder name the shell must be given quoted.
+            const QString file = env->path(QStringLiteral("shared folder/clcrm.db"));
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            QVERIFY(QFile::copy(DataFolder::localDatabase(), file));
+            appState().ConnectionString = file;
+            db = Db::inUse();
+            QVERIFY(db.isValid());
+        }
+        const QString database = appState().ConnectionString;
         QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('backed up')"), {}}));
         QVERIFY(DatabaseBackup::exitBackup());
         QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('after the backup')"), {}}));
@@ -602,11 +619,13 @@ private slots:
         QCOMPARE(env->messages().last().title, QStringLiteral("数据恢复"));
         const QString steps = env->messages().last().text;
         QVERIFY2(steps.contains(env->home()), qPrintable(steps));
+        if (shared)
+            QVERIFY2(steps.contains(database), qPrintable(steps));
 
         Kit::closeAllWindows();
         db = Db::Connection();
         Db::closeAll();
-        const QString journal = DataFolder::localDatabase() + QStringLiteral("-journal");
+        const QString journal = database + QStringLiteral("-journal");
         FixtureFiles::write(journal, "");
         const QStringList commands = steps.section(QStringLiteral("在终端中："), 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(commands.size(), 3);
@@ -615,7 +634,7 @@ private slots:
         QVERIFY(shell.waitForFinished(10000));
         QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
         QVERIFY(!QFile::exists(journal));
-        db = Db::open(DataFolder::localDatabase(), Schema::mainTables(), Db::Create::Never);
+        db = Db::open(database, Schema::mainTables(), Db::Create::Never);
         QCOMPARE(TableRows::count(db, QStringLiteral("company")), 1);
         QCOMPARE(TableRows::count(db, QStringLiteral("company"), QStringLiteral("HY_XM = ?"), {QStringLiteral("backed up")}), 1);
     }
