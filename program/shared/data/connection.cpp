@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "dbtrouble.h"
+#include "fieldrecord.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -318,7 +319,7 @@ Session *sessionOf(const Connection &db)
     return db.m_slot->pinned ? db.m_slot->pinned.get() : db.m_slot->current.get();
 }
 
-// ---- Query ----
+// A query reads its rows at once, into one block.
 
 Query::Query(Connection db)
     : m_db(std::move(db))
@@ -377,6 +378,11 @@ bool Query::next()
 
 QVariant Query::value(int column) const
 {
+    return cellAt(column);
+}
+
+QVariant Query::cellAt(int column) const
+{
     if (!isValid() || column < 0 || column >= m_rows.columns)
         return {};
     return m_rows.cell(m_at, column).toVariant();
@@ -392,21 +398,19 @@ QVariant Query::value(const QString &name) const
 {
     for (int c = 0; c < m_names.size(); ++c) {
         if (m_names.at(c).compare(name, Qt::CaseInsensitive) == 0)
-            return value(c);
+            return cellAt(c);
     }
     return {};
 }
 
 QSqlRecord Query::record() const
 {
-    QSqlRecord record;
-    for (int c = 0; c < m_names.size(); ++c) {
-        QSqlField field(m_names.at(c));
-        if (isValid() && c < m_rows.columns)
-            field.setValue(m_rows.cell(m_at, c).toVariant());
-        record.append(field);
+    QVariantList values;
+    if (isValid()) {
+        for (int c = 0; c < m_names.size(); ++c)
+            values << cellAt(c);
     }
-    return record;
+    return fieldRecord(m_names, values);
 }
 
 // ---- statements ----
@@ -416,14 +420,15 @@ bool exec(Query &query, const BoundSql &sql)
     return query.exec(sql);
 }
 
-Result writeFailure(const Connection &db, const QSqlError &error)
-{
-    return Result::failed(writeReason(db.engine(), error), DbTrouble::driverText(error));
-}
-
 Result writeFailure(const Query &q)
 {
     return writeFailure(q.connection(), q.lastError());
+}
+
+
+Result writeFailure(const Connection &db, const QSqlError &error)
+{
+    return Result::failed(writeReason(db.engine(), error), DbTrouble::driverText(error));
 }
 
 Result run(const Connection &db, const BoundSql &sql)

@@ -134,6 +134,8 @@ public:
     void setForwardOnly(bool) {}
 
 private:
+    QVariant cellAt(int column) const;
+
     Connection m_db;
     QString m_prepared;
     QVariantList m_values;
