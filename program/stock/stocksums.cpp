@@ -1,6 +1,7 @@
 #include "stocksums.h"
 
 #include "shared/data/conversions.h"
+#include "shared/data/money.h"
 
 #include <cmath>
 
@@ -52,41 +53,11 @@ namespace {
 
 constexpr __int128 unitsPerOne = 10000;
 
-// The quantity in ten-thousandths, a half to the even neighbour, taken from
-// its shortest decimal text so that 0.1 is exactly 1000; nothing beyond 1e30.
-std::optional<__int128> unitsOf(double quantity)
-{
-    if (!std::isfinite(quantity) || std::abs(quantity) > 1e30)
-        return std::nullopt;
-    const QString text = QString::number(quantity, 'e', 14); // d.dddddddddddddde±x
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    QString mantissa = text.mid(negative ? 1 : 0, e - (negative ? 1 : 0));
-    mantissa.remove(QLatin1Char('.'));
-    const int exponent = text.mid(e + 1).toInt() - 14 + 4; // units = digits x 10^exponent
-    __int128 units = mantissa.toLongLong();
-    if (exponent >= 0) {
-        for (int i = 0; i < exponent; ++i)
-            units *= 10;
-    } else if (exponent >= -18) {
-        __int128 divisor = 1;
-        for (int i = 0; i < -exponent; ++i)
-            divisor *= 10;
-        const __int128 rest = units % divisor;
-        units /= divisor;
-        if (2 * rest > divisor || (2 * rest == divisor && units % 2 != 0))
-            ++units;
-    } else {
-        units = 0;
-    }
-    return negative ? -units : units;
-}
-
 } // namespace
 
 void Quantity::add(double quantity)
 {
-    if (const auto units = unitsOf(quantity))
+    if (const auto units = Money::tenThousandthsOf(quantity))
         m_units += *units;
 }
 

@@ -4,6 +4,22 @@
 #include <QDateTime>
 #include <QTime>
 
+namespace {
+
+// A day, a time or a moment as its ISO text; no value when it is none.
+template<typename Moment>
+BoundValue text(const Moment &moment, const QString &format)
+{
+    BoundValue out;
+    if (moment.isValid()) {
+        out.kind = BoundValue::Kind::Text;
+        out.bytes = moment.toString(format).toUtf8();
+    }
+    return out;
+}
+
+} // namespace
+
 BoundValue BoundValue::of(const QVariant &v)
 {
     BoundValue out;
@@ -60,30 +76,9 @@ BoundValue BoundValue::of(const QVariant &v)
         out.bytes = s.toUtf8();
         return out;
     }
-    case QMetaType::QDate: {
-        const QDate d = v.toDate();
-        if (!d.isValid())
-            return out;
-        out.kind = Kind::Text;
-        out.bytes = d.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-        return out;
-    }
-    case QMetaType::QTime: {
-        const QTime t = v.toTime();
-        if (!t.isValid())
-            return out;
-        out.kind = Kind::Text;
-        out.bytes = t.toString(QStringLiteral("HH:mm:ss")).toUtf8();
-        return out;
-    }
-    case QMetaType::QDateTime: {
-        const QDateTime t = v.toDateTime();
-        if (!t.isValid())
-            return out;
-        out.kind = Kind::Text;
-        out.bytes = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-        return out;
-    }
+    case QMetaType::QDate: return text(v.toDate(), QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: return text(v.toTime(), QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime: return text(v.toDateTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     default: break;
     }
     const QString s = v.toString();

@@ -50,32 +50,38 @@ std::optional<Money> Money::fromDouble(double value)
     }
     // From the shortest decimal text of the double, so that 0.125 is 0.125
     // and 0.00005 an exact half, as the operator typed them.
+    const auto units = tenThousandthsOf(value);
+    if (!units || *units > maxUnits || *units < -maxUnits)
+        return std::nullopt;
+    return Money(qint64(*units));
+}
+
+std::optional<__int128> Money::tenThousandthsOf(double value)
+{
+    if (!std::isfinite(value) || std::abs(value) > 1e30)
+        return std::nullopt;
     const QString text = QString::number(value, 'e', 14); // d.dddddddddddddde±x
     const bool negative = text.startsWith(QLatin1Char('-'));
     const qsizetype e = text.indexOf(QLatin1Char('e'));
     QString mantissa = text.mid(negative ? 1 : 0, e - (negative ? 1 : 0));
     mantissa.remove(QLatin1Char('.'));
     const int exponent = text.mid(e + 1).toInt() - 14 + 4; // units = digits x 10^exponent
-    const qint64 digits = mantissa.toLongLong();
-    qint64 units = 0;
+    __int128 units = mantissa.toLongLong();
     if (exponent >= 0) {
-        if (exponent > 4) // beyond 10^18 units
-            return std::nullopt;
-        units = digits;
         for (int i = 0; i < exponent; ++i)
             units *= 10;
     } else if (exponent >= -18) {
-        qint64 divisor = 1;
+        __int128 divisor = 1;
         for (int i = 0; i < -exponent; ++i)
             divisor *= 10;
-        units = digits / divisor;
-        const qint64 rest = digits % divisor;
+        const __int128 rest = units % divisor;
+        units /= divisor;
         if (2 * rest > divisor || (2 * rest == divisor && units % 2 != 0))
             ++units;
+    } else {
+        units = 0;
     }
-    if (units > maxUnits)
-        return std::nullopt;
-    return Money(negative ? -units : units);
+    return negative ? -units : units;
 }
 
 std::optional<Money> Money::fromText(const QString &text)

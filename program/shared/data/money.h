@@ -23,6 +23,10 @@ public:
     // A number, rounded half-even to ten-thousandths; nothing when it is not
     // finite or out of range.
     static std::optional<Money> fromDouble(double value);
+    // `value` in whole ten-thousandths, taken from its shortest decimal text
+    // (0.1 is exactly 1000), a half to the even neighbour; nothing when it is
+    // not finite or beyond 1e30. For sums wider than an amount (quantities).
+    static std::optional<__int128> tenThousandthsOf(double value);
     // A typed or stored amount ("12.5", "1,000.25", " 3 "); nothing when the
     // text is not a number.
     static std::optional<Money> fromText(const QString &text);
