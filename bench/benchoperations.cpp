@@ -16,6 +16,7 @@
 #include "sales/salerecord.h"
 
 #include "shared/data/database.h"
+#include "shared/data/storedsums.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -66,7 +67,8 @@ SaleEntry tenLines(const Member &m, const QStringList &products, int seed)
     e.memberNumber = m.number;
     e.memberName = QStringLiteral("会员");
     e.discountRate = QStringLiteral("90");
-    e.number = QStringLiteral("XF260531-0001");
+    // The dialog's proposal, left as it is: the save takes the counter's number.
+    e.number = e.proposedNumber = QStringLiteral("XF260531-0001");
     e.date = Shop::lastDay();
     e.marketTotal = QStringLiteral("300");
     e.preferentialTotal = QStringLiteral("280");
@@ -109,6 +111,14 @@ QString exactlyEquals(bool server, const char *column)
                   : QStringLiteral("%1 = ? collate binary").arg(QLatin1String(column));
 }
 
+// A stored sum moved as the program moves it: the check of the range, then
+// the update that holds the range in its own condition.
+bool rawMove(RawDatabase &raw, const char *table, const QList<StoredSums::Change> &changes, const BoundSql &where)
+{
+    const StoredSums::Statements sql = StoredSums::statements(*Schema::mainTable(QLatin1String(table)), changes, where);
+    return raw.rows(sql.check) == 1 && raw.exec(sql.update);
+}
+
 // The statements of a consumption save, as the program runs them, for the
 // raw side; `server`: in the server's forms.
 bool rawSale(RawDatabase &raw, bool server, const SaleEntry &e, qint64 member, const QString &key)
@@ -117,6 +127,10 @@ bool rawSale(RawDatabase &raw, bool server, const SaleEntry &e, qint64 member, c
     bool ok = rawBeginImmediate(raw, server)
               && raw.rows({QStringLiteral("select count(*) from company where HY_ID = ?"), {member}}) >= 0
               && raw.rows({QStringLiteral("select count(*) from sales where indexflag = ?"), {key}}) >= 0
+              // The counter's next number, one no consumption holds.
+              && raw.rows({QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}}) >= 0
+              && raw.rows({QStringLiteral("select count(*) from sales where Sal_NO = ? and Sal_ID <> ?"), {e.number, 0}}) >= 0
+              && raw.exec({QStringLiteral("update JSQ set LSH = ? where id = (select min(id) from JSQ)"), {1}})
               && rawInsert(raw, server,
                            {QStringLiteral("insert into sales (companyid, Sal_NO, Sal_date, Sal_ZJE, Sal_SKJE, Sal_ZHJE,"
                                            " field1, Sal_CS, sal_gk, indexflag, sal_CZZ) values (?, ?, ?, ?, ?, ?, ?, ?,"
@@ -130,17 +144,21 @@ bool rawSale(RawDatabase &raw, bool server, const SaleEntry &e, qint64 member, c
                                        " jifen, salesdate, indexflag) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                         {e.lines.at(i).product, member, 30.0, 28.0, 90.0, 1.0, 25.2, 3.0, date, key}},
                        "id")
-             && raw.exec({QStringLiteral("update product set kcl = coalesce(kcl, 0) - ? where ") + exactlyEquals(server, "product"),
-                          {1.0, e.lines.at(i).product}});
+             && rawMove(raw, "product", {{QStringLiteral("kcl"), QString(), {QStringLiteral("coalesce(kcl, 0) + ?"), {-1.0}}}},
+                        {exactlyEquals(server, "product"), {e.lines.at(i).product}});
     }
+    const QString cardKind = server ? QStringLiteral("(cast(HY_KLX as text) collate \"C\")") : QStringLiteral("HY_KLX collate binary");
     return ok && raw.rows({QStringLiteral("select isJiFen, JFDW, CCK from setJiFen order by id"), {}}) >= 0
-           && raw.exec({QStringLiteral("update company set HY_ZJE = coalesce(HY_ZJE, 0) + ?,"
-                                       " HY_YE = case when %1 then coalesce(HY_YE, 0) - ? else HY_YE end,"
-                                       " HY_CS = case when %1 then coalesce(HY_CS, 0) - ? else HY_CS end,"
-                                       " HY_JF = coalesce(HY_JF, 0) + ? - ? where HY_ID = ?")
-                            .arg(exactlyEquals(server, "HY_KLX")),
-                        {252, QStringLiteral("储值卡"), 252, QStringLiteral("计次卡"), 0, 25, 0, member}})
-           && raw.exec({QStringLiteral("update JSQ set LSH = coalesce(LSH, 0) + 1 where id = (select min(id) from JSQ)"), {}})
+           && rawMove(raw, "company",
+                      {{QStringLiteral("HY_ZJE"), QString(), {QStringLiteral("coalesce(HY_ZJE, 0) + ?"), {252}}},
+                       {QStringLiteral("HY_YE"), QString(),
+                        {QStringLiteral("case when %1 = ? then coalesce(HY_YE, 0) - ? else HY_YE end").arg(cardKind),
+                         {QStringLiteral("储值卡"), 252}}},
+                       {QStringLiteral("HY_CS"), QString(),
+                        {QStringLiteral("case when %1 = ? then coalesce(HY_CS, 0) - ? else HY_CS end").arg(cardKind),
+                         {QStringLiteral("计次卡"), 0}}},
+                       {QStringLiteral("HY_JF"), QString(), {QStringLiteral("coalesce(HY_JF, 0) + ? - ?"), {25, 0}}}},
+                      {QStringLiteral("HY_ID = ?"), {member}})
            && raw.rows({QStringLiteral("select * from DriveInfo order by id"), {}}) >= 0
            && raw.rows({QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF from company where HY_ID = ?"), {member}}) >= 0
            && raw.exec({QStringLiteral("COMMIT"), {}});

@@ -117,6 +117,8 @@ SqliteSession::SqliteSession(sqlite3 *db, QString path)
 
 SqliteSession::~SqliteSession()
 {
+    for (sqlite3_stmt *statement : std::as_const(m_prepared))
+        sqlite3_finalize(statement);
     sqlite3_close_v2(m_db);
 }
 
@@ -127,12 +129,36 @@ QSqlError SqliteSession::error(int code) const
                      QString::number(extended != SQLITE_OK ? extended : code));
 }
 
+sqlite3_stmt *SqliteSession::prepared(const QString &sql, int *rc)
+{
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_stmt *kept = m_prepared.take(text)) {
+        *rc = SQLITE_OK;
+        return kept;
+    }
+    sqlite3_stmt *statement = nullptr;
+    *rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    return statement;
+}
+
+void SqliteSession::keep(const QString &sql, sqlite3_stmt *statement)
+{
+    // Reset, so that it holds no lock and no value until it runs again.
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (m_prepared.size() >= preparedKept) {
+        for (sqlite3_stmt *old : std::as_const(m_prepared))
+            sqlite3_finalize(old);
+        m_prepared.clear();
+    }
+    m_prepared.insert(sql.toUtf8(), statement);
+}
+
 Outcome SqliteSession::run(const BoundSql &sql, RowSink *sink)
 {
     Outcome out;
-    sqlite3_stmt *statement = nullptr;
-    const QByteArray text = sql.sql.toUtf8();
-    int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &statement, nullptr);
+    int rc = SQLITE_OK;
+    sqlite3_stmt *statement = prepared(sql.sql, &rc);
     if (rc != SQLITE_OK) {
         out.error = error(rc);
         sqlite3_finalize(statement);
@@ -140,22 +166,23 @@ Outcome SqliteSession::run(const BoundSql &sql, RowSink *sink)
     }
     if (!statement) // nothing but blanks or a comment
         return out;
+    const auto done = [&] { keep(sql.sql, statement); };
     if (sqlite3_bind_parameter_count(statement) != sql.values.size()) {
         out.error = QSqlError(QString(), QStringLiteral("%1 values for %2 placeholders")
                                             .arg(sql.values.size()).arg(sqlite3_bind_parameter_count(statement)),
                               QSqlError::StatementError, QString::number(SQLITE_RANGE));
-        sqlite3_finalize(statement);
+        done();
         return out;
     }
     for (int i = 0; i < sql.values.size(); ++i) {
         if (const QSqlError refused = refusedValue(sql.values.at(i), i + 1); refused.isValid()) {
             out.error = refused;
-            sqlite3_finalize(statement);
+            done();
             return out;
         }
         if (!bind(statement, i + 1, sql.values.at(i))) {
             out.error = error(SQLITE_MISUSE);
-            sqlite3_finalize(statement);
+            done();
             return out;
         }
     }
@@ -166,7 +193,7 @@ Outcome SqliteSession::run(const BoundSql &sql, RowSink *sink)
         out.changes = sqlite3_changes64(m_db);
         out.lastKey = sqlite3_last_insert_rowid(m_db);
     }
-    sqlite3_finalize(statement);
+    done();
     return out;
 }
 

@@ -2,9 +2,12 @@
 
 #include "session.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Db {
 
@@ -36,9 +39,19 @@ public:
 private:
     SqliteSession(sqlite3 *db, QString path);
     QSqlError error(int code) const;
+    // A statement prepared before and kept, or prepared now; null when it
+    // cannot be prepared (`rc` says why) or holds nothing to run.
+    sqlite3_stmt *prepared(const QString &sql, int *rc);
+    // Keeps a statement that ran for its next run.
+    void keep(const QString &sql, sqlite3_stmt *statement);
+
+    // The statements a counter runs again and again (a sale's, a list's
+    // pages) are prepared once.
+    static constexpr int preparedKept = 64;
 
     sqlite3 *m_db;
     QString m_path;
+    QHash<QByteArray, sqlite3_stmt *> m_prepared;
 };
 
 } // namespace Db

@@ -3,7 +3,6 @@
 #include "database.h"
 #include "numberrange.h"
 
-
 namespace StoredSums {
 
 namespace {
@@ -25,9 +24,8 @@ BoundSql kept(const TableDef &table, const Change &change)
 
 } // namespace
 
-Moved move(Db::Connection db, const TableDef &table, const QList<Change> &changes, const BoundSql &where)
+Statements statements(const TableDef &table, const QList<Change> &changes, const BoundSql &where)
 {
-    Moved out;
     // First which sums a row would take past their range, to name the first.
     BoundSql check{QStringLiteral("select count(*)"), {}};
     QList<BoundSql> conditions;
@@ -38,8 +36,22 @@ Moved move(Db::Connection db, const TableDef &table, const QList<Change> &change
     }
     const BoundSql selected = BoundSql{QStringLiteral("("), {}} + where + QStringLiteral(")");
     check = check + BoundSql{QStringLiteral(" from %1 where ").arg(table.name), {}} + selected;
+
+    BoundSql update{QStringLiteral("update %1 set ").arg(table.name), {}};
+    for (int i = 0; i < changes.size(); ++i) {
+        update = update + BoundSql{QStringLiteral("%1%2 = ").arg(i ? QStringLiteral(", ") : QString(), changes.at(i).column), {}}
+                 + changes.at(i).value;
+    }
+    update = update + QStringLiteral(" where ") + andJoin(QList<BoundSql>{selected} + conditions);
+    return {check, update};
+}
+
+Moved move(Db::Connection db, const TableDef &table, const QList<Change> &changes, const BoundSql &where)
+{
+    Moved out;
+    const Statements sql = statements(table, changes, where);
     Db::Query q(db);
-    if (!Db::exec(q, check) || !q.next()) {
+    if (!Db::exec(q, sql.check) || !q.next()) {
         out.result = Result::failed(Reason::readFailed(), DbTrouble::driverText(q.lastError()));
         return out;
     }
@@ -53,14 +65,8 @@ Moved move(Db::Connection db, const TableDef &table, const QList<Change> &change
     }
     q.finish();
 
-    BoundSql update{QStringLiteral("update %1 set ").arg(table.name), {}};
-    for (int i = 0; i < changes.size(); ++i) {
-        update = update + BoundSql{QStringLiteral("%1%2 = ").arg(i ? QStringLiteral(", ") : QString(), changes.at(i).column), {}}
-                 + changes.at(i).value;
-    }
-    update = update + QStringLiteral(" where ") + andJoin(QList<BoundSql>{selected} + conditions);
     Db::Query write(db);
-    if (!Db::exec(write, update)) {
+    if (!Db::exec(write, sql.update)) {
         out.result = Db::writeFailure(write);
         return out;
     }

@@ -38,4 +38,13 @@ struct Moved
 // save's transaction, which rolls back on a refusal.
 Moved move(Db::Connection db, const TableDef &table, const QList<Change> &changes, const BoundSql &where);
 
+// The two statements move() runs: the count of the rows `where` selects with,
+// for each change, the rows it would take out of range; then the update.
+struct Statements
+{
+    BoundSql check;
+    BoundSql update;
+};
+Statements statements(const TableDef &table, const QList<Change> &changes, const BoundSql &where);
+
 } // namespace StoredSums
