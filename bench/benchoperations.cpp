@@ -111,12 +111,11 @@ QString exactlyEquals(bool server, const char *column)
                   : QStringLiteral("%1 = ? collate binary").arg(QLatin1String(column));
 }
 
-// A stored sum moved as the program moves it: the check of the range, then
-// the update that holds the range in its own condition.
+// A stored sum moved as the program moves it: the update that holds the
+// range in its own condition (the check runs only when it moves nothing).
 bool rawMove(RawDatabase &raw, const char *table, const QList<StoredSums::Change> &changes, const BoundSql &where)
 {
-    const StoredSums::Statements sql = StoredSums::statements(*Schema::mainTable(QLatin1String(table)), changes, where);
-    return raw.rows(sql.check) == 1 && raw.exec(sql.update);
+    return raw.exec(StoredSums::statements(*Schema::mainTable(QLatin1String(table)), changes, where).update);
 }
 
 // The statements of a consumption save, as the program runs them, for the
@@ -130,7 +129,7 @@ bool rawSale(RawDatabase &raw, bool server, const SaleEntry &e, qint64 member, c
               // The counter's next number, one no consumption holds.
               && raw.rows({QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}}) >= 0
               && raw.rows({QStringLiteral("select count(*) from sales where Sal_NO = ? and Sal_ID <> ?"), {e.number, 0}}) >= 0
-              && raw.exec({QStringLiteral("update JSQ set LSH = ? where id = (select min(id) from JSQ)"), {1}})
+              && raw.exec({QStringLiteral("update JSQ set LSH = coalesce(LSH, 0) + ? where id = (select min(id) from JSQ)"), {1}})
               && rawInsert(raw, server,
                            {QStringLiteral("insert into sales (companyid, Sal_NO, Sal_date, Sal_ZJE, Sal_SKJE, Sal_ZHJE,"
                                            " field1, Sal_CS, sal_gk, indexflag, sal_CZZ) values (?, ?, ?, ?, ?, ?, ?, ?,"

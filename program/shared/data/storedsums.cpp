@@ -26,7 +26,7 @@ BoundSql kept(const TableDef &table, const Change &change)
 
 Statements statements(const TableDef &table, const QList<Change> &changes, const BoundSql &where)
 {
-    // First which sums a row would take past their range, to name the first.
+    // Which sums a row would take past their range, to name the first.
     BoundSql check{QStringLiteral("select count(*)"), {}};
     QList<BoundSql> conditions;
     for (const Change &change : changes) {
@@ -37,12 +37,16 @@ Statements statements(const TableDef &table, const QList<Change> &changes, const
     const BoundSql selected = BoundSql{QStringLiteral("("), {}} + where + QStringLiteral(")");
     check = check + BoundSql{QStringLiteral(" from %1 where ").arg(table.name), {}} + selected;
 
+    // Every selected row, or none: none when any of them would leave a range.
     BoundSql update{QStringLiteral("update %1 set ").arg(table.name), {}};
     for (int i = 0; i < changes.size(); ++i) {
         update = update + BoundSql{QStringLiteral("%1%2 = ").arg(i ? QStringLiteral(", ") : QString(), changes.at(i).column), {}}
                  + changes.at(i).value;
     }
-    update = update + QStringLiteral(" where ") + andJoin(QList<BoundSql>{selected} + conditions);
+    const BoundSql allKept = BoundSql{QStringLiteral("("), {}} + andJoin(conditions) + QStringLiteral(")");
+    update = update + QStringLiteral(" where ") + selected
+             + BoundSql{QStringLiteral(" and not exists (select 1 from %1 where ").arg(table.name), {}} + selected
+             + QStringLiteral(" and not ") + allKept + QStringLiteral(")");
     return {check, update};
 }
 
@@ -50,12 +54,21 @@ Moved move(Db::Connection db, const TableDef &table, const QList<Change> &change
 {
     Moved out;
     const Statements sql = statements(table, changes, where);
+    // One statement when every sum stays in range, as nearly always.
+    Db::Query write(db);
+    if (!Db::exec(write, sql.update)) {
+        out.result = Db::writeFailure(write);
+        return out;
+    }
+    out.rows = write.numRowsAffected();
+    if (out.rows > 0)
+        return out;
+    // Nothing moved: no row is selected, or a sum would leave its range.
     Db::Query q(db);
     if (!Db::exec(q, sql.check) || !q.next()) {
         out.result = Result::failed(Reason::readFailed(), DbTrouble::driverText(q.lastError()));
         return out;
     }
-    const qint64 rows = q.value(0).toLongLong();
     for (int i = 0; i < changes.size(); ++i) {
         if (q.value(i + 1).toLongLong() > 0) {
             const NumberRange range = NumberRange::ofColumn(table, changes.at(i).column).value_or(NumberRange());
@@ -63,18 +76,6 @@ Moved move(Db::Connection db, const TableDef &table, const QList<Change> &change
             return out;
         }
     }
-    q.finish();
-
-    Db::Query write(db);
-    if (!Db::exec(write, sql.update)) {
-        out.result = Db::writeFailure(write);
-        return out;
-    }
-    out.rows = write.numRowsAffected();
-    // A row another workstation moved between the two statements: nothing of
-    // the save may stand.
-    if (out.rows != rows)
-        out.result = Result::failed(Reason::busy());
     return out;
 }
 

@@ -38,8 +38,10 @@ struct Moved
 // save's transaction, which rolls back on a refusal.
 Moved move(Db::Connection db, const TableDef &table, const QList<Change> &changes, const BoundSql &where);
 
-// The two statements move() runs: the count of the rows `where` selects with,
-// for each change, the rows it would take out of range; then the update.
+// The statements of move(): the update, which moves every selected row or
+// none (when any would leave a range); and, run when it moved none, the
+// count of the selected rows with, for each change, the rows it would take
+// out of range.
 struct Statements
 {
     BoundSql check;
