@@ -297,6 +297,28 @@ private slots:
         QCOMPARE(*names, (QStringList{QStringLiteral("one"), QStringLiteral("Two")}));
     }
 
+    // Statements run again and again are kept prepared by the session: they
+    // still run, and a row read whole still has every column, after another
+    // counter's newer program has added a column to the table.
+    void serverStatementsRunOnAfterAColumnIsAdded()
+    {
+        const BoundSql one{QStringLiteral("select t from kinds where id = ?"), {1}};
+        QVERIFY(Db::run(db, {QStringLiteral("insert into kinds (t) values (?)"), {QStringLiteral("a")}}));
+        QCOMPARE(Db::scalar(db, one).value_or(QVariant()).toString(), QStringLiteral("a"));
+        Db::Query whole(db);
+        QVERIFY(whole.exec({QStringLiteral("select * from kinds where id = ?"), {1}}) && whole.next());
+        const int columns = whole.record().count();
+
+        const Db::Connection other = db.another();
+        QVERIFY(Db::run(other, {QStringLiteral("alter table kinds add column added text"), {}}));
+
+        QCOMPARE(Db::scalar(db, one).value_or(QVariant()).toString(), QStringLiteral("a"));
+        QVERIFY(Db::run(db, {QStringLiteral("insert into kinds (t) values (?)"), {QStringLiteral("b")}}));
+        QVERIFY2(whole.exec({QStringLiteral("select * from kinds where id = ?"), {1}}) && whole.next(),
+                 qPrintable(whole.lastError().text()));
+        QCOMPARE(whole.record().count(), columns + 1);
+    }
+
     // The session a transaction began on is lost after its first write:
     // every later statement and the commit fail with the reason, nothing of
     // it is stored, and no other session takes its place meanwhile, whoever

@@ -3,15 +3,22 @@
 #include "serveraddress.h"
 #include "session.h"
 
+#include <QByteArray>
+#include <QHash>
+
 #include <atomic>
 #include <memory>
+#include <optional>
 
 struct pg_conn;
+struct pg_result;
 
 namespace Db {
 
-// A session with a PostgreSQL server through libpq. A statement is parsed,
-// bound and run in one round trip, and its rows come in one result.
+// A session with a PostgreSQL server through libpq. A statement is bound and
+// run in one round trip and its rows come in one result; one with values is
+// parsed and planned once a session (a prepared statement), since a
+// counter runs the same statements again and again.
 //
 // No read or save waits on a dead network path longer than the time-outs
 // set here: the connection is given up when what was sent stays
@@ -47,6 +54,12 @@ public:
 private:
     ServerSession(pg_conn *connection, QString where, QString name);
     QSqlError lose(const QString &text);
+    // The name the statement is prepared under in this session, prepared
+    // now when it is not yet; empty for a statement run without; nothing
+    // when it cannot be prepared, with the failure in `failed`.
+    std::optional<QByteArray> prepared(const QByteArray &statement, int parameters, pg_result **failed);
+
+    static constexpr int preparedKept = 128;
 
     pg_conn *m_connection;
     QString m_where;
@@ -54,6 +67,8 @@ private:
     std::atomic<int> m_socket;
     bool m_lost = false;
     QString m_lostText;
+    QHash<QByteArray, QByteArray> m_prepared; // statement → name
+    quint64 m_preparedMade = 0;
 };
 
 // `sql` with its '?' placeholders written as the server's $1, $2, …; a '?'
