@@ -222,9 +222,7 @@ private slots:
         QCOMPARE(list(kv)->topLevelItemCount(), 3);
         if (server) {
             const QString name = db.databaseName();
-            QVERIFY(TestServer::admin(QStringLiteral("alter database \"%1\" allow_connections false").arg(name)));
-            QVERIFY(TestServer::admin(
-                QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'").arg(name)));
+            QVERIFY(TestServer::closeToSessions(name));
         } else {
             FixtureFiles::write(db.databaseName(), QByteArray(8192, 'x'));
         }

@@ -334,8 +334,7 @@ private slots:
         }
         const DatabaseCopy::Copied copied = DatabaseCopy::copy(local, server, Schema::mainTables(), [&](qint64) {
             if (what == QLatin1String("lost")) {
-                TestServer::admin(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'")
-                                      .arg(ServerAddress::parse(address)->database));
+                TestServer::endSessions(ServerAddress::parse(address)->database);
                 QTest::qWait(100);
             }
             return what != QLatin1String("stop");

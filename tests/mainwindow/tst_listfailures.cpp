@@ -32,10 +32,7 @@ class TestListFailures : public QObject
     {
         if (TestEngines::onServer()) {
             const QString name = db.databaseName();
-            QVERIFY(TestServer::admin(QStringLiteral("alter database \"%1\" allow_connections false").arg(name)));
-            QVERIFY(TestServer::admin(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity"
-                                                     " where datname = '%1'")
-                                          .arg(name)));
+            QVERIFY(TestServer::closeToSessions(name));
         } else {
             QFile file(db.databaseName());
             QVERIFY(file.open(QIODevice::ReadWrite));

@@ -44,6 +44,18 @@ void lookUp(frmMain &w, const QString &number)
     QTest::keyClick(box, Qt::Key_Return);
 }
 
+// The server in use goes away while the operator works: it no longer
+// answers at its port ("port"), or it ended the program's sessions.
+bool serverGoesAway(const QString &how)
+{
+    auto address = ServerAddress::parse(appState().ConnectionString);
+    if (how != QLatin1String("port"))
+        return TestServer::endSessions(address->database);
+    address->port = 1;
+    appState().ConnectionString = address->text();
+    return true;
+}
+
 } // namespace
 
 class TestReadFailures : public QObject
@@ -86,16 +98,12 @@ private slots:
         } else if (how == QLatin1String("gone")) {
             // The file moved away; the server no longer answers at its port.
             if (server) {
-                auto nowhere = ServerAddress::parse(appState().ConnectionString);
-                nowhere->port = 1;
-                appState().ConnectionString = nowhere->text();
+                QVERIFY(serverGoesAway(QStringLiteral("port")));
             } else {
                 QVERIFY(QFile::rename(db.databaseName(), db.databaseName() + QStringLiteral(".moved")));
             }
         } else {
-            const auto address = ServerAddress::parse(appState().ConnectionString);
-            QVERIFY(TestServer::admin(
-                QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'").arg(address->database)));
+            QVERIFY(serverGoesAway(QStringLiteral("session")));
         }
         const QString expected = QStringLiteral("读取数据失败：") + reason;
 
@@ -200,14 +208,7 @@ private slots:
         auto *dialog = WindowRegistry::open<frmCustAdd>();
         Kit::type(dialog, {{"HY_XM", "王五"}});
         // While the operator types, the server goes away.
-        auto address = ServerAddress::parse(appState().ConnectionString);
-        if (how == QLatin1String("port")) {
-            address->port = 1;
-            appState().ConnectionString = address->text();
-        } else {
-            QVERIFY(TestServer::admin(
-                QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'").arg(address->database)));
-        }
+        QVERIFY(serverGoesAway(how));
         Kit::click(dialog, QStringLiteral("command1"));
         QCOMPARE(env.messages().shown().size(), 1);
         const QString text = env.messages().last().text;
@@ -252,14 +253,7 @@ private slots:
         env.loginAs(QStringLiteral("system"), TestEnvironment::rights("1", {}, true));
         auto *dialog = WindowRegistry::open<frmUserManage>();
         Kit::type(dialog, {{"User_name", "system"}});
-        auto address = ServerAddress::parse(appState().ConnectionString);
-        if (how == QLatin1String("port")) {
-            address->port = 1;
-            appState().ConnectionString = address->text();
-        } else {
-            QVERIFY(TestServer::admin(
-                QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'").arg(address->database)));
-        }
+        QVERIFY(serverGoesAway(how));
         env.messages().clear();
         Kit::click(dialog, button);
         QCOMPARE(env.messages().shown().size(), 1);

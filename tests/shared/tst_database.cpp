@@ -424,10 +424,7 @@ private slots:
         std::optional<Holder> other;
         QString expected;
         if (TestEngines::onServer()) {
-            QVERIFY(TestServer::admin(QStringLiteral("alter database \"%1\" with allow_connections false").arg(db.databaseName())));
-            QVERIFY(TestServer::admin(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity"
-                                                     " where datname = '%1'")
-                                          .arg(db.databaseName())));
+            QVERIFY(TestServer::closeToSessions(db.databaseName()));
             QTest::qWait(200);
             expected = DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
         } else {

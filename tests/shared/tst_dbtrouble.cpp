@@ -45,8 +45,7 @@ QString role()
 bool endSessions()
 {
     const auto address = ServerAddress::parse(appState().ConnectionString);
-    return TestServer::admin(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'")
-                                 .arg(address->database));
+    return TestServer::endSessions(address->database);
 }
 
 // A PostgreSQL socket that takes connections and never answers, as a server

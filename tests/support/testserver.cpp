@@ -106,6 +106,16 @@ QString newShippedDatabase()
     return from.isEmpty() ? QString() : create(from);
 }
 
+bool endSessions(const QString &database)
+{
+    return admin(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'").arg(database));
+}
+
+bool closeToSessions(const QString &database)
+{
+    return admin(QStringLiteral("alter database \"%1\" allow_connections false").arg(database)) && endSessions(database);
+}
+
 void drop(const QString &address)
 {
     const auto parsed = ServerAddress::parse(address);

@@ -28,6 +28,13 @@ QString newShippedDatabase();
 // it fails.
 bool admin(const QString &sql);
 
+// Ends every session on `database`, as a restarted server does; false when
+// the statement fails.
+bool endSessions(const QString &database);
+// Refuses new sessions on `database` and ends the ones it has, as a server
+// that went away; false when a statement fails.
+bool closeToSessions(const QString &database);
+
 // Drops a database made by newDatabase(), closing the program's connection to it.
 void drop(const QString &address);
 

@@ -6,30 +6,37 @@
 
 namespace {
 
+BoundValue wholeNumber(qint64 n)
+{
+    BoundValue out;
+    out.kind = BoundValue::Kind::Integer;
+    out.integer = n;
+    return out;
+}
+
+BoundValue text(QByteArray bytes)
+{
+    BoundValue out;
+    out.kind = BoundValue::Kind::Text;
+    out.bytes = std::move(bytes);
+    return out;
+}
+
 // A day, a time or a moment as its ISO text; no value when it is none.
 template<typename Moment>
 BoundValue text(const Moment &moment, const QString &format)
 {
-    BoundValue out;
-    if (moment.isValid()) {
-        out.kind = BoundValue::Kind::Text;
-        out.bytes = moment.toString(format).toUtf8();
-    }
-    return out;
+    return moment.isValid() ? text(moment.toString(format).toUtf8()) : BoundValue();
 }
 
 } // namespace
 
 BoundValue BoundValue::of(const QVariant &v)
 {
-    BoundValue out;
     if (!v.isValid() || v.isNull())
-        return out;
+        return {};
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        out.kind = Kind::Integer;
-        out.integer = v.toBool() ? 1 : 0;
-        return out;
+    case QMetaType::Bool: return wholeNumber(v.toBool() ? 1 : 0);
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::Long:
@@ -39,41 +46,25 @@ BoundValue BoundValue::of(const QVariant &v)
     case QMetaType::ULong:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar:
-        out.kind = Kind::Integer;
-        out.integer = v.toLongLong();
-        return out;
+    case QMetaType::UChar: return wholeNumber(v.toLongLong());
     case QMetaType::ULongLong: {
         const qulonglong n = v.toULongLong();
-        if (n > qulonglong(std::numeric_limits<qint64>::max())) {
-            out.kind = Kind::Text; // beyond every column; the database refuses it
-            out.bytes = QByteArray::number(n);
-            return out;
-        }
-        out.kind = Kind::Integer;
-        out.integer = qint64(n);
-        return out;
+        // Beyond every column: as text, which the database refuses.
+        return n > qulonglong(std::numeric_limits<qint64>::max()) ? text(QByteArray::number(n)) : wholeNumber(qint64(n));
     }
     case QMetaType::Float:
-    case QMetaType::Double:
+    case QMetaType::Double: {
+        BoundValue out;
         out.kind = Kind::Real;
         out.real = v.toDouble();
         return out;
+    }
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
         if (b.isNull())
-            return out;
-        out.kind = Kind::Text;
-        out.bytes = b;
+            return {};
+        BoundValue out = text(b);
         out.validText = QByteArrayView(b).isValidUtf8();
-        return out;
-    }
-    case QMetaType::QString: {
-        const QString s = v.toString();
-        if (s.isNull())
-            return out;
-        out.kind = Kind::Text;
-        out.bytes = s.toUtf8();
         return out;
     }
     case QMetaType::QDate: return text(v.toDate(), QStringLiteral("yyyy-MM-dd"));
@@ -81,10 +72,7 @@ BoundValue BoundValue::of(const QVariant &v)
     case QMetaType::QDateTime: return text(v.toDateTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     default: break;
     }
+    // Texts, and whatever else as its text.
     const QString s = v.toString();
-    if (s.isNull())
-        return out;
-    out.kind = Kind::Text;
-    out.bytes = s.toUtf8();
-    return out;
+    return s.isNull() ? BoundValue() : text(s.toUtf8());
 }
