@@ -50,7 +50,7 @@ Db::Connection openConnection(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return {};
-    // Only read: it holds none of the program's tables, and gets none.
+    // Only looked up in: it holds none of the program's tables, and gets none.
     return Db::open(path, {}, Db::Create::Never);
 }
 

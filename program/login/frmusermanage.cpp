@@ -145,6 +145,15 @@ Operators::Input frmUserManage::input() const
     return in;
 }
 
+Db::Connection frmUserManage::databaseOrSay()
+{
+    QString openError;
+    Db::Connection db = Db::inUse(&openError);
+    if (!db.isValid())
+        Messages::saveFailed(this, openError);
+    return db;
+}
+
 void frmUserManage::addOperator()
 {
     const Operators::Input in = input();
@@ -153,12 +162,9 @@ void frmUserManage::addOperator()
         Messages::information(this, QStringLiteral("用户名称不能为空"));
         return;
     }
-    QString openError;
-    Db::Connection db = Db::inUse(&openError);
-    if (!db.isValid()) {
-        Messages::saveFailed(this, openError);
+    Db::Connection db = databaseOrSay();
+    if (!db.isValid())
         return;
-    }
     QString readError;
     const auto exists = Operators::nameExists(db, name, &readError);
     if (!exists) {
@@ -183,12 +189,9 @@ void frmUserManage::modifyOperator()
         Messages::information(this, QStringLiteral("请先选定用户"));
         return;
     }
-    QString openError;
-    Db::Connection db = Db::inUse(&openError);
-    if (!db.isValid()) {
-        Messages::saveFailed(this, openError);
+    Db::Connection db = databaseOrSay();
+    if (!db.isValid())
         return;
-    }
     // The operator is looked up by the name as typed, so a modify never renames.
     const Result changed = Operators::modify(db, in.name, in);
     if (!changed) {
@@ -203,12 +206,9 @@ void frmUserManage::deleteOperator()
 {
     if (!Messages::askYesNo(this, QStringLiteral("真要删除当前记录吗？")))
         return;
-    QString openError;
-    Db::Connection db = Db::inUse(&openError);
-    if (!db.isValid()) {
-        Messages::saveFailed(this, openError);
+    Db::Connection db = databaseOrSay();
+    if (!db.isValid())
         return;
-    }
     const Operators::RemoveOutcome removed = Operators::remove(db, currentId());
     switch (removed.status) {
     case Operators::Removal::NotFound:

@@ -5,6 +5,9 @@
 class QLineEdit;
 class QTableView;
 class SnapshotModel;
+namespace Db {
+class Connection;
+}
 namespace Operators {
 struct Input;
 }
@@ -29,6 +32,9 @@ public slots:
 private:
     void showCurrentOperator();
     qint64 currentId() const;
+    // The database a save goes to; invalid, once its failure is shown, when
+    // it cannot be opened.
+    Db::Connection databaseOrSay();
     Operators::Input input() const;
 
     QTableView *m_grid;

@@ -38,9 +38,9 @@ std::optional<QString> due(const QString &address)
     if (!local.isValid())
         return std::nullopt;
     const qint64 members = rowsIn(local, QStringLiteral("company"));
-    const qint64 sales = rowsIn(local, QStringLiteral("sales"));
     if (members <= 0)
         return std::nullopt;
+    const qint64 sales = rowsIn(local, QStringLiteral("sales"));
     return QStringLiteral("本机自己的数据库中有 %1 位会员、%2 条消费记录，它们没有复制到这台服务器上："
                           "服务器上的数据是另一台收银机复制或录入的。\n"
                           "本机的数据没有丢失，仍在 %3 中，保持不变。这个提示只显示一次。")

@@ -54,9 +54,7 @@ StartTrouble startTrouble(const Location &where, const DbTrouble::Trouble &why)
                          QStringLiteral("原因：") + Result::failed(DbTrouble::reason(trouble.kind),
                                                                 pathAsDetail ? QString() : trouble.detail).error};
 
-    const bool ownFile = !where.databasePath.isEmpty()
-                         && QFileInfo(where.databasePath).absoluteFilePath()
-                                == QFileInfo(DataFolder::localDatabase()).absoluteFilePath();
+    const bool ownFile = DataFolder::isLocalDatabase(where.databasePath);
     const bool putBack = trouble.kind == Kind::NoFile || trouble.kind == Kind::EmptyFile || trouble.kind == Kind::Damaged
                          || trouble.kind == Kind::NotOurs;
     if (ownFile && putBack) {

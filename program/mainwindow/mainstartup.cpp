@@ -4,7 +4,6 @@
 #include "shared/data/drivesettings.h"
 #include "shared/data/folders.h"
 
-#include <QFileInfo>
 
 namespace MainStartup {
 
@@ -23,9 +22,7 @@ QString smsProgram()
 
 QString workModeText(const QString &connectionString)
 {
-    const bool local = QFileInfo(connectionString).absoluteFilePath()
-                       == QFileInfo(DataFolder::localDatabase()).absoluteFilePath();
-    return local ? QStringLiteral("工作模式：单机运行") : QStringLiteral("工作模式：联机运行");
+    return DataFolder::isLocalDatabase(connectionString) ? QStringLiteral("工作模式：单机运行") : QStringLiteral("工作模式：联机运行");
 }
 
 } // namespace MainStartup

@@ -44,16 +44,17 @@ Saved ended(Saved::Outcome outcome, const Result &why = {})
     return out;
 }
 
+// The refusal of bonus points that are no whole number.
+QString wholePointsRefusal()
+{
+    return QStringLiteral("赠送积分必须是整数（") + NumberRange::int32().text() + QStringLiteral("）");
+}
+
 } // namespace
 
 QString title()
 {
     return QStringLiteral("会员充值");
-}
-
-QString wholePointsRefusal()
-{
-    return QStringLiteral("赠送积分必须是整数（") + NumberRange::int32().text() + QStringLiteral("）");
 }
 
 Checked check(const RechargeEntry &entry)

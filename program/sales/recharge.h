@@ -40,9 +40,6 @@ namespace Recharge {
 // The title of the dialog and of its refusals: "会员充值".
 QString title();
 
-// The refusal of bonus points that are no whole number.
-QString wholePointsRefusal();
-
 // The entry's numbers, or the refusal to show. Refused: no member chosen
 // ("没指定会员姓名"), an amount that is not a number (also an empty one),
 // any other box that holds text that is not a number, any box outside its

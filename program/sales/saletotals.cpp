@@ -38,6 +38,12 @@ namespace SaleTotalsOf {
 
 namespace {
 
+// Whether a x b lies beyond what Money holds, computed wide enough to tell.
+bool pastMoney(double a, double b)
+{
+    return std::abs(static_cast<long double>(a) * b) >= Money::maxUnits / Money::unitsPerYuan;
+}
+
 // A sum of amount x quantity over lines, exact while Money holds it.
 struct Sum
 {
@@ -52,7 +58,7 @@ struct Sum
         if (!a || !q)
             return;
         const auto money = Money::fromDouble(*a);
-        if (!money || std::abs(static_cast<long double>(*a) * *q) >= Money::maxUnits / Money::unitsPerYuan) {
+        if (!money || pastMoney(*a, *q)) {
             past = true;
             return;
         }
@@ -92,8 +98,7 @@ SaleTotals compute(const QList<SaleLine> &lines, const QString &discountRate)
         // rate % of the total, to cents: the total x rate, to whole hundredths
         // of a yuan x 100, is exact for any rate with up to four decimals.
         Sum discounted = preferential;
-        if (std::abs(static_cast<long double>(preferential.value.toDouble()) * *rate)
-            >= Money::maxUnits / Money::unitsPerYuan)
+        if (pastMoney(preferential.value.toDouble(), *rate))
             discounted.past = true;
         const Money hundredfold = preferential.value.times(*rate).roundedToYuan();
         totals.discounted = discounted.text(Money::fromUnits(hundredfold.units() / 100), ColumnKind::Money);

@@ -95,6 +95,15 @@ RowValues lineRow(const PurchaseEntry &entry, const PurchaseLine &line, const QS
     return row;
 }
 
+// Whether an order holds `number`; nothing when that cannot be read.
+std::optional<bool> isStored(Db::Connection db, const QString &number)
+{
+    const auto used = Db::scalar(db, {QStringLiteral("select count(*) from Jhd where JHD_NO = ?"), {number}});
+    if (!used)
+        return std::nullopt;
+    return used->toLongLong() > 0;
+}
+
 // The proposed number, or when an order holds it already (another counter
 // proposed it in the same second, or another moment wrote the same digits)
 // the first free one of it followed by -2, -3, ...
@@ -102,10 +111,10 @@ std::optional<QString> freeNumber(Db::Connection db, const QString &proposed)
 {
     QString candidate = proposed;
     for (int n = 2;; ++n) {
-        const auto used = Db::scalar(db, {QStringLiteral("select count(*) from Jhd where JHD_NO = ?"), {candidate}});
-        if (!used)
+        const auto stored = isStored(db, candidate);
+        if (!stored)
             return std::nullopt;
-        if (used->toLongLong() == 0)
+        if (!*stored)
             return candidate;
         candidate = proposed + QLatin1Char('-') + QString::number(n);
     }
@@ -265,10 +274,10 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
         number = *free;
     } else if (!number.trimmed().isEmpty()) {
         // A typed number no other order may hold.
-        const auto used = Db::scalar(db, {QStringLiteral("select count(*) from Jhd where JHD_NO = ?"), {number}});
-        if (!used)
+        const auto stored = isStored(db, number);
+        if (!stored)
             return failed(Result::failed(Reason::readFailed()));
-        if (used->toLongLong() > 0)
+        if (*stored)
             return refused(Outcome::NumberTaken);
     }
 
@@ -297,20 +306,15 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     // an amount paid that is a number.
     const auto paid = Money::fromText(entry.paid);
     const bool owes = paymentMode == QStringLiteral("现金") || paymentMode == QStringLiteral("月结");
-    const bool raiseUnpaid = owes && paid.has_value();
-    const Money unpaid = raiseUnpaid ? *total - *paid : Money();
-    const StoredSums::Moved totals = StoredSums::move(
-        db, table("GYS"),
-        {
-            {QStringLiteral("GYS_WFJE"), QStringLiteral("供应商未付金额"),
-             {QStringLiteral("case when ? = 1 then round(coalesce(GYS_WFJE, 0) + ?, 4) else GYS_WFJE end"),
-              {raiseUnpaid ? 1 : 0, unpaid.toDouble()}}},
-            {QStringLiteral("GYS_ZJE"), QStringLiteral("供应商累计金额"),
-             {QStringLiteral("round(coalesce(GYS_ZJE, 0) + ?, 4)"), {total->toDouble()}}},
-            {QStringLiteral("GYS_ZSL"), QStringLiteral("供应商总数量"),
-             {QStringLiteral("coalesce(GYS_ZSL, 0) + ?"), {orderQuantity.toDouble()}}},
-        },
-        {QStringLiteral("GYS_ID = ?"), {supplierId}});
+    QList<StoredSums::Change> changes;
+    if (owes && paid)
+        changes.append({QStringLiteral("GYS_WFJE"), QStringLiteral("供应商未付金额"),
+                        {QStringLiteral("round(coalesce(GYS_WFJE, 0) + ?, 4)"), {(*total - *paid).toDouble()}}});
+    changes.append({QStringLiteral("GYS_ZJE"), QStringLiteral("供应商累计金额"),
+                    {QStringLiteral("round(coalesce(GYS_ZJE, 0) + ?, 4)"), {total->toDouble()}}});
+    changes.append({QStringLiteral("GYS_ZSL"), QStringLiteral("供应商总数量"),
+                    {QStringLiteral("coalesce(GYS_ZSL, 0) + ?"), {orderQuantity.toDouble()}}});
+    const StoredSums::Moved totals = StoredSums::move(db, table("GYS"), changes, {QStringLiteral("GYS_ID = ?"), {supplierId}});
     if (!totals.refusal.isEmpty())
         return {.outcome = Outcome::OutOfRange, .refusal = totals.refusal};
     if (!totals.result)

@@ -1,5 +1,7 @@
 #include "boundvalue.h"
 
+#include "conversions.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -24,9 +26,14 @@ BoundValue text(QByteArray bytes)
 
 // A day, a time or a moment as its ISO text; no value when it is none.
 template<typename Moment>
-BoundValue text(const Moment &moment, const QString &format)
+BoundValue text(const Moment &moment, QString (*iso)(const Moment &))
 {
-    return moment.isValid() ? text(moment.toString(format).toUtf8()) : BoundValue();
+    return moment.isValid() ? text(iso(moment).toUtf8()) : BoundValue();
+}
+
+QString isoTime(const QTime &time)
+{
+    return time.toString(QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace
@@ -67,9 +74,9 @@ BoundValue BoundValue::of(const QVariant &v)
         out.validText = QByteArrayView(b).isValidUtf8();
         return out;
     }
-    case QMetaType::QDate: return text(v.toDate(), QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime: return text(v.toTime(), QStringLiteral("HH:mm:ss"));
-    case QMetaType::QDateTime: return text(v.toDateTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate: return text(v.toDate(), &Convert::isoDate);
+    case QMetaType::QTime: return text(v.toTime(), &isoTime);
+    case QMetaType::QDateTime: return text(v.toDateTime(), &Convert::isoDateTime);
     default: break;
     }
     // Texts, and whatever else as its text.

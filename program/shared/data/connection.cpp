@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QRandomGenerator>
-#include <QSqlField>
 #include <QThread>
 
 namespace Db {
@@ -68,15 +67,6 @@ void noteFailure(Slot &slot, const QSqlError &error)
 
 // The reason of a failed write: another workstation in the way, a server
 // that went away, or else `otherwise` (the database refusing it).
-QString writeReason(Dialect::Engine engine, const QSqlError &error, const QString &otherwise = Reason::writeFailed())
-{
-    if (isConflict(engine, error))
-        return Reason::busy();
-    if (isLostSession(engine, error))
-        return DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
-    return otherwise;
-}
-
 // Opens the database of `slot` again, in place of its lost session.
 bool reopen(Slot &slot, QSqlError *error)
 {
@@ -197,7 +187,7 @@ public:
 
 QStringList Connection::tables() const
 {
-    Session *s = sessionOf(*this);
+    Session *s = session();
     Names names;
     if (s)
         execute(*this, s->tablesSql(), &names);
@@ -206,14 +196,11 @@ QStringList Connection::tables() const
 
 QSqlRecord Connection::record(const QString &table) const
 {
-    Session *s = sessionOf(*this);
+    Session *s = session();
     Names names;
     if (s)
         execute(*this, s->columnsSql(table), &names);
-    QSqlRecord record;
-    for (const QString &name : names.list)
-        record.append(QSqlField(name));
-    return record;
+    return fieldRecord(names.list, {});
 }
 
 QSqlError Connection::lastError() const
@@ -312,11 +299,11 @@ Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink)
     return out;
 }
 
-Session *sessionOf(const Connection &db)
+Session *Connection::session() const
 {
-    if (!db.isValid())
+    if (!isValid())
         return nullptr;
-    return db.m_slot->pinned ? db.m_slot->pinned.get() : db.m_slot->current.get();
+    return m_slot->pinned ? m_slot->pinned.get() : m_slot->current.get();
 }
 
 // A query reads its rows at once, into one block.
@@ -426,6 +413,15 @@ Result writeFailure(const Query &q)
 }
 
 
+QString writeReason(Dialect::Engine engine, const QSqlError &error, const QString &otherwise)
+{
+    if (isConflict(engine, error))
+        return Reason::busy();
+    if (isLostSession(engine, error))
+        return DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
+    return otherwise;
+}
+
 Result writeFailure(const Connection &db, const QSqlError &error)
 {
     return Result::failed(writeReason(db.engine(), error), DbTrouble::driverText(error));
@@ -447,12 +443,6 @@ std::optional<QVariant> scalar(const Connection &db, const BoundSql &sql)
     if (!execute(db, sql, &first).ok())
         return std::nullopt;
     return first.value;
-}
-
-QVariant stored(const QVariant &value)
-{
-    return value.isNull() && value.metaType() != QMetaType::fromType<QString>() ? QVariant(QMetaType::fromType<QString>())
-                                                                              : value;
 }
 
 QString isDateSql(const Connection &db, const QString &column)

@@ -80,21 +80,18 @@ public:
 
 private:
     explicit Connection(std::shared_ptr<Slot> slot);
+    // The session a statement would go to now, without opening one again;
+    // null when there is none.
+    Session *session() const;
     std::shared_ptr<Slot> m_slot;
 
     friend class Transaction;
     friend Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink);
     friend struct Attempt attempt(const Connection &db);
-    friend Session *sessionOf(const Connection &db);
 };
 
 // Runs one statement on the connection's session; its rows go to `sink`.
 Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink = nullptr);
-
-// The session a statement would go to now, without opening one again; null
-// when there is none. For what only one engine's own library can do (a
-// file's online backup).
-Session *sessionOf(const Connection &db);
 
 // A statement's rows, every one read at once, then stepped through.
 class Query
@@ -157,13 +154,13 @@ Result run(const Connection &db, const BoundSql &sql);
 // said in brackets, once.
 Result writeFailure(const Query &q);
 Result writeFailure(const Connection &db, const QSqlError &error);
+// The reason alone: another workstation in the way, a server that went
+// away, or `otherwise`.
+QString writeReason(Dialect::Engine engine, const QSqlError &error, const QString &otherwise = Reason::writeFailed());
 // Runs an insert; its result carries the new row's key.
 Result insert(const Connection &db, const BoundSql &sql);
 // The first column of the first row, or nothing.
 std::optional<QVariant> scalar(const Connection &db, const BoundSql &sql);
-
-// A value as read, a missing one always as the null text.
-QVariant stored(const QVariant &value);
 
 // The SQL for "this column holds a stored date" (yyyy-MM-dd text) in `db`.
 QString isDateSql(const Connection &db, const QString &column);

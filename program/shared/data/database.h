@@ -59,7 +59,4 @@ QString databaseFolder();
 // login uses it when it exists, else libpq's own ~/.pgpass.
 QString serverPasswordFile();
 
-// Runs an insert; its result carries the new row's key.
-Result insert(const Connection &db, const BoundSql &sql);
-
 } // namespace Db

@@ -182,9 +182,8 @@ private:
     // every save says it; the table is named with what the server said.
     Result failure(const Db::Query &q) const
     {
-        const Result said = Db::writeFailure(q);
-        const QString reason = said.error.section(QStringLiteral("（"), 0, 0);
-        return Result::failed(reason, m_table + QStringLiteral("：") + DbTrouble::driverText(q.lastError()));
+        return Result::failed(Db::writeReason(m_db.engine(), q.lastError()),
+                              m_table + QStringLiteral("：") + DbTrouble::driverText(q.lastError()));
     }
 
     Db::Connection m_db;

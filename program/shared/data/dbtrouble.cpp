@@ -99,7 +99,6 @@ QString reason(Kind kind)
     case Kind::NoAccess: return QStringLiteral("没有读写数据库文件的权限");
     case Kind::BadAddress: return QStringLiteral("服务器地址不正确，应写成 postgresql://用户名@服务器:端口/数据库名");
     case Kind::BadShare: return QStringLiteral("共享目录应是完整的文件夹路径，如 /mnt/clcrm");
-    case Kind::NoDriver: return QStringLiteral("本机没有安装 PostgreSQL 驱动");
     case Kind::NoAnswer: return QStringLiteral("数据库服务器没有响应，请检查服务器是否开着、地址和端口是否正确、网络是否连通");
     case Kind::LoginRefused: return QStringLiteral("数据库服务器拒绝登录，请检查地址中的用户名和本机保存的密码");
     case Kind::NoPassword:
@@ -123,11 +122,6 @@ QString Trouble::text() const
 QString driverText(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
-    // Qt's PostgreSQL driver adds the SQLSTATE in brackets, which are empty
-    // when libpq lost the server.
-    if (text.endsWith(QLatin1String("()")))
-        text.chop(2);
-    text = text.trimmed();
     if (text.isEmpty())
         text = error.driverText().trimmed();
     // libpq writes several lines, indented with tabs.

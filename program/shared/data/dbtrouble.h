@@ -18,7 +18,6 @@ enum class Kind {
     NoAccess,       // this account may not read or write the file
     BadAddress,     // a server address that is malformed
     BadShare,       // a shared folder that is no full path
-    NoDriver,       // no PostgreSQL driver on this machine
     NoAnswer,       // nothing answers at the server's address and port
     LoginRefused,   // the server answers and refuses the user or the password
     NoPassword,     // the server asks for a password and this machine has none for the address

@@ -25,6 +25,11 @@ QString localDatabase()
     return file(QStringLiteral("clcrm/clcrm.db"));
 }
 
+bool isLocalDatabase(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).absoluteFilePath() == QFileInfo(localDatabase()).absoluteFilePath();
+}
+
 bool holdsData()
 {
     const QDir folder(path());

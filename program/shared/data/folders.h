@@ -14,6 +14,8 @@ QString path();
 QString file(const QString &relative);
 // The main database on this machine: <data folder>/clcrm/clcrm.db
 QString localDatabase();
+// Whether `path` names that file.
+bool isLocalDatabase(const QString &path);
 
 // Whether the data folder already holds the shop's data beside its database:
 // a bak folder, member photos or attachments, the SMS database or call

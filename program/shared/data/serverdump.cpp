@@ -21,10 +21,11 @@ QString program()
 // failure.
 QString reasonOf(const ServerAddress &server, const QString &said)
 {
-    const bool connecting = said.contains(QLatin1String("connection to server"), Qt::CaseInsensitive);
-    if (connecting || !DbTrouble::answers(server))
+    // The login's reasons begin by asking whether the server answers: asked
+    // once only, since a server that does not costs its time-out.
+    if (said.contains(QLatin1String("connection to server"), Qt::CaseInsensitive))
         return DbTrouble::reason(DbTrouble::ofServerLogin(server, QSqlError(QString(), said)));
-    return Reason::writeFailed();
+    return DbTrouble::answers(server) ? Reason::writeFailed() : DbTrouble::reason(DbTrouble::Kind::NoAnswer);
 }
 
 } // namespace

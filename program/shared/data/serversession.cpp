@@ -256,15 +256,14 @@ Outcome ServerSession::run(const BoundSql &sql, RowSink *sink)
                               QSqlError::StatementError, QStringLiteral("22021"));
         return out;
     }
-    const QByteArray statement = numbered(sql.sql).toUtf8();
     // The parameters' types are the server's to infer from the statement.
     PGresult *result = nullptr;
-    if (const std::optional<QByteArray> name = prepared(statement, parameters.count(), &result); name && !name->isEmpty())
+    if (const std::optional<QByteArray> name = prepared(sql.sql, parameters.count(), &result); name && !name->isEmpty())
         result = PQexecPrepared(m_connection, name->constData(), parameters.count(), parameters.values.data(),
                                 parameters.lengths.data(), parameters.formats.data(), 0);
     else if (name)
-        result = PQexecParams(m_connection, statement.constData(), parameters.count(), nullptr, parameters.values.data(),
-                              parameters.lengths.data(), parameters.formats.data(), 0);
+        result = PQexecParams(m_connection, numbered(sql.sql).toUtf8().constData(), parameters.count(), nullptr,
+                              parameters.values.data(), parameters.lengths.data(), parameters.formats.data(), 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         QString text = said(result ? PQresultErrorMessage(result) : PQerrorMessage(m_connection));
@@ -302,29 +301,29 @@ Outcome ServerSession::run(const BoundSql &sql, RowSink *sink)
     return out;
 }
 
-std::optional<QByteArray> ServerSession::prepared(const QByteArray &statement, int parameters, pg_result **failed)
+std::optional<QByteArray> ServerSession::prepared(const QString &sql, int parameters, pg_result **failed)
 {
     // A statement with values runs again and again (a sale's lines, a
     // list's pages): parsed and planned once a session. One that reads
     // every column is not kept, since a column another counter's newer
     // program adds would change what it gives.
-    if (parameters == 0 || statement.contains("select *"))
+    if (parameters == 0 || sql.contains(QLatin1String("select *")))
         return QByteArray();
-    if (const auto found = m_prepared.constFind(statement); found != m_prepared.constEnd())
+    if (const auto found = m_prepared.constFind(sql); found != m_prepared.constEnd())
         return *found;
     if (m_prepared.size() >= preparedKept) {
         PQclear(PQexec(m_connection, "DEALLOCATE ALL"));
         m_prepared.clear();
     }
     const QByteArray name = "clhy_" + QByteArray::number(++m_preparedMade);
-    PGresult *made = PQprepare(m_connection, name.constData(), statement.constData(), parameters, nullptr);
+    PGresult *made = PQprepare(m_connection, name.constData(), numbered(sql).toUtf8().constData(), parameters, nullptr);
     if (PQresultStatus(made) != PGRES_COMMAND_OK) {
         // The statement's own failure, as running it would have said.
         *failed = made;
         return std::nullopt;
     }
     PQclear(made);
-    m_prepared.insert(statement, name);
+    m_prepared.insert(sql, name);
     return name;
 }
 

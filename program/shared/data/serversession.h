@@ -57,7 +57,7 @@ private:
     // The name the statement is prepared under in this session, prepared
     // now when it is not yet; empty for a statement run without; nothing
     // when it cannot be prepared, with the failure in `failed`.
-    std::optional<QByteArray> prepared(const QByteArray &statement, int parameters, pg_result **failed);
+    std::optional<QByteArray> prepared(const QString &sql, int parameters, pg_result **failed);
 
     static constexpr int preparedKept = 128;
 
@@ -67,7 +67,7 @@ private:
     std::atomic<int> m_socket;
     bool m_lost = false;
     QString m_lostText;
-    QHash<QByteArray, QByteArray> m_prepared; // statement → name
+    QHash<QString, QByteArray> m_prepared; // statement as the program writes it → name
     quint64 m_preparedMade = 0;
 };
 

@@ -27,11 +27,7 @@ std::optional<DbTrouble::Trouble> refusal(const Db::Connection &db, const QList<
     // taken as it is.
     if (tables.isEmpty() || Schema::hasAny(db, tables))
         return std::nullopt;
-    QStringList held;
-    for (const QString &table : db.tables()) {
-        if (!table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-            held << table;
-    }
+    const QStringList held = db.tables();
     if (held.isEmpty())
         return DbTrouble::Trouble{DbTrouble::Kind::NotOurs, QStringLiteral("其中没有数据表")};
     const int shown = 5;

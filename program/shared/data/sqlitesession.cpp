@@ -131,11 +131,11 @@ QSqlError SqliteSession::error(int code) const
 
 sqlite3_stmt *SqliteSession::prepared(const QString &sql, int *rc)
 {
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_stmt *kept = m_prepared.take(text)) {
+    if (sqlite3_stmt *kept = m_prepared.take(sql)) {
         *rc = SQLITE_OK;
         return kept;
     }
+    const QByteArray text = sql.toUtf8();
     sqlite3_stmt *statement = nullptr;
     *rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     return statement;
@@ -151,7 +151,7 @@ void SqliteSession::keep(const QString &sql, sqlite3_stmt *statement)
             sqlite3_finalize(old);
         m_prepared.clear();
     }
-    m_prepared.insert(sql.toUtf8(), statement);
+    m_prepared.insert(sql, statement);
 }
 
 Outcome SqliteSession::run(const BoundSql &sql, RowSink *sink)

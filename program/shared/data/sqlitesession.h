@@ -33,9 +33,6 @@ public:
     BoundSql tablesSql() const override;
     BoundSql columnsSql(const QString &table) const override;
 
-    // The library's handle, for SQLite's own backup of the file.
-    sqlite3 *handle() const { return m_db; }
-
 private:
     SqliteSession(sqlite3 *db, QString path);
     QSqlError error(int code) const;
@@ -51,7 +48,7 @@ private:
 
     sqlite3 *m_db;
     QString m_path;
-    QHash<QByteArray, sqlite3_stmt *> m_prepared;
+    QHash<QString, sqlite3_stmt *> m_prepared;
 };
 
 } // namespace Db
