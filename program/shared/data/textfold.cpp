@@ -1,0 +1,35 @@
+#include "textfold.h"
+
+#include <QChar>
+
+namespace TextFold {
+
+char32_t folded(char32_t c)
+{
+    // The full-width block mirrors printable ASCII one for one.
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        c -= 0xFEE0;
+    else if (c == 0x3000)
+        c = 0x20;
+    // Simple folding: one character for one, the same on every engine.
+    return QChar::toCaseFolded(c);
+}
+
+QString key(QStringView text)
+{
+    QString result;
+    result.reserve(text.size());
+    const QList<uint> points = text.toUcs4();
+    for (uint c : points) {
+        const char32_t f = folded(c);
+        result.append(QString::fromUcs4(&f, 1));
+    }
+    return result;
+}
+
+QString nameKey(QStringView name)
+{
+    return key(name.trimmed());
+}
+
+} // namespace TextFold

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// The program's own rule for "the same name, written another way": letter
+// case by Unicode case folding (Ä = ä, Д = д, ＶＩＰ = vip) and the
+// full-width forms a Chinese input method types read as their plain forms
+// (ＶＩＰ = VIP, "１２" = "12", the ideographic space as a space). Both
+// database engines compare by it, so a shop moved onto a server meets the
+// same rules it had on its file.
+namespace TextFold {
+
+// The key two texts are compared by: equal keys, the same text. Each
+// character gives one character, so the key is as long as the text.
+QString key(QStringView text);
+
+// One character as the rule reads it.
+char32_t folded(char32_t c);
+
+// Names as an editor compares them: the blanks around removed (the
+// ideographic space among them), then folded.
+QString nameKey(QStringView name);
+
+} // namespace TextFold
