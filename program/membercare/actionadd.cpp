@@ -9,6 +9,7 @@
 #include "shared/data/database.h"
 #include "shared/data/notifier.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QLineEdit>
 
@@ -82,7 +83,10 @@ void ActionAdd::save()
     Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
-    const Result written = InteractionRecord::insert(db, v, appState().OperatorName, today);
+    Result written;
+    if (!UnsureSave::run(this, written,
+                         [&] { return InteractionRecord::insert(db, v, appState().OperatorName, today); }))
+        return;
     if (!written) {
         writeFailed(written.error);
         return;

@@ -8,6 +8,7 @@
 #include "shared/data/conversions.h"
 #include "shared/data/notifier.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -39,7 +40,9 @@ void ServiceAdd::save()
     Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
-    const Result written = FeedbackRecord::insert(db, v, appState().OperatorName, today);
+    Result written;
+    if (!UnsureSave::run(this, written, [&] { return FeedbackRecord::insert(db, v, appState().OperatorName, today); }))
+        return;
     if (!written) {
         writeFailed(written.error);
         return;

@@ -68,8 +68,8 @@ Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QStri
     if (const Result free = nameFree(db, list, typed, id); !free)
         return free;
     Db::Query old(db);
-    if (!Db::exec(old, {QStringLiteral("select %1 from %2 where id = ?").arg(name, table), {id}}))
-        return Result::failed(Reason::readFailed(), DbTrouble::driverText(old.lastError()));
+    if (!old.exec({QStringLiteral("select %1 from %2 where id = ?").arg(name, table), {id}}))
+        return Result::failed(Reason::readFailed(), DbTrouble::said(old.lastError()));
     if (!old.next())
         return Result::failed(Reason::recordGone());
     const QString oldName = old.value(0).toString();
@@ -138,9 +138,8 @@ std::optional<QList<QVariantList>> rows(Db::Connection db, const ListDef &list)
     for (const QString &c : list.columns)
         columns << quoted(c);
     Db::Query q(db);
-    q.setForwardOnly(true);
     if (!db.isValid()
-        || !Db::exec(q, {QStringLiteral("select %1 from %2 order by id").arg(columns.join(QLatin1Char(',')), quoted(list.table)), {}}))
+        || !q.exec({QStringLiteral("select %1 from %2 order by id").arg(columns.join(QLatin1Char(',')), quoted(list.table)), {}}))
         return std::nullopt;
     QList<QVariantList> out;
     while (q.next()) {

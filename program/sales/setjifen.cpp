@@ -7,6 +7,7 @@
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,7 +79,9 @@ void SetJiFen::save()
     rules.on = findChild<QCheckBox *>(QStringLiteral("Check1"))->isChecked();
     rules.yuanPerPoint = findChild<QLineEdit *>(QStringLiteral("Text1"))->text();
     rules.occasion = findChild<QComboBox *>(QStringLiteral("Combo1"))->currentText();
-    const Result written = rules.write(Db::inUse());
+    Result written;
+    if (!UnsureSave::run(this, written, [&] { return rules.write(Db::inUse()); }))
+        return;
     if (!written) {
         Messages::saveFailed(this, written.error);
         return;
