@@ -251,6 +251,13 @@ QString withEnding(const QString &chosen, bool server)
     return chosen + (server ? QStringLiteral(".dump") : QStringLiteral(".db"));
 }
 
+QString chosenCopyFolder()
+{
+    const QString folder = QFileInfo(BackupGenerations::localBackup()).absolutePath();
+    FileModes::makeFolder(folder);
+    return folder;
+}
+
 QString exitBackupPath()
 {
     return BackupGenerations::localBackup();

@@ -25,6 +25,11 @@ Result copyTo(Db::Connection source, const QString &target, const std::function<
 // of its kind (".dump" for a server's, else ".db") when the name has none.
 QString withEnding(const QString &chosen, bool server);
 
+// Where the choice of that file starts: the data folder's bak, made when
+// missing, so that a copy goes beside the shop's other backups rather than
+// into the folder the program was started from.
+QString chosenCopyFolder();
+
 // The exit backup: bak/clcrm.db in the data folder.
 QString exitBackupPath();
 

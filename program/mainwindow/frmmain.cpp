@@ -34,6 +34,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
@@ -46,9 +47,13 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSet>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -64,6 +69,23 @@ QPixmap picture(const QString &relative)
 QRect pixels(int left, int top, int width, int height)
 {
     return {Twips::px(left), Twips::px(top), Twips::px(width), Twips::px(height)};
+}
+
+// A list column's width: the design's, widened to its caption and to its
+// longest usual value in the font the grid shows (the design's twips were
+// drawn for another font).
+int columnWidth(const QTableView *grid, int column, const ListModes::Column &c)
+{
+    // What a cell's text takes besides its letters: the item's margins and
+    // the grid line.
+    const int cellMargins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1)
+                            + (grid->showGrid() ? 1 : 0);
+    const QString widest = ListModes::widestValue(c);
+    // Letters take fractions of a pixel: a width rounded down elides the last.
+    const int value = widest.isEmpty()
+                          ? 0
+                          : int(std::ceil(QFontMetricsF(grid->font()).horizontalAdvance(widest))) + cellMargins;
+    return std::max({Twips::px(c.widthTwips), value, grid->horizontalHeader()->sectionSizeHint(column)});
 }
 
 struct StatusItem
@@ -476,10 +498,10 @@ void frmMain::showList(ListMode mode, const ListQuery &query)
     }
     const auto &columns = ListModes::columns(mode);
     for (int i = 0; i < m_model->columnCount(); ++i) {
-        const int width = i < columns.size() ? columns.at(i).widthTwips : 1000;
-        m_grid->setColumnHidden(i, width == 0);
-        if (width > 0)
-            m_grid->setColumnWidth(i, Twips::px(width));
+        const ListModes::Column column = i < columns.size() ? columns.at(i) : ListModes::Column{{}, 1000};
+        m_grid->setColumnHidden(i, column.widthTwips == 0);
+        if (column.widthTwips > 0)
+            m_grid->setColumnWidth(i, columnWidth(m_grid, i, column));
     }
     showCount();
     selectFirstRow();

@@ -250,8 +250,10 @@ void frmMain::backUpDatabase()
     }
     // A server's copy is pg_dump's, restored with pg_restore, not a database file.
     const bool server = Dialect::inUse() == Dialect::Engine::Postgres;
-    const QString chosen = FilePicker::saveFileName(this, server ? QStringLiteral("数据库备份(*.dump);;所有文件(*)")
-                                                                 : QStringLiteral("数据库文件(*.db);;所有文件(*)"));
+    const QString chosen = FilePicker::saveFileName(this,
+                                                    server ? QStringLiteral("数据库备份(*.dump);;所有文件(*)")
+                                                           : QStringLiteral("数据库文件(*.db);;所有文件(*)"),
+                                                    DatabaseBackup::chosenCopyFolder());
     if (chosen.isEmpty())
         return;
     // The dialog asked about the name as typed, not about the one with its ending.

@@ -22,7 +22,15 @@ struct Column
     QString caption;
     int widthTwips;
     Shown shown = Shown::AsStored;
+    // The longest value the column usually holds (a phone number, an
+    // amount), for values stored as shown; empty where the design's width
+    // serves.
+    QString widest = {};
 };
+
+// The longest value a column usually shows: a full date, a date with its
+// time, or the column's own; the column is never narrower than it.
+QString widestValue(const Column &column);
 
 // The grid columns of a list, in the order of its select list. Column 0 is the
 // record's key: captioned "id", 0 wide, never visible.
