@@ -12,7 +12,7 @@
 //            1 runs everything once
 //   --data   where the generated shop is kept and reused (default:
 //            bench-data/ in the build folder); the run works on a copy
-//   --only   lists, searches, writes, analyses, backup, start
+//   --only   lists, searches, writes, analyses, backup, start, calls
 //   --server the lists, the quick searches and the consumption saves on a
 //            copy of the shop on a PostgreSQL server instead, beside the same
 //            statements sent through libpq. ADDRESS: a superuser's address
@@ -100,7 +100,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: clhy_bench [--size full|small] [--runs N] [--data FOLDER] [--only SECTION,...] "
                          "[--server [ADDRESS]]\n"
-                         "sections: lists, searches, writes, analyses, backup, start (on a server: lists, searches, "
+                         "sections: lists, searches, writes, analyses, backup, start, calls (on a server: lists, searches, "
                          "writes)\n");
     return 2;
 }
@@ -120,6 +120,8 @@ int main(int argc, char *argv[])
         return StartProbe::program(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-bare") == 0)
         return StartProbe::bare(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--probe-callburst") == 0)
+        return CallBurstProbe::run(argc, argv);
 
     QCoreApplication app(argc, argv);
     // Dates and numbers shown as the program shows them.
@@ -228,6 +230,7 @@ int main(int argc, char *argv[])
                              {"lists", Sections::lists},       {"searches", Sections::searches},
                              {"writes", Sections::lookupsAndWrites}, {"analyses", Sections::analyses},
                              {"backup", Sections::backup},     {"start", Sections::start},
+                             {"calls", Sections::calls},
                          };
     for (const Section &s : sections) {
         if (!only.isEmpty() && !only.contains(QLatin1String(s.name)))

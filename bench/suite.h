@@ -41,6 +41,7 @@ void saleSaves(Suite &suite);
 void analyses(Suite &suite);
 void backup(Suite &suite);
 void start(Suite &suite);
+void calls(Suite &suite);
 } // namespace Sections
 
 // The probes the start-up section runs as fresh processes of this program.
@@ -51,3 +52,10 @@ int program(int argc, char *argv[]);
 // A bare Qt program that shows one label: the floor of any start.
 int bare(int argc, char *argv[]);
 } // namespace StartProbe
+
+// The probe of the calls section, run as a fresh process of this program:
+// 100 callers' blocks reach the caller-ID window in one write; prints the
+// window's longest pause and the time until all are listed and logged.
+namespace CallBurstProbe {
+int run(int argc, char *argv[]);
+} // namespace CallBurstProbe

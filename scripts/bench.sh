@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark suite and runs it on the full generated shop (made once
 # into build-tests/bench-data/ and reused), headless; prints the Markdown tables.
-# Arguments go to the suite: --runs N, --only lists,searches,writes,analyses,backup,start
+# Arguments go to the suite: --runs N, --only lists,searches,writes,analyses,backup,start,calls
 # --server: the lists, the quick searches and the consumption saves instead on
 # a copy of the shop on a throwaway PostgreSQL server, started here
 # (scripts/test-postgres.sh) and stopped again however the run ends.
