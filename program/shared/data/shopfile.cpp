@@ -17,8 +17,9 @@ QSet<QString> &made()
     return where;
 }
 
-// SQLite's SQLITE_READONLY_ROLLBACK: a hot journal that a reader may not play back.
-constexpr int readOnlyRollback = 8 | (3 << 8);
+// SQLite's SQLITE_READONLY, whose extended codes include a journal or a log
+// that a reader may not play back (SQLITE_READONLY_ROLLBACK, _RECOVERY).
+constexpr int readOnlyCodes = 8;
 
 // The first few of `names`, and how many there are in all.
 QString tableList(const QStringList &names)
@@ -50,9 +51,10 @@ std::optional<QStringList> tablesIn(const QString &path, QSqlError *error)
         if (!look.lastError().isValid())
             return held;
         *error = look.lastError();
-        // A journal that a writer left when it stopped: a reader would play
-        // it back first. The file is read as it stands instead.
-        if (mode != SqliteSession::Mode::ReadOnly || error->nativeErrorCode() != QString::number(readOnlyRollback))
+        // A journal that a writer left when it stopped (or a write-ahead log
+        // to recover): a reader would play it back first. The file is read
+        // as it stands instead.
+        if (mode != SqliteSession::Mode::ReadOnly || (error->nativeErrorCode().toInt() & 0xff) != readOnlyCodes)
             return std::nullopt;
     }
     return std::nullopt;
