@@ -274,12 +274,12 @@ void frmMain::backUpDatabase()
     if (copied)
         Messages::notice(this, QStringLiteral("数据库备份成功完成!"), QStringLiteral("数据备份"));
     else
-        Messages::critical(this, QStringLiteral("数据备份失败：") + copied.error, QStringLiteral("数据备份"));
+        Messages::critical(this, DatabaseBackup::failedText(copied.error), QStringLiteral("数据备份"));
 }
 
 void frmMain::showRestoreSteps()
 {
-    const QString steps = Dialect::inUse() == Dialect::Engine::Postgres ? RestoreSteps::forServer()
+    const QString steps = Dialect::inUse() == Dialect::Engine::Postgres ? RestoreSteps::forServer(DatabaseBackup::serverBackupPath())
                                                                        : RestoreSteps::forFile(DataFolder::path(), appState().ConnectionString);
     Messages::notice(this, steps, QStringLiteral("数据恢复"));
 }
@@ -308,7 +308,7 @@ void frmMain::ExitBackup()
     if (done)
         Messages::notice(this, QStringLiteral("数据库备份成功完成!"), QStringLiteral("数据备份"));
     else
-        Messages::critical(this, QStringLiteral("数据库备份失败：") + done.error, QStringLiteral("数据备份"));
+        Messages::critical(this, DatabaseBackup::failedText(done.error), QStringLiteral("数据备份"));
 }
 
 void frmMain::runCloseSequence()

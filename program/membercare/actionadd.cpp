@@ -4,6 +4,8 @@
 #include "interactionrecord.h"
 #include "memberboxes.h"
 
+#include "sales/salerecord.h"
+
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
@@ -82,9 +84,14 @@ void ActionAdd::save()
     Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
-    const Result written = InteractionRecord::insert(db, v, appState().OperatorName, today);
+    const CareRows::Inserted written = InteractionRecord::insert(db, v, appState().OperatorName, today);
+    if (written.outcome == CareRows::Inserted::Outcome::NoMember) {
+        // The member was deleted meanwhile: nothing is stored for nobody.
+        Messages::information(this, SaleRecord::noMemberMessage());
+        return;
+    }
     if (!written) {
-        writeFailed(written.error);
+        writeFailed(written.result.error);
         return;
     }
     close();

@@ -539,7 +539,7 @@ private slots:
         Kit::click(&w, QStringLiteral("mnudatabak")); // cancelled
         QVERIFY(env->messages().shown().isEmpty());
         Kit::click(&w, QStringLiteral("mnudatabak")); // onto the database itself
-        QVERIFY(env->messages().last().text.startsWith(QStringLiteral("数据备份失败：")));
+        QVERIFY(env->messages().last().text.startsWith(DatabaseBackup::failedText(QString())));
         QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from company"), {}})->toInt(), 1);
     }
 

@@ -47,6 +47,9 @@ struct TableDef
     // Rows that shipRows makes from other tables' rows (a lookup aid): a copy
     // of the database makes them anew rather than copying them.
     bool derived = false;
+    // One of the tables that make a file the shop's database: a file that
+    // lacks one is refused as it is, never completed (see ShopFile).
+    bool core = false;
 
     const ColumnDef *column(const QString &name) const; // case-insensitive
 };
