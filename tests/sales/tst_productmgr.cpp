@@ -304,12 +304,19 @@ private slots:
         QTest::addColumn<QString>("refusal");
         const QString money = QStringLiteral("超出范围（-99999999999.9999 至 99999999999.9999）");
         const QString real = QStringLiteral("超出范围（-999999999999999 至 999999999999999）");
-        QTest::newRow("add, sale price") << 0 << "productPrice" << "1e12" << "售价" + money;
-        QTest::newRow("add, opening stock") << 0 << "KCL" << "1e16" << "初始库存" + real;
-        QTest::newRow("add, purchase price") << 0 << "InPrice" << "-1e12" << "进货价" + money;
-        QTest::newRow("add, points") << 0 << "Jifen" << "1e15" << "使用积分" + real;
-        QTest::newRow("in place, price") << 4 << "" << "1e12" << "保存失败：单价" + money;
-        QTest::newRow("in place, stock") << 8 << "" << "1e20" << "保存失败：库存量" + real;
+        QTest::newRow("add, sale price") << 0 << "productPrice" << "1000000000000" << "售价" + money;
+        QTest::newRow("add, opening stock") << 0 << "KCL" << "10000000000000000" << "初始库存" + real;
+        QTest::newRow("add, purchase price") << 0 << "InPrice" << "-1000000000000" << "进货价" + money;
+        QTest::newRow("add, points") << 0 << "Jifen" << "1000000000000000" << "使用积分" + real;
+        QTest::newRow("in place, price") << 4 << "" << "1000000000000" << "保存失败：单价" + money;
+        QTest::newRow("in place, stock") << 8 << "" << "100000000000000000000" << "保存失败：库存量" + real;
+        // What is no plain number, or more decimals than a price keeps, is
+        // refused too, never stored as another number.
+        QTest::newRow("add, a grouped price") << 0 << "productPrice" << "1,000" << "售价不是数值";
+        QTest::newRow("add, points with an exponent") << 0 << "Jifen" << "1e2" << "使用积分不是数值";
+        QTest::newRow("add, a purchase price of five decimals") << 0 << "InPrice" << "0.00005" << "进货价最多 4 位小数";
+        QTest::newRow("in place, an emptied price") << 4 << "" << "" << "保存失败：单价不能为空";
+        QTest::newRow("in place, letters in the stock") << 8 << "" << "二十" << "保存失败：库存量不是数值";
     }
     void numbersBeyondTheirColumnsAreRefused()
     {
