@@ -672,6 +672,11 @@ private slots:
         QTest::newRow("recharge: 2.0 points are 2") << "recharge" << "sjf" << "2.0" << "";
         QTest::newRow("edit: unchanged") << "edit" << "" << "" << "";
         QTest::newRow("edit: discounted amount abc") << "edit" << "Text1" << "abc" << "折后金额不是数值";
+        QTest::newRow("edit: a quantity of letters") << "edit" << "num" << "abc" << "第1行数量不是数值";
+        QTest::newRow("edit: a full-width quantity") << "edit" << "num" << "\uFF13" << "";
+        QTest::newRow("edit: the number emptied") << "edit" << "Sal_NO" << " " << "消费单号不能为空";
+        QTest::newRow("edit: the number with blanks around") << "edit" << "Sal_NO" << " XF260531-0005\u3000" << "";
+        QTest::newRow("sale: the number emptied") << "sale" << "Sal_NO" << "" << "消费单号不能为空";
     }
     void valuesAreNeverChangedWithoutAWord()
     {
@@ -713,7 +718,7 @@ private slots:
         const QHash<QString, QString SaleEntry::*> boxes = {
             {"Text1", &SaleEntry::discountedTotal}, {"totalMx", &SaleEntry::marketTotal},
             {"receivemoney", &SaleEntry::preferentialTotal}, {"Text2", &SaleEntry::usesConsumed},
-            {"field1", &SaleEntry::pointsUsed}};
+            {"field1", &SaleEntry::pointsUsed}, {"Sal_NO", &SaleEntry::number}};
         if (kind == QLatin1String("sale")) {
             entry.*boxes.value(box) = typed;
             const SaleSaved saved = save(db, entry);
@@ -735,13 +740,18 @@ private slots:
         QCOMPARE(loaded->lines.at(1).num, QStringLiteral("0"));
         loaded->loadedLines = loaded->lines;
         loaded->discountRate = QStringLiteral("85");
-        if (!box.isEmpty())
+        if (box == QLatin1String("num"))
+            loaded->lines[0].num = typed;
+        else if (!box.isEmpty())
             (*loaded).*boxes.value(box) = typed;
         const SaleEdit::Edited edited = SaleEdit::save(db, first.saleId, *loaded, moment);
         QCOMPARE(edited.refusal, refusal);
         QCOMPARE(edited.outcome, refusal.isEmpty() ? SaleEdit::Edited::Outcome::Saved : SaleEdit::Edited::Outcome::Refused);
-        QCOMPARE(storedQuantities(), (QStringList{"2", "0", "1"}));
+        // Refused, the stored lines stay; a quantity typed is its number.
+        const bool quantityTyped = box == QLatin1String("num") && refusal.isEmpty();
+        QCOMPARE(storedQuantities(), (QStringList{quantityTyped ? "3" : "2", "0", "1"}));
         QCOMPARE(value(db, QStringLiteral("select Sal_ZHJE from sales")).toDouble(), 25.5);
+        QCOMPARE(value(db, QStringLiteral("select Sal_NO from sales")).toString(), QStringLiteral("XF260531-0005"));
     }
 
     void numbersNeverRepeat_data()
@@ -790,6 +800,12 @@ private slots:
                                                 << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
         QTest::newRow("typed one held, in other letters") << "2026-05-31" << 4 << four << d31 << d31 << "xf260531-0003"
                                                           << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
+        // A typed number is taken without the blanks around it: one held
+        // already, with a blank before or after, is held.
+        QTest::newRow("typed one held, a blank after") << "2026-05-31" << 4 << four << d31 << d31 << "XF260531-0002 "
+                                                       << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
+        QTest::newRow("typed one held, a blank before") << "2026-05-31" << 4 << four << d31 << d31 << " XF260531-0002"
+                                                        << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
         QTest::newRow("typed one of its own") << "2026-05-31" << 4 << four << d31 << d31 << "手工-17"
                                               << QStringList{"XF260531-0005", "手工-17", "XF260531-0006"} << "2026-05-31";
         QTest::newRow("no counter row: the placeholder once") << "" << -1 << QStringList{} << d31 << d31 << ""
