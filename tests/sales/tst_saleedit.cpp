@@ -212,6 +212,29 @@ private slots:
         QCOMPARE(edited.receipt.time, moment);
     }
 
+    // A stored line without a quantity (an older record's) shows an empty
+    // quantity; left as loaded, it is kept as it was, and the lines after it
+    // too: an edit never loses a line it did not touch.
+    void aStoredLineWithoutAQuantityIsKept()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("update SalesMX set num = null where id = (select min(id) from SalesMX)"), {}}));
+        SaleEntry e = *SaleEdit::load(db, sale);
+        QCOMPARE(e.lines.size(), 2);
+        QCOMPARE(e.lines.at(0).num, QString());
+        e.loadedLines = e.lines;
+        e.lines.append(SaleLine{});
+        e.discountRate = QStringLiteral("85");
+        QCOMPARE(SaleEdit::save(db, sale, e, moment).outcome, SaleEdit::Edited::Outcome::Saved);
+        Db::Query q(db);
+        QVERIFY(Db::exec(q, {QStringLiteral("select num from SalesMX where indexflag = ? order by id"), {key}}));
+        QVariantList quantities;
+        while (q.next())
+            quantities << q.value(0);
+        QCOMPARE(quantities.size(), 2);
+        QVERIFY(quantities.at(0).isNull());
+        QVERIFY(!quantities.at(1).isNull());
+    }
+
     void linesSavedAsTheNewSaveSavesThem_data()
     {
         QTest::addColumn<QStringList>("quantities");
