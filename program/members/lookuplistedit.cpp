@@ -41,7 +41,8 @@ std::optional<QStringList> namesReadingAs(Db::Connection db, const QString &tabl
     const bool ownRows = exceptId >= 0;
     // Each text as stored: the engines' own comparison would take "vip" and
     // "VIP" for one.
-    const QString sql = ownRows ? QStringLiteral("select %1 from %2 where id <> ?") : QStringLiteral("select distinct %1 from %2");
+    const QString sql = ownRows ? QStringLiteral("select %1 from %2 where id <> ?")
+                                : QStringLiteral("select distinct %1 from %2");
     const QString exact = Dialect::exact(Dialect::of(db), quoted(column));
     if (!Db::exec(q, {sql.arg(exact, quoted(table)), ownRows ? QVariantList{exceptId} : QVariantList{}}))
         return std::nullopt;

@@ -221,12 +221,13 @@ QString refusal(const PurchaseEntry &entry)
         if (line.subtotal == shownSubtotal(line)) {
             if (line.subtotal == NumberRange::pastText())
                 return range("JhMX", "unitprice").refusal(at + QStringLiteral("单价×数量"));
-        } else if (const QString refused = NumberBox{at + QStringLiteral("小计"), range("JhMX", "unitprice")}.read(line.subtotal).refusal;
-                   !refused.isEmpty()) {
-            return refused;
+        } else {
+            const NumberBox typedOver{at + QStringLiteral("小计"), range("JhMX", "unitprice")};
+            if (const QString refused = typedOver.read(line.subtotal).refusal; !refused.isEmpty())
+                return refused;
         }
     }
-    // A total that is no number has words of its own (badTotal()).
+    // A total that is no number has words of its own (Outcome::BadTotal).
     const bool computedTotal = entry.total == totals(entry.lines).total && entry.total != NumberRange::pastText();
     if (!computedTotal && (Convert::typedNumber(entry.total) || entry.total.trimmed() == NumberRange::pastText())) {
         if (const QString refused = NumberBox{QStringLiteral("总金额"), range("Jhd", "JHD_JE")}.read(entry.total).refusal;
