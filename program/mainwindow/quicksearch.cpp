@@ -164,8 +164,9 @@ Outcome search(ListMode mode, const QString &fieldCaption, const QString &operat
     switch (field->kind) {
     case Kind::Text: return {Problem::None, list.narrowed(textCondition(column, *op, value))};
     case Kind::Number: {
-        const auto number = Convert::toNumber(value);
-        return {Problem::None, list.narrowed(number ? numberCondition(column, *op, *number) : nothing)};
+        // Read as every typed number is: "１２" is 12, "1,000" no number.
+        const auto number = Convert::typedNumber(value);
+        return {Problem::None, list.narrowed(number ? numberCondition(column, *op, number->value) : nothing)};
     }
     case Kind::Date: {
         const auto day = Convert::toDate(value);

@@ -183,6 +183,12 @@ private slots:
         QTest::newRow("points equal") << C << "消耗积分" << "等于" << "250" << "anna/1" << QStringList{"c2"} << P::None;
         QTest::newRow("points from 0") << C << "消耗积分" << "从...开始" << "0" << "anna/1" << QStringList{"c2", "c1"} << P::None;
         QTest::newRow("points differ") << C << "消耗积分" << "不等于" << "100" << "anna/1" << QStringList{"c2"} << P::None;
+        // A number is read as every typed number: full-width digits are the
+        // digits they are, grouping is no number.
+        QTest::newRow("points in full-width digits") << C << "消耗积分" << "等于" << "\uFF12\uFF15\uFF10" << "anna/1"
+                                                     << QStringList{"c2"} << P::None;
+        QTest::newRow("a grouped total is no number") << S << "总金额" << "以...结束" << "1,000" << "anna/1" << QStringList{}
+                                                      << P::None;
         QTest::newRow("exchange day") << C << "兑换时间" << "以...结束" << "2026-05-02" << "anna/1" << QStringList{"c2", "c1"} << P::None;
         QTest::newRow("points scope 3") << C << "兑换奖品" << "包含" << "c" << "anna/3" << QStringList{"c3", "c1"} << P::None;
 
