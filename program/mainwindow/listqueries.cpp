@@ -61,6 +61,11 @@ ListQuery members(const BoundSql &condition)
 
 } // namespace
 
+QString table(ListMode mode)
+{
+    return mode == ListMode::Members ? QStringLiteral("company") : QLatin1String(recordList(mode).table);
+}
+
 ListQuery list(ListMode mode, const QString &userRights, const QString &operatorName)
 {
     if (mode == ListMode::Members)
