@@ -99,6 +99,8 @@ private slots:
         QTest::newRow("forward over the year") << "2025-12-30" << 3 << "01-02";
         QTest::newRow("not a date") << "abc" << 0 << "";
         QTest::newRow("empty") << "" << 0 << "";
+        QTest::newRow("no such day") << "2026-02-30" << 0 << "";
+        QTest::newRow("year 0000") << "0000-05-04" << 0 << "";
     }
     void monthDay()
     {
@@ -120,6 +122,7 @@ private slots:
         QTest::newRow("seconds") << "2026-05-01 10:30:15" << "2026-05-01 10:30:15";
         QTest::newRow("not a moment") << "abc" << "";
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("year 0000") << "0000-01-01 10:00:00" << "";
     }
     void moment()
     {

@@ -147,7 +147,7 @@ QString isDate(Engine engine, const QString &column)
 {
     if (!server(engine)) {
         // date() alone lets 30 February through; a modifier makes SQLite normalise it.
-        return QStringLiteral("(date(%1, '+0 days') = %1)").arg(column);
+        return QStringLiteral("(date(%1, '+0 days') = %1 and substr(%1, 1, 4) <> '0000')").arg(column);
     }
     // A cast of a day that does not exist fails the whole statement, so the
     // day is counted on from the first of its month and written out again;
@@ -162,8 +162,10 @@ QString isDate(Engine engine, const QString &column)
 
 BoundSql monthDay(Engine engine, const QString &column, int days)
 {
-    if (!server(engine))
-        return {QStringLiteral("strftime('%m-%d', date(%1, ?))").arg(column), {QStringLiteral("%1 days").arg(days)}};
+    if (!server(engine)) {
+        return {QStringLiteral("(case when %1 then strftime('%m-%d', date(%2, ?)) end)").arg(isDate(engine, column), column),
+                {QStringLiteral("%1 days").arg(days)}};
+    }
     return {QStringLiteral("(case when %1 then to_char(cast(%2 as date) + cast(? as integer), 'MM-DD') end)")
                 .arg(isDate(engine, column), text(column)),
             {days}};
@@ -172,7 +174,7 @@ BoundSql monthDay(Engine engine, const QString &column, int days)
 QString moment(Engine engine, const QString &column)
 {
     if (!server(engine))
-        return QStringLiteral("datetime(%1)").arg(column);
+        return QStringLiteral("(case when substr(%1, 1, 4) <> '0000' then datetime(%1) end)").arg(column);
     const QString t = text(column);
     return QStringLiteral("(case when %1 ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}( ([01][0-9]|2[0-3]):[0-5][0-9](:[0-5][0-9])?)?$'"
                           " and %2 then to_char(cast(%1 as timestamp), 'YYYY-MM-DD HH24:MI:SS') end)")

@@ -49,7 +49,8 @@ QString contains(Engine engine, const QString &haystack, const QString &needle =
 // "`column` holds text that begins with a date written yyyy-MM-dd".
 QString startsWithIsoDate(Engine engine, const QString &column);
 
-// "`column` holds exactly a day that exists, written yyyy-MM-dd".
+// "`column` holds exactly a day that exists, written yyyy-MM-dd". Year 0000
+// is none: the calendar the program writes has no year 0.
 QString isDate(Engine engine, const QString &column);
 
 // The month and day ("MM-dd") of the date in `column` moved by `days`; null
