@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "mainwindow/listmodel.h"
 #include "mainwindow/listmodes.h"
 #include "mainwindow/listqueries.h"
 #include "shared/data/snapshotmodel.h"
@@ -199,6 +200,33 @@ private slots:
         SnapshotModel model;
         QVERIFY(model.setQuery(db, ListQueries::membersSortedBy(column, TestEnvironment::rights("1"), "anna")));
         QCOMPARE(model.value(0, column).toString(), high);
+    }
+
+    void amountsShowAsCurrency_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        // As a shop imported from elsewhere keeps them: doubles a hair off.
+        QTest::newRow("a hair above four places") << 547.4000000000001 << "547.4";
+        QTest::newRow("a sum of doubles") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("four places kept") << 12.3456 << "12.3456";
+        QTest::newRow("negative") << -2.675 << "-2.675";
+    }
+    void amountsShowAsCurrency()
+    {
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        QVERIFY(Db::run(db, {QStringLiteral("update sales set Sal_ZJE = ?, Sal_ZHJE = ?, Sal_SKJE = ?"), {stored, stored, stored}}));
+        QVERIFY(Db::run(db, {QStringLiteral("update company set HY_YE = ?, HY_ZJE = ?"), {stored, stored}}));
+        const QString rights = TestEnvironment::rights("1");
+        for (const auto &[mode, columns] : {std::pair{ListMode::Sales, QList<int>{4, 5, 6}},
+                                            std::pair{ListMode::Members, QList<int>{8, 10}}}) {
+            ListModel model;
+            QVERIFY(model.show(mode, ListQueries::list(mode, rights, QStringLiteral("anna"))));
+            QVERIFY(model.rowCount() > 0);
+            for (int c : columns)
+                QCOMPARE(model.index(0, c).data().toString(), shown);
+        }
     }
 
     void treeNodes()
