@@ -1,5 +1,7 @@
 #include "rawsqlite.h"
 
+#include "shared/data/sqlitefunctions.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -21,6 +23,8 @@ RawSqlite::RawSqlite(const QString &path)
     // As the program's connection: a busy timeout, rollback journal.
     sqlite3_busy_timeout(m_handle, 5000);
     sqlite3_exec(m_handle, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    // The program's own functions, which its statements call.
+    SqliteFunctions::install(m_handle);
 }
 
 RawSqlite::~RawSqlite()

@@ -44,6 +44,7 @@ QString widestValue(const Column &column)
     switch (column.shown) {
     case Shown::Date: return Convert::shortDate(day);
     case Shown::DateTime: return Convert::shortDate(day, u" 23:59:59");
+    case Shown::Money: return widestAmount;
     case Shown::AsStored: break;
     }
     return column.widest;
@@ -64,9 +65,9 @@ const QList<Column> &columns(ListMode mode)
         withWidest("手机", 1500, QStringLiteral("13966660004")),
         {"消费模式", 1000},
         {"卡类型", 1000},
-        withWidest("余额", 1000, widestAmount),
+        {"余额", 1000, S::Money},
         withWidest("积分", 700, widestPoints),
-        withWidest("总消费", 700, widestAmount),
+        {"总消费", 700, S::Money},
         withWidest("次数", 700, widestCount),
         {"到期时间", 1300, S::Date},
         {"卡状态", 700},
@@ -98,9 +99,9 @@ const QList<Column> &columns(ListMode mode)
         {"消费日期", 1000, S::Date},
         {"会员姓名", 1500},
         withWidest("消费单号", 1200, SalesNumber::format(QStringLiteral("XF"), QDate(2026, 12, 28), 8888)),
-        withWidest("市场价总额", 1000, widestAmount),
-        withWidest("折后金额", 800, widestAmount),
-        withWidest("优惠金额", 800, widestAmount),
+        {"市场价总额", 1000, S::Money},
+        {"折后金额", 800, S::Money},
+        {"优惠金额", 800, S::Money},
         withWidest("消费次数", 800, widestCount),
         withWidest("使用积分", 1100, widestPoints),
         {"备注", 3000},

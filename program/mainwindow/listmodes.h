@@ -14,8 +14,9 @@ namespace ListModes {
 QString text(ListMode mode); // "CustList", "ActionList", ...
 std::optional<ListMode> fromText(const QString &text);
 
-// How a column's stored values are shown.
-enum class Shown { AsStored, Date, DateTime };
+// How a column's stored values are shown: amounts as currency, to the
+// ten-thousandth a money column keeps.
+enum class Shown { AsStored, Date, DateTime, Money };
 
 struct Column
 {

@@ -61,6 +61,11 @@ ListQuery members(const BoundSql &condition)
 
 } // namespace
 
+QString table(ListMode mode)
+{
+    return mode == ListMode::Members ? QStringLiteral("company") : QLatin1String(recordList(mode).table);
+}
+
 ListQuery list(ListMode mode, const QString &userRights, const QString &operatorName)
 {
     if (mode == ListMode::Members)
@@ -96,9 +101,12 @@ ListQuery membersSortedBy(int column, const QString &userRights, const QString &
 {
     ListQuery q = list(ListMode::Members, userRights, operatorName);
     const QStringList columns = memberColumns.split(QLatin1Char(','));
-    // Equal values keep the newest member first, so the snapshot's order is fixed.
+    // Equal values keep the newest member first, so the snapshot's order is
+    // fixed. Members without a value come last, as SQLite sorts no value
+    // below every other: said for both engines, since the server sorts it
+    // above them; an empty text is a value, the lowest, on both.
     if (column > 0 && column < columns.size())
-        q.orderBy = columns.at(column) + QStringLiteral(" desc, HY_ID desc");
+        q.orderBy = QStringLiteral("%1 is null, %1 desc, HY_ID desc").arg(columns.at(column));
     return q;
 }
 

@@ -5,6 +5,7 @@
 #include "shared/data/database.h"
 #include "shared/data/rowreader.h"
 #include "shared/data/schema.h"
+#include "shared/data/textmatch.h"
 
 
 namespace ListReports {
@@ -126,9 +127,11 @@ BoundSql memberSalesQuery(const DateRange &range, const QString &filter)
                  {}};
     sql = sql + range.condition(QStringLiteral("b.Sal_Date"));
     if (!filter.trimmed().isEmpty()) {
-        // The text as typed, blanks and all.
-        const QString pattern = QLatin1Char('%') + filter + QLatin1Char('%');
-        sql = sql + BoundSql{QStringLiteral(" and (a.HY_NO like ? or a.HY_XM like ?)"), {pattern, pattern}};
+        // The text as typed, blanks and all, '%' and '_' as themselves.
+        const Dialect::Engine engine = Dialect::inUse();
+        const BoundSql number = TextMatch::contains(engine, QStringLiteral("a.HY_NO"), filter);
+        const BoundSql name = TextMatch::contains(engine, QStringLiteral("a.HY_XM"), filter);
+        sql = sql + BoundSql{QStringLiteral(" and (%1 or %2)").arg(number.sql, name.sql), number.values + name.values};
     }
     return sql + QStringLiteral(" order by b.Sal_ID desc");
 }

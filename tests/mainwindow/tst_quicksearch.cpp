@@ -4,8 +4,7 @@
 
 #include "shared/data/database.h"
 
-#include "support/testengines.h"
-#include "support/testenvironment.h"
+#include "support/readonlyshop.h"
 
 #include <QTest>
 
@@ -83,12 +82,11 @@ class TestQuickSearch : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    Db::Connection db;
+    ReadOnlyShop shop;
 
     QStringList labels(ListMode mode, const ListQuery &query)
     {
-        Db::Query q(db);
+        Db::Query q(shop.db());
         if (!Db::exec(q, query.sql()))
             return {QStringLiteral("<failed>")};
         QStringList out;
@@ -97,27 +95,11 @@ class TestQuickSearch : public QObject
         return out;
     }
 
-    Dialect::Engine engine = Dialect::Engine::Sqlite;
-
 private slots:
     void initTestCase_data() { TestEngines::addRows(); }
     // The search only reads: one database of each engine serves every case.
-    void init()
-    {
-        if (TestEngines::skipUnavailable() || (env && engine == TestEngines::current()))
-            return;
-        db = Db::Connection();
-        env.reset();
-        engine = TestEngines::current();
-        env = std::make_unique<TestEnvironment>();
-        db = env->useDatabase(engine);
-        fill(db);
-    }
-    void cleanupTestCase()
-    {
-        db = Db::Connection();
-        env.reset();
-    }
+    void init() { shop.open(fill); }
+    void cleanupTestCase() { shop.close(); }
 
     void search_data()
     {
@@ -245,15 +227,15 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(int, member);
-        const auto found = MemberLookup::find(db, typed);
+        const auto found = MemberLookup::find(shop.db(), typed);
         QCOMPARE(found.value_or(0), member);
     }
 
     void lookupTakesTheOldestOfAShare()
     {
-        run(db, QStringLiteral("insert into company (HY_NO, HY_XM) values ('1002', 'second')"));
-        QCOMPARE(MemberLookup::find(db, QStringLiteral("1002")).value_or(0), 2);
-        run(db, QStringLiteral("delete from company where HY_XM = 'second'"));
+        run(shop.db(), QStringLiteral("insert into company (HY_NO, HY_XM) values ('1002', 'second')"));
+        QCOMPARE(MemberLookup::find(shop.db(), QStringLiteral("1002")).value_or(0), 2);
+        run(shop.db(), QStringLiteral("delete from company where HY_XM = 'second'"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "reportfixture.h"
 
 #include "support/testenvironment.h"
+#include "support/testserver.h"
 
 #include <QTest>
 
@@ -115,25 +116,42 @@ private slots:
 
     void memberSalesFilter_data()
     {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("names");
 
-        QTest::newRow("empty: every record") << "" << QStringList{"O'Brien", "张13", "李四", "王五"};
-        QTest::newRow("blanks only count as empty") << "   " << QStringList{"O'Brien", "张13", "李四", "王五"};
-        QTest::newRow("number or name containing 13") << "13" << QStringList{"张13", "李四"};
-        QTest::newRow("a quote is a letter like any other") << "O'B" << QStringList{"O'Brien"};
-        QTest::newRow("the text as typed, blanks included") << " 13" << QStringList{};
+        const QStringList every = {"九折%", "JOSÉ", "O'Brien", "张13", "李四", "王五"};
+        for (const char *engine : {"sqlite", "postgresql"}) {
+            const auto row = [engine](const char *name) -> QTestData & {
+                return QTest::addRow("%s: %s", engine, name) << QString::fromLatin1(engine);
+            };
+            row("empty: every record") << "" << every;
+            row("blanks only count as empty") << "   " << every;
+            row("number or name containing 13") << "13" << QStringList{"张13", "李四"};
+            row("a quote is a letter like any other") << "O'B" << QStringList{"O'Brien"};
+            row("the text as typed, blanks included") << " 13" << QStringList{};
+            row("% is a percent sign") << "%" << QStringList{"九折%"};
+            row("_ is an underscore") << "_" << QStringList{"JOSÉ"};
+            row("é finds É") << "é" << QStringList{"JOSÉ"};
+            row("full-width letters as plain ones") << "ｏ'ｂ" << QStringList{"O'Brien"};
+        }
     }
 
     void memberSalesFilter()
     {
+        QFETCH(QString, engine);
         QFETCH(QString, filter);
+        const Dialect::Engine on = engine == QLatin1String("postgresql") ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite;
+        if (on == Dialect::Engine::Postgres && !TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
+        Db::Connection db = env.useDatabase(on);
         addSale(db, addMember(db, {{"HY_XM", "王五"}, {"HY_NO", "A001"}}), {});
         addSale(db, addMember(db, {{"HY_XM", "李四"}, {"HY_NO", "B130"}}), {});
         addSale(db, addMember(db, {{"HY_XM", "张13"}, {"HY_NO", "C1"}}), {});
         addSale(db, addMember(db, {{"HY_XM", "O'Brien"}, {"HY_NO", "D1"}}), {});
+        addSale(db, addMember(db, {{"HY_XM", "JOSÉ"}, {"HY_NO", "E_1"}}), {});
+        addSale(db, addMember(db, {{"HY_XM", "九折%"}, {"HY_NO", "F1"}}), {});
 
         const ListReports::Definition &def = ListReports::memberSales();
         const ListReports::Table table = runReport(db, def, ListReports::memberSalesQuery(april2026, filter));

@@ -69,6 +69,10 @@ const QList<TableDef> &mainTables();
 // The declaration of a main-database table, or null. Case-insensitive.
 const TableDef *mainTable(const QString &name);
 
+// Whether an index of main-database table `table` begins with `column`, so
+// that a search for its values can start from the index. Case-insensitive.
+bool leadsAnIndex(const QString &table, const QString &column);
+
 // Creates the tables, columns and indexes that the file lacks and fills each
 // newly created table with its shipped rows, all in one transaction. Columns and
 // rows that exist are never touched.

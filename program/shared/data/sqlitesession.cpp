@@ -1,6 +1,7 @@
 #include "sqlitesession.h"
 
 #include "boundvalue.h"
+#include "sqlitefunctions.h"
 
 #include <QFile>
 #include <QList>
@@ -112,6 +113,13 @@ std::unique_ptr<SqliteSession> SqliteSession::open(const QString &path, Mode mod
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busyTimeoutMs);
+    if (!SqliteFunctions::install(db)) {
+        if (error)
+            *error = QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::ConnectionError,
+                               QString::number(sqlite3_extended_errcode(db)));
+        sqlite3_close(db);
+        return nullptr;
+    }
     return std::unique_ptr<SqliteSession>(new SqliteSession(db, path));
 }
 
