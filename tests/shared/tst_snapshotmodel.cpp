@@ -286,6 +286,98 @@ private slots:
         QCOMPARE(model.rowCount(), shown.size());
     }
 
+    // Ctrl+End on a list just opened: its last page at once, in the list's
+    // order, before the rest of its keys are known; once they are, the list
+    // ends with the very rows shown, the rows between in their places. What
+    // other workstations add meanwhile stays out; a row deleted before the end
+    // is read is left out, one deleted after shows empty.
+    void theEndShowsAtOnceAndStays_data()
+    {
+        QTest::addColumn<QString>("before"); // written before the end is read
+        QTest::addColumn<QString>("after");  // written once it is shown
+        QTest::addColumn<QList<qint64>>("gone"); // keys left out
+        QTest::addColumn<QList<qint64>>("empty"); // keys shown empty at last
+        QTest::newRow("nothing written") << QString() << QString() << QList<qint64>{} << QList<qint64>{};
+        QTest::newRow("rows added") << QStringLiteral("insert into numbers (n) values (5000), (5001)") << QString()
+                                    << QList<qint64>{} << QList<qint64>{};
+        QTest::newRow("rows deleted at the end and between")
+            << QStringLiteral("delete from numbers where id in (2, 40, 300, 540)") << QString()
+            << QList<qint64>{2, 40, 300} << QList<qint64>{}; // 540 was on the first page
+        QTest::newRow("rows deleted once the end is shown") << QString()
+                                                            << QStringLiteral("delete from numbers where id in (3, 64)")
+                                                            << QList<qint64>{} << QList<qint64>{3, 64};
+    }
+    void theEndShowsAtOnceAndStays()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QList<qint64>, gone);
+        QFETCH(QList<qint64>, empty);
+        SnapshotModel model;
+        QSignalSpy counted(&model, &SnapshotModel::countKnown);
+        QVERIFY(model.setQueryByPages(db, byKey()));
+        if (!before.isEmpty())
+            writeFromAnotherWorkstation(before);
+        QList<qint64> expected; // the list at opening, in its order
+        for (qint64 id = total; id >= 1; --id) {
+            if (!gone.contains(id))
+                expected << id;
+        }
+
+        QVERIFY(model.showEnd());
+        // The first page, then the last page from the other end; nothing between yet.
+        QVERIFY(!model.isComplete());
+        QCOMPARE(counted.size(), 0);
+        QCOMPARE(model.rowCount(), 2 * SnapshotModel::pageSize);
+        QList<qint64> end;
+        QStringList shown;
+        for (int r = SnapshotModel::pageSize; r < model.rowCount(); ++r) {
+            end << model.keyAt(r);
+            shown << model.index(r, 1).data().toString();
+            QCOMPARE(model.index(r, 0).data().toLongLong(), model.keyAt(r));
+        }
+        QCOMPARE(end, expected.mid(expected.size() - SnapshotModel::pageSize));
+        QCOMPARE(model.keyAt(0), qint64(total));
+        QVERIFY(!model.canFetchMore({})); // the rows between come with the keys
+        if (!after.isEmpty())
+            writeFromAnotherWorkstation(after);
+
+        QVERIFY(counted.wait() || counted.size() == 1);
+        QCOMPARE(counted.size(), 1);
+        QVERIFY(model.isComplete());
+        QList<qint64> keys;
+        for (int r = 0; r < model.rowCount(); ++r)
+            keys << model.keyAt(r);
+        QCOMPARE(keys, expected);
+        QCOMPARE(counted.first().first().toInt(), int(expected.size()));
+        for (int r = 0; r < end.size(); ++r) {
+            const int row = model.rowCount() - int(end.size()) + r;
+            if (empty.contains(end.at(r)))
+                QVERIFY(!model.index(row, 1).data().isValid());
+            else
+                QCOMPARE(model.index(row, 1).data().toString(), shown.at(r));
+        }
+        // Between them, each row in its place.
+        QCOMPARE(model.index(SnapshotModel::pageSize, 0).data().toLongLong(), expected.at(SnapshotModel::pageSize));
+    }
+
+    // A list whose end reaches back to its first page is whole at once.
+    void anEndThatJoinsTheFirstPageMakesTheListWhole()
+    {
+        SnapshotModel model;
+        QSignalSpy counted(&model, &SnapshotModel::countKnown);
+        QVERIFY(model.setQueryByPages(db, byKey({QStringLiteral("n < ?"), {100}})));
+        QVERIFY(!model.isComplete());
+        QVERIFY(model.showEnd());
+        QVERIFY(model.isComplete());
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(model.rowCount(), 100);
+        for (int r = 0; r < 100; ++r)
+            QCOMPARE(model.index(r, 1).data().toInt(), 99 - r);
+        QTest::qWait(20);
+        QCOMPARE(counted.size(), 1); // nothing follows
+    }
+
     // The database stops answering while the list is shown: the rows that
     // cannot be read are said to have failed, once, never shown as an end.
     void readThatFailsLaterIsSaidOnce()

@@ -16,17 +16,19 @@ std::optional<bool> descendingByKey(const ListQuery &q)
     return std::nullopt;
 }
 
-BoundSql after(const ListQuery &q, const QString &select, std::optional<qint64> key, int count)
+BoundSql after(const ListQuery &q, const QString &select, std::optional<qint64> key, std::optional<int> count,
+               bool fromTheEnd = false)
 {
+    const bool descending = descendingByKey(q).value_or(false);
     BoundSql where = q.where;
-    if (key) {
-        const QString follows = descendingByKey(q).value_or(false) ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
-        where = andJoin({where, {q.key + follows, {*key}}});
-    }
+    if (key)
+        where = andJoin({where, {q.key + (descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?")), {*key}}});
+    const QString order = fromTheEnd ? q.key + (descending ? QStringLiteral(" asc") : QStringLiteral(" desc")) : q.orderBy;
     // The count is the program's own page size, written out so that the
     // planner knows how few rows are wanted.
+    const QString limit = count ? QStringLiteral(" limit ") + QString::number(qMax(*count, 0)) : QString();
     return BoundSql{QStringLiteral("select ") + select + QStringLiteral(" from ") + q.from, {}} + whereClause(where)
-           + (QStringLiteral(" order by ") + q.orderBy + QStringLiteral(" limit ") + QString::number(qMax(count, 0)));
+           + (QStringLiteral(" order by ") + order + limit);
 }
 
 } // namespace
@@ -83,7 +85,12 @@ BoundSql ListQuery::rowsAfter(std::optional<qint64> key, int count) const
     return after(*this, columns, key, count);
 }
 
-BoundSql ListQuery::keysAfter(std::optional<qint64> key, int count) const
+BoundSql ListQuery::keysAfter(std::optional<qint64> key, std::optional<int> count) const
 {
     return after(*this, this->key, key, count);
+}
+
+BoundSql ListQuery::lastRowsAfter(qint64 key, int count) const
+{
+    return after(*this, columns, key, count, true);
 }

@@ -42,6 +42,10 @@ struct ListQuery
     // (from the start without one), in the list's order. Only for a list
     // ordered by its key.
     BoundSql rowsAfter(std::optional<qint64> after, int count) const;
-    // The same, keys only.
-    BoundSql keysAfter(std::optional<qint64> after, int count) const;
+    // The same, keys only; every key after it without a count.
+    BoundSql keysAfter(std::optional<qint64> after, std::optional<int> count) const;
+    // The last `count` rows of the list after the row whose key is `after`,
+    // read from the other end: the list's last row first. Only for a list
+    // ordered by its key.
+    BoundSql lastRowsAfter(qint64 after, int count) const;
 };
