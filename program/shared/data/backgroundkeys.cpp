@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QSqlError>
 #include <QThreadPool>
 
 #include <atomic>
@@ -27,9 +28,58 @@ namespace {
 // Keys a statement reads: some milliseconds on the largest list.
 constexpr int chunk = 8192;
 
+bool isLost(const Db::Connection &db)
+{
+    return db.engine() == Dialect::Engine::Postgres && !db.isOpen();
+}
+
+// On a server every key in one pass, through a cursor fetched in chunks: a
+// reader holds no writer back there, while a statement a chunk would start
+// its plan (parallel workers and all) anew each time.
+BackgroundKeys::Outcome readByCursor(const Db::Connection &db, const ListQuery &query, qint64 after,
+                                     const std::atomic<bool> &cancelled)
+{
+    BackgroundKeys::Outcome out;
+    const auto failed = [&](const QSqlError &error) {
+        out.error = DbTrouble::driverText(error);
+        out.lost = isLost(db);
+        return out;
+    };
+    Db::Transaction reading(db);
+    if (!reading.isActive())
+        return failed(db.lastError());
+    // Every row is read: planned for all of them, not for the first few.
+    for (const BoundSql &sql : {BoundSql{QStringLiteral("set local cursor_tuple_fraction = 1"), {}},
+                                BoundSql{QStringLiteral("declare clhy_keys no scroll cursor for "), {}}
+                                    + query.keysAfter(after, std::nullopt)}) {
+        if (const Db::Outcome done = Db::execute(db, sql); !done.ok())
+            return failed(done.error);
+    }
+    const BoundSql next{QStringLiteral("fetch %1 from clhy_keys").arg(8 * chunk), {}};
+    while (!cancelled) {
+        QString why;
+        const auto keys = RowReader::keys(db, next, &why);
+        if (!keys) {
+            out.error = why;
+            out.lost = isLost(db);
+            break;
+        }
+        out.keys.insert(out.keys.end(), keys->begin(), keys->end());
+        if (keys->size() < size_t(8 * chunk)) {
+            out.ok = true;
+            break;
+        }
+    }
+    return out;
+}
+
 BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &query, qint64 after,
                                  const std::atomic<bool> &cancelled)
 {
+    if (db.engine() == Dialect::Engine::Postgres)
+        return readByCursor(db, query, after, cancelled);
+    // On a file a reader holds writers back while its statement runs: a
+    // chunk at a time.
     BackgroundKeys::Outcome out;
     std::optional<qint64> last = after;
     while (!cancelled) {
@@ -37,7 +87,6 @@ BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &quer
         const auto keys = RowReader::keys(db, query.keysAfter(last, chunk), &why);
         if (!keys) {
             out.error = why;
-            out.lost = db.engine() == Dialect::Engine::Postgres && !db.isOpen();
             break;
         }
         out.keys.insert(out.keys.end(), keys->begin(), keys->end());
