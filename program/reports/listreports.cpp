@@ -3,6 +3,7 @@
 #include "analysisvalues.h"
 
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 #include "shared/data/rowreader.h"
 #include "shared/data/schema.h"
 
@@ -121,9 +122,16 @@ BoundSql rechargeQuery(const DateRange &range)
 
 BoundSql memberSalesQuery(const DateRange &range, const QString &filter)
 {
-    BoundSql sql{QStringLiteral("select ") + selectList(memberSales())
-                     + QStringLiteral(" from company a, sales b where a.HY_ID = b.companyid and "),
-                 {}};
+    // The range's consumptions, each one's member found by key. A server's
+    // planner would rather read every member to find those of one day; the
+    // member read beside each consumption (a lateral read it cannot fold into
+    // the join) makes it start from the consumptions, as SQLite does.
+    const QString members =
+        Dialect::inUse() == Dialect::Engine::Postgres
+            ? QStringLiteral(" from sales b cross join lateral (select HY_NO, HY_XM, HY_KLX from company"
+                             " where HY_ID = b.companyid offset 0) a where ")
+            : QStringLiteral(" from company a, sales b where a.HY_ID = b.companyid and ");
+    BoundSql sql{QStringLiteral("select ") + selectList(memberSales()) + members, {}};
     sql = sql + range.condition(QStringLiteral("b.Sal_Date"));
     if (!filter.trimmed().isEmpty()) {
         // The text as typed, blanks and all.
