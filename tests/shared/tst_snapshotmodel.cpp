@@ -12,6 +12,11 @@
 #include <QTest>
 
 static const TableDef numbers{QStringLiteral("numbers"), {col("id", ColumnKind::AutoKey), col("n", ColumnKind::Integer)}};
+// Records of owners, as a list's records are its members'.
+static const TableDef owners{QStringLiteral("owners"), {col("id", ColumnKind::AutoKey), col("name", ColumnKind::Text)}};
+static const TableDef owned{QStringLiteral("owned"),
+                            {col("id", ColumnKind::AutoKey), col("owner", ColumnKind::Integer), col("n", ColumnKind::Integer)},
+                            {index("owned_owner", {"owner"})}};
 static const TableDef kinds{QStringLiteral("kinds"),
                             {col("id", ColumnKind::AutoKey), col("i", ColumnKind::Integer), col("r", ColumnKind::Real),
                              col("m", ColumnKind::Money), col("t", ColumnKind::Text), col("b", ColumnKind::Text),
@@ -80,7 +85,7 @@ private slots:
         if (TestEngines::skipUnavailable())
             return;
         env = std::make_unique<TestEnvironment>();
-        db = env->scratchDatabase(TestEngines::current(), {numbers, kinds});
+        db = env->scratchDatabase(TestEngines::current(), {numbers, kinds, owners, owned});
         Db::Transaction t(db);
         Db::Query q(db);
         QVERIFY(q.prepare(QStringLiteral("insert into numbers (n) values (?)")));
@@ -359,6 +364,61 @@ private slots:
         }
         // Between them, each row in its place.
         QCOMPARE(model.index(SnapshotModel::pageSize, 0).data().toLongLong(), expected.at(SnapshotModel::pageSize));
+    }
+
+    // A list that is a join alone has its keys read by ranges of the joined
+    // key: the same rows, in the same order, as its keys read at once; a
+    // record whose owner is missing is not in it, a row written after the
+    // list opened neither.
+    void aJoinReadByRangesOfItsJoinedKeyIsTheSameList_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing written") << QString();
+        QTest::newRow("records added") << QStringLiteral("insert into owned (owner, n) values (1, 1), (13010, 2)");
+        QTest::newRow("an owner deleted") << QStringLiteral("delete from owners where id = 5001");
+    }
+    void aJoinReadByRangesOfItsJoinedKeyIsTheSameList()
+    {
+        QFETCH(QString, meanwhile);
+        // Owners in three runs of keys far apart, and one key owning nothing.
+        {
+            Db::Transaction t(db);
+            for (const auto &[from, to] : {std::pair{1, 60}, std::pair{5000, 5040}, std::pair{13000, 13020}}) {
+                for (int id = from; id <= to; ++id)
+                    QVERIFY(Db::run(db, {QStringLiteral("insert into owners (id, name) values (?, 'x')"), {id}}));
+            }
+            const int ownerIds[] = {1, 7, 60, 5000, 5001, 5040, 13000, 13020, 7000 /* missing */};
+            for (int i = 0; i < 400; ++i)
+                QVERIFY(Db::run(db, {QStringLiteral("insert into owned (owner, n) values (?, ?)"), {ownerIds[(i * 5) % 9], i}}));
+            QVERIFY(t.commit());
+        }
+        ListQuery list{QStringLiteral("b.id, b.n, a.name"), QStringLiteral("owned b cross join owners a"),
+                       {QStringLiteral("a.id=b.owner"), {}}, QStringLiteral("b.id desc"), QStringLiteral("b.id"),
+                       QStringLiteral("a.id")};
+        SnapshotModel model;
+        QVERIFY(model.setQueryByPages(db, list));
+        QVERIFY(!model.isComplete());
+        if (!meanwhile.isEmpty())
+            writeFromAnotherWorkstation(meanwhile);
+        QVERIFY(model.completeNow());
+
+        // The same keys read at once, as they are now, without the rows added since.
+        list.rangeKey.clear();
+        SnapshotModel whole;
+        QVERIFY(whole.setQuery(db, {list.columns, list.from, andJoin({list.where, {QStringLiteral("b.id <= ?"), {400}}}),
+                                    list.orderBy, list.key}));
+        QList<qint64> expected, keys;
+        for (int r = 0; r < whole.rowCount(); ++r)
+            expected << whole.keyAt(r);
+        // The first page was read at opening, whatever became of it since.
+        for (int r = 0; r < SnapshotModel::pageSize; ++r) {
+            if (!expected.contains(model.keyAt(r)))
+                expected.insert(r, model.keyAt(r));
+        }
+        for (int r = 0; r < model.rowCount(); ++r)
+            keys << model.keyAt(r);
+        QCOMPARE(keys, expected);
+        QVERIFY(keys.size() < 400 && keys.size() > 300); // the missing owner's records left out
     }
 
     // A list whose end reaches back to its first page is whole at once.

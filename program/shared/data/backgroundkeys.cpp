@@ -8,8 +8,10 @@
 #include <QSqlError>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 
 struct BackgroundKeys::State
@@ -73,13 +75,11 @@ BackgroundKeys::Outcome readByCursor(const Db::Connection &db, const ListQuery &
     return out;
 }
 
-BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &query, qint64 after,
-                                 const std::atomic<bool> &cancelled)
+// On a file a reader holds writers back while its statement runs: the keys
+// a chunk at a time along the list's key.
+BackgroundKeys::Outcome readInChunks(const Db::Connection &db, const ListQuery &query, qint64 after,
+                                     const std::atomic<bool> &cancelled)
 {
-    if (db.engine() == Dialect::Engine::Postgres)
-        return readByCursor(db, query, after, cancelled);
-    // On a file a reader holds writers back while its statement runs: a
-    // chunk at a time.
     BackgroundKeys::Outcome out;
     std::optional<qint64> last = after;
     while (!cancelled) {
@@ -97,6 +97,57 @@ BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &quer
         last = keys->back();
     }
     return out;
+}
+
+// A list that is a join alone, on a file: its keys range by range of the
+// joined table's key, each range through the join's index, so that the
+// joined rows are looked up in their own order rather than once a row all
+// over the table; then put in the list's order.
+BackgroundKeys::Outcome readByRanges(const Db::Connection &db, const ListQuery &query, qint64 after,
+                                     const std::atomic<bool> &cancelled)
+{
+    // Joined keys a statement covers: some milliseconds' work.
+    constexpr qint64 width = 4096;
+    BackgroundKeys::Outcome out;
+    QString why;
+    const auto lowest = RowReader::keys(db, query.rangeEnd(after, false), &why);
+    const auto highest = lowest ? RowReader::keys(db, query.rangeEnd(after, true), &why) : std::nullopt;
+    if (!highest) {
+        out.error = why;
+        return out;
+    }
+    if (lowest->empty() || highest->empty()) {
+        out.ok = true;
+        return out;
+    }
+    if (lowest->front() == std::numeric_limits<qint64>::min()) // no range starts below it
+        return readInChunks(db, query, after, cancelled);
+    const qint64 last = highest->front();
+    for (qint64 low = lowest->front() - 1; low < last;) {
+        if (cancelled)
+            return out;
+        const qint64 high = last - low > width ? low + width : last;
+        const auto keys = RowReader::keys(db, query.keysInRange(after, low, high), &why);
+        if (!keys) {
+            out.error = why;
+            return out;
+        }
+        out.keys.insert(out.keys.end(), keys->begin(), keys->end());
+        low = high;
+    }
+    std::sort(out.keys.begin(), out.keys.end(), [&](qint64 a, qint64 b) { return query.comesAfter(b, a); });
+    out.ok = true;
+    return out;
+}
+
+BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &query, qint64 after,
+                                 const std::atomic<bool> &cancelled)
+{
+    if (db.engine() == Dialect::Engine::Postgres)
+        return readByCursor(db, query, after, cancelled);
+    if (!query.rangeKey.isEmpty())
+        return readByRanges(db, query, after, cancelled);
+    return readInChunks(db, query, after, cancelled);
 }
 
 // The read on a session of its own, opened and closed by this thread.
