@@ -75,7 +75,7 @@ ListQuery list(ListMode mode, const QString &userRights, const QString &operator
     // list is the join alone: its keys can be read by ranges of members.
     return {QLatin1String(r.select), QStringLiteral("%1 b cross join company a").arg(QLatin1String(r.table)),
             andJoin({recordScope, join}), QStringLiteral("%1 desc").arg(QLatin1String(r.key)), QLatin1String(r.key),
-            recordScope.isEmpty() ? QStringLiteral("a.HY_ID") : QString()};
+            recordScope.isEmpty() ? QStringLiteral("b.companyid") : QString()};
 }
 
 ListQuery list(ListMode mode)

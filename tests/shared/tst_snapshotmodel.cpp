@@ -394,7 +394,7 @@ private slots:
         }
         ListQuery list{QStringLiteral("b.id, b.n, a.name"), QStringLiteral("owned b cross join owners a"),
                        {QStringLiteral("a.id=b.owner"), {}}, QStringLiteral("b.id desc"), QStringLiteral("b.id"),
-                       QStringLiteral("a.id")};
+                       QStringLiteral("b.owner")};
         SnapshotModel model;
         QVERIFY(model.setQueryByPages(db, list));
         QVERIFY(!model.isComplete());

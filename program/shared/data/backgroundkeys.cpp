@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <limits>
 #include <mutex>
 
@@ -100,9 +101,9 @@ BackgroundKeys::Outcome readInChunks(const Db::Connection &db, const ListQuery &
 }
 
 // A list that is a join alone, on a file: its keys range by range of the
-// joined table's key, each range through the join's index, so that the
-// joined rows are looked up in their own order rather than once a row all
-// over the table; then put in the list's order.
+// joined table's key, each range through the index of the column that holds
+// it, so that the joined rows are looked up in their own order rather than
+// once a row all over their table; then put in the list's order.
 BackgroundKeys::Outcome readByRanges(const Db::Connection &db, const ListQuery &query, qint64 after,
                                      const std::atomic<bool> &cancelled)
 {
@@ -135,7 +136,10 @@ BackgroundKeys::Outcome readByRanges(const Db::Connection &db, const ListQuery &
         out.keys.insert(out.keys.end(), keys->begin(), keys->end());
         low = high;
     }
-    std::sort(out.keys.begin(), out.keys.end(), [&](qint64 a, qint64 b) { return query.comesAfter(b, a); });
+    if (query.comesAfter(1, 0))
+        std::sort(out.keys.begin(), out.keys.end());
+    else
+        std::sort(out.keys.begin(), out.keys.end(), std::greater<qint64>());
     out.ok = true;
     return out;
 }

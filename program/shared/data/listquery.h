@@ -18,10 +18,11 @@ struct ListQuery
     BoundSql where;  // the condition, empty for every row
     QString orderBy; // "HY_ID desc"
     QString key;     // "HY_ID" or "b.Sal_ID"
-    // A list that is a join alone ("a.HY_ID=b.companyid") may name the key
-    // of the joined table ("a.HY_ID"): its keys can then be read range by
-    // range of that key, each range through the index of the join, rather
-    // than by one lookup of the joined table per row. Empty otherwise.
+    // A list that is a join alone ("a.HY_ID=b.companyid") may name its own
+    // column that holds the joined table's key ("b.companyid"): its keys can
+    // then be read range by range of that column, each range through its
+    // index, the joined rows looked up in their own order rather than once a
+    // row all over their table. Empty otherwise.
     QString rangeKey = {};
 
     bool isEmpty() const { return columns.isEmpty(); }

@@ -226,16 +226,19 @@ qint64 SnapshotModel::lastKeyBeforeTheRest() const
 // list is then whole.
 void SnapshotModel::addKeys(const std::vector<qint64> &keys)
 {
+    // The list's order, found once: millions of keys may be compared.
+    const bool descending = m_query.comesAfter(0, 1);
+    const auto comesAfter = [descending](qint64 key, qint64 after) { return descending ? key < after : key > after; };
     auto from = keys.begin();
     if (!m_keys.empty()) {
         const qint64 last = lastKeyBeforeTheRest();
-        from = std::find_if(keys.begin(), keys.end(), [&](qint64 k) { return m_query.comesAfter(k, last); });
+        from = std::find_if(keys.begin(), keys.end(), [&](qint64 k) { return comesAfter(k, last); });
     }
     auto until = keys.end();
     const size_t at = m_restAt >= 0 ? size_t(m_restAt) : m_keys.size();
     if (m_restAt >= 0) {
         const qint64 end = m_keys[at];
-        until = std::find_if(from, keys.end(), [&](qint64 k) { return !m_query.comesAfter(end, k); });
+        until = std::find_if(from, keys.end(), [&](qint64 k) { return !comesAfter(end, k); });
     }
     const size_t room = size_t(std::numeric_limits<int>::max()) - m_keys.size();
     const size_t adding = qMin(size_t(until - from), room);
