@@ -2,6 +2,7 @@
 
 #include "analysisvalues.h"
 
+#include "shared/data/conversions.h"
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
 #include "shared/data/rowreader.h"
@@ -59,6 +60,34 @@ QString cellText(ColumnKind kind, const QVariant &stored)
     case ColumnKind::Text: break;
     }
     return stored.toString();
+}
+
+// The same of a cell as read, without a value made of it in between.
+QString cellText(ColumnKind kind, const RowReader::Cell &cell)
+{
+    switch (cell.kind) {
+    case RowReader::Cell::Kind::Null: return {};
+    case RowReader::Cell::Kind::Blob: return cellText(kind, cell.toVariant());
+    default: break;
+    }
+    switch (kind) {
+    case ColumnKind::Date:
+    case ColumnKind::DateTime: return storedMomentText(cell.toString());
+    case ColumnKind::AutoKey:
+    case ColumnKind::Integer:
+    case ColumnKind::Real:
+    case ColumnKind::Money: {
+        if (cell.kind == RowReader::Cell::Kind::Integer)
+            return numberText(double(cell.integer));
+        if (cell.kind == RowReader::Cell::Kind::Real)
+            return numberText(cell.real);
+        const QString text = cell.toString();
+        const auto n = Convert::toNumber(text);
+        return n ? numberText(*n) : text;
+    }
+    case ColumnKind::Text: break;
+    }
+    return cell.toString();
 }
 
 // One row's cells: its number, then the values as the user reads them.
@@ -193,13 +222,24 @@ std::optional<Table> run(Db::Connection db, const Definition &definition, const 
     Table table;
     Totals totals(definition);
     const int fields = int(definition.columns.size()) - 1;
-    QVariantList values(fields);
+    QList<bool> totalled(fields);
+    for (int i = 0; i < fields; ++i)
+        totalled[i] = definition.columns.at(i + 1).totalled;
+    QVariantList values(fields); // the totalled ones
     QString why;
-    // Every row of the range, read straight from the database.
+    // Every row of the range, read straight from the database, each cell made
+    // its text at once.
     const bool read = RowReader::eachRow(db, query, [&](const QList<RowReader::Cell> &row) {
-        for (int i = 0; i < fields; ++i)
-            values[i] = i < row.size() ? row.at(i).toVariant() : QVariant();
-        table.rows << rowTexts(kinds, int(table.rows.size()) + 1, values);
+        QStringList cells;
+        cells.reserve(fields + 1);
+        cells << QString::number(table.rows.size() + 1);
+        for (int i = 0; i < fields; ++i) {
+            const RowReader::Cell cell = i < row.size() ? row.at(i) : RowReader::Cell();
+            cells << cellText(kinds.at(i), cell);
+            if (totalled.at(i))
+                values[i] = cell.toVariant();
+        }
+        table.rows << cells;
         totals.add(values);
         if (progress && table.rows.size() % Analysis::progressStep == 0)
             progress(table.rows.size());
