@@ -29,7 +29,6 @@
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 
-#include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -46,6 +45,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QTableView>
@@ -374,6 +374,19 @@ void frmMain::connectCommands()
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmMain::sortMembers);
     m_grid->installEventFilter(this);
     connect(m_model, &SnapshotModel::countKnown, this, &frmMain::showCount);
+    // Rows that come in above the rows shown (those between the first pages
+    // and the end Ctrl+End showed) leave the rows shown where they stand.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first) {
+        m_scrolledAbove = m_grid->rowAt(0) >= first ? m_grid->verticalScrollBar()->value() : -1;
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        if (m_scrolledAbove < 0)
+            return;
+        m_grid->doItemsLayout(); // the scroll range of the rows now there
+        // The grid scrolls a row at a time.
+        m_grid->verticalScrollBar()->setValue(m_scrolledAbove + last - first + 1);
+        m_scrolledAbove = -1;
+    });
     // Said after the paint or scroll that met it.
     connect(m_model, &SnapshotModel::readFailed, this, &frmMain::listReadFailed, Qt::QueuedConnection);
     connect(m_timer, &QTimer::timeout, this, &frmMain::remind);
@@ -664,10 +677,9 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_grid && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->matches(QKeySequence::MoveToEndOfDocument) && !m_model->isComplete()) {
-        // Ctrl+End goes to the list's last row: the keys still being read first.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_model->completeNow();
-        QApplication::restoreOverrideCursor();
+        // Ctrl+End goes to the list's last row at once: its last page is read
+        // directly, the rows between come with the rest of the keys.
+        m_model->showEnd();
     } else if (watched == m_canvas && event->type() == QEvent::Resize) {
         SizeControls(m_treeWidth); // the splitter stays where it stands
     } else if (watched == m_splitter) {

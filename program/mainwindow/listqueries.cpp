@@ -74,11 +74,13 @@ ListQuery list(ListMode mode, const QString &userRights, const QString &operator
     // The scope comes ahead of the join, so that a kept record is joined to
     // its own member only; records whose member is gone drop out.
     const BoundSql join{QStringLiteral("a.HY_ID=b.companyid"), {}};
+    const BoundSql recordScope = scope(r.kind, userRights, operatorName);
     // The record table leads the join: lists run along its key, and the
-    // scope narrows its rows, never the members'.
+    // scope narrows its rows, never the members'. Every record in scope, the
+    // list is the join alone: its keys can be read by ranges of members.
     return {QLatin1String(r.select), QStringLiteral("%1 b cross join company a").arg(QLatin1String(r.table)),
-            andJoin({scope(r.kind, userRights, operatorName), join}),
-            QStringLiteral("%1 desc").arg(QLatin1String(r.key)), QLatin1String(r.key)};
+            andJoin({recordScope, join}), QStringLiteral("%1 desc").arg(QLatin1String(r.key)), QLatin1String(r.key),
+            recordScope.isEmpty() ? QStringLiteral("b.companyid") : QString()};
 }
 
 ListQuery list(ListMode mode)

@@ -593,21 +593,48 @@ private slots:
         QCOMPARE(numbers.mid(0, 2), (QStringList{"310", "309"}));
     }
 
-    // Ctrl+End goes to the list's last row at once, its count not known yet.
+    // Ctrl+End goes to the list's last row at once, before its count is
+    // known: the last page, in the list's order; the rows between come
+    // later, and the list then ends with the same rows, the last one current.
     void ctrlEndGoesToTheLastRow()
     {
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
         QVERIFY(TableRows::addNumberedMembers(db, 300));
         frmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         QAbstractItemModel *m = grid(w)->model();
         QCOMPARE(m->rowCount(), 64); // the first page; the rest follows
         QCOMPARE(label(w, "Label2"), QString());
         grid(w)->setFocus();
         QTest::keyClick(grid(w), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(label(w, "Label2"), QString());
+        const auto lastRowShown = [&] {
+            QTableView *view = grid(w);
+            return view->viewport()->rect().contains(view->visualRect(view->currentIndex()).center());
+        };
+        QVERIFY(lastRowShown());
+        QCOMPARE(m->rowCount(), 128);
+        QCOMPARE(grid(w)->currentIndex().row(), 127);
+        QStringList end;
+        for (int row = 64; row < 128; ++row)
+            end << m->index(row, 1).data().toString();
+        QStringList expected;
+        for (int number = 64; number >= 1; --number)
+            expected << QString::number(number);
+        QCOMPARE(end, expected);
+
+        QTRY_COMPARE(label(w, "Label2"), QStringLiteral("300 条记录"));
         QCOMPARE(m->rowCount(), 300);
         QCOMPARE(grid(w)->currentIndex().row(), 299);
-        QCOMPARE(m->index(299, 1).data().toString(), QStringLiteral("1"));
-        QCOMPARE(label(w, "Label2"), QStringLiteral("300 条记录"));
+        // The rows shown stay in view as the rows between come in above them.
+        QTRY_VERIFY(lastRowShown());
+        QCOMPARE(grid(w)->rowAt(grid(w)->viewport()->height() - 1), 299);
+        QStringList after;
+        for (int row = 236; row < 300; ++row)
+            after << m->index(row, 1).data().toString();
+        QCOMPARE(after, expected);
+        QCOMPARE(m->index(64, 1).data().toString(), QStringLiteral("236"));
     }
 
     void rightsWithoutAScopeListNothing()

@@ -338,10 +338,12 @@ Outcome ServerSession::run(const BoundSql &sql, RowSink *sink)
 std::optional<QByteArray> ServerSession::prepared(const QString &sql, int parameters, pg_result **failed)
 {
     // A statement with values runs again and again (a sale's lines, a
-    // list's pages): parsed and planned once a session. One that reads
-    // every column is not kept, since a column another counter's newer
-    // program adds would change what it gives.
-    if (parameters == 0 || sql.contains(QLatin1String("select *")))
+    // list's pages), and so does a read without any (the first page of a
+    // list every record of which is in scope): parsed and planned once a
+    // session. One that reads every column is not kept, since a column
+    // another counter's newer program adds would change what it gives.
+    const bool reads = sql.startsWith(QLatin1String("select "), Qt::CaseInsensitive);
+    if ((parameters == 0 && !reads) || sql.contains(QLatin1String("select *")))
         return QByteArray();
     if (const auto found = m_prepared.constFind(sql); found != m_prepared.constEnd())
         return *found;
