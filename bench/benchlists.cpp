@@ -32,13 +32,6 @@ const ListCase listCases[] = {
     {"feedback", ListMode::Feedback},
 };
 
-void logIn(int scope)
-{
-    const Shop::Operator &op = Shop::operatorWithScope(scope);
-    appState().UserRights = Shop::rightsOf(op);
-    appState().OperatorName = op.name;
-}
-
 // The statement that reads the rows from `first` to `last` (not included) of
 // a list whose keys are known: one by key for each page they lie on.
 QList<BoundSql> pagesSql(const ListModel &model, int first, int last)
@@ -53,53 +46,6 @@ QList<BoundSql> pagesSql(const ListModel &model, int first, int last)
         out << sql;
     }
     return out;
-}
-
-struct FirstScreen
-{
-    double program = 0;
-    double raw = 0; // the first page's statement
-};
-
-// The two timed in turn, so that a change in the machine's load meanwhile
-// falls on both alike.
-FirstScreen firstScreen(Suite &suite, ListMode mode, const ListQuery &query, int runs)
-{
-    const BoundSql page = ListScreen::firstPage(query);
-    // One model, as the main window keeps one for its grid.
-    ListModel model;
-    QList<double> program, raw;
-    for (int i = 0; i <= runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        suite.raw->rows(page);
-        const double rawMs = clock.nsecsElapsed() / 1e6;
-        clock.start();
-        ListScreen::open(model, mode, query);
-        const double programMs = clock.nsecsElapsed() / 1e6;
-        if (i > 0) { // the first round warms up
-            program << programMs;
-            raw << rawMs;
-        } else if (programMs > 10) {
-            // A slow first page (a search the server scans for) repeats for
-            // about a second, as any slow operation does.
-            runs = qMin(runs, suite.runsFor(programMs));
-        }
-        // As once the screen is shown: the list before let go, and the keys
-        // after the first page not read here.
-        model.clear();
-        QCoreApplication::processEvents();
-    }
-    return {median(program), median(raw)};
-}
-
-// The list's count: every row known.
-int rowsOf(ListMode mode, const ListQuery &query)
-{
-    ListModel model;
-    model.show(mode, query);
-    model.completeNow();
-    return model.rowCount();
 }
 
 // A copy of the shop whose consumptions are only the newest `kept`.
@@ -126,11 +72,11 @@ void listsBySize(Suite &suite)
                                "and on a copy of it that keeps only its newest 3,000 consumptions. The first screen "
                                "reads one page whatever the size of the list."));
     suite.progress(QStringLiteral("consumptions at full size and cut to 3000"));
-    logIn(1);
+    Shop::logIn(1);
     const ListQuery query = ListQueries::list(ListMode::Sales);
     const int runs = suite.runsFor(1);
-    const int rows = rowsOf(ListMode::Sales, query);
-    const FirstScreen full = firstScreen(suite, ListMode::Sales, query, runs);
+    const int rows = ListScreen::count(ListMode::Sales, query);
+    const ListScreen::FirstScreen full = ListScreen::timeFirst(suite, ListMode::Sales, query, runs);
 
     const int kept = qMin(3000, rows);
     const QString cut = cutShop(suite, kept);
@@ -141,8 +87,8 @@ void listsBySize(Suite &suite)
     }
     const QString shop = appState().ConnectionString;
     appState().ConnectionString = cut;
-    const int cutRows = rowsOf(ListMode::Sales, query);
-    const double small = firstScreen(suite, ListMode::Sales, query, runs).program;
+    const int cutRows = ListScreen::count(ListMode::Sales, query);
+    const double small = ListScreen::timeFirst(suite, ListMode::Sales, query, runs).program;
     Db::close(cut);
     appState().ConnectionString = shop;
     QFile::remove(cut);
@@ -179,30 +125,29 @@ void lists(Suite &suite)
                                "key. *Page*: once the count is known, a page read by key and a screen of it shown, the "
                                "median over every page to the end, against the same page statement run directly; "
                                "*slowest page ratio* is the worst page's ratio to its own raw time. *Ctrl+End*: the "
-                               "last screen of a list just opened whose keys were read, against the statements of the "
-                               "pages it lies on after the same keys. The raw side reads every byte of each text. The "
-                               "target judges the first screen, the page and Ctrl+End.")
+                               "last screen of a list just opened whose keys are not read yet, its last page read "
+                               "from the other end, against the same statement run directly; the rows shown are "
+                               "checked against those the whole list ends with. The raw side reads every byte of each "
+                               "text. The target judges the first screen, the page and Ctrl+End.")
                     .arg(ListScreen::rows)
                     .arg(SnapshotModel::pageSize));
     const int runs = suite.runsFor(1);
     for (const ListCase &c : listCases) {
         for (int scope = 1; scope <= 3; ++scope) {
             suite.progress(QStringLiteral("list %1, scope %2").arg(QLatin1String(c.name)).arg(scope));
-            logIn(scope);
+            Shop::logIn(scope);
             const ListQuery query = ListQueries::list(c.mode);
-            const FirstScreen first = firstScreen(suite, c.mode, query, runs);
+            const ListScreen::FirstScreen first = ListScreen::timeFirst(suite, c.mode, query, runs);
 
-            const double rawKeys = timeMedian(suite.runsFor(50), [&] { suite.raw->keys(query.keysSql()); });
+            const double rawKeys = timeMedian(suite.runsFor(50), [&] { return suite.raw->keys(query.keysSql()).has_value(); });
             const double count = timeMedian(suite.runsFor(50), [&] {
                 ListModel model;
-                model.show(c.mode, query);
-                model.completeNow();
+                return model.show(c.mode, query) && model.completeNow();
             });
 
             // Every page on the way to the end, each timed on its own, both ways.
             ListModel model;
-            model.show(c.mode, query);
-            model.completeNow();
+            const bool known = model.show(c.mode, query) && model.completeNow();
             const int rows = model.rowCount();
             QList<double> pages, rawPages;
             double worst = 0;
@@ -212,49 +157,61 @@ void lists(Suite &suite)
                 const BoundSql sql = pagesSql(model, first, first + 1).first();
                 QElapsedTimer clock;
                 clock.start();
-                suite.raw->rows(sql);
-                const double raw = clock.nsecsElapsed() / 1e6;
+                const double raw = suite.raw->rows(sql) >= 0 ? clock.nsecsElapsed() / 1e6 : failed;
                 clock.start();
                 ListScreen::show(model, c.mode, p * SnapshotModel::pageSize);
-                const double program = clock.nsecsElapsed() / 1e6;
+                const double program = model.lastError().isEmpty() ? clock.nsecsElapsed() / 1e6 : failed;
                 pages << program;
                 rawPages << raw;
                 worst = qMax(worst, program / qMax(raw, 1e-6));
             }
-            double toEnd = 0, rawToEnd = 0;
+            double toEnd = known ? 0 : failed, rawToEnd = 0;
             for (double v : pages)
                 toEnd += v;
             for (double v : rawPages)
                 rawToEnd += v;
             const double page = median(pages), rawPage = median(rawPages);
 
-            // Ctrl+End on a list just opened whose count is known: its last
-            // pages, after the keys were read, both ways alike.
-            const int lastScreen = qMax(0, rows - ListScreen::rows);
-            const QList<BoundSql> lastPages = pagesSql(model, lastScreen, rows);
+            // Ctrl+End on a list just opened, its keys not read yet: its last
+            // page read from the other end and the last screen shown, against
+            // the same statement run directly. The rows are those of the list
+            // once every key is known.
             QList<double> ends, rawEnds;
+            bool same = true;
             for (int i = 0; i <= suite.runsFor(50); ++i) {
                 ListModel opened;
-                opened.show(c.mode, query);
-                opened.completeNow();
-                suite.raw->keys(query.keysSql()); // the raw side reads the keys as well
+                const bool shown = opened.show(c.mode, query);
+                const bool ahead = shown && !opened.isComplete();
                 QElapsedTimer clock;
                 clock.start();
-                for (const BoundSql &sql : lastPages)
-                    suite.raw->rows(sql);
-                const double raw = clock.nsecsElapsed() / 1e6;
+                const double raw = !ahead || suite.raw->rows(query.lastRowsAfter(opened.keyAt(opened.rowCount() - 1),
+                                                                                SnapshotModel::pageSize))
+                                                 >= 0
+                                       ? clock.nsecsElapsed() / 1e6
+                                       : failed;
                 clock.start();
-                opened.completeNow();
-                ListScreen::show(opened, c.mode, lastScreen);
+                const bool ended = shown && opened.showEnd();
+                ListScreen::show(opened, c.mode, qMax(0, opened.rowCount() - ListScreen::rows));
+                const double program = ended && opened.lastError().isEmpty() ? clock.nsecsElapsed() / 1e6 : failed;
+                if (i < 3) { // the rows checked, every key waited for
+                    QList<qint64> end;
+                    for (int r = qMax(0, opened.rowCount() - ListScreen::rows); r < opened.rowCount(); ++r)
+                        end << opened.keyAt(r);
+                    opened.completeNow();
+                    for (int r = 0; r < end.size(); ++r)
+                        same = same && opened.keyAt(opened.rowCount() - int(end.size()) + r) == end.at(r);
+                } // else the keys still being read stop with the list
                 if (i > 0) { // the first round warms up
-                    ends << clock.nsecsElapsed() / 1e6;
+                    ends << program;
                     rawEnds << raw;
                 }
             }
-            const double end = median(ends), rawEnd = median(rawEnds);
+            if (!same)
+                suite.progress(QStringLiteral("Ctrl+End showed other rows than the whole list ends with"));
+            const double end = same ? median(ends) : failed, rawEnd = median(rawEnds);
 
             const bool met = first.program <= 1.5 * first.raw && (pages.isEmpty() || page <= 1.5 * rawPage)
-                             && (rows <= SnapshotModel::pageSize || end <= 1.5 * rawEnd);
+                             && (rows <= SnapshotModel::pageSize || end <= 1.5 * rawEnd) && !isFailed(count);
             if (met)
                 ++suite.met;
             else
@@ -265,7 +222,9 @@ void lists(Suite &suite)
                        pages.isEmpty() ? none : ms(page), pages.isEmpty() ? none : ms(rawPage),
                        pages.isEmpty() ? none : ratio(page, rawPage),
                        pages.isEmpty() ? none : QString::number(worst, 'f', 2) + QStringLiteral("×"), ms(toEnd),
-                       ms(rawToEnd), ms(end), ms(rawEnd), ratio(end, rawEnd),
+                       ms(rawToEnd), rows <= SnapshotModel::pageSize ? none : ms(end),
+                       rows <= SnapshotModel::pageSize ? none : ms(rawEnd),
+                       rows <= SnapshotModel::pageSize ? none : ratio(end, rawEnd),
                        met ? QStringLiteral("met") : QStringLiteral("**missed**")});
         }
     }
@@ -314,14 +273,14 @@ void searches(Suite &suite)
     for (const Search &s : cases) {
         for (int scope : {1, 3}) {
             suite.progress(QStringLiteral("search %1 %2, scope %3").arg(QLatin1String(s.list), QString::fromUtf8(s.field)).arg(scope));
-            logIn(scope);
+            Shop::logIn(scope);
             const QuickSearch::Outcome found = QuickSearch::search(s.mode, QString::fromUtf8(s.field),
                                                                    QString::fromUtf8(s.op), s.value);
-            const FirstScreen first = firstScreen(suite, s.mode, found.query, runs);
+            const ListScreen::FirstScreen first = ListScreen::timeFirst(suite, s.mode, found.query, runs);
             const Target target = Target::ratio(1.5);
             table.add({QLatin1String(s.list),
                        QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(s.field), QString::fromUtf8(s.op), s.value),
-                       QString::number(scope), QString::number(rowsOf(s.mode, found.query)), ms(first.program),
+                       QString::number(scope), QString::number(ListScreen::count(s.mode, found.query)), ms(first.program),
                        ms(first.raw), ratio(first.program, first.raw), target.text(),
                        suite.judge(target, first.program, first.raw)});
         }

@@ -143,20 +143,22 @@ bool rawDeletion(RawDatabase &raw, qint64 member)
 }
 
 // Times `program` and `raw` alternately over `runs` rounds; each gets the
-// round's number, so that each can work on other rows. Medians.
+// round's number, so that each can work on other rows, and says whether it
+// succeeded. `between` runs untimed after each round. Medians; failed where
+// a round failed.
 template<typename P, typename R>
-std::pair<double, double> alternate(int runs, P program, R raw)
+std::pair<double, double> alternate(int runs, P program, R raw, const std::function<void()> &between = {})
 {
     QList<double> p, r;
     for (int i = 0; i <= runs; ++i) {
         QElapsedTimer clock;
         clock.start();
-        raw(i);
-        const double rawMs = clock.nsecsElapsed() / 1e6;
+        const double rawMs = raw(i) ? clock.nsecsElapsed() / 1e6 : failed;
         clock.start();
-        program(i);
-        const double programMs = clock.nsecsElapsed() / 1e6;
-        if (i > 0) { // the first round warms up
+        const double programMs = program(i) ? clock.nsecsElapsed() / 1e6 : failed;
+        if (between)
+            between();
+        if (i > 0 || isFailed(rawMs) || isFailed(programMs)) { // the first round warms up
             p << programMs;
             r << rawMs;
         }
@@ -190,19 +192,18 @@ void timeSaleSaves(Suite &suite, Db::Connection db, const QList<Member> &members
     const bool server = suite.onServer;
     suite.progress(QStringLiteral("consumption save"));
     {
-        bool ok = true;
         const auto [program, raw] = alternate(
             writes,
             [&](int i) {
                 const SaleEntry e = tenLines(members.at((2 * i) % members.size()), products, i);
-                ok = ok && SaleRecord::save(db, e, QStringLiteral("李娜"), QDateTime::currentDateTime()).outcome
-                               == SaleSaved::Outcome::Saved;
+                return SaleRecord::save(db, e, QStringLiteral("李娜"), QDateTime::currentDateTime()).outcome
+                       == SaleSaved::Outcome::Saved;
             },
             [&](int i) {
                 const Member &m = members.at((2 * i + 1) % members.size());
-                ok = ok && rawSale(*suite.raw, server, tenLines(m, products, i), m.id, QStringLiteral("bench%1").arg(i));
+                return rawSale(*suite.raw, server, tenLines(m, products, i), m.id, QStringLiteral("bench%1").arg(i));
             });
-        if (!ok)
+        if (isFailed(raw))
             suite.progress(QStringLiteral("a consumption save failed: ") + suite.raw->lastError());
         add(QStringLiteral("consumption save: 10 lines with stock, member and counter"), program, raw,
             QStringLiteral("the same statements in one transaction"), Target::millis(5));
@@ -217,33 +218,29 @@ void timeSaleSaves(Suite &suite, Db::Connection db, const QList<Member> &members
         const ListQuery list = ListQueries::list(ListMode::Sales, Shop::rightsOf(op), op.name);
         const BoundSql firstPage = ListScreen::firstPage(list);
         ListModel model;
-        QList<double> program, raw;
-        bool ok = true;
-        for (int i = 0; i <= qMin(writes, 40); ++i) {
-            const Member &other = members.at((2 * i + 1) % members.size());
-            QElapsedTimer clock;
-            clock.start();
-            ok = ok && rawSale(*suite.raw, server, tenLines(other, products, i), other.id, QStringLiteral("benchlist%1").arg(i))
-                 && suite.raw->rows(firstPage) >= 0;
-            const double rawMs = clock.nsecsElapsed() / 1e6;
-            const SaleEntry e = tenLines(members.at((2 * i) % members.size()), products, i);
-            clock.start();
-            ok = ok && SaleRecord::save(db, e, QStringLiteral("李娜"), QDateTime::currentDateTime()).outcome
-                           == SaleSaved::Outcome::Saved;
-            ListScreen::open(model, ListMode::Sales, list);
-            const double programMs = clock.nsecsElapsed() / 1e6;
-            // As in the window: the rest of the keys read on a connection of
-            // their own, not on the one the next sale is saved on.
-            QCoreApplication::processEvents();
-            model.completeNow();
-            if (i > 0) { // the first round warms up
-                program << programMs;
-                raw << rawMs;
-            }
-        }
-        if (!ok)
+        const auto [program, raw] = alternate(
+            qMin(writes, 40),
+            [&](int i) {
+                const SaleEntry e = tenLines(members.at((2 * i) % members.size()), products, i);
+                const bool saved = SaleRecord::save(db, e, QStringLiteral("李娜"), QDateTime::currentDateTime()).outcome
+                                   == SaleSaved::Outcome::Saved;
+                return ListScreen::open(model, ListMode::Sales, list) && saved;
+            },
+            [&](int i) {
+                const Member &other = members.at((2 * i + 1) % members.size());
+                return rawSale(*suite.raw, server, tenLines(other, products, i), other.id,
+                               QStringLiteral("benchlist%1").arg(i))
+                       && suite.raw->rows(firstPage) >= 0;
+            },
+            [&] {
+                // As in the window: the rest of the keys read on a connection
+                // of their own, not on the one the next sale is saved on.
+                QCoreApplication::processEvents();
+                model.completeNow();
+            });
+        if (isFailed(raw))
             suite.progress(QStringLiteral("a consumption save failed: ") + suite.raw->lastError());
-        add(QStringLiteral("consumption save, then the consumption list's first screen"), median(program), median(raw),
+        add(QStringLiteral("consumption save, then the consumption list's first screen"), program, raw,
             QStringLiteral("the save's statements, then the list's first-page statement"), Target::ratio(1.5));
     }
 }
@@ -265,10 +262,15 @@ void lookupsAndWrites(Suite &suite)
     suite.progress(QStringLiteral("member-number lookup"));
     {
         int i = 0, j = 0;
-        const double program = timeMedian(lookups, [&] { MemberLookup::find(db, members.at(i++ % members.size()).number); });
+        const double program = timeMedian(lookups, [&] {
+            QString error;
+            MemberLookup::find(db, members.at(i++ % members.size()).number, &error);
+            return error.isEmpty();
+        });
         const double raw = timeMedian(lookups, [&] {
-            suite.raw->rows({QStringLiteral("select HY_ID from company where HY_NO = ? order by HY_ID limit 1"),
-                             {members.at(j++ % members.size()).number}});
+            return suite.raw->rows({QStringLiteral("select HY_ID from company where HY_NO = ? order by HY_ID limit 1"),
+                                    {members.at(j++ % members.size()).number}})
+                   >= 0;
         });
         add(QStringLiteral("member-number lookup (a typed number → member)"), program, raw,
             QStringLiteral("the same statement"), Target());
@@ -286,21 +288,27 @@ void lookupsAndWrites(Suite &suite)
     }
     {
         int i = 0, j = 0;
-        const double program = timeMedian(lookups, [&] { CallerLookup::memberFor(db, callers.at(i++ % callers.size())); });
+        const double program = timeMedian(lookups, [&] {
+            QString error;
+            CallerLookup::memberFor(db, callers.at(i++ % callers.size()), &error);
+            return error.isEmpty();
+        });
         const double raw = timeMedian(lookups, [&] {
             const QString n = callers.at(j++ % callers.size());
-            suite.raw->rows({QStringLiteral("select c.HY_ID, c.HY_XM from CL_PhoneKey k join company c on c.HY_ID = k.HY_ID"
-                                            " where k.digits >= ? and k.digits < ? order by c.HY_ID limit 1"),
-                             {n, n + QLatin1Char(':')}});
+            return suite.raw->rows({QStringLiteral("select c.HY_ID, c.HY_XM from CL_PhoneKey k join company c on c.HY_ID = k.HY_ID"
+                                                   " where k.digits >= ? and k.digits < ? order by c.HY_ID limit 1"),
+                                    {n, n + QLatin1Char(':')}})
+                   >= 0;
         });
         add(QStringLiteral("caller-number lookup (a ring's number → member)"), program, raw,
             QStringLiteral("the same indexed statement"), Target::millis(2));
         // The containment scan the keys replace, for comparison.
         const double scan = timeMedian(qMin(lookups, 5), [&] {
             const QString n = callers.at(j++ % callers.size());
-            suite.raw->rows({QStringLiteral("select HY_ID, HY_XM from company where instr(HY_DH, ?) > 0 or instr(HY_Mobil, ?) > 0"
-                                            " order by HY_ID limit 1"),
-                             {n, n}});
+            return suite.raw->rows({QStringLiteral("select HY_ID, HY_XM from company where instr(HY_DH, ?) > 0 or instr(HY_Mobil, ?) > 0"
+                                                   " order by HY_ID limit 1"),
+                                    {n, n}})
+                   >= 0;
         });
         table.add({QStringLiteral("(for comparison: the containment scan the phone keys replace)"), QStringLiteral("–"),
                    ms(scan), QStringLiteral("–"), QStringLiteral("`instr` over every member"), QStringLiteral("–"),
@@ -312,19 +320,22 @@ void lookupsAndWrites(Suite &suite)
     {
         int i = 0;
         const double program = timeMedian(writes, [&] {
-            IncomingCall::handle(db, callers.at(i++ % callers.size()), QStringLiteral("李娜"), QDateTime::currentDateTime());
+            const IncomingCall::Outcome call = IncomingCall::handle(db, callers.at(i++ % callers.size()),
+                                                                    QStringLiteral("李娜"), QDateTime::currentDateTime());
+            return call.handled && call.readError.isEmpty() && call.logged.ok();
         });
         int j = 0;
         const double raw = timeMedian(writes, [&] {
             const QString n = callers.at(j++ % callers.size());
-            suite.raw->rows({QStringLiteral("select * from DriveInfo order by id"), {}});
-            suite.raw->rows({QStringLiteral("select c.HY_ID, c.HY_XM from CL_PhoneKey k join company c on c.HY_ID = k.HY_ID"
-                                            " where k.digits >= ? and k.digits < ? order by c.HY_ID limit 1"),
-                             {n, n + QLatin1Char(':')}});
-            suite.raw->exec({QStringLiteral("insert into CL_Cidlist (DateTime, CallerID, UserNO, CidName, Contant, WavFile)"
-                                            " values (?, ?, ?, ?, '', '')"),
-                             {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), n,
-                              QStringLiteral("会员"), QStringLiteral("李娜")}});
+            return suite.raw->rows({QStringLiteral("select * from DriveInfo order by id"), {}}) >= 0
+                   && suite.raw->rows({QStringLiteral("select c.HY_ID, c.HY_XM from CL_PhoneKey k join company c on c.HY_ID = k.HY_ID"
+                                                      " where k.digits >= ? and k.digits < ? order by c.HY_ID limit 1"),
+                                       {n, n + QLatin1Char(':')}})
+                          >= 0
+                   && suite.raw->exec({QStringLiteral("insert into CL_Cidlist (DateTime, CallerID, UserNO, CidName, Contant, WavFile)"
+                                                      " values (?, ?, ?, ?, '', '')"),
+                                       {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), n,
+                                        QStringLiteral("会员"), QStringLiteral("李娜")}});
         });
         add(QStringLiteral("a ring handled: number cleaned, looked up, call logged"), program, raw,
             QStringLiteral("settings read, the lookup, the log insert"), Target());
@@ -335,7 +346,6 @@ void lookupsAndWrites(Suite &suite)
 
     suite.progress(QStringLiteral("recharge"));
     {
-        bool ok = true;
         const auto [program, raw] = alternate(
             writes,
             [&](int i) {
@@ -347,10 +357,10 @@ void lookupsAndWrites(Suite &suite)
                 e.amount = QStringLiteral("500");
                 e.bonusAmount = QStringLiteral("50");
                 e.bonusPoints = QStringLiteral("50");
-                ok = ok && Recharge::save(db, e, QStringLiteral("李娜")).outcome == Recharge::Saved::Outcome::Saved;
+                return Recharge::save(db, e, QStringLiteral("李娜")).outcome == Recharge::Saved::Outcome::Saved;
             },
-            [&](int i) { ok = ok && rawRecharge(*suite.raw, members.at((2 * i + 1) % members.size()).id); });
-        if (!ok)
+            [&](int i) { return rawRecharge(*suite.raw, members.at((2 * i + 1) % members.size()).id); });
+        if (isFailed(raw))
             suite.progress(QStringLiteral("a recharge failed: ") + suite.raw->lastError());
         add(QStringLiteral("recharge"), program, raw, QStringLiteral("the same statements in one transaction"), Target());
     }
@@ -358,16 +368,15 @@ void lookupsAndWrites(Suite &suite)
     suite.progress(QStringLiteral("member deletion"));
     {
         // Members from the far end of the sample, so that the other writes' members stay.
-        bool ok = true;
         const qsizetype last = members.size() - 1;
         const auto [program, raw] = alternate(
             qMin(writes, int(members.size() / 4)),
             [&](int i) {
-                ok = ok && RecordDeletion::remove(db, ListMode::Members, members.at(last - 2 * i).id).status
-                               == RecordDeletion::Outcome::Deleted;
+                return RecordDeletion::remove(db, ListMode::Members, members.at(last - 2 * i).id).status
+                       == RecordDeletion::Outcome::Deleted;
             },
-            [&](int i) { ok = ok && rawDeletion(*suite.raw, members.at(last - 2 * i - 1).id); });
-        if (!ok)
+            [&](int i) { return rawDeletion(*suite.raw, members.at(last - 2 * i - 1).id); });
+        if (isFailed(raw))
             suite.progress(QStringLiteral("a deletion failed: ") + suite.raw->lastError());
         add(QStringLiteral("deletion of a member with all his records"), program, raw,
             QStringLiteral("the same statements in one transaction"), Target());

@@ -64,7 +64,7 @@ void analyses(Suite &suite)
                                TrendCase{"trend by day", Trend::Grouping::Day, "%1"}}) {
         suite.progress(QLatin1String(c.name));
         const double program = timeMedian(runs, [&] {
-            Trend::run(db, c.grouping, Trend::Scope::AllProducts, {}, all, {}, &error);
+            return Trend::run(db, c.grouping, Trend::Scope::AllProducts, {}, all, {}, &error).has_value();
         });
         // The analysis ties each consumption's lines to it by its key; so does the raw aggregate.
         const QString group = QString::fromLatin1(c.key).arg(QStringLiteral("s.Sal_date"));
@@ -73,16 +73,18 @@ void analyses(Suite &suite)
                                          .arg(group),
                                      lineDays, QStringLiteral(" group by indexflag) q on q.indexflag = s.indexflag where "))
                               + all.condition(QStringLiteral("s.Sal_date")) + QStringLiteral(" group by 1 order by 1");
-        const double raw = timeMedian(runs, [&] { suite.raw->rows(tied); });
+        const double raw = timeMedian(runs, [&] { return suite.raw->rows(tied) >= 0; });
         add(QStringLiteral("%1, all products").arg(QLatin1String(c.name)), lines + sales, program, raw,
             QStringLiteral("`sum … group by` the period, each consumption's lines tied to it by key"), analysis);
         if (c.grouping == Trend::Grouping::Day) {
             // Without the tie: the lines summed by their own dates.
             const double untied = timeMedian(runs, [&] {
-                suite.raw->rows(select(QStringLiteral("select salesdate, sum(num) from SalesMX where "), lineDays,
-                                       QStringLiteral(" group by 1")));
-                suite.raw->rows(select(QStringLiteral("select Sal_date, sum(Sal_ZHJE), sum(Sal_ZHJE - Sal_SKJE) from sales where "),
-                                       saleDays, QStringLiteral(" group by 1")));
+                return suite.raw->rows(select(QStringLiteral("select salesdate, sum(num) from SalesMX where "), lineDays,
+                                              QStringLiteral(" group by 1")))
+                           >= 0
+                       && suite.raw->rows(select(QStringLiteral("select Sal_date, sum(Sal_ZHJE), sum(Sal_ZHJE - Sal_SKJE) from sales where "),
+                                                 saleDays, QStringLiteral(" group by 1")))
+                              >= 0;
             });
             table.add({QStringLiteral("(for comparison: the same by day without the tie, lines by their own date)"),
                        QString::number(lines + sales), QStringLiteral("–"), ms(untied), QStringLiteral("–"),
@@ -92,21 +94,27 @@ void analyses(Suite &suite)
 
     suite.progress(QStringLiteral("composition by product"));
     {
-        const double program = timeMedian(runs, [&] { Composition::run(db, Composition::Mode::ByProduct, all, {}, &error); });
+        const double program = timeMedian(runs, [&] {
+            return Composition::run(db, Composition::Mode::ByProduct, all, {}, &error).has_value();
+        });
         const double raw = timeMedian(runs, [&] {
-            suite.raw->rows(select(QStringLiteral("select productname, sum(price * num * zk / 100), sum(num) from SalesMX where "),
-                                   lineDays, QStringLiteral(" group by productname collate binary")));
+            return suite.raw->rows(select(QStringLiteral("select productname, sum(price * num * zk / 100), sum(num) from SalesMX where "),
+                                          lineDays, QStringLiteral(" group by productname collate binary")))
+                   >= 0;
         });
         add(QStringLiteral("composition by product, over all lines"), lines, program, raw,
             QStringLiteral("`sum … group by productname`"), analysis);
     }
     suite.progress(QStringLiteral("composition by member"));
     {
-        const double program = timeMedian(runs, [&] { Composition::run(db, Composition::Mode::ByMember, all, {}, &error); });
+        const double program = timeMedian(runs, [&] {
+            return Composition::run(db, Composition::Mode::ByMember, all, {}, &error).has_value();
+        });
         const double raw = timeMedian(runs, [&] {
-            suite.raw->rows(select(QStringLiteral("select s.companyid, c.HY_XM, sum(s.Sal_ZHJE), sum(s.Sal_ZHJE - s.Sal_SKJE)"
-                                                  " from sales s left join company c on c.HY_ID = s.companyid where "),
-                                   all.condition(QStringLiteral("s.Sal_date")), QStringLiteral(" group by s.companyid")));
+            return suite.raw->rows(select(QStringLiteral("select s.companyid, c.HY_XM, sum(s.Sal_ZHJE), sum(s.Sal_ZHJE - s.Sal_SKJE)"
+                                                         " from sales s left join company c on c.HY_ID = s.companyid where "),
+                                          all.condition(QStringLiteral("s.Sal_date")), QStringLiteral(" group by s.companyid")))
+                   >= 0;
         });
         add(QStringLiteral("composition by member, over all consumptions"), sales, program, raw,
             QStringLiteral("`sum … group by companyid` with the names"), analysis);
@@ -115,8 +123,8 @@ void analyses(Suite &suite)
     suite.progress(QStringLiteral("stock reports"));
     for (auto [name, kind] : {std::pair{"stock report: current stock of every product", StockReport::Kind::Stock},
                               std::pair{"stock report: outgoing totals over all lines", StockReport::Kind::Outgoing}}) {
-        const double program = timeMedian(runs, [&] { StockReport::run(db, kind, all.first, all.last); });
-        const double raw = timeMedian(runs, [&] { suite.raw->rows(StockReport::sql(kind, all.first, all.last)); });
+        const double program = timeMedian(runs, [&] { return StockReport::run(db, kind, all.first, all.last).ok; });
+        const double raw = timeMedian(runs, [&] { return suite.raw->rows(StockReport::sql(kind, all.first, all.last)) >= 0; });
         add(QLatin1String(name), kind == StockReport::Kind::Stock ? Db::scalar(db, {QStringLiteral("select count(*) from product"), {}})->toLongLong() : lines,
             program, raw, QStringLiteral("the same statement"), Target());
     }
@@ -124,8 +132,10 @@ void analyses(Suite &suite)
     suite.progress(QStringLiteral("member consumption report"));
     {
         const BoundSql query = ListReports::memberSalesQuery(all, {});
-        const double program = timeMedian(runs, [&] { ListReports::run(db, ListReports::memberSales(), query, {}, &error); });
-        const double raw = timeMedian(runs, [&] { suite.raw->rows(query); });
+        const double program = timeMedian(runs, [&] {
+            return ListReports::run(db, ListReports::memberSales(), query, {}, &error).has_value();
+        });
+        const double raw = timeMedian(runs, [&] { return suite.raw->rows(query) >= 0; });
         add(QStringLiteral("member consumption report, every consumption"), sales, program, raw,
             QStringLiteral("the same statement"), Target());
     }
@@ -140,14 +150,14 @@ void backup(Suite &suite)
                  QStringLiteral("ratio"), QStringLiteral("raw is")},
                 QStringLiteral("Milliseconds, median of the runs: the whole file compacted into `bak/clcrm.db`."));
     const int runs = qMin(suite.runs, 3);
-    const double program = timeMedian(runs, [] { DatabaseBackup::exitBackup(); });
+    const double program = timeMedian(runs, [] { return DatabaseBackup::exitBackup().ok(); });
     // Each run keeps the one before as a generation: a shop's size each.
     for (const QString &earlier : BackupGenerations::all(DatabaseBackup::exitBackupPath()).mid(1))
         QFile::remove(earlier);
     const QString target = DataFolder::file(QStringLiteral("bak/raw.db"));
     const double raw = timeMedian(runs, [&] {
         QFile::remove(target);
-        suite.raw->exec({QStringLiteral("VACUUM INTO ?"), {target}});
+        return suite.raw->exec({QStringLiteral("VACUUM INTO ?"), {target}});
     });
     QFile::remove(target);
     table.add({QStringLiteral("exit backup of the whole file"),

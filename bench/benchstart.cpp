@@ -182,14 +182,16 @@ void start(Suite &suite)
 
     appState().UserRights = Shop::rightsOf({QStringLiteral("system"), 1});
     const BoundSql firstPage = ListQueries::list(ListMode::Members).rowsAfter(std::nullopt, SnapshotModel::pageSize);
-    const double rawPage = timeMedian(runs, [&] { suite.raw->rows(firstPage); });
+    const double rawPage = timeMedian(runs, [&] { return suite.raw->rows(firstPage) >= 0; });
     const double login = median(program.afterLogin);
     table.add({QStringLiteral("login to the main window shown with the member list"), ms(login), ms(rawPage),
                ratio(login, rawPage), QStringLiteral("the member list's first-page statement"), QStringLiteral("–"),
                QStringLiteral("–")});
     // Of which the check of the password against its hash, which is slow on purpose.
     Db::Connection db = Db::inUse();
-    const double check = timeMedian(qMin(runs, 5), [&] { Login::check(db, QStringLiteral("system"), QString()); });
+    const double check = timeMedian(qMin(runs, 5), [&] {
+        return Login::check(db, QStringLiteral("system"), QString()).outcome == Login::Outcome::LoggedIn;
+    });
     table.add({QStringLiteral("(of which: the password checked against its libsodium hash)"), ms(check), QStringLiteral("–"),
                QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–")});
     suite.tables << table;

@@ -2,6 +2,8 @@
 
 #include "mainwindow/listmodel.h"
 
+struct Suite;
+
 // What the main grid asks of a list: the shown text of every visible cell of
 // a screen of rows.
 namespace ListScreen {
@@ -13,8 +15,23 @@ constexpr int rows = 30;
 void show(const ListModel &model, ListMode mode, int first);
 
 // A list as the main window opens it: the first page read and the first
-// screen shown; the rest of the list follows in the background.
-void open(ListModel &model, ListMode mode, const ListQuery &query);
+// screen shown; the rest of the list follows in the background. False when
+// the list cannot be read.
+bool open(ListModel &model, ListMode mode, const ListQuery &query);
+
+struct FirstScreen
+{
+    double program = 0;
+    double raw = 0; // the first page's statement
+};
+
+// The first screen of a list opened `runs` times, against its first page's
+// statement run directly; the two timed in turn, so that a change in the
+// machine's load meanwhile falls on both alike. Medians.
+FirstScreen timeFirst(Suite &suite, ListMode mode, const ListQuery &query, int runs);
+
+// The list's count: every row known.
+int count(ListMode mode, const ListQuery &query);
 
 // The statement of the first page, as the list runs it.
 BoundSql firstPage(const ListQuery &query);

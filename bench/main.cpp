@@ -5,6 +5,7 @@
 // server, beside the same statements sent through libpq.
 //
 // usage: clhy_bench [--size full|small] [--runs N] [--data FOLDER] [--only SECTION,...] [--server [ADDRESS]]
+//                   [--tenfold]
 //   --size   full (the default): 100,000 members, 300,000 consumptions with
 //            1,000,000 lines, 100,000 recharges, 50,000 calls; small: a shop
 //            small enough to run every benchmark once in seconds
@@ -12,20 +13,23 @@
 //            1 runs everything once
 //   --data   where the generated shop is kept and reused (default:
 //            bench-data/ in the build folder); the run works on a copy
-//   --only   lists, searches, writes, analyses, backup, start; memory (the
-//            memory over a day's thousands of saves, run only when named, on
-//            the small shop best: each round reads the whole consumption list)
-//   --server the lists, the quick searches and the consumption saves on a
-//            copy of the shop on a PostgreSQL server instead, beside the same
-//            statements sent through libpq, and ten counters saving at once
-//            (counters). ADDRESS: a superuser's address
-//            of the server's maintenance database (default: the variable
+//   --only   lists, searches, writes, growth, analyses, backup, start, calls;
+//            memory (the memory over a day's thousands of saves, run only
+//            when named, on the small shop best: each round reads the whole
+//            consumption list)
+//   --server the lists, the quick searches, the consumption saves and the
+//            operations that must not grow with the shop on a copy of the
+//            shop on a PostgreSQL server instead, beside the same statements
+//            sent through libpq, and ten counters saving at once (counters).
+//            ADDRESS: a superuser's address of the
+//            server's maintenance database (default: the variable
 //            CLHY_TEST_POSTGRES). The copy is made for the run and dropped
 //            after it. Without a server the run is skipped (exit code 77).
+//   --tenfold the operations that must not grow with the shop measured on a
+//            shop ten times the full one as well (3,000,000 consumptions;
+//            generated once: 3.8 GB, about twenty minutes)
 
-#include "rawpostgres.h"
-#include "rawsqlite.h"
-#include "servershop.h"
+#include "runshop.h"
 #include "suite.h"
 
 #include "mainschema.h"
@@ -43,12 +47,8 @@
 #include <QSysInfo>
 #include <QThread>
 
-#include <libpq-fe.h>
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <optional>
 
 int Suite::runsFor(double typicalMs) const
@@ -74,6 +74,11 @@ void Suite::progress(const QString &what) const
     std::fprintf(stderr, "  %s\n", qPrintable(what));
 }
 
+QString Suite::serverName(const Shop::Size &size)
+{
+    return QStringLiteral("clhy_bench_%1_%2").arg(size.name).arg(QCoreApplication::applicationPid());
+}
+
 namespace {
 
 QString cpuName()
@@ -88,12 +93,12 @@ QString cpuName()
     return QSysInfo::currentCpuArchitecture();
 }
 
-// Copies the generated shop to a fresh data folder for this run.
-bool prepareRun(const QString &shop, const QString &home, QString &database)
+// The machine's load: the processes running or waiting for a core, averaged
+// over the last minute.
+QString loadAverage()
 {
-    QDir(home).removeRecursively();
-    database = QDir(home).filePath(QStringLiteral("clcrm/clcrm.db"));
-    return QDir().mkpath(QDir(home).filePath(QStringLiteral("clcrm"))) && QFile::copy(shop, database);
+    QFile load(QStringLiteral("/proc/loadavg"));
+    return load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll().split(' ').value(0)) : QStringLiteral("?");
 }
 
 // Exit code of a run skipped for want of a server (ctest's SKIP_RETURN_CODE).
@@ -102,17 +107,10 @@ constexpr int skipped = 77;
 int usage()
 {
     std::fprintf(stderr, "usage: clhy_bench [--size full|small] [--runs N] [--data FOLDER] [--only SECTION,...] "
-                         "[--server [ADDRESS]]\n"
-                         "sections: lists, searches, writes, analyses, backup, start, memory (on a server: lists, "
-                         "searches, writes, counters, memory)\n");
+                         "[--server [ADDRESS]] [--tenfold]\n"
+                         "sections: lists, searches, writes, growth, analyses, backup, start, calls, memory (on a "
+                         "server: lists, searches, writes, growth, counters, memory)\n");
     return 2;
-}
-
-// libpq's version as "15.18".
-QString libpqVersion()
-{
-    const int v = PQlibVersion();
-    return QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000);
 }
 
 } // namespace
@@ -125,6 +123,8 @@ int main(int argc, char *argv[])
         return StartProbe::bare(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-counter") == 0)
         return CounterProbe::run(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--probe-callburst") == 0)
+        return CallBurstProbe::run(argc, argv);
 
     QCoreApplication app(argc, argv);
     // Dates and numbers shown as the program shows them.
@@ -149,6 +149,8 @@ int main(int argc, char *argv[])
         } else if (args.at(i) == QLatin1String("--only") && !value.isEmpty()) {
             only = value.split(QLatin1Char(','));
             ++i;
+        } else if (args.at(i) == QLatin1String("--tenfold")) {
+            suite.tenfold = true;
         } else if (args.at(i) == QLatin1String("--server")) {
             server = qEnvironmentVariable("CLHY_TEST_POSTGRES");
             if (!value.isEmpty() && !value.startsWith(QLatin1String("--"))) {
@@ -169,8 +171,11 @@ int main(int argc, char *argv[])
         return 2;
     }
     suite.onServer = server.has_value();
+    suite.server = server.value_or(QString());
+    suite.data = data;
 
     MainSchema::install();
+    const QString loadAtStart = loadAverage();
     QString error;
     QElapsedTimer clock;
     clock.start();
@@ -182,44 +187,21 @@ int main(int argc, char *argv[])
     std::fprintf(stderr, "shop %s ready in %.1f s\n", qPrintable(shop), clock.elapsed() / 1000.0);
 
     suite.home = QDir(data).filePath(QStringLiteral("run-") + suite.size.name);
-    if (!prepareRun(shop, suite.home, suite.database)) {
-        std::fprintf(stderr, "cannot copy the shop to %s\n", qPrintable(suite.home));
+    RunShop run;
+    if (!run.make(shop, suite.home, suite.server, Suite::serverName(suite.size), &error)) {
+        std::fprintf(stderr, "cannot ready the shop: %s\n", qPrintable(error));
         return 1;
     }
+    suite.database = run.file();
     qputenv("CLCRM_HOME", QFile::encodeName(suite.home));
-    QString shopAddress; // the copy on the server
-    std::unique_ptr<RawDatabase> raw;
-    QString engine;      // what the program worked on, for the heading
-    if (suite.onServer) {
-        std::fprintf(stderr, "copying the shop to the server\n");
-        shopAddress = ServerShop::make(*server, suite.database,
-                                       QStringLiteral("clhy_bench_%1_%2").arg(suite.size.name).arg(QCoreApplication::applicationPid()),
-                                       &error);
-        if (shopAddress.isEmpty()) {
-            std::fprintf(stderr, "cannot copy the shop to the server: %s\n", qPrintable(error));
-            return 1;
-        }
-        appState().ConnectionString = shopAddress;
-        auto onServer = std::make_unique<RawPostgres>(ServerAddress::parse(shopAddress)->conninfo());
-        engine = QStringLiteral("PostgreSQL %1 on this machine over its Unix socket, libpq %2")
-                     .arg(onServer->serverVersion(), libpqVersion());
-        raw = std::move(onServer);
-    } else {
-        appState().ConnectionString = suite.database;
-        raw = std::make_unique<RawSqlite>(suite.database);
-        engine = QStringLiteral("SQLite ") + QString::fromUtf8(sqlite3_libversion());
-    }
+    appState().ConnectionString = run.connection();
     clock.start();
     if (!Db::inUse(&error).isValid()) {
         std::fprintf(stderr, "cannot open the shop: %s\n", qPrintable(error));
         return 1;
     }
     std::fprintf(stderr, "opened in %.1f s\n", clock.elapsed() / 1000.0);
-    if (!raw->isOpen()) {
-        std::fprintf(stderr, "cannot open the shop directly: %s\n", qPrintable(raw->lastError()));
-        return 1;
-    }
-    suite.raw = raw.get();
+    suite.raw = run.raw();
 
     struct Section
     {
@@ -229,12 +211,13 @@ int main(int argc, char *argv[])
     };
     const QList<Section> sections =
         suite.onServer ? QList<Section>{{"lists", Sections::lists}, {"searches", Sections::searches},
-                                        {"writes", Sections::saleSaves}, {"counters", Sections::counters},
-                                        {"memory", Sections::memory, false}}
+                                        {"writes", Sections::saleSaves}, {"growth", Sections::growth},
+                                        {"counters", Sections::counters}, {"memory", Sections::memory, false}}
                        : QList<Section>{
                              {"lists", Sections::lists},       {"searches", Sections::searches},
-                             {"writes", Sections::lookupsAndWrites}, {"analyses", Sections::analyses},
-                             {"backup", Sections::backup},     {"start", Sections::start},
+                             {"writes", Sections::lookupsAndWrites}, {"growth", Sections::growth},
+                             {"analyses", Sections::analyses}, {"backup", Sections::backup},
+                             {"start", Sections::start},     {"calls", Sections::calls},
                              {"memory", Sections::memory, false},
                          };
     for (const Section &s : sections) {
@@ -247,22 +230,19 @@ int main(int argc, char *argv[])
     const Shop::Size &z = suite.size;
     std::printf("## Benchmarks%s (%s shop)\n\n", suite.onServer ? " on a PostgreSQL server" : "", qPrintable(z.name));
     std::printf("%d members, %d consumptions with %d lines, %d recharges, %d calls, %d interactions, %d points "
-                "exchanges, %d feedback, %d products; %.0f MB%s. Run on %s (%d threads), %s, %s, Qt %s, %d runs "
-                "a slow operation.\n\n",
+                "exchanges, %d feedback, %d products; %.0f MB%s. Run on %s (%d threads; load average %s at the "
+                "start, %s at the end), %s, %s, Qt %s, %d runs a slow operation.\n\n",
                 z.members, z.sales, z.lines, z.recharges, z.calls, z.interactions, z.exchanges, z.feedback, z.products,
                 QFile(shop).size() / 1048576.0, suite.onServer ? " as a file" : "", qPrintable(cpuName()), QThread::idealThreadCount(),
-                qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd"))), qPrintable(engine),
+                qPrintable(loadAtStart), qPrintable(loadAverage()), qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd"))), qPrintable(run.engine()),
                 qVersion(), suite.runs);
     for (const Bench::Table &t : suite.tables)
         std::printf("%s", qPrintable(t.markdown()));
     std::printf("Targets met: %d, missed: %d.\n", suite.met, suite.missed);
 
     suite.raw = nullptr;
-    raw.reset();
     Db::closeAll();
-    if (suite.onServer)
-        ServerShop::drop(*server, shopAddress);
+    run.remove();
     Db::closeAll();
-    QDir(suite.home).removeRecursively();
     return 0;
 }

@@ -6,6 +6,8 @@ double median(QList<double> ms)
 {
     if (ms.isEmpty())
         return 0;
+    if (std::any_of(ms.begin(), ms.end(), isFailed))
+        return failed;
     std::sort(ms.begin(), ms.end());
     const qsizetype n = ms.size();
     return n % 2 ? ms.at(n / 2) : (ms.at(n / 2 - 1) + ms.at(n / 2)) / 2;
@@ -13,6 +15,8 @@ double median(QList<double> ms)
 
 QString ms(double value)
 {
+    if (isFailed(value))
+        return QStringLiteral("failed");
     if (value >= 100)
         return QString::number(value, 'f', 0);
     if (value >= 10)
@@ -24,7 +28,7 @@ QString ms(double value)
 
 QString ratio(double program, double raw)
 {
-    if (raw <= 0)
+    if (!(raw > 0) || isFailed(program))
         return QStringLiteral("–");
     return QString::number(program / raw, 'f', 2) + QStringLiteral("×");
 }

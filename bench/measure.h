@@ -6,32 +6,50 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <type_traits>
 
 // Timing and the tables the suite prints.
 namespace Bench {
 
-// The median of a list of times.
+// The time of an operation that failed: shown as "failed", never as a time,
+// and never meeting a target.
+inline constexpr double failed = std::numeric_limits<double>::quiet_NaN();
+inline bool isFailed(double ms)
+{
+    return std::isnan(ms);
+}
+
+// The median of a list of times; failed when one of them is.
 double median(QList<double> ms);
 
 // The median time of `runs` runs of `work` in milliseconds, after one run
-// that is not counted (it warms the caches both sides share).
+// that is not counted (it warms the caches both sides share). A `work` that
+// returns false has failed, and so has the time.
 template<typename F>
 double timeMedian(int runs, F work)
 {
-    work();
+    const auto ran = [&] {
+        if constexpr (std::is_same_v<decltype(work()), bool>)
+            return work();
+        work();
+        return true;
+    };
+    bool ok = ran();
     QList<double> ms;
     for (int i = 0; i < qMax(1, runs); ++i) {
         QElapsedTimer clock;
         clock.start();
-        work();
+        ok = ran() && ok;
         ms << clock.nsecsElapsed() / 1e6;
     }
-    return median(ms);
+    return ok ? median(ms) : failed;
 }
 
-// Milliseconds as the tables show them.
+// Milliseconds as the tables show them; "failed" for a failed operation.
 QString ms(double value);
-// program / raw, as "1.23×"; "–" without a raw time.
+// program / raw, as "1.23×"; "–" without a raw time or when either failed.
 QString ratio(double program, double raw);
 
 // What a measure has to meet.

@@ -80,11 +80,23 @@ PGresult *RawPostgres::run(const BoundSql &sql)
         m_error = QStringLiteral("not open");
         return nullptr;
     }
-    const QByteArray statement = Db::numbered(sql.sql).toUtf8();
     const Parameters parameters(sql.values);
-    // Parameter types left to the server, as it infers them from the statement.
-    PGresult *result = PQexecParams(m_connection, statement.constData(), parameters.count(), nullptr,
-                                    parameters.values.data(), parameters.lengths.data(), parameters.formats.data(), 0);
+    QByteArray name = m_prepared.value(sql.sql);
+    if (name.isEmpty()) {
+        name = "raw_" + QByteArray::number(m_prepared.size() + 1);
+        // Parameter types left to the server, as it infers them from the statement.
+        const Owned made(PQprepare(m_connection, name.constData(), Db::numbered(sql.sql).toUtf8().constData(),
+                                   parameters.count(), nullptr));
+        if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+            m_error = QString::fromUtf8(PQresultErrorMessage(made.get())).trimmed();
+            if (m_error.isEmpty())
+                m_error = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
+            return nullptr;
+        }
+        m_prepared.insert(sql.sql, name);
+    }
+    PGresult *result = PQexecPrepared(m_connection, name.constData(), parameters.count(), parameters.values.data(),
+                                      parameters.lengths.data(), parameters.formats.data(), 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         m_error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
@@ -121,12 +133,12 @@ qint64 RawPostgres::rows(const BoundSql &sql)
     return rows;
 }
 
-std::vector<qint64> RawPostgres::keys(const BoundSql &sql)
+std::optional<std::vector<qint64>> RawPostgres::keys(const BoundSql &sql)
 {
     std::vector<qint64> out;
     const Owned result(run(sql));
     if (!result)
-        return out;
+        return std::nullopt;
     const int rows = PQntuples(result.get());
     out.reserve(size_t(rows));
     for (int r = 0; r < rows; ++r)

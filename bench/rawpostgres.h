@@ -2,13 +2,16 @@
 
 #include "rawdatabase.h"
 
+#include <QByteArray>
+#include <QHash>
+
 struct pg_conn;
 struct pg_result;
 
 // The raw side on a PostgreSQL server: libpq itself, on a connection of its
-// own. Each statement is parsed, bound and run in one round trip (the
-// extended protocol's unnamed statement, as PQexecParams sends it), its
-// values bound as text, and every column of every row read as the text the
+// own. Each statement is prepared (parsed) once on it and then bound and run
+// in one round trip, as the program keeps its statements prepared; its values
+// are bound as text, and every column of every row read as the text the
 // server sends.
 class RawPostgres : public RawDatabase
 {
@@ -23,7 +26,7 @@ public:
     QString lastError() const override { return m_error; }
 
     qint64 rows(const BoundSql &sql) override;
-    std::vector<qint64> keys(const BoundSql &sql) override;
+    std::optional<std::vector<qint64>> keys(const BoundSql &sql) override;
     bool exec(const BoundSql &sql) override;
 
     // The server's version, as it reports it ("15.18").
@@ -34,5 +37,6 @@ private:
     pg_result *run(const BoundSql &sql);
 
     pg_conn *m_connection = nullptr;
+    QHash<QString, QByteArray> m_prepared; // statement names by their text
     QString m_error;
 };

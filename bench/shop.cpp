@@ -1,5 +1,6 @@
 #include "shop.h"
 
+#include "shared/data/appstate.h"
 #include "shared/data/database.h"
 #include "shared/data/passwords.h"
 #include "shared/data/rights.h"
@@ -116,7 +117,8 @@ private:
 
     QDate dayOf(qint64 i, qint64 count) const
     {
-        return firstDay().addDays(firstDay().daysTo(lastDay()) * i / qMax<qint64>(1, count));
+        const QDate first = firstDay(m_size);
+        return first.addDays(first.daysTo(lastDay()) * i / qMax<qint64>(1, count));
     }
     QString moment(const QDate &day)
     {
@@ -485,6 +487,11 @@ Size full()
     return {QStringLiteral("full"), 100000, 300000, 1000000, 100000, 50000, 60000, 20000, 20000, 500};
 }
 
+Size tenfold()
+{
+    return {QStringLiteral("tenfold"), 1000000, 3000000, 10000000, 1000000, 500000, 600000, 200000, 200000, 500, 50};
+}
+
 Size small()
 {
     return {QStringLiteral("small"), 2000, 6000, 20000, 2000, 1000, 1200, 400, 400, 100};
@@ -516,14 +523,26 @@ const Operator &operatorWithScope(int scope)
     return operators().first();
 }
 
+void logIn(int scope)
+{
+    const Operator &op = operatorWithScope(scope);
+    appState().UserRights = rightsOf(op);
+    appState().OperatorName = op.name;
+}
+
 QDate firstDay()
 {
-    return QDate(2021, 6, 1);
+    return firstDay(full());
 }
 
 QDate lastDay()
 {
     return QDate(2026, 5, 31);
+}
+
+QDate firstDay(const Size &size)
+{
+    return lastDay().addYears(-size.years).addDays(1);
 }
 
 QString ensure(const QString &folder, const Size &size, QString *error)

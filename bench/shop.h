@@ -23,11 +23,16 @@ struct Size
     int exchanges = 0;
     int feedback = 0;
     int products = 0;
+    int years = 5; // the records are dated over these years, up to lastDay()
 };
 
 // 100,000 members, 300,000 consumptions with 1,000,000 lines, 100,000
-// recharges, 50,000 calls.
+// recharges, 50,000 calls, over five years.
 Size full();
+// Ten times the full shop over ten times the years: a day holds as many
+// consumptions and a member as many calls as in the full shop; what grows is
+// the shop around them.
+Size tenfold();
 // A shop small enough for every benchmark to run once in a few seconds.
 Size small();
 
@@ -42,10 +47,14 @@ const QList<Operator> &operators();
 QString rightsOf(const Operator &op);
 // The operator measured under each scope.
 const Operator &operatorWithScope(int scope);
+// Logs in as the operator measured under `scope`.
+void logIn(int scope);
 
-// The five years the records cover.
+// The five years the full shop's records cover.
 QDate firstDay();
 QDate lastDay();
+// The first day of a shop of `size`.
+QDate firstDay(const Size &size);
 
 // The file of this size in `folder`, generated first when it is missing.
 // Empty, with the reason in `error`, when it cannot be made.

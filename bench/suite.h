@@ -17,6 +17,9 @@ struct Suite
     QString home;         // CLCRM_HOME of the run
     QString database;     // the working copy, home/clcrm/clcrm.db
     bool onServer = false; // the program and `raw` work on a copy of it on a PostgreSQL server
+    QString server;       // then the server's maintenance database (a superuser's address)
+    QString data;         // where the generated shops are kept
+    bool tenfold = false; // the growth measured on a shop ten times the full one as well
     QString executable;   // this program, started again for the start-up probes
     int runs = 5;         // repeats of a slow operation; quick ones repeat more
     RawDatabase *raw = nullptr;
@@ -30,6 +33,8 @@ struct Suite
     QString judge(const Bench::Target &target, double program, double raw);
     // Logs progress on stderr.
     void progress(const QString &what) const;
+    // The server database a run's copy of a shop of `size` goes into.
+    static QString serverName(const Shop::Size &size);
 };
 
 namespace Sections {
@@ -38,6 +43,9 @@ void searches(Suite &suite);
 void lookupsAndWrites(Suite &suite);
 // The consumption saves of lookupsAndWrites() alone, for a server.
 void saleSaves(Suite &suite);
+// The operations that must take the same time whatever the size of the shop,
+// on the shop and, asked for, on one ten times the full one.
+void growth(Suite &suite);
 void analyses(Suite &suite);
 void backup(Suite &suite);
 void start(Suite &suite);
@@ -45,6 +53,7 @@ void start(Suite &suite);
 void counters(Suite &suite);
 // Thousands of rounds of a save and the consumption list, and the memory they leave.
 void memory(Suite &suite);
+void calls(Suite &suite);
 } // namespace Sections
 
 // A counter of counters(), as a process of its own: saves consumptions on the
@@ -63,3 +72,10 @@ int program(int argc, char *argv[]);
 // A bare Qt program that shows one label: the floor of any start.
 int bare(int argc, char *argv[]);
 } // namespace StartProbe
+
+// The probe of the calls section, run as a fresh process of this program:
+// 100 callers' blocks reach the caller-ID window in one write; prints the
+// window's longest pause and the time until all are listed and logged.
+namespace CallBurstProbe {
+int run(int argc, char *argv[]);
+} // namespace CallBurstProbe

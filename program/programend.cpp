@@ -2,6 +2,7 @@
 
 #include "shared/data/database.h"
 #include "smsqueue/gatewaylibrary.h"
+#include "smsqueue/gatewayprompt.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,8 @@ namespace ProgramEnd {
 
 int leave(int code)
 {
+    // A password change is never dropped: its answer is stored and said first.
+    GatewayPrompt::awaitBeforeLeaving();
     // A call that ends by itself in a moment is let end.
     if (GatewayLibrary::waitForBackground(1000))
         return code;

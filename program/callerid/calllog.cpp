@@ -68,10 +68,27 @@ Result append(Db::Connection db, const Call &call)
                             call.wavFile}});
 }
 
-Result AddCallRecord(Db::Connection db, const QDateTime &time, const QString &number)
+Result AddCallRecords(Db::Connection db, const QList<ModemCall> &calls, QList<qint64> *ids)
 {
-    // A withheld number is written, as an empty text.
-    return append(db, {0, time, number.isNull() ? QStringLiteral("") : number, {}, {}, {}, {}});
+    ids->clear();
+    if (!db.isValid())
+        return Result::failed(Reason::noDatabase());
+    Db::Transaction transaction(db);
+    if (!transaction.isActive())
+        return transaction.failure();
+    QList<qint64> added;
+    for (const ModemCall &call : calls) {
+        // A withheld number is written, as an empty text.
+        const Result logged
+            = append(db, {0, call.time, call.number.isNull() ? QStringLiteral("") : call.number, {}, {}, {}, {}});
+        if (!logged)
+            return logged;
+        added << logged.newId;
+    }
+    const Result committed = transaction.commit();
+    if (committed)
+        *ids = added;
+    return committed;
 }
 
 QList<Call> dayCalls(Db::Connection db, const QDate &day, QString *error)

@@ -30,7 +30,14 @@ Result append(Db::Connection db, const Call &call);
 
 // A call that came by a modem line: its time and the number as received;
 // no member and no operator are logged with it.
-Result AddCallRecord(Db::Connection db, const QDateTime &time, const QString &number);
+struct ModemCall
+{
+    QDateTime time;
+    QString number;
+};
+// Appends calls of a modem line in one transaction, in their order; `ids`
+// gets their IDs. None is kept when one cannot be.
+Result AddCallRecords(Db::Connection db, const QList<ModemCall> &calls, QList<qint64> *ids);
 
 // The calls of one day, from its midnight up to the next, newest first.
 // None when they cannot be read; `error` then says why ("读取数据失败：…").

@@ -46,6 +46,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
+#include <utility>
 
 namespace {
 
@@ -142,6 +143,7 @@ KvMain::KvMain(QWidget *parent)
 
 KvMain::~KvMain()
 {
+    logModemCalls(false);
     if (m_box)
         m_box->close();
 }
@@ -236,11 +238,13 @@ void KvMain::buildControls()
     connect(button("Command1"), &ImageButton::clicked, this, &QWidget::hide);
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &KvMain::sortByColumn);
     // A call is handed over by its ID: calls of the same second stay apart.
-    connect(m_list, &QTreeWidget::itemClicked, this, [](QTreeWidgetItem *item) {
+    connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        logModemCalls();
         if (const qint32 id = callIdOf(item))
             appState().Openitem = id;
     });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [](QTreeWidgetItem *item) {
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        logModemCalls();
         if (const qint32 id = callIdOf(item))
             appState().Openitem = id;
         WindowRegistry::open<frmComeing>();
@@ -389,6 +393,7 @@ QString KvMain::statusCell(int channel, int column) const
 
 void KvMain::FillDayCallList(const QString &day)
 {
+    logModemCalls();
     m_list->clear();
     QString openError;
     Db::Connection db = Db::inUse(&openError);
@@ -473,6 +478,8 @@ void KvMain::showDayOffset(int days)
 
 void KvMain::HandleIncomingNumber(const QString &text)
 {
+    // The log keeps the order the calls came in.
+    logModemCalls();
     AppState &state = appState();
     const QDateTime now = Clock::now();
     QString openError;
@@ -531,9 +538,11 @@ void KvMain::tapiline_InfoCallerID(const QString &cid)
     item->setText(1, cid);
     item->setText(2, CallDates::listTime(now));
     item->setText(3, member ? member->name : readError.isEmpty() ? CallerLookup::walkInCaller() : Reason::readFailed());
-    fitCallColumns();
-    const Result logged = CallLog::AddCallRecord(db, now, cid);
-    item->setData(0, callIdRole, qint32(logged.newId));
+    if (m_unlogged.isEmpty())
+        QTimer::singleShot(0, this, [this] { logModemCalls(); });
+    m_unlogged.append({item, now, cid});
+    if (m_unloggedReadTrouble.isEmpty())
+        m_unloggedReadTrouble = Db::readFailureToShow(db, readError, openError);
 
     m_year.setCaption(cid);
     m_ldtime = CallDates::generalDateTime(now);
@@ -541,7 +550,25 @@ void KvMain::tapiline_InfoCallerID(const QString &cid)
     const QString count = QString::number(m_list->topLevelItemCount());
     m_count.setCaption(count);
     m_countBox->setText(count);
-    sayCallTrouble(Db::readFailureToShow(db, readError, openError), logged);
+}
+
+// One write for a burst of callers: the window never waits for one write a caller.
+void KvMain::logModemCalls(bool say)
+{
+    if (m_unlogged.isEmpty())
+        return;
+    const QList<UnloggedCall> calls = std::exchange(m_unlogged, {});
+    const QString readTrouble = std::exchange(m_unloggedReadTrouble, {});
+    QList<CallLog::ModemCall> log;
+    for (const UnloggedCall &call : calls)
+        log.append({call.time, call.number});
+    QList<qint64> ids;
+    const Result logged = CallLog::AddCallRecords(Db::inUse(), log, &ids);
+    for (qsizetype i = 0; i < calls.size(); ++i)
+        calls.at(i).row->setData(0, callIdRole, qint32(ids.value(i)));
+    fitCallColumns();
+    if (say)
+        sayCallTrouble(readTrouble, logged);
 }
 
 void KvMain::tapiline_LineClose()
@@ -595,6 +622,7 @@ void KvMain::closeEvent(QCloseEvent *event)
         m_box->close();
     if (m_tapiline)
         m_tapiline->CloseLine();
+    logModemCalls();
     event->accept();
 }
 

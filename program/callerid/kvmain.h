@@ -4,6 +4,7 @@
 
 #include "shared/data/result.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -45,7 +46,9 @@ public:
 
     // A caller reported by the modem line: a row in the list with the member
     // whose phone numbers contain the number ("临时客户" for none), a row in
-    // the call log, the number on the year display and the new count.
+    // the call log, the number on the year display and the new count. The
+    // callers the line reports at once (a burst of blocks in one read) are
+    // logged together, in one transaction, once the line has handed them all.
     void tapiline_InfoCallerID(const QString &cid);
     // The modem line closed: a default wait that is running ends, and the
     // operator hears of the missed call.
@@ -103,6 +106,9 @@ private:
     // Says a call's member that could not be read (`readError`), else a call
     // that could not be logged.
     void sayCallTrouble(const QString &readError, const Result &logged);
+    // Logs the modem callers listed and not yet logged, and gives their rows
+    // their calls' IDs; says any trouble when `say`.
+    void logModemCalls(bool say = true);
     void setStatusCell(int channel, int column, const QString &text);
     QString statusCell(int channel, int column) const;
     KvNewNo *openNewNumberForm();
@@ -121,6 +127,15 @@ private:
     QString m_recordFlag;
     QString m_ldtime;
     QList<QPointer<KvNewNo>> m_newNumberForms;
+
+    struct UnloggedCall
+    {
+        QTreeWidgetItem *row;
+        QDateTime time;
+        QString number;
+    };
+    QList<UnloggedCall> m_unlogged;
+    QString m_unloggedReadTrouble; // the first of them whose member could not be read
 
     int m_sortColumn = -1;
     bool m_descending = false;

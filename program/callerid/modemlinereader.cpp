@@ -64,6 +64,13 @@ QStringList ModemLineReader::feed(const QByteArray &bytes)
     return lines;
 }
 
+QString ModemLineReader::takeUnfinished()
+{
+    const QString line = holdsUnfinished() ? QString::fromLatin1(m_pending) : QString();
+    clear();
+    return line;
+}
+
 void ModemLineReader::clear()
 {
     m_pending.clear();

@@ -19,6 +19,11 @@ public:
 
     // The lines that `bytes` completes, in order.
     QStringList feed(const QByteArray &bytes);
+    // Whether a line has begun and not ended (a dropped one aside).
+    bool holdsUnfinished() const { return !m_pending.isEmpty() && !m_dropping; }
+    // The modem has gone quiet for good: the line begun and not ended, as it
+    // stands (empty for none); the reader starts afresh.
+    QString takeUnfinished();
     void clear();
 
 private:

@@ -4,11 +4,24 @@
 
 namespace ModemReport {
 
+namespace {
+
+// A byte no modem prints: a control character, or anything beyond ASCII.
+bool isNoise(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() >= 0x7f;
+}
+
+} // namespace
+
 Line read(const QString &text)
 {
-    const QString line = text.trimmed();
-    if (line.isEmpty())
+    QStringView rest = QStringView(text).trimmed();
+    if (rest.isEmpty())
         return {Kind::Blank, {}, {}};
+    while (!rest.isEmpty() && isNoise(rest.front()))
+        rest = rest.mid(1).trimmed();
+    const QString line = rest.toString();
     static const QRegularExpression field(QStringLiteral("^([A-Za-z][A-Za-z0-9_]*)\\s*=\\s*(.*)$"));
     if (!line.startsWith(QLatin1String("AT"), Qt::CaseInsensitive)) {
         if (const QRegularExpressionMatch m = field.match(line); m.hasMatch())
@@ -36,6 +49,11 @@ Line read(const QString &text)
 bool endsBlock(Kind kind)
 {
     return kind != Kind::Field && kind != Kind::Other;
+}
+
+bool startsNextBlock(const QString &field)
+{
+    return field == QLatin1String("DATE") || field == QLatin1String("TIME") || field == QLatin1String("NMBR");
 }
 
 QString callerNumber(const QString &value)

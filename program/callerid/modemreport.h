@@ -28,12 +28,20 @@ struct Line
 
 // "NMBR = 0311", "NMBR=0311" and "NMBR= 0311" are one field. Every line of
 // that form is a field, a key this reader does not know included; a line
-// that begins with "AT" is an echoed command.
+// that begins with "AT" is an echoed command. Bytes no modem prints (control
+// characters, bytes beyond ASCII) before a line's text are line noise and
+// are passed over.
 Line read(const QString &line);
 
 // Whether a line of this kind ends a caller-ID block: a blank line, a ring or
 // a result code. Fields and other lines do not.
 bool endsBlock(Kind kind);
+
+// Whether a field, met again in the block being read, begins the next
+// caller's block: the date, the time and the number come once for each
+// caller; other fields (MESG for each parameter a decoder does not know,
+// NAME) may come more than once.
+bool startsNextBlock(const QString &field);
 
 // The caller's number a NMBR field names: the value as received, or empty
 // when it holds no digit ("P" private, "O" out of area, "Restricted").

@@ -2,6 +2,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/drivesettings.h"
+#include "shared/data/numberrange.h"
 
 namespace RecordingSettings {
 
@@ -24,12 +25,35 @@ Values load(Db::Connection db)
     return v;
 }
 
+namespace {
+
+// The outside-line digit, and the age in days a purge takes (what it reads
+// beyond is no age); both may be left empty.
+NumberBox outsideLineBox()
+{
+    return {QStringLiteral("号码"), NumberRange{0, 9, 0}, true, QStringLiteral("号码不是一个数值")};
+}
+
+NumberBox delRecDayBox()
+{
+    return {QStringLiteral("天数"), NumberRange{0, 32767, 0}, true, QStringLiteral("天数不是一个数值")};
+}
+
+// A box's number as plain text, empty for an empty box.
+QString plain(const NumberBox &box, const QString &typed)
+{
+    const auto number = box.read(typed).number;
+    return number ? Convert::plainNumber(*number) : QString();
+}
+
+} // namespace
+
 QString check(const Values &typed)
 {
-    if (!typed.outsideLine.isEmpty() && !Convert::isNumber(typed.outsideLine))
-        return QStringLiteral("号码不是一个数值");
-    if (!typed.delRecDay.isEmpty() && !Convert::isNumber(typed.delRecDay))
-        return QStringLiteral("天数不是一个数值");
+    for (const NumberBox::Read &read : {outsideLineBox().read(typed.outsideLine), delRecDayBox().read(typed.delRecDay)}) {
+        if (!read.refusal.isEmpty())
+            return read.refusal;
+    }
     if (typed.folder.trimmed().isEmpty())
         return QStringLiteral("录音文件保存路径不能为空");
     return {};
@@ -38,10 +62,10 @@ QString check(const Values &typed)
 Result save(Db::Connection db, const Values &typed)
 {
     return DriveInfo::write(db, {
-                                    {QStringLiteral("OutLine"), typed.outsideLine.trimmed()},
+                                    {QStringLiteral("OutLine"), plain(outsideLineBox(), typed.outsideLine)},
                                     {QStringLiteral("FlterChar"), typed.filter.trimmed()},
                                     {QStringLiteral("RecordFlag"), DriveInfo::switchText(typed.recordCalls)},
-                                    {QStringLiteral("DelRecDay"), typed.delRecDay.trimmed()},
+                                    {QStringLiteral("DelRecDay"), plain(delRecDayBox(), typed.delRecDay)},
                                     {QStringLiteral("Serno"), typed.folder.trimmed()},
                                 });
 }

@@ -23,9 +23,13 @@ struct Values
 Values load(Db::Connection db);
 
 // The first input check that fails, as its message; empty when all pass.
+// The outside-line digit (0 to 9) and the days (0 to 32767) are whole
+// numbers or empty (NumberBox: "号码不是一个数值", "天数不是一个数值").
 QString check(const Values &typed);
 
-// Writes the five values, texts trimmed, the switch as "1"/"0".
+// Writes the five values after check() let them pass: the two numbers as
+// plain text ("9", "30"; empty when left empty), the other texts trimmed, the
+// switch as "1"/"0".
 Result save(Db::Connection db, const Values &typed);
 
 } // namespace RecordingSettings

@@ -315,12 +315,22 @@ bool cTAPILine::DropCallAsynch()
 {
     if (!m_hCall)
         return false;
-    if (!send("ATH")) {
-        m_lastError = LineErr::OperationFailed;
-        return false;
+    // A caller who is still there ends with the reply.
+    const Reply reply = m_call == Call::None ? Reply::Drop : Reply::DropEndingCall;
+    if (m_call == Call::Dialled || m_call == Call::Connected) {
+        if (!send("ATH")) {
+            m_lastError = LineErr::OperationFailed;
+            return false;
+        }
+        m_replies << reply;
+    } else {
+        // A listening modem stays on hook whatever rings, and is on hook
+        // again once it said NO CARRIER: there is nothing to hang up, and
+        // the answer to a command would only fall among the next caller's
+        // lines. The drop is done; it is reported as the modem's would be.
+        QMetaObject::invokeMethod(this, [this, reply] { dropDone(reply, 0); }, Qt::QueuedConnection);
     }
-    // The call is forgotten at once; a caller who is still there ends with the reply.
-    m_replies << (m_call == Call::None ? Reply::Drop : Reply::DropEndingCall);
+    // The call is forgotten at once.
     m_hCall = 0;
     m_call = Call::None;
     m_inBlock = false;
@@ -411,6 +421,9 @@ void cTAPILine::readInput()
         if (!m_port)
             break;
     }
+    // A line begun outside a call is read as it stands if nothing follows it.
+    if (m_port && m_call == Call::None && m_reader.holdsUnfinished())
+        ringTimer()->start(m_ringSilenceMs);
     --m_inChildSignal;
 }
 
@@ -423,9 +436,11 @@ bool cTAPILine::handleLine(const QString &text)
 
     switch (line.kind) {
     case K::Field:
-        // A field the block holds already begins the next caller's block:
-        // two blocks sent back to back, with no blank line between them.
-        if (m_inBlock && m_blockFields.contains(line.field) && !finishBlock())
+        // A date, time or number the block holds already begins the next
+        // caller's block: two blocks sent back to back, with no blank line
+        // between them.
+        if (m_inBlock && ModemReport::startsNextBlock(line.field) && m_blockFields.contains(line.field)
+            && !finishBlock())
             return false;
         if (!m_inBlock) {
             m_blockFields.clear();
@@ -484,7 +499,13 @@ bool cTAPILine::handleReply(int kindValue)
         emit MakeCallResult(result);
         return alive;
     }
-    emit DropCallResult(kind == ModemReport::Kind::Ok ? 0 : LineErr::OperationFailed);
+    return dropDone(reply, kind == ModemReport::Kind::Ok ? 0 : LineErr::OperationFailed);
+}
+
+bool cTAPILine::dropDone(Reply reply, quint32 result)
+{
+    QPointer<cTAPILine> alive(this);
+    emit DropCallResult(result);
     if (!alive)
         return false;
     if (reply == Reply::DropEndingCall)
@@ -492,23 +513,38 @@ bool cTAPILine::handleReply(int kindValue)
     return true;
 }
 
-// A ring, or a caller-ID block before the first ring: a call is offered.
-bool cTAPILine::startOffer()
+QTimer *cTAPILine::ringTimer()
 {
     if (!m_ringTimer) {
         m_ringTimer = new QTimer(this);
         m_ringTimer->setSingleShot(true);
         connect(m_ringTimer, &QTimer::timeout, this, [this] {
             ++m_inChildSignal;
-            if (callerGone())
+            if (silenceEnded())
                 --m_inChildSignal;
         });
     }
+    return m_ringTimer;
+}
+
+// A ring, or a caller-ID block before the first ring: a call is offered.
+bool cTAPILine::startOffer()
+{
     m_hCall = ++m_nextHandle;
     m_call = Call::Offered;
     m_callerIdRaised = false;
-    m_ringTimer->start(m_ringSilenceMs);
+    ringTimer()->start(m_ringSilenceMs);
     return true;
+}
+
+// Nothing came for a ring silence: the caller is gone, and a line the modem
+// began will not be finished; it counts as it stands.
+bool cTAPILine::silenceEnded()
+{
+    const QString unfinished = m_reader.takeUnfinished();
+    if (!unfinished.isEmpty() && !handleLine(unfinished))
+        return false;
+    return !m_port || callerGone();
 }
 
 // A block that named no number still reports the call's caller ID, empty.

@@ -14,8 +14,9 @@ class QTimer;
 // A telephone line through a caller-ID modem on a serial port (AT commands).
 // The lines are the serial devices of the machine: the one the settings name
 // first, then every port the system lists. One line at a time is open; the
-// object listens on it for calls (it never picks up), reports what happens
-// as events, and can dial out and hang up.
+// object listens on it for calls (it never picks up, and sends the modem
+// nothing while it listens), reports what happens as events, and can dial
+// out and hang up.
 //
 // Calling order: Create, optionally CurrentLineID to pick another line,
 // OpenLine; calls then arrive or are placed; CloseLine.
@@ -110,7 +111,9 @@ public:
     // how it went. Only dial characters are taken (digits, * # + , W P T and
     // blanks): anything else is "Invalid Address" and nothing is sent.
     bool MakeCallAsynch(const QString &number);
-    // Hangs the current call up ("ATH"); DropCallResult tells how it went.
+    // Hangs the current call up: "ATH" to a modem that holds the line (a
+    // call it dialled or took); a call it only heard ring needs no command.
+    // DropCallResult tells how it went.
     bool DropCallAsynch();
     bool CloseLine();
 
@@ -159,7 +162,10 @@ private:
     void readInput();
     bool handleLine(const QString &line);
     bool handleReply(int kind);
+    bool dropDone(Reply reply, quint32 result);
+    QTimer *ringTimer();
     bool startOffer();
+    bool silenceEnded();
     bool finishBlock();
     bool callerGone();
     void lineGone();

@@ -182,10 +182,9 @@ void frmLogin::login()
     // A server another counter filled: this machine's own shop was not
     // copied onto it, and is still here.
     if (!building && db.engine() == Dialect::Engine::Postgres) {
-        const QString address = db.location();
-        if (const auto notice = LocalDataNotice::due(address)) {
+        if (const auto notice = LocalDataNotice::due(db)) {
             Messages::information(this, *notice);
-            LocalDataNotice::given(address);
+            LocalDataNotice::given(db);
         }
     }
     Login::applyLogin(db, attempt.operatorRow);

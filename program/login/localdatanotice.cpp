@@ -24,11 +24,25 @@ qint64 rowsIn(const Db::Connection &db, const QString &table)
     return Db::scalar(db, {QStringLiteral("select count(*) from ") + table, {}}).value_or(-1).toLongLong();
 }
 
+// What the notice is remembered by: the server's system identifier with
+// the database's name, which stay the same under any address; the address
+// itself where the server does not let this role read its identifier.
+QString serverKey(const Db::Connection &server)
+{
+    const auto id = Db::scalar(server, {QStringLiteral("select system_identifier::text from pg_control_system()"), {}});
+    const auto database = Db::scalar(server, {QStringLiteral("select current_database()"), {}});
+    if (!id || !database || id->toString().isEmpty())
+        return server.location();
+    return QStringLiteral("postgresql-system:%1/%2").arg(id->toString(), database->toString());
+}
+
 } // namespace
 
-std::optional<QString> due(const QString &address)
+std::optional<QString> due(const Db::Connection &server)
 {
-    if (givenFor().contains(address))
+    // Given before under the server's key, or (by an earlier version) under the address.
+    const QStringList given = givenFor();
+    if (given.contains(serverKey(server)) || given.contains(server.location()))
         return std::nullopt;
     const QString file = DataFolder::localDatabase();
     if (!QFileInfo::exists(file))
@@ -49,12 +63,13 @@ std::optional<QString> due(const QString &address)
         .arg(QDir::toNativeSeparators(file));
 }
 
-void given(const QString &address)
+void given(const Db::Connection &server)
 {
+    const QString remembered = serverKey(server);
     QSettings settings(ProgramInfo::title(), ProgramInfo::title());
     QStringList list = settings.value(key).toStringList();
-    if (!list.contains(address))
-        list << address;
+    if (!list.contains(remembered))
+        list << remembered;
     settings.setValue(key, list);
     settings.sync();
 }

@@ -1,19 +1,23 @@
 #pragma once
 
+#include "shared/data/connection.h"
+
 #include <QString>
 #include <optional>
 
 // A counter that logs into a server another counter filled keeps its own
 // shop in its own file: it is told so once, with what that file holds, so
 // that nobody takes the shop for lost when the server's lists show others.
+// Once is once for the server's database, whatever address reaches it (a
+// name, a number, localhost).
 namespace LocalDataNotice {
 
-// The notice for the server at `address`: what this machine's own file
-// holds (members and consumptions). Nothing when the file holds no member,
-// cannot be read, or the notice was given for this server before.
-std::optional<QString> due(const QString &address);
+// The notice for the server database `server`: what this machine's own
+// file holds (members and consumptions). Nothing when the file holds no
+// member, cannot be read, or the notice was given for this database before.
+std::optional<QString> due(const Db::Connection &server);
 
-// Remembers that the notice was given for the server at `address`.
-void given(const QString &address);
+// Remembers that the notice was given for the server database `server`.
+void given(const Db::Connection &server);
 
 } // namespace LocalDataNotice

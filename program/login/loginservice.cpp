@@ -13,9 +13,39 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <sys/statvfs.h>
+
 namespace Login {
+
+namespace {
+
+// "<what>：<path>（<time>）" of a backup.
+QString backupLine(const QString &what, const QString &backup)
+{
+    const QFileInfo file(backup);
+    return QStringLiteral("%1：%2（%3）")
+        .arg(what, QDir::toNativeSeparators(file.absoluteFilePath()),
+             file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+}
+
+// What lets this account write a database file it may only read.
+QString readOnlyAdvice(const QString &file)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    const QString account = DataFolderAccess::accountName();
+    struct statvfs disk{};
+    if (::statvfs(QFile::encodeName(file).constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY))
+        return QStringLiteral("这个文件所在的磁盘是只读挂载的：请把它重新挂载为可写（或把数据库放到可写的磁盘上），再启动本程序。");
+    if (DataFolderAccess::ownedByAccount(file))
+        return QStringLiteral("这个文件属于账户 %1，但没有写入权限：请给它加上写入权限（例如：chmod u+w %2），再启动本程序。")
+            .arg(account, shown);
+    return QStringLiteral("这个文件属于别的账户：请把它交给账户 %1（例如：sudo chown %1: %2），再启动本程序。").arg(account, shown);
+}
+
+} // namespace
 
 Location locateDatabase()
 {
@@ -49,34 +79,46 @@ StartTrouble startTrouble(const Location &where, const DbTrouble::Trouble &why)
         place = QStringLiteral("数据库文件 ") + QDir::toNativeSeparators(where.databasePath);
     }
     // The path is said once, as the place.
-    const bool pathAsDetail = trouble.kind == Kind::NoFile || trouble.kind == Kind::EmptyFile;
+    const bool pathAsDetail = trouble.kind == Kind::NoFile || trouble.kind == Kind::EmptyFile
+                              || trouble.kind == Kind::FolderInPlace || trouble.kind == Kind::ReadOnlyFile;
     QStringList lines = {QStringLiteral("数据库无法打开。"), QStringLiteral("查找的位置：") + place,
                          QStringLiteral("原因：") + Result::failed(DbTrouble::reason(trouble.kind),
                                                                 pathAsDetail ? QString() : trouble.detail).error};
 
     const bool ownFile = DataFolder::isLocalDatabase(where.databasePath);
     const bool putBack = trouble.kind == Kind::NoFile || trouble.kind == Kind::EmptyFile || trouble.kind == Kind::Damaged
-                         || trouble.kind == Kind::NotOurs;
+                         || trouble.kind == Kind::NotOurs || trouble.kind == Kind::FolderInPlace;
+    const QString database = QDir::toNativeSeparators(where.databasePath);
+    const bool folder = trouble.kind == Kind::FolderInPlace;
+    if (trouble.kind == Kind::ReadOnlyFile)
+        lines << readOnlyAdvice(where.databasePath);
     if (ownFile && putBack) {
         if (trouble.kind == Kind::NotOurs)
             lines << QStringLiteral("程序没有改动这个文件，也不会在其中建立数据表。");
+        else if (folder)
+            lines << QStringLiteral("程序没有改动这个文件夹。");
         else if (trouble.kind != Kind::Damaged && DataFolder::holdsData())
             lines << QStringLiteral("数据文件夹中已有数据（备份、照片、附件或短信），程序不会用一个新的空数据库代替它。");
+        // A folder in the file's place goes first.
+        const QString moveFolder = folder ? QStringLiteral("把文件夹 %1 移到别处，再").arg(database) : QString();
         const QStringList backups = BackupGenerations::all(BackupGenerations::localBackup());
         if (backups.isEmpty()) {
             lines << QStringLiteral("在 %1 中没有找到备份。")
                          .arg(QDir::toNativeSeparators(QFileInfo(BackupGenerations::localBackup()).absolutePath()));
+            if (folder)
+                lines << QStringLiteral("请先关闭本程序，%1启动本程序。").arg(moveFolder);
         } else {
-            const QFileInfo newest(backups.first());
-            lines << QStringLiteral("最新的备份：%1（%2）")
-                         .arg(QDir::toNativeSeparators(newest.absoluteFilePath()),
-                              newest.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")))
-                  << QStringLiteral("恢复方法：先关闭本程序，把这个备份文件复制为 %1（替换原来的文件）%2，再启动本程序。")
-                         .arg(QDir::toNativeSeparators(where.databasePath),
+            lines << backupLine(QStringLiteral("最新的备份"), backups.first())
+                  << QStringLiteral("恢复方法：先关闭本程序，%1把这个备份文件复制为 %2（替换原来的文件）%3，再启动本程序。")
+                         .arg(moveFolder, database,
                               // A journal left beside a damaged file would be played into the backup.
                               QFileInfo::exists(where.databasePath + QStringLiteral("-journal"))
                                   ? QStringLiteral("，并删除旁边的 %1-journal 文件").arg(QFileInfo(where.databasePath).fileName())
                                   : QString());
+            // An empty shop's backups never push out the shop's: say where it is.
+            const QString shop = BackupGenerations::newestHoldingShop(BackupGenerations::localBackup());
+            if (!shop.isEmpty() && shop != backups.first())
+                lines << backupLine(QStringLiteral("最新的备份中没有会员和消费记录；有数据的最新备份"), shop);
             if (backups.size() > 1)
                 lines << QStringLiteral("更早的备份也在同一文件夹中，文件名里是备份的时间。");
         }
@@ -102,6 +144,12 @@ StartTrouble dataFolderTrouble(const DataFolderAccess::Problem &problem)
         lines << QStringLiteral("%1 是一个文件，不是文件夹：请把它移走%2，再启动本程序。")
                      .arg(QDir::toNativeSeparators(problem.fileInPlace),
                           chosen ? QStringLiteral("，或者把 CLCRM_HOME 设为别的文件夹") : QString());
+    } else if (!problem.ownLocked.isEmpty()) {
+        // The account's own folder: its owner may give itself the right.
+        const QString locked = QDir::toNativeSeparators(problem.ownLocked);
+        lines << QStringLiteral("文件夹 %1 属于账户 %2，但没有写入权限：请给它加上写入权限（例如：chmod u+rwx %3）%4，再启动本程序。")
+                     .arg(locked, account, locked,
+                          chosen ? QStringLiteral("，或者把 CLCRM_HOME 设为账户 %1 可以写入的文件夹").arg(account) : QString());
     } else {
         lines << QStringLiteral("请建立这个文件夹并交给账户 %1（例如：sudo mkdir -p %2 && sudo chown %1: %2）%3，再启动本程序。")
                      .arg(account, folder,

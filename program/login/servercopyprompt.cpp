@@ -20,7 +20,7 @@ Result buildTables(QWidget *parent, Db::Connection server)
         if (built) {
             ShopFile::noteMade(appState().ConnectionString);
             // Left behind by choice: nothing to tell at the next logins.
-            LocalDataNotice::given(server.location());
+            LocalDataNotice::given(server);
         }
         return built;
     }
@@ -39,7 +39,7 @@ Result buildTables(QWidget *parent, Db::Connection server)
     }
     if (!copied.result)
         return copied.result;
-    LocalDataNotice::given(server.location());
+    LocalDataNotice::given(server);
     Messages::information(parent, ShopCopy::report(copied));
     return Result::done();
 }

@@ -8,11 +8,11 @@
 #include "shared/data/folders.h"
 #include "shared/data/serverdump.h"
 #include "shared/data/shopfile.h"
+#include "unfinishedcopies.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
@@ -25,33 +25,59 @@
 #include <sys/stat.h>
 #include <tuple>
 #include <thread>
+#include <utility>
 
 namespace DatabaseBackup {
 namespace {
 
-// A fresh empty file beside `target` that will take its place.
+// Why a file could not be written: the disk is full, or what the system said.
+Result notWritten(int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return Result::failed(Reason::diskFull(), QString::fromLocal8Bit(std::strerror(error)));
+    return Result::failed(QStringLiteral("无法写入备份文件"), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Why SQLite could not make the copy.
+Result copyFailed(int code, const QString &said)
+{
+    return Result::failed(code == SQLITE_FULL ? Reason::diskFull() : Reason::writeFailed(), said);
+}
+
+// A fresh empty file beside `target` that will take its place; one that a
+// backup cut off left is removed by the next (see UnfinishedCopies).
 struct PartFile
 {
     explicit PartFile(const QString &target)
-        : file(QFileInfo(target).absolutePath() + QLatin1Char('/') + QFileInfo(target).fileName()
-               + QStringLiteral("-XXXXXX.part"))
+        : m_path(UnfinishedCopies::make(target, &m_error))
     {
-        file.setAutoRemove(true);
-        if (file.open())
-            file.close();
     }
-    bool made() const { return !file.fileName().isEmpty() && QFileInfo::exists(file.fileName()); }
-    QString path() const { return file.fileName(); }
+    ~PartFile()
+    {
+        if (m_path.isEmpty())
+            return;
+        QFile::remove(m_path);
+        QFile::remove(m_path + QStringLiteral("-journal"));
+        UnfinishedCopies::forget(m_path);
+    }
+    PartFile(const PartFile &) = delete;
+    PartFile &operator=(const PartFile &) = delete;
+
+    bool made() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+    Result whyNotMade() const { return notWritten(m_error); }
     // Renames the finished part onto the target, replacing it in one step.
     Result moveOnto(const QString &target)
     {
-        if (std::rename(QFile::encodeName(path()).constData(), QFile::encodeName(target).constData()) != 0)
-            return Result::failed(Reason::writeFailed(), QString::fromLocal8Bit(std::strerror(errno)));
-        file.setAutoRemove(false);
+        if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) != 0)
+            return notWritten(errno);
+        UnfinishedCopies::forget(std::exchange(m_path, QString()));
         return Result::done();
     }
 
-    QTemporaryFile file;
+private:
+    int m_error = 0;
+    QString m_path;
 };
 
 Result prepareFolder(const QString &target)
@@ -102,6 +128,43 @@ Result freshOverOlder(const QString &source, const QString &target)
         }
     }
     return Result::done();
+}
+
+// A shop that holds no member and no consumption (a fresh database, a
+// server made anew) never takes the place of a backup that holds the shop,
+// nor pushes one out: its backup is refused while one is there, and the
+// refusal names the newest, which stays as it is.
+Result emptyOverShop(const Db::Connection &db, const QString &target)
+{
+    if (BackupGenerations::holdsShop(db).value_or(true))
+        return Result::done();
+    const QString kept = BackupGenerations::newestHoldingShop(target);
+    if (kept.isEmpty())
+        return Result::done();
+    return Result::failed(QStringLiteral("数据库中没有会员，也没有消费记录，这次没有备份，以免它替换或挤掉有数据的备份；"
+                                         "有数据的最新备份 %1（%2）保留不变")
+                              .arg(QDir::toNativeSeparators(kept),
+                                   QFileInfo(kept).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+}
+
+QString pathOf(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+}
+
+// The fixed name of the exit backups when a chosen file is one of them
+// (bak/clcrm.db, or an earlier one under its time); empty otherwise.
+QString exitBackupNamed(const QString &target, bool server)
+{
+    const QString fixed = server ? BackupGenerations::serverBackup() : BackupGenerations::localBackup();
+    QStringList names = BackupGenerations::all(fixed);
+    names << fixed;
+    for (const QString &name : std::as_const(names)) {
+        if (pathOf(name) == pathOf(target))
+            return fixed;
+    }
+    return {};
 }
 
 // Puts a finished copy in the place of `target`.
@@ -164,13 +227,14 @@ Result onlineBackup(sqlite3 *source, const QString &target)
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(copy ? sqlite3_errmsg(copy) : sqlite3_errstr(rc));
         sqlite3_close(copy);
-        return Result::failed(Reason::writeFailed(), why);
+        return copyFailed(rc, why);
     }
     sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
     if (!backup) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(copy));
+        const int code = sqlite3_errcode(copy);
         sqlite3_close(copy);
-        return Result::failed(Reason::writeFailed(), why);
+        return copyFailed(code, why);
     }
     // Another workstation writing holds the file a moment; wait up to ten seconds.
     for (int waited = 0;; waited += 100) {
@@ -184,7 +248,7 @@ Result onlineBackup(sqlite3 *source, const QString &target)
     const QString why = QString::fromUtf8(sqlite3_errstr(done));
     sqlite3_close(copy);
     if (done != SQLITE_OK)
-        return Result::failed(Reason::writeFailed(), why);
+        return copyFailed(done & 0xff, why);
     return Result::done();
 }
 
@@ -196,12 +260,12 @@ Result dumpTo(const QString &address, const QString &target, const std::function
     if (!ServerDump::available())
         return Result::failed(ServerDump::serverBackupsApply());
     if (QFileInfo(target).isDir())
-        return Result::failed(Reason::writeFailed(), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
+        return Result::failed(QStringLiteral("无法写入备份文件"), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
     if (Result r = prepareFolder(target); !r)
         return r;
     PartFile part(target);
     if (!part.made())
-        return Result::failed(Reason::writeFailed(), part.file.errorString());
+        return part.whyNotMade();
     const QString into = part.path();
     if (Result r = aside([&] { return ServerDump::dump(address, into); }, whileWorking); !r)
         return r;
@@ -212,21 +276,34 @@ Result dumpTo(const QString &address, const QString &target, const std::function
 
 Result copyTo(Db::Connection source, const QString &target, const std::function<void()> &whileWorking)
 {
-    if (source.isValid() && Dialect::of(source) == Dialect::Engine::Postgres)
-        return dumpTo(appState().ConnectionString, target, whileWorking, Replaced::Gone);
-    if (!source.isValid() || !source.isOpen() || source.engine() != Dialect::Engine::Sqlite)
+    UnfinishedCopies::removeLeft();
+    if (!source.isValid())
+        return Result::failed(Reason::noDatabase());
+    // A chosen file that is one of the exit backups follows their rules: the
+    // newest is kept under its time, and an empty shop replaces none.
+    const bool server = Dialect::of(source) == Dialect::Engine::Postgres;
+    Replaced replaced = Replaced::Gone;
+    if (const QString fixed = exitBackupNamed(target, server); !fixed.isEmpty()) {
+        if (Result r = emptyOverShop(source, fixed); !r)
+            return r;
+        if (pathOf(target) == pathOf(fixed))
+            replaced = Replaced::Kept;
+    }
+    if (server)
+        return dumpTo(appState().ConnectionString, target, whileWorking, replaced);
+    if (!source.isOpen() || source.engine() != Dialect::Engine::Sqlite)
         return Result::failed(Reason::noDatabase());
     const QFileInfo live(source.databaseName());
     const QFileInfo chosen(target);
     if (chosen.exists() && chosen.canonicalFilePath() == live.canonicalFilePath())
-        return Result::failed(Reason::writeFailed(), QStringLiteral("不能备份到正在使用的数据库文件"));
+        return Result::failed(QStringLiteral("不能备份到正在使用的数据库文件"));
     if (chosen.isDir())
-        return Result::failed(Reason::writeFailed(), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
+        return Result::failed(QStringLiteral("无法写入备份文件"), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
     if (Result r = prepareFolder(target); !r)
         return r;
     PartFile part(target);
     if (!part.made())
-        return Result::failed(Reason::writeFailed(), part.file.errorString());
+        return part.whyNotMade();
     const QString file = live.absoluteFilePath();
     const Result copied = aside(
         [&] {
@@ -241,7 +318,7 @@ Result copyTo(Db::Connection source, const QString &target, const std::function<
         whileWorking);
     if (!copied)
         return copied;
-    return putInPlace(part, target, Replaced::Gone);
+    return putInPlace(part, target, replaced);
 }
 
 QString withEnding(const QString &chosen, bool server)
@@ -249,6 +326,13 @@ QString withEnding(const QString &chosen, bool server)
     if (QFileInfo(chosen).fileName().contains(QLatin1Char('.')))
         return chosen;
     return chosen + (server ? QStringLiteral(".dump") : QStringLiteral(".db"));
+}
+
+QString chosenCopyFolder()
+{
+    const QString folder = QFileInfo(BackupGenerations::localBackup()).absolutePath();
+    FileModes::makeFolder(folder);
+    return folder;
 }
 
 QString exitBackupPath()
@@ -272,29 +356,35 @@ Result exitBackup(const std::function<void()> &whileWorking)
     // shop's data is on the server.
     if (Dialect::inUse() == Dialect::Engine::Postgres) {
         const QString address = appState().ConnectionString;
+        UnfinishedCopies::removeLeft();
         BackupGenerations::removeLeftovers(serverBackupPath());
         if (Result r = freshOverOlder(address, serverBackupPath()); !r)
+            return r;
+        if (Result r = emptyOverShop(Db::inUse(), serverBackupPath()); !r)
             return r;
         return dumpTo(address, serverBackupPath(), whileWorking, Replaced::Kept);
     }
     // The database in use: a workstation's is the shared file, whose copy
     // goes into this machine's own bak as well.
+    UnfinishedCopies::removeLeft();
     QString error;
     Db::Connection db = Db::inUse(&error);
     if (!db.isValid())
         return Result::failed(Reason::noDatabase(), error);
     if (Result r = freshOverOlder(db.databaseName(), exitBackupPath()); !r)
         return r;
+    if (Result r = emptyOverShop(db, exitBackupPath()); !r)
+        return r;
     const QString target = exitBackupPath();
     if (Result r = prepareFolder(target); !r)
         return r;
     BackupGenerations::removeLeftovers(target);
     if (QFileInfo(target).isDir())
-        return Result::failed(Reason::writeFailed(), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
+        return Result::failed(QStringLiteral("无法写入备份文件"), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
     // VACUUM INTO takes an empty file; the part is made empty and unique.
     PartFile part(target);
     if (!part.made())
-        return Result::failed(Reason::writeFailed(), part.file.errorString());
+        return part.whyNotMade();
     const QString file = db.databaseName();
     const Result copied = aside(
         [&] {
@@ -309,9 +399,8 @@ Result exitBackup(const std::function<void()> &whileWorking)
                 rc = sqlite3_bind_text(vacuum, 1, into.constData(), int(into.size()), SQLITE_TRANSIENT);
             if (rc == SQLITE_OK)
                 rc = sqlite3_step(vacuum);
-            const Result r = rc == SQLITE_DONE
-                                 ? Result::done()
-                                 : Result::failed(Reason::writeFailed(), QString::fromUtf8(sqlite3_errmsg(handle)));
+            const Result r = rc == SQLITE_DONE ? Result::done()
+                                               : copyFailed(sqlite3_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
             sqlite3_finalize(vacuum);
             sqlite3_close(handle);
             return r;
@@ -320,6 +409,11 @@ Result exitBackup(const std::function<void()> &whileWorking)
     if (!copied)
         return copied;
     return putInPlace(part, target, Replaced::Kept);
+}
+
+QString failedText(const QString &why)
+{
+    return QStringLiteral("数据库备份失败：") + why;
 }
 
 } // namespace DatabaseBackup

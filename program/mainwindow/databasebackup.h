@@ -18,12 +18,18 @@ namespace DatabaseBackup {
 
 // The database of `source` copied to `target` with SQLite's online backup,
 // or a server's dumped there by pg_dump. Refused when `target` is the
-// database file itself.
+// database file itself. A target that is one of the exit backups is
+// treated as one (see exitBackup()).
 Result copyTo(Db::Connection source, const QString &target, const std::function<void()> &whileWorking = {});
 
 // The file a copy goes to when the operator typed `chosen`: with the ending
 // of its kind (".dump" for a server's, else ".db") when the name has none.
 QString withEnding(const QString &chosen, bool server);
+
+// Where the choice of that file starts: the data folder's bak, made when
+// missing, so that a copy goes beside the shop's other backups rather than
+// into the folder the program was started from.
+QString chosenCopyFolder();
 
 // The exit backup: bak/clcrm.db in the data folder.
 QString exitBackupPath();
@@ -40,8 +46,13 @@ bool serverWithoutDump();
 // then renamed onto it; with a server in use, the server's database dumped
 // into serverBackupPath(). The backup it replaces stays beside it under its
 // time (see BackupGenerations), and what an interrupted backup left is
-// removed. A database made empty at this start is refused while bak holds
-// backups made before it.
+// removed, here and wherever a backup cut off left one. A database made
+// empty at this start is refused while bak holds backups made before it;
+// so is one that holds no member and no consumption while a backup in bak
+// holds some (the refusal names the newest).
 Result exitBackup(const std::function<void()> &whileWorking = {});
+
+// What the operator is told when a backup, chosen or at exit, failed.
+QString failedText(const QString &why);
 
 } // namespace DatabaseBackup

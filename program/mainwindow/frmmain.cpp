@@ -29,11 +29,11 @@
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 
-#include <QApplication>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
@@ -45,10 +45,15 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -64,6 +69,23 @@ QPixmap picture(const QString &relative)
 QRect pixels(int left, int top, int width, int height)
 {
     return {Twips::px(left), Twips::px(top), Twips::px(width), Twips::px(height)};
+}
+
+// A list column's width: the design's, widened to its caption and to its
+// longest usual value in the font the grid shows (the design's twips were
+// drawn for another font).
+int columnWidth(const QTableView *grid, int column, const ListModes::Column &c)
+{
+    // What a cell's text takes besides its letters: the item's margins and
+    // the grid line.
+    const int cellMargins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1)
+                            + (grid->showGrid() ? 1 : 0);
+    const QString widest = ListModes::widestValue(c);
+    // Letters take fractions of a pixel: a width rounded down elides the last.
+    const int value = widest.isEmpty()
+                          ? 0
+                          : int(std::ceil(QFontMetricsF(grid->font()).horizontalAdvance(widest))) + cellMargins;
+    return std::max({Twips::px(c.widthTwips), value, grid->horizontalHeader()->sectionSizeHint(column)});
 }
 
 struct StatusItem
@@ -352,6 +374,19 @@ void frmMain::connectCommands()
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmMain::sortMembers);
     m_grid->installEventFilter(this);
     connect(m_model, &SnapshotModel::countKnown, this, &frmMain::showCount);
+    // Rows that come in above the rows shown (those between the first pages
+    // and the end Ctrl+End showed) leave the rows shown where they stand.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first) {
+        m_scrolledAbove = m_grid->rowAt(0) >= first ? m_grid->verticalScrollBar()->value() : -1;
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        if (m_scrolledAbove < 0)
+            return;
+        m_grid->doItemsLayout(); // the scroll range of the rows now there
+        // The grid scrolls a row at a time.
+        m_grid->verticalScrollBar()->setValue(m_scrolledAbove + last - first + 1);
+        m_scrolledAbove = -1;
+    });
     // Said after the paint or scroll that met it.
     connect(m_model, &SnapshotModel::readFailed, this, &frmMain::listReadFailed, Qt::QueuedConnection);
     connect(m_timer, &QTimer::timeout, this, &frmMain::remind);
@@ -476,10 +511,10 @@ void frmMain::showList(ListMode mode, const ListQuery &query)
     }
     const auto &columns = ListModes::columns(mode);
     for (int i = 0; i < m_model->columnCount(); ++i) {
-        const int width = i < columns.size() ? columns.at(i).widthTwips : 1000;
-        m_grid->setColumnHidden(i, width == 0);
-        if (width > 0)
-            m_grid->setColumnWidth(i, Twips::px(width));
+        const ListModes::Column column = i < columns.size() ? columns.at(i) : ListModes::Column{{}, 1000};
+        m_grid->setColumnHidden(i, column.widthTwips == 0);
+        if (column.widthTwips > 0)
+            m_grid->setColumnWidth(i, columnWidth(m_grid, i, column));
     }
     showCount();
     selectFirstRow();
@@ -642,10 +677,9 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_grid && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->matches(QKeySequence::MoveToEndOfDocument) && !m_model->isComplete()) {
-        // Ctrl+End goes to the list's last row: the keys still being read first.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_model->completeNow();
-        QApplication::restoreOverrideCursor();
+        // Ctrl+End goes to the list's last row at once: its last page is read
+        // directly, the rows between come with the rest of the keys.
+        m_model->showEnd();
     } else if (watched == m_canvas && event->type() == QEvent::Resize) {
         SizeControls(m_treeWidth); // the splitter stays where it stands
     } else if (watched == m_splitter) {

@@ -135,4 +135,6 @@ private:
     int m_dragBarLeft = 0;
     bool m_dragging = false;
     bool m_closing = false;
+    // Where the grid stood while rows come in above its top row; -1 otherwise.
+    int m_scrolledAbove = -1;
 };

@@ -250,8 +250,10 @@ void frmMain::backUpDatabase()
     }
     // A server's copy is pg_dump's, restored with pg_restore, not a database file.
     const bool server = Dialect::inUse() == Dialect::Engine::Postgres;
-    const QString chosen = FilePicker::saveFileName(this, server ? QStringLiteral("数据库备份(*.dump);;所有文件(*)")
-                                                                 : QStringLiteral("数据库文件(*.db);;所有文件(*)"));
+    const QString chosen = FilePicker::saveFileName(this,
+                                                    server ? QStringLiteral("数据库备份(*.dump);;所有文件(*)")
+                                                           : QStringLiteral("数据库文件(*.db);;所有文件(*)"),
+                                                    DatabaseBackup::chosenCopyFolder());
     if (chosen.isEmpty())
         return;
     // The dialog asked about the name as typed, not about the one with its ending.
@@ -272,12 +274,12 @@ void frmMain::backUpDatabase()
     if (copied)
         Messages::notice(this, QStringLiteral("数据库备份成功完成!"), QStringLiteral("数据备份"));
     else
-        Messages::critical(this, QStringLiteral("数据备份失败：") + copied.error, QStringLiteral("数据备份"));
+        Messages::critical(this, DatabaseBackup::failedText(copied.error), QStringLiteral("数据备份"));
 }
 
 void frmMain::showRestoreSteps()
 {
-    const QString steps = Dialect::inUse() == Dialect::Engine::Postgres ? RestoreSteps::forServer()
+    const QString steps = Dialect::inUse() == Dialect::Engine::Postgres ? RestoreSteps::forServer(DatabaseBackup::serverBackupPath())
                                                                        : RestoreSteps::forFile(DataFolder::path(), appState().ConnectionString);
     Messages::notice(this, steps, QStringLiteral("数据恢复"));
 }
@@ -306,7 +308,7 @@ void frmMain::ExitBackup()
     if (done)
         Messages::notice(this, QStringLiteral("数据库备份成功完成!"), QStringLiteral("数据备份"));
     else
-        Messages::critical(this, QStringLiteral("数据库备份失败：") + done.error, QStringLiteral("数据备份"));
+        Messages::critical(this, DatabaseBackup::failedText(done.error), QStringLiteral("数据备份"));
 }
 
 void frmMain::runCloseSequence()

@@ -3,6 +3,7 @@
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
+#include "shared/data/money.h"
 
 bool ListModel::show(ListMode mode, const ListQuery &query, const std::function<void(qint64)> &progress)
 {
@@ -23,7 +24,13 @@ bool ListModel::show(ListMode mode, const ListQuery &query, const std::function<
 QVariant ListModel::display(int column, const QVariant &stored) const
 {
     const ListModes::Shown shown = column < m_columns.size() ? m_columns.at(column).shown : ListModes::Shown::AsStored;
-    if (shown != ListModes::Shown::AsStored) {
+    const bool number = stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::LongLong;
+    if (shown == ListModes::Shown::Money && number) {
+        // A money column keeps ten-thousandths (a server's exactly); a file's
+        // double may carry a hair beyond them, as an imported shop's do.
+        if (const auto amount = Money::fromDouble(stored.toDouble()))
+            return amount->toString();
+    } else if (shown == ListModes::Shown::Date || shown == ListModes::Shown::DateTime) {
         const QString text = stored.toString();
         // The stored forms, as the program writes them, without a parser.
         if (const auto form = Convert::fromStoredForm(text)) {

@@ -6,7 +6,8 @@
 
 // The rows of the main grid: the list's first page at once, the pages after it
 // as the grid scrolls, the rest of its keys (and so its count) a moment later.
-// Dates show in the user's short format, numbers as plain numbers.
+// Dates show in the user's short format, amounts as currency, other numbers
+// as plain numbers.
 class ListModel : public SnapshotModel
 {
     Q_OBJECT

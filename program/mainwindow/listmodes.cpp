@@ -1,5 +1,10 @@
 #include "listmodes.h"
 
+#include "sales/salesnumber.h"
+#include "shared/data/conversions.h"
+
+#include <QDate>
+
 namespace ListModes {
 
 QString text(ListMode mode)
@@ -24,14 +29,56 @@ std::optional<ListMode> fromText(const QString &text)
     return std::nullopt;
 }
 
+namespace {
+
+// The longest values of their kind.
+const QString widestAmount = QStringLiteral("999999.99");
+const QString widestPoints = QStringLiteral("99999");
+const QString widestCount = QStringLiteral("9999");
+
+} // namespace
+
+QString widestValue(const Column &column)
+{
+    const QDate day(2026, 12, 28);
+    switch (column.shown) {
+    case Shown::Date: return Convert::shortDate(day);
+    case Shown::DateTime: return Convert::shortDate(day, u" 23:59:59");
+    case Shown::Money: return widestAmount;
+    case Shown::AsStored: break;
+    }
+    return column.widest;
+}
+
 const QList<Column> &columns(ListMode mode)
 {
     using S = Shown;
+    const auto withWidest = [](QString caption, int width, QString widest) {
+        return Column{std::move(caption), width, S::AsStored, std::move(widest)};
+    };
     static const QList<Column> members = {
-        {"id", 0},         {"编号", 1000},     {"姓名", 1500},   {"姓别", 500},   {"电话", 1400},  {"手机", 1500},
-        {"消费模式", 1000}, {"卡类型", 1000},   {"余额", 1000},   {"积分", 700},   {"总消费", 700}, {"次数", 700},
-        {"到期时间", 1300, S::Date},           {"卡状态", 700},  {"地址", 2000},  {"证件名", 800}, {"证件号", 2000},
-        {"备注", 3000},     {"email", 1500},    {"邮编", 900},    {"推荐人", 900}, {"操作者", 800},
+        {"id", 0},
+        {"编号", 1000},
+        {"姓名", 1500},
+        {"姓别", 500},
+        withWidest("电话", 1400, QStringLiteral("0571-88888888")),
+        withWidest("手机", 1500, QStringLiteral("13966660004")),
+        {"消费模式", 1000},
+        {"卡类型", 1000},
+        {"余额", 1000, S::Money},
+        withWidest("积分", 700, widestPoints),
+        {"总消费", 700, S::Money},
+        withWidest("次数", 700, widestCount),
+        {"到期时间", 1300, S::Date},
+        {"卡状态", 700},
+        {"地址", 2000},
+        {"证件名", 800},
+        withWidest("证件号", 2000, QStringLiteral("330102199012281234")),
+        {"备注", 3000},
+        {"email", 1500},
+        withWidest("邮编", 900, QStringLiteral("310000")),
+        {"推荐人", 900},
+        {"操作者", 800},
     };
     static const QList<Column> interactions = {
         {"id", 0},           {"交往时间", 2300, S::DateTime}, {"会员姓名", 1500},    {"交往类型", 1000},
@@ -39,13 +86,26 @@ const QList<Column> &columns(ListMode mode)
         {"自定义字段2", 1200}, {"自定义字段3", 1200},           {"自定义字段4", 1200},  {"操作者", 800},
     };
     static const QList<Column> pointsExchanges = {
-        {"id", 0},          {"兑换时间", 1000, S::Date}, {"会员姓名", 1500}, {"兑换奖品", 1500},
-        {"消耗积分", 1000}, {"备注", 3000},              {"操作者", 1500},
+        {"id", 0},
+        {"兑换时间", 1000, S::Date},
+        {"会员姓名", 1500},
+        {"兑换奖品", 1500},
+        withWidest("消耗积分", 1000, widestPoints),
+        {"备注", 3000},
+        {"操作者", 1500},
     };
     static const QList<Column> sales = {
-        {"id", 0},          {"消费日期", 1000, S::Date}, {"会员姓名", 1500}, {"消费单号", 1200},
-        {"市场价总额", 1000}, {"折后金额", 800},           {"优惠金额", 800},   {"消费次数", 800},
-        {"使用积分", 1100}, {"备注", 3000},              {"操作者", 800},
+        {"id", 0},
+        {"消费日期", 1000, S::Date},
+        {"会员姓名", 1500},
+        withWidest("消费单号", 1200, SalesNumber::format(QStringLiteral("XF"), QDate(2026, 12, 28), 8888)),
+        {"市场价总额", 1000, S::Money},
+        {"折后金额", 800, S::Money},
+        {"优惠金额", 800, S::Money},
+        withWidest("消费次数", 800, widestCount),
+        withWidest("使用积分", 1100, widestPoints),
+        {"备注", 3000},
+        {"操作者", 800},
     };
     static const QList<Column> feedback = {
         {"id", 0},           {"反馈时间", 2000, S::DateTime}, {"会员姓名", 1000},      {"反馈类型", 1000},

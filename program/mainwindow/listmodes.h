@@ -14,15 +14,24 @@ namespace ListModes {
 QString text(ListMode mode); // "CustList", "ActionList", ...
 std::optional<ListMode> fromText(const QString &text);
 
-// How a column's stored values are shown.
-enum class Shown { AsStored, Date, DateTime };
+// How a column's stored values are shown: amounts as currency, to the
+// ten-thousandth a money column keeps.
+enum class Shown { AsStored, Date, DateTime, Money };
 
 struct Column
 {
     QString caption;
     int widthTwips;
     Shown shown = Shown::AsStored;
+    // The longest value the column usually holds (a phone number, an
+    // amount), for values stored as shown; empty where the design's width
+    // serves.
+    QString widest = {};
 };
+
+// The longest value a column usually shows: a full date, a date with its
+// time, or the column's own; the column is never narrower than it.
+QString widestValue(const Column &column);
 
 // The grid columns of a list, in the order of its select list. Column 0 is the
 // record's key: captioned "id", 0 wide, never visible.

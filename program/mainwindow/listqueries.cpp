@@ -61,6 +61,11 @@ ListQuery members(const BoundSql &condition)
 
 } // namespace
 
+QString table(ListMode mode)
+{
+    return mode == ListMode::Members ? QStringLiteral("company") : QLatin1String(recordList(mode).table);
+}
+
 ListQuery list(ListMode mode, const QString &userRights, const QString &operatorName)
 {
     if (mode == ListMode::Members)
@@ -69,11 +74,13 @@ ListQuery list(ListMode mode, const QString &userRights, const QString &operator
     // The scope comes ahead of the join, so that a kept record is joined to
     // its own member only; records whose member is gone drop out.
     const BoundSql join{QStringLiteral("a.HY_ID=b.companyid"), {}};
+    const BoundSql recordScope = scope(r.kind, userRights, operatorName);
     // The record table leads the join: lists run along its key, and the
-    // scope narrows its rows, never the members'.
+    // scope narrows its rows, never the members'. Every record in scope, the
+    // list is the join alone: its keys can be read by ranges of members.
     return {QLatin1String(r.select), QStringLiteral("%1 b cross join company a").arg(QLatin1String(r.table)),
-            andJoin({scope(r.kind, userRights, operatorName), join}),
-            QStringLiteral("%1 desc").arg(QLatin1String(r.key)), QLatin1String(r.key)};
+            andJoin({recordScope, join}), QStringLiteral("%1 desc").arg(QLatin1String(r.key)), QLatin1String(r.key),
+            recordScope.isEmpty() ? QStringLiteral("b.companyid") : QString()};
 }
 
 ListQuery list(ListMode mode)
@@ -96,9 +103,12 @@ ListQuery membersSortedBy(int column, const QString &userRights, const QString &
 {
     ListQuery q = list(ListMode::Members, userRights, operatorName);
     const QStringList columns = memberColumns.split(QLatin1Char(','));
-    // Equal values keep the newest member first, so the snapshot's order is fixed.
+    // Equal values keep the newest member first, so the snapshot's order is
+    // fixed. Members without a value come last, as SQLite sorts no value
+    // below every other: said for both engines, since the server sorts it
+    // above them; an empty text is a value, the lowest, on both.
     if (column > 0 && column < columns.size())
-        q.orderBy = columns.at(column) + QStringLiteral(" desc, HY_ID desc");
+        q.orderBy = QStringLiteral("%1 is null, %1 desc, HY_ID desc").arg(columns.at(column));
     return q;
 }
 

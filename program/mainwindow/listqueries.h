@@ -11,6 +11,9 @@
 // member type go in as parameters, so names with quotes work.
 namespace ListQueries {
 
+// The table whose records a mode lists ("company" for the members).
+QString table(ListMode mode);
+
 // The list of a mode for the operator with these rights.
 ListQuery list(ListMode mode, const QString &userRights, const QString &operatorName);
 // The same for the logged-in operator.

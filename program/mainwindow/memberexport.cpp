@@ -89,23 +89,29 @@ lxw_error writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, Kind kin
     return worksheet_write_string(sheet, row, col, text.toUtf8().constData(), nullptr);
 }
 
+// A workbook that could not be written: it is a file, not the database.
+QString exportNotWritten()
+{
+    return QStringLiteral("无法写入导出文件");
+}
+
 Result writeWorkbook(Db::Connection db, const ListQuery &last, const QString &path)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as written: any number of members
     std::unique_ptr<lxw_workbook, WorkbookCloser> book(workbook_new_opt(QFile::encodeName(path).constData(), &options));
     if (!book)
-        return Result::failed(Reason::writeFailed(), QStringLiteral("无法建立工作簿"));
+        return Result::failed(exportNotWritten(), QStringLiteral("无法建立工作簿"));
     lxw_worksheet *sheet = workbook_add_worksheet(book.get(), "data");
     lxw_format *dateFormat = workbook_add_format(book.get());
     format_set_num_format(dateFormat, "yyyy/m/d");
     if (!sheet || !dateFormat)
-        return Result::failed(Reason::writeFailed(), QStringLiteral("无法建立工作表"));
+        return Result::failed(exportNotWritten(), QStringLiteral("无法建立工作表"));
 
     lxw_col_t col = 0;
     for (const Column &c : columns) {
         if (lxw_error e = worksheet_write_string(sheet, 0, col++, c.caption, nullptr))
-            return Result::failed(Reason::writeFailed(), xlsxError(e));
+            return Result::failed(exportNotWritten(), xlsxError(e));
     }
     // Each row is written as it is read: the members are never all in memory.
     lxw_row_t row = 1;
@@ -115,12 +121,12 @@ Result writeWorkbook(Db::Connection db, const ListQuery &last, const QString &pa
         if (!written)
             return;
         if (row >= LXW_ROW_MAX) {
-            written = Result::failed(Reason::writeFailed(), QStringLiteral("会员数超过工作表的行数"));
+            written = Result::failed(exportNotWritten(), QStringLiteral("会员数超过工作表的行数"));
             return;
         }
         for (lxw_col_t c = 0; c < lxw_col_t(std::size(columns)) && c < lxw_col_t(cells.size()); ++c) {
             if (lxw_error e = writeCell(sheet, row, c, columns[c].kind, cells.at(c).toVariant(), dateFormat)) {
-                written = Result::failed(Reason::writeFailed(), xlsxError(e));
+                written = Result::failed(exportNotWritten(), xlsxError(e));
                 return;
             }
         }
@@ -132,7 +138,7 @@ Result writeWorkbook(Db::Connection db, const ListQuery &last, const QString &pa
         return written;
     const lxw_error closed = workbook_close(book.release());
     if (closed != LXW_NO_ERROR)
-        return Result::failed(Reason::writeFailed(), xlsxError(closed));
+        return Result::failed(exportNotWritten(), xlsxError(closed));
     return Result::done();
 }
 
@@ -162,21 +168,26 @@ Result write(Db::Connection db, const ListQuery &lastMemberQuery, const QString 
     if (!FileModes::makeFolder(target.absolutePath()))
         return Result::failed(Reason::noFolder(), QDir::toNativeSeparators(target.absolutePath()));
     // The previous export goes first, so that no old file is taken for the new one.
-    if (target.exists() && !QFile::remove(path))
-        return Result::failed(Reason::writeFailed(), QStringLiteral("无法删除旧文件 %1").arg(QDir::toNativeSeparators(path)));
+    if (target.exists()) {
+        QFile old(path);
+        if (!old.remove()) {
+            const QString why = target.isDir() ? QStringLiteral("那里是一个文件夹") : old.errorString();
+            return Result::failed(QStringLiteral("无法替换以前导出的文件 %1").arg(QDir::toNativeSeparators(path)), why);
+        }
+    }
 
     // Written beside the target under a name of its own, then renamed: a
     // workbook that fails half way never takes the export's name.
     QTemporaryFile part(target.absolutePath() + QStringLiteral("/Export2excel-XXXXXX.part"));
     part.setAutoRemove(true);
     if (!part.open())
-        return Result::failed(Reason::writeFailed(), part.errorString());
+        return Result::failed(exportNotWritten(), part.errorString());
     part.close();
     const Result written = writeWorkbook(db, lastMemberQuery, part.fileName());
     if (!written)
         return written;
     if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return Result::failed(Reason::writeFailed(), QString::fromLocal8Bit(std::strerror(errno)));
+        return Result::failed(exportNotWritten(), QString::fromLocal8Bit(std::strerror(errno)));
     part.setAutoRemove(false);
     FileModes::settle(path);
     return Result::done();

@@ -5,13 +5,20 @@
 #include "shared/data/appstate.h"
 #include "shared/data/conversions.h"
 #include "shared/data/dialect.h"
+#include "shared/data/schema.h"
+#include "shared/data/textmatch.h"
 
 #include <QList>
 
 namespace QuickSearch {
 namespace {
 
-enum class Kind { Text, Date, Number };
+enum class Kind {
+    Text,
+    Date,
+    Number,      // compared as a whole number, as the stored value rounds
+    StoredNumber // compared as the number stored
+};
 enum class Operator { Like, NotLike, Equal, NotEqual, From, To };
 
 struct Field
@@ -45,7 +52,7 @@ const QList<Field> &fields(ListMode mode)
         {"消费单号", "b.Sal_NO"},               {"总金额", "b.Sal_ZJE", Kind::Number},
         {"折后金额", "b.Sal_ZHJE", Kind::Number}, {"消费次数", "b.Sal_CS", Kind::Number},
         {"优惠金额", "b.Sal_SKJE", Kind::Number}, {"备注", "b.Sal_BZ"},
-        {"使用积分", "b.field1"},               {"自定义字段2", "b.field2"},
+        {"使用积分", "b.field1", Kind::StoredNumber}, {"自定义字段2", "b.field2"},
         {"操作者", "b.sal_CZZ"},
     };
     static const QList<Field> feedback = {
@@ -89,17 +96,26 @@ std::optional<Operator> operatorOf(const QString &caption)
 
 const BoundSql nothing{QStringLiteral("1=0"), {}};
 
-BoundSql textCondition(const QString &field, Operator op, const QString &value)
+// Whether an index begins with a field's column: of the list's own table,
+// or, for "a.", of the members'.
+bool indexed(ListMode mode, const QString &column)
+{
+    const qsizetype dot = column.indexOf(QLatin1Char('.'));
+    const QString table = column.startsWith(QLatin1String("a.")) ? ListQueries::table(ListMode::Members)
+                                                                 : ListQueries::table(mode);
+    return Schema::leadsAnIndex(table, column.mid(dot + 1));
+}
+
+BoundSql textCondition(ListMode mode, const QString &column, Operator op, const QString &value)
 {
     const Dialect::Engine engine = Dialect::inUse();
-    const QString column = Dialect::asText(engine, field);
     switch (op) {
-    case Operator::Like: return {Dialect::like(engine, column), {QLatin1Char('%') + value + QLatin1Char('%')}};
-    case Operator::NotLike: return {Dialect::like(engine, column, true), {QLatin1Char('%') + value + QLatin1Char('%')}};
-    case Operator::Equal: return {column + QStringLiteral(" = ?"), {value}};
-    case Operator::NotEqual: return {column + QStringLiteral(" <> ?"), {value}};
-    case Operator::From: return {column + QStringLiteral(" >= ?"), {value}};
-    case Operator::To: return {column + QStringLiteral(" <= ?"), {value}};
+    case Operator::Like: return TextMatch::contains(engine, column, value);
+    case Operator::NotLike: return TextMatch::lacks(engine, column, value);
+    case Operator::Equal: return TextMatch::equal(engine, column, value, indexed(mode, column));
+    case Operator::NotEqual: return TextMatch::differs(engine, column, value);
+    case Operator::From: return TextMatch::atLeast(engine, column, value);
+    case Operator::To: return TextMatch::atMost(engine, column, value);
     }
     return nothing;
 }
@@ -115,7 +131,14 @@ BoundSql dateCondition(const QString &column, Operator op, const QDate &day)
     const QString end = Convert::isoDate(day.addDays(1));
     switch (op) {
     case Operator::Like:
-    case Operator::Equal: return {QStringLiteral("(%1 and %2 >= ? and %2 < ?)").arg(isDate, column), {start, end}};
+    case Operator::Equal:
+        // The day's range, which the column's index serves. The same range on
+        // its first ten characters holds for every row in it; it tells a
+        // server's planner how few rows a day holds, which it would guess too
+        // many of and look for them along the whole list in its order.
+        return {QStringLiteral("(%1 and %2 >= ? and %2 < ? and substr(%2, 1, 10) >= ? and substr(%2, 1, 10) < ?)")
+                    .arg(isDate, column),
+                {start, end, start, end}};
     case Operator::NotLike:
     case Operator::NotEqual: return {QStringLiteral("(%1 and (%2 < ? or %2 >= ?))").arg(isDate, column), {start, end}};
     case Operator::From: return {QStringLiteral("(%1 and %2 >= ?)").arg(isDate, column), {start}};
@@ -124,18 +147,21 @@ BoundSql dateCondition(const QString &column, Operator op, const QDate &day)
     return nothing;
 }
 
-BoundSql numberCondition(const QString &column, Operator op, double value)
+BoundSql numberCondition(const QString &column, Kind kind, Operator op, double value)
 {
-    // The stored value as a whole number, a half going to the even neighbour;
-    // nothing for a value that is no number.
-    const QString whole = Dialect::wholeNumber(Dialect::inUse(), column);
+    // The stored value as a number (a whole number, a half going to the even
+    // neighbour, where the field is so compared); nothing for a value that is
+    // no number. The typed number keeps its decimals on both engines.
+    const Dialect::Engine engine = Dialect::inUse();
+    const QString stored = kind == Kind::Number ? Dialect::wholeNumber(engine, column) : Dialect::number(engine, column);
+    const QString typed = Dialect::asReal(engine, QStringLiteral("?"));
     switch (op) {
     case Operator::Like:
-    case Operator::Equal: return {whole + QStringLiteral(" = ?"), {value}};
+    case Operator::Equal: return {stored + QStringLiteral(" = ") + typed, {value}};
     case Operator::NotLike:
-    case Operator::NotEqual: return {whole + QStringLiteral(" <> ?"), {value}};
-    case Operator::From: return {whole + QStringLiteral(" >= ?"), {value}};
-    case Operator::To: return {whole + QStringLiteral(" <= ?"), {value}};
+    case Operator::NotEqual: return {stored + QStringLiteral(" <> ") + typed, {value}};
+    case Operator::From: return {stored + QStringLiteral(" >= ") + typed, {value}};
+    case Operator::To: return {stored + QStringLiteral(" <= ") + typed, {value}};
     }
     return nothing;
 }
@@ -162,10 +188,12 @@ Outcome search(ListMode mode, const QString &fieldCaption, const QString &operat
         return {Problem::None, list.narrowed(nothing)};
     const QString column = QLatin1String(field->column);
     switch (field->kind) {
-    case Kind::Text: return {Problem::None, list.narrowed(textCondition(column, *op, value))};
-    case Kind::Number: {
-        const auto number = Convert::toNumber(value);
-        return {Problem::None, list.narrowed(number ? numberCondition(column, *op, *number) : nothing)};
+    case Kind::Text: return {Problem::None, list.narrowed(textCondition(mode, column, *op, value))};
+    case Kind::Number:
+    case Kind::StoredNumber: {
+        // Read as every typed number is: "１２" is 12, "1,000" no number.
+        const auto number = Convert::typedNumber(value);
+        return {Problem::None, list.narrowed(number ? numberCondition(column, field->kind, *op, number->value) : nothing)};
     }
     case Kind::Date: {
         const auto day = Convert::toDate(value);

@@ -53,17 +53,24 @@ QString forFile(const QString &dataFolder, const QString &databaseFile)
     return steps.join(QLatin1Char('\n'));
 }
 
-QString forServer()
+QString forServer(const QString &dump)
 {
+    const QString shown = QDir::toNativeSeparators(dump);
     return QStringList{
         QStringLiteral("数据库在 PostgreSQL 服务器上，备份（*.dump）要在服务器上放回："),
+        QStringLiteral("退出时的备份在本机的 %1；更早的备份也在同一文件夹中，文件名里是备份的时间（clcrm-时间.dump）。")
+            .arg(shown),
+        QStringLiteral("备份文件只有本机的账户能读取（权限 0600）。"),
         QStringLiteral("1. 在每台收银机上关闭本程序。"),
-        QStringLiteral("2. 在服务器上重新建立数据库，再以店铺的角色 clcrm 恢复备份："),
+        QStringLiteral("2. 把备份文件复制到服务器上（服务器就是本机时不用复制），例如："),
+        QStringLiteral("    scp %1 用户名@服务器:clcrm.dump").arg(forShell(shown)),
+        QStringLiteral("3. 在服务器上，在 clcrm.dump 所在的文件夹中，重新建立数据库，再以店铺的角色 clcrm 恢复备份："),
         QStringLiteral("    sudo -u postgres dropdb clcrm"),
         QStringLiteral("    sudo -u postgres createdb -O clcrm -E UTF8 -T template0 clcrm"),
         QStringLiteral("    sudo -u postgres pg_restore --no-owner --role=clcrm -d clcrm < clcrm.dump"),
+        QStringLiteral("   备份文件用 < 交给 pg_restore：postgres 账户不能读取别的账户权限 0600 的文件。"),
         QStringLiteral("   不加 --role=clcrm，数据表就属于 postgres，各收银机都会被拒绝访问（permission denied）。"),
-        QStringLiteral("3. 再启动各收银机上的程序。"),
+        QStringLiteral("4. 再启动各收银机上的程序。"),
     }.join(QLatin1Char('\n'));
 }
 

@@ -12,7 +12,8 @@ namespace RestoreSteps {
 // backups are in the data folder's bak/ either way.
 QString forFile(const QString &dataFolder, const QString &databaseFile);
 
-// For a database on a PostgreSQL server: its dumps go back on the server.
-QString forServer();
+// For a database on a PostgreSQL server: its dumps, the newest at `dump`
+// on this machine, are copied to the server and go back there.
+QString forServer(const QString &dump);
 
 } // namespace RestoreSteps

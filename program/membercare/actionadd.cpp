@@ -4,6 +4,8 @@
 #include "interactionrecord.h"
 #include "memberboxes.h"
 
+#include "sales/salerecord.h"
+
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
@@ -83,12 +85,16 @@ void ActionAdd::save()
     Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
-    Result written;
-    if (!UnsureSave::run(this, written,
-                         [&] { return InteractionRecord::insert(db, v, appState().OperatorName, today); }))
+    CareRows::Inserted written;
+    if (!UnsureSave::run(this, written, [&] { return InteractionRecord::insert(db, v, appState().OperatorName, today); }))
         return;
+    if (written.outcome == CareRows::Inserted::Outcome::NoMember) {
+        // The member was deleted meanwhile: nothing is stored for nobody.
+        Messages::information(this, SaleRecord::noMemberMessage());
+        return;
+    }
     if (!written) {
-        writeFailed(written.error);
+        writeFailed(written.result.error);
         return;
     }
     close();

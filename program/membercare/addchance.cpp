@@ -84,6 +84,9 @@ void AddChance::save()
     case PointsExchange::Outcome::NotEnoughPoints:
         Messages::information(this, PointsExchange::notEnoughPoints());
         return;
+    case PointsExchange::Outcome::MemberGone:
+        writeFailed(PointsExchange::memberGone());
+        return;
     case PointsExchange::Outcome::Failed:
         writeFailed(outcome.error);
         return;

@@ -1,5 +1,7 @@
 #include "carerows.h"
 
+#include "sales/salerecord.h"
+
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
 
@@ -34,6 +36,32 @@ Result update(Db::Connection db, const RowValues &row, qint64 id)
     if (q.numRowsAffected() < 1)
         return Result::failed(Reason::recordGone());
     return Result::done(id);
+}
+
+Inserted insertForMember(Db::Connection db, const RowValues &row, const QString &member)
+{
+    bool number = false;
+    const qint64 key = member.trimmed().toLongLong(&number);
+    if (!number)
+        return {Inserted::Outcome::NoMember, {}};
+    if (!db.isValid())
+        return {Inserted::Outcome::Failed, Result::failed(Reason::noDatabase())};
+    return Db::retried(db, [&]() -> Inserted {
+        Db::Transaction transaction(db, Db::Lock::Immediate);
+        if (!transaction.isActive())
+            return {Inserted::Outcome::Failed, transaction.failure()};
+        const auto exists = SaleRecord::memberExists(db, key);
+        if (!exists)
+            return {Inserted::Outcome::Failed, Result::failed(Reason::readFailed())};
+        if (!*exists)
+            return {Inserted::Outcome::NoMember, {}};
+        const Result written = Db::insert(db, row.insertSql());
+        if (!written)
+            return {Inserted::Outcome::Failed, written};
+        if (const Result committed = transaction.commit(); !committed)
+            return {Inserted::Outcome::Failed, committed};
+        return {Inserted::Outcome::Saved, written};
+    });
 }
 
 } // namespace CareRows

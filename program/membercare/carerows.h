@@ -18,4 +18,17 @@ std::optional<QSqlRecord> byId(Db::Connection db, const QString &table, qint64 i
 // Rewrites the row whose id is `id`; a row deleted meanwhile is a failure.
 Result update(Db::Connection db, const RowValues &row, qint64 id);
 
+// Appends a record of the member whose key (HY_ID) is `member`, in one
+// transaction with the look whether that member is there: a member deleted
+// meanwhile (by this counter or another) gets no record that names nobody.
+struct Inserted
+{
+    enum class Outcome { Saved, NoMember, Failed };
+    Outcome outcome = Outcome::Failed;
+    Result result; // the new record's id when saved, why when failed
+
+    explicit operator bool() const { return outcome == Outcome::Saved; }
+};
+Inserted insertForMember(Db::Connection db, const RowValues &row, const QString &member);
+
 } // namespace CareRows

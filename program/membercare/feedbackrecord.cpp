@@ -83,11 +83,11 @@ CareCheck checkEdit(const FormValues &values, const QString &userRights, const Q
     return checkDates(values, today, QStringLiteral("服务结束时间非法"));
 }
 
-Result insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today)
+CareRows::Inserted insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today)
 {
     RowValues row = columns(values, today, Write::Insert);
     row.setValue(QStringLiteral("service_CZZ"), operatorName);
-    return Db::insert(db, row.insertSql());
+    return CareRows::insertForMember(db, row, values.value(QStringLiteral("KH_ID")));
 }
 
 Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "carecheck.h"
+#include "carerows.h"
 
 #include "shared/data/formvalues.h"
 #include "shared/data/result.h"
@@ -28,8 +29,9 @@ CareCheck checkAdd(const FormValues &values, const QDate &today);
 // then the two dates.
 CareCheck checkEdit(const FormValues &values, const QString &userRights, const QDate &today);
 
-// Appends the feedback, owned by `operatorName`; blank dates store none.
-Result insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today);
+// Appends the feedback, owned by `operatorName`, when its member is there
+// (NoMember otherwise); blank dates store none.
+CareRows::Inserted insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today);
 // Rewrites feedback `id`; blank dates, field4 and the owner keep their
 // stored values.
 Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today);

@@ -73,11 +73,11 @@ CareCheck checkEdit(const FormValues &values, const QString &userRights, const Q
     return checkFollowUp(values, today);
 }
 
-Result insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today)
+CareRows::Inserted insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today)
 {
     RowValues row = columns(values, today, Write::Insert);
     row.setValue(QStringLiteral("Action_CZZ"), operatorName);
-    return Db::insert(db, row.insertSql());
+    return CareRows::insertForMember(db, row, values.value(QStringLiteral("KH_ID")));
 }
 
 Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today)

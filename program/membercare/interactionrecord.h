@@ -1,6 +1,7 @@
 #pragma once
 
 #include "carecheck.h"
+#include "carerows.h"
 
 #include "shared/data/formvalues.h"
 #include "shared/data/result.h"
@@ -25,8 +26,9 @@ CareCheck checkAdd(const FormValues &values, const QDate &today);
 // The detail dialog's: the right e_acti first, then the same.
 CareCheck checkEdit(const FormValues &values, const QString &userRights, const QDate &today);
 
-// Appends the interaction, owned by `operatorName`; the result carries its id.
-Result insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today);
+// Appends the interaction, owned by `operatorName`, when its member is
+// there (NoMember otherwise); the result carries its id.
+CareRows::Inserted insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today);
 // Rewrites interaction `id`; field4 and the owner keep their stored values.
 // A follow-up switched off empties its time.
 Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today);

@@ -36,24 +36,33 @@ QString notEnoughPoints()
     return QStringLiteral("会员积分不足，无法兑换");
 }
 
+QString memberGone()
+{
+    return QStringLiteral("会员已不存在，可能已被删除");
+}
+
+namespace {
+
+// The points used, a whole number of 16 bits.
+NumberBox pointsBox()
+{
+    return {QStringLiteral("使用积分"), NumberRange::int16(), false, {}, QStringLiteral("使用积分不能为空")};
+}
+
+} // namespace
+
 CareCheck check(const FormValues &values)
 {
     if (values.value(QStringLiteral("CustName")).trimmed().isEmpty())
         return CareCheck::stop(QStringLiteral("客户不能为空"));
     if (values.value(QStringLiteral("chance_title")).trimmed().isEmpty())
         return CareCheck::stop(QStringLiteral("兑换礼品不能为空"));
-    const auto typed = Convert::toNumber(values.value(QStringLiteral("Chance_No")));
-    if (!typed)
-        return CareCheck::stop(QStringLiteral("使用积分不能为空"));
+    const NumberBox::Read points = pointsBox().read(values.value(QStringLiteral("Chance_No")));
+    if (!points.refusal.isEmpty())
+        return CareCheck::stop(points.refusal);
     // Nothing or a negative amount would give the member points.
-    const auto whole = Convert::roundToWhole(*typed);
-    if (!whole || *whole <= 0)
+    if (*points.number <= 0)
         return CareCheck::stop(QStringLiteral("使用积分必须大于0"));
-    // The points are taken as a 16-bit whole number: more is named, not
-    // taken for a shortage of points.
-    const QString tooMany = NumberRange::int16().refusal(QStringLiteral("使用积分"), values.value(QStringLiteral("Chance_No")));
-    if (!tooMany.isEmpty())
-        return CareCheck::stop(tooMany);
     if (values.value(QStringLiteral("KH_ID")).isEmpty())
         return CareCheck::stop(QStringLiteral("会员没选定"));
     return CareCheck::pass();
@@ -61,14 +70,17 @@ CareCheck check(const FormValues &values)
 
 std::optional<qint16> pointsUsed(const QString &typed)
 {
-    return Convert::textToInt16(typed);
+    const auto points = pointsBox().read(typed).number;
+    return points ? Convert::toInt16(*points) : std::nullopt;
 }
 
 static Outcome saveOnce(Db::Connection db, const FormValues &values, const QString &operatorName)
 {
     const auto points = pointsUsed(values.value(QStringLiteral("Chance_No")));
     const auto member = CareMember::keyOf(values.value(QStringLiteral("KH_ID")));
-    if (!points || *points <= 0 || !member)
+    if (!member)
+        return {Outcome::MemberGone, {}, 0};
+    if (!points || *points <= 0)
         return {Outcome::NotEnoughPoints, {}, 0};
     if (!db.isValid())
         return failed(Result::failed(Reason::noDatabase()));
@@ -83,13 +95,18 @@ static Outcome saveOnce(Db::Connection db, const FormValues &values, const QStri
     if (!lower.exec({QStringLiteral("update company set HY_JF = %1 - ? where HY_ID = ? and %1 >= ?").arg(pointsHeld(db)),
                      {int(*points), *member, int(*points)}}))
         return failed(Db::writeFailure(lower));
-    if (lower.numRowsAffected() < 1)
-        return {Outcome::NotEnoughPoints, {}, 0};
+    if (lower.numRowsAffected() < 1) {
+        const auto exists = Db::scalar(db, {QStringLiteral("select count(*) from company where HY_ID = ?"), {*member}});
+        if (!exists)
+            return failed(Result::failed(Reason::readFailed()));
+        return {exists->toLongLong() > 0 ? Outcome::NotEnoughPoints : Outcome::MemberGone, {}, 0};
+    }
 
     RowValues row(table());
     row.setValue(QStringLiteral("chance_title"), values.value(QStringLiteral("chance_title")));
     row.setValue(QStringLiteral("companyid"), *member);
-    row.setText(QStringLiteral("Chance_No"), values.value(QStringLiteral("Chance_No")));
+    // The number, never the text typed: lists compare it as one.
+    row.setValue(QStringLiteral("Chance_No"), QString::number(*points));
     row.setText(QStringLiteral("createtime"), values.value(QStringLiteral("salesdate")));
     row.setValue(QStringLiteral("description"), values.value(QStringLiteral("QtContent")));
     row.setValue(QStringLiteral("chance_GK"),

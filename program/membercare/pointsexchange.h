@@ -18,26 +18,29 @@ const TableDef &table();
 
 // The message of an exchange the member's points do not cover.
 QString notEnoughPoints();
+// The message of an exchange for a member deleted meanwhile.
+QString memberGone();
 
-// The input checks, in order: a member name, a gift, a number of points,
-// more than nothing, a member id.
+// The input checks, in order: a member name, a gift, the points (a whole
+// number of 16 bits, read as a NumberBox: "使用积分不能为空",
+// "使用积分不是数值", "使用积分必须是整数（…）"), more than nothing, a member id.
 CareCheck check(const FormValues &values);
 
-// The points a typed amount takes from the member: the nearest whole number,
-// a half to the even neighbour ("2.5" takes 2, "3.5" takes 4); nothing when
-// it is not a number or does not fit 16 bits.
+// The points a typed amount takes from the member; nothing when check()
+// would refuse the box.
 std::optional<qint16> pointsUsed(const QString &typed);
 
 struct Outcome
 {
-    enum Kind { Saved, NotEnoughPoints, Failed } kind = Failed;
+    enum Kind { Saved, NotEnoughPoints, MemberGone, Failed } kind = Failed;
     QString error; // why the write failed
     qint64 newId = 0;
 };
 
-// Lowers the member's points by the points used and stores the exchange, in
-// one transaction. The points are lowered only while enough remain (a member
-// with no points value has none); otherwise, and when the member is gone,
+// Lowers the member's points by the points used and stores the exchange
+// with the points as a number, in one transaction. The points are lowered
+// only while enough remain (a member with no points value has none);
+// otherwise (NotEnoughPoints), and when the member is gone (MemberGone),
 // nothing is written. Run after check() has passed.
 Outcome save(Db::Connection db, const FormValues &values, const QString &operatorName);
 

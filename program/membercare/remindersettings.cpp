@@ -2,6 +2,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/drivesettings.h"
+#include "shared/data/numberrange.h"
 
 #include <QVariantMap>
 
@@ -17,6 +18,17 @@ struct Pair
 
 constexpr Pair switches[] = {{"Sys_alert", "Sys_alert"}, {"srtx", "SRtx"}, {"HYTX", "HYTX"}, {"DQTX", "DQTX"}};
 constexpr Pair numbers[] = {{"Text1", "SRday"}, {"Text2", "HYJE"}, {"Text3", "DQday"}};
+
+// The boxes of `numbers`, in order: two day counts, whole numbers as the
+// reminders read them, and an amount. Text that is no number, an empty box
+// among it, has the dialog's own words.
+QList<NumberBox> numberBoxes()
+{
+    const QString illegal = QStringLiteral("设置中含非法数字");
+    return {{QStringLiteral("生日提醒天数"), NumberRange::int32(), false, illegal, illegal},
+            {QStringLiteral("余额提醒金额"), *NumberRange::ofColumn(ColumnKind::Money), false, illegal, illegal},
+            {QStringLiteral("到期提醒天数"), NumberRange::int32(), false, illegal, illegal}};
+}
 
 } // namespace
 
@@ -35,9 +47,11 @@ std::optional<FormValues> load(Db::Connection db)
 
 CareCheck check(const FormValues &values)
 {
-    for (const Pair &p : numbers) {
-        if (!Convert::isNumber(values.value(QLatin1String(p.control))))
-            return CareCheck::stop(QStringLiteral("设置中含非法数字"));
+    const QList<NumberBox> boxes = numberBoxes();
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (const QString refused = boxes.at(i).read(values.value(QLatin1String(numbers[i].control))).refusal;
+            !refused.isEmpty())
+            return CareCheck::stop(refused);
     }
     return CareCheck::pass();
 }
@@ -53,8 +67,12 @@ Result save(Db::Connection db, const FormValues &values)
     for (const Pair &p : switches)
         columns.insert(QLatin1String(p.column),
                        DriveInfo::switchText(values.value(QLatin1String(p.control)) == QLatin1String("1")));
-    for (const Pair &p : numbers)
-        columns.insert(QLatin1String(p.column), values.value(QLatin1String(p.control)).trimmed());
+    // The numbers, never the texts typed: the reminders compare them as numbers.
+    const QList<NumberBox> boxes = numberBoxes();
+    for (int i = 0; i < boxes.size(); ++i) {
+        const auto number = boxes.at(i).read(values.value(QLatin1String(numbers[i].control))).number;
+        columns.insert(QLatin1String(numbers[i].column), number ? Convert::plainNumber(*number) : QString());
+    }
     return DriveInfo::write(db, columns);
 }
 

@@ -17,10 +17,12 @@ namespace ReminderSettings {
 // The stored switches and texts; nothing when the settings row cannot be read.
 std::optional<FormValues> load(Db::Connection db);
 
-// Each of the three boxes must hold a number.
+// Each of the three boxes must hold a number (else "设置中含非法数字"), the
+// day counts whole ones (NumberBox).
 CareCheck check(const FormValues &values);
 
-// Writes the switches and the three texts as typed.
+// Writes the switches and the three numbers as plain text ("7", "9.5"), after
+// check() let them pass.
 Result save(Db::Connection db, const FormValues &values);
 
 // Whether the values switch the reminders on.

@@ -3,6 +3,8 @@
 #include "feedbackrecord.h"
 #include "memberboxes.h"
 
+#include "sales/salerecord.h"
+
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/conversions.h"
@@ -40,11 +42,16 @@ void ServiceAdd::save()
     Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
-    Result written;
+    CareRows::Inserted written;
     if (!UnsureSave::run(this, written, [&] { return FeedbackRecord::insert(db, v, appState().OperatorName, today); }))
         return;
+    if (written.outcome == CareRows::Inserted::Outcome::NoMember) {
+        // The member was deleted meanwhile: nothing is stored for nobody.
+        Messages::information(this, SaleRecord::noMemberMessage());
+        return;
+    }
     if (!written) {
-        writeFailed(written.error);
+        writeFailed(written.result.error);
         return;
     }
     close();

@@ -5,6 +5,7 @@
 #include "shared/data/dialect.h"
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
+#include "shared/data/textfold.h"
 
 #include <QSqlError>
 
@@ -21,34 +22,55 @@ QString quoted(const QString &name)
     return Dialect::name(name);
 }
 
-// The refusal of a typed number beyond what its column holds; empty otherwise.
-QString outOfRange(const TableDef &table, const ListDef &list, int column, const QString &typed)
+// How a number box of the list reads what was typed: the add's boxes by
+// their names, a grid cell likewise.
+NumberBox numberBox(const TableDef &table, const ListDef &list, int column)
 {
-    const auto range = NumberRange::ofColumn(table, list.columns.at(column));
-    return range ? range->refusal(list.boxNames.value(column, list.columns.at(column)), typed) : QString();
+    return {list.boxNames.value(column, list.columns.at(column)),
+            NumberRange::ofColumn(table, list.columns.at(column)).value_or(NumberRange())};
 }
 
-// Whether a row other than `exceptId` holds the name, compared as the
-// database compares names (letter case ignored); an empty name matches a row
-// without one. A failure when it cannot be read.
-Result nameFree(Db::Connection db, const ListDef &list, const QString &typed, qint64 exceptId)
+// The names of `column` that `name` reads as, by the program's rule
+// (TextFold::nameKey): each different stored text once. `exceptId` leaves
+// out the list's own row when the table is the list's.
+std::optional<QStringList> namesReadingAs(Db::Connection db, const QString &table, const QString &column,
+                                          const QString &name, qint64 exceptId = -1)
 {
-    const QString name = quoted(list.columns.at(0));
-    const auto held = Db::scalar(db, {QStringLiteral("select count(*) from %1 where (%2 = ? or (%2 is null and ? = ''))"
-                                                     " and id <> ?")
-                                          .arg(quoted(list.table), name),
-                                      {typed, typed, exceptId}});
+    Db::Query q(db);
+    const bool ownRows = exceptId >= 0;
+    // Each text as stored: the engines' own comparison would take "vip" and
+    // "VIP" for one.
+    const QString sql = ownRows ? QStringLiteral("select %1 from %2 where id <> ?")
+                                : QStringLiteral("select distinct %1 from %2");
+    const QString exact = Dialect::exact(Dialect::of(db), quoted(column));
+    if (!q.exec({sql.arg(exact, quoted(table)), ownRows ? QVariantList{exceptId} : QVariantList{}}))
+        return std::nullopt;
+    const QString key = TextFold::nameKey(name);
+    QStringList out;
+    while (q.next()) {
+        const QString held = q.value(0).toString();
+        if (TextFold::nameKey(held) == key && !out.contains(held))
+            out << held;
+    }
+    return out;
+}
+
+// Whether a row other than `exceptId` holds the name, compared by the
+// program's rule on both engines. A failure when it cannot be read.
+Result nameFree(Db::Connection db, const ListDef &list, const QString &name, qint64 exceptId)
+{
+    const auto held = namesReadingAs(db, list.table, list.columns.at(0), name, exceptId);
     if (!held)
         return Result::failed(Reason::readFailed());
-    return held->toLongLong() > 0 ? Result::failed(nameTaken()) : Result::done();
+    return held->isEmpty() ? Result::done() : Result::failed(nameTaken());
 }
 
-Result addOnce(Db::Connection db, const ListDef &list, const RowValues &row, const QString &typed)
+Result addOnce(Db::Connection db, const ListDef &list, const RowValues &row, const QString &name)
 {
     Db::Transaction transaction(db, Db::Lock::Immediate);
     if (!transaction.isActive())
         return transaction.failure();
-    if (const Result free = nameFree(db, list, typed, 0); !free)
+    if (const Result free = nameFree(db, list, name, 0); !free)
         return free;
     const Result added = Db::insert(db, row.insertSql());
     if (!added)
@@ -57,32 +79,41 @@ Result addOnce(Db::Connection db, const ListDef &list, const RowValues &row, con
     return committed ? added : committed;
 }
 
-Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QString &typed)
+Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QString &name)
 {
-    const QString name = quoted(list.columns.at(0));
+    const QString column = quoted(list.columns.at(0));
     const QString table = quoted(list.table);
     Db::Transaction transaction(db, Db::Lock::Immediate);
     if (!transaction.isActive())
         return transaction.failure();
     // Two rows of one name would merge: their records could not be told apart.
-    if (const Result free = nameFree(db, list, typed, id); !free)
+    if (const Result free = nameFree(db, list, name, id); !free)
         return free;
     Db::Query old(db);
-    if (!old.exec({QStringLiteral("select %1 from %2 where id = ?").arg(name, table), {id}}))
+    if (!old.exec({QStringLiteral("select %1 from %2 where id = ?").arg(column, table), {id}}))
         return Result::failed(Reason::readFailed(), DbTrouble::said(old.lastError()));
     if (!old.next())
         return Result::failed(Reason::recordGone());
     const QString oldName = old.value(0).toString();
     old.finish();
     RowValues row(*tableOf(list));
-    row.setValue(list.columns.at(0), typed);
+    row.setValue(list.columns.at(0), name);
     if (const Result renamed = Db::run(db, row.updateSql({QStringLiteral("id = ?"), {id}})); !renamed)
         return renamed;
-    if (!oldName.isEmpty()) {
-        for (const Holder &holder : list.holders) {
-            const Result carried = Db::run(db, {QStringLiteral("update %1 set %2 = ? where %2 = ?")
-                                                    .arg(quoted(holder.table), quoted(holder.column)),
-                                                {typed, oldName}});
+    // Records that hold the old name, read by the same rule, take the new
+    // one; an empty old name, which records without a value share, is
+    // carried nowhere.
+    if (TextFold::nameKey(oldName).isEmpty())
+        return transaction.commit();
+    for (const Holder &holder : list.holders) {
+        const auto held = namesReadingAs(db, holder.table, holder.column, oldName);
+        if (!held)
+            return Result::failed(Reason::readFailed());
+        for (const QString &text : *held) {
+            const Result carried = Db::run(db, {QStringLiteral("update %1 set %2 = ? where %3 = ?")
+                                                    .arg(quoted(holder.table), quoted(holder.column),
+                                                         Dialect::exact(Dialect::of(db), quoted(holder.column))),
+                                                {name, text}});
             if (!carried)
                 return carried;
         }
@@ -102,6 +133,7 @@ const ListDef &memberTypes()
     static const ListDef list{QStringLiteral("client_type"),
                               {QStringLiteral("client_type"), QStringLiteral("zkrate"), QStringLiteral("jfxx"),
                                QStringLiteral("jfsx")},
+                              QStringLiteral("会员类别不能为空"),
                               {QString(), QStringLiteral("折扣率"), QStringLiteral("消费下限"), QStringLiteral("消费上限")},
                               {{QStringLiteral("company"), QStringLiteral("HY_LB")}}};
     return list;
@@ -110,7 +142,8 @@ const ListDef &memberTypes()
 const ListDef &consumptionModes()
 {
     // No record takes its text: the members' 消费模式 is a card kind.
-    static const ListDef list{QStringLiteral("clientsource"), {QStringLiteral("clientsource")}};
+    static const ListDef list{QStringLiteral("clientsource"), {QStringLiteral("clientsource")},
+                              QStringLiteral("消费模式不能为空")};
     return list;
 }
 
@@ -118,6 +151,7 @@ const ListDef &interactionTypes()
 {
     static const ListDef list{QStringLiteral("regarding"),
                               {QStringLiteral("regarding")},
+                              QStringLiteral("交往类型不能为空"),
                               {},
                               {{QStringLiteral("KH_ACT"), QStringLiteral("ActionType")}}};
     return list;
@@ -127,6 +161,7 @@ const ListDef &feedbackTypes()
 {
     static const ListDef list{QStringLiteral("servertype"),
                               {QStringLiteral("servertype")},
+                              QStringLiteral("反馈类型不能为空"),
                               {},
                               {{QStringLiteral("service"), QStringLiteral("service_type")}}};
     return list;
@@ -156,17 +191,18 @@ Result add(Db::Connection db, const ListDef &list, const QStringList &typed)
     const TableDef *table = tableOf(list);
     if (!db.isValid() || !table)
         return Result::failed(Reason::noDatabase());
+    const QString name = typed.value(0).trimmed();
+    if (name.isEmpty())
+        return Result::failed(list.emptyName);
     RowValues row(*table);
-    for (int i = 0; i < list.columns.size() && i < typed.size(); ++i) {
-        if (i == 0) {
-            row.setValue(list.columns.at(i), typed.at(i));
-            continue;
-        }
-        if (const QString tooLarge = outOfRange(*table, list, i, typed.at(i)); !tooLarge.isEmpty())
-            return Result::failed(tooLarge);
-        row.setText(list.columns.at(i), typed.at(i));
+    row.setValue(list.columns.at(0), name);
+    for (int i = 1; i < list.columns.size() && i < typed.size(); ++i) {
+        const NumberBox::Read read = numberBox(*table, list, i).read(typed.at(i));
+        if (!read.refusal.isEmpty())
+            return Result::failed(read.refusal);
+        row.setValue(list.columns.at(i), *read.number);
     }
-    return Db::retried(db, [&] { return addOnce(db, list, row, typed.value(0)); });
+    return Db::retried(db, [&] { return addOnce(db, list, row, name); });
 }
 
 Result update(Db::Connection db, const ListDef &list, qint64 id, int column, const QString &typed)
@@ -176,13 +212,17 @@ Result update(Db::Connection db, const ListDef &list, qint64 id, int column, con
         return Result::failed(Reason::noDatabase());
     if (column < 0 || column >= list.columns.size())
         return Result::failed(Reason::writeFailed());
-    if (column == 0)
-        return Db::retried(db, [&] { return renameOnce(db, list, id, typed); });
-    if (const QString tooLarge = outOfRange(*table, list, column, typed); !tooLarge.isEmpty())
-        return Result::failed(tooLarge);
+    if (column == 0) {
+        const QString name = typed.trimmed();
+        if (name.isEmpty())
+            return Result::failed(list.emptyName);
+        return Db::retried(db, [&] { return renameOnce(db, list, id, name); });
+    }
+    const NumberBox::Read read = numberBox(*table, list, column).read(typed);
+    if (!read.refusal.isEmpty())
+        return Result::failed(read.refusal);
     RowValues row(*table);
-    if (!row.setText(list.columns.at(column), typed))
-        return Result::failed(QStringLiteral("请输入数字"));
+    row.setValue(list.columns.at(column), *read.number);
     return Db::run(db, row.updateSql({QStringLiteral("id = ?"), {id}}));
 }
 

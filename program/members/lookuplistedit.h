@@ -21,12 +21,14 @@ struct Holder
 };
 
 // An edited list: its table and the columns its editor shows after the key
-// "id", the first the name; the names of its number boxes, by column (the
-// name's own entry unused); and the columns that hold its names.
+// "id", the first the name; the refusal of an empty name; the names of its
+// number boxes, by column (the name's own entry unused); and the columns
+// that hold its names.
 struct ListDef
 {
     QString table;
     QStringList columns;
+    QString emptyName;
     QStringList boxNames = {};
     QList<Holder> holders = {};
 };
@@ -43,20 +45,23 @@ std::optional<QList<QVariantList>> rows(Db::Connection db, const ListDef &list);
 // The refusal of a name the list holds already: "该名称已存在".
 QString nameTaken();
 
-// Appends a row from the typed texts, one per column: the name as typed, a
-// number that does not convert leaves its column at its default; a number
-// beyond what its column holds refuses the row, naming the box and its range;
-// a name the list holds already (letter case ignored, as the database
-// compares names) is refused with nameTaken().
+// Names are kept without the blanks around them, and compared by the
+// program's own rule on both engines (TextFold::nameKey: letter case by
+// Unicode case folding, full-width forms as plain ones).
+
+// Appends a row from the typed texts, one per column: the name, refused
+// with list.emptyName when nothing is left of it and with nameTaken() when
+// the list holds it already; each number read as a NumberBox named by its
+// box, refused naming it when its column cannot take it.
 Result add(Db::Connection db, const ListDef &list, const QStringList &typed);
 
 // Changes one value (column index into list.columns) of the row with the
-// key. A number column refuses what is no number or lies beyond its range.
-// The name is stored as typed, and in one transaction every record that
-// held the old name (compared as the database compares texts) takes the new
-// one; an empty old name, which records without a value share, is carried
-// nowhere. A name another row holds already (letter case ignored) is refused
-// with nameTaken(): the two would merge for good.
+// key. A number column refuses what is no number or cannot be kept, as the
+// add does. A rename follows the add's rules (list.emptyName, nameTaken():
+// two rows of one name would merge for good), and in one transaction every
+// record that held the old name (read by the same rule) takes the new one;
+// an empty old name, which records without a value share, is carried
+// nowhere.
 Result update(Db::Connection db, const ListDef &list, qint64 id, int column, const QString &typed);
 
 enum class Removal { Deleted, NotFound, Failed };

@@ -57,7 +57,6 @@ Layout::Table controls(int width, int height, const QString &nameCaption, const 
 LookupListEditor::LookupListEditor(const Design &design, QWidget *parent)
     : SkinnedDialog(QString::fromUtf8(design.caption), design.widthTwips, design.heightTwips, "Image1", "Image2", parent)
     , m_list(design.list)
-    , m_emptyName(QString::fromUtf8(design.emptyName))
     , m_added(QString::fromUtf8(design.added))
     , m_gridColumns(design.gridColumns)
 {
@@ -97,11 +96,6 @@ void LookupListEditor::DataGridFresh()
 
 void LookupListEditor::addRow()
 {
-    // Only an empty name is refused; a name of blanks is a name.
-    if (m_name->text().isEmpty()) {
-        Messages::information(this, m_emptyName);
-        return;
-    }
     QStringList typed{m_name->text()};
     for (const QLineEdit *number : std::as_const(m_numbers))
         typed << number->text();
@@ -120,7 +114,7 @@ void LookupListEditor::addRow()
 void LookupListEditor::refused(const QString &reason)
 {
     // A name the list holds is the operator's to change, as an empty one is.
-    if (reason == LookupListEdit::nameTaken())
+    if (reason == LookupListEdit::nameTaken() || reason == m_list.emptyName)
         Messages::information(this, reason);
     else
         Messages::saveFailed(this, reason);

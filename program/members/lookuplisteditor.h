@@ -44,7 +44,6 @@ protected:
         const char *nameCaption;
         QList<NumberBox> numberBoxes; // further columns of an add, in list order
         QList<GridColumn> gridColumns; // the list's columns after the key
-        const char *emptyName;
         const char *added;
     };
     LookupListEditor(const Design &design, QWidget *parent);
@@ -54,7 +53,6 @@ private:
     void refused(const QString &reason);
 
     const LookupListEdit::ListDef &m_list;
-    QString m_emptyName;
     QString m_added;
     QList<GridColumn> m_gridColumns;
     QLineEdit *m_name;

@@ -4,6 +4,7 @@
 #include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
 
+#include <QSet>
 #include <QSqlError>
 
 namespace MemberHistory {
@@ -20,9 +21,38 @@ Column key(const char *field, int widthTwips = 10)
     return {QStringLiteral("id"), widthTwips, QLatin1String(field)};
 }
 
+// A number text longer than this is scanned for rather than cut into pieces.
+constexpr qsizetype longestCut = 96;
+
+// Every piece of a text, each once: the numbers a call may have for the text
+// to contain its number. Whole characters, never half of one.
+QVariantList piecesOf(const QString &text)
+{
+    const QList<uint> characters = text.toUcs4();
+    QSet<QString> seen;
+    QVariantList pieces;
+    for (qsizetype from = 0; from < characters.size(); ++from) {
+        for (qsizetype length = 1; from + length <= characters.size(); ++length) {
+            const QString piece = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData() + from), length);
+            if (!seen.contains(piece)) {
+                seen.insert(piece);
+                pieces << piece;
+            }
+        }
+    }
+    // A few lengths of statement, each prepared once: the last piece repeated.
+    qsizetype size = 16;
+    while (size < pieces.size())
+        size *= 2;
+    while (!pieces.isEmpty() && pieces.size() < size)
+        pieces << pieces.last();
+    return pieces;
+}
+
 // The statement of a tab's rows: its fields in column order, from its table,
-// for one member. The call log has no member key; its rows are matched by
-// number (see rows()).
+// for one member. The call log has no member key: its rows are those whose
+// number the member's numbers contain (`match`, see phoneText()), found by
+// the call log's index of numbers among the pieces of that text.
 BoundSql rowsSql(Dialect::Engine engine, const TabDef &def, const QVariant &match)
 {
     QStringList fields;
@@ -30,13 +60,23 @@ BoundSql rowsSql(Dialect::Engine engine, const TabDef &def, const QVariant &matc
         if (!c.field.isEmpty())
             fields << c.field;
     }
-    const QString keyField = def.columns.last().field;
-    const QString condition = def.tab == Tab::Calls
-                                  ? QStringLiteral("CallerID <> '' and ") + Dialect::contains(engine, QStringLiteral("?"), QStringLiteral("CallerID"))
-                                  : QStringLiteral("companyid = ?");
-    return {QStringLiteral("select %1 from %2 where %3 order by %4 desc")
-                .arg(fields.join(QStringLiteral(", ")), def.table, condition, keyField),
-            {match}};
+    const QString select = QStringLiteral("select %1 from %2 where ").arg(fields.join(QStringLiteral(", ")), def.table);
+    const QString order = QStringLiteral(" order by %1 desc").arg(def.columns.last().field);
+    if (def.tab != Tab::Calls)
+        return {select + QStringLiteral("companyid = ?") + order, {match}};
+    // The database compares numbers without regard to case: the text is the judge.
+    const QString contained = Dialect::contains(engine, QStringLiteral("?"), QStringLiteral("CallerID"));
+    const QString text = match.toString();
+    if (text.size() > longestCut)
+        return {select + QStringLiteral("CallerID <> '' and ") + contained + order, {match}};
+    QVariantList values = piecesOf(text);
+    if (values.isEmpty())
+        return {select + QStringLiteral("1 = 0") + order, {}};
+    QString marks(2 * values.size() - 1, QLatin1Char(','));
+    for (qsizetype i = 0; i < marks.size(); i += 2)
+        marks[i] = QLatin1Char('?');
+    values << match;
+    return {select + QStringLiteral("CallerID in (%1) and ").arg(marks) + contained + order, values};
 }
 
 } // namespace
@@ -122,6 +162,11 @@ const QList<TabDef> &tabs()
 const TabDef &tab(Tab which)
 {
     return tabs().at(int(which));
+}
+
+BoundSql statement(Dialect::Engine engine, Tab which, const QVariant &match)
+{
+    return rowsSql(engine, tab(which), match);
 }
 
 QString phoneText(const QString &phone, const QString &mobile)

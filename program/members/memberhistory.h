@@ -1,6 +1,8 @@
 #pragma once
 
+#include "shared/data/boundsql.h"
 #include "shared/data/connection.h"
+#include "shared/data/dialect.h"
 
 #include <QList>
 #include <QString>
@@ -37,6 +39,11 @@ const TabDef &tab(Tab tab);
 // each, highest key first; nothing when the rows cannot be read (`error` then
 // says why: "读取数据失败：…").
 std::optional<QList<QVariantList>> rows(Db::Connection db, Tab tab, qint64 memberId, QString *error = nullptr);
+
+// The statement of a tab's rows, the stored values of its columns after
+// "序号", highest key first: `match` is the member's key, or for the calls the
+// text of the member's numbers (phoneText()).
+BoundSql statement(Dialect::Engine engine, Tab tab, const QVariant &match);
 
 // The text the member's calls are looked for in: the telephone and the mobile
 // number, each that is not empty followed by "*", so that a call number

@@ -73,11 +73,11 @@ CheckOutcome check(const FormValues &values, const FormValues &loaded)
         const QString typed = values.value(QLatin1String(column));
         if (loaded.contains(QLatin1String(column)) && loaded.value(QLatin1String(column)).trimmed() == typed.trimmed())
             continue;
-        if (!Convert::isNumber(typed))
-            return stop(QString::fromUtf8(what) + QStringLiteral("并非数字"));
-        const QString tooLarge = NumberRange::ofColumn(table(), QLatin1String(column))->refusal(QString::fromUtf8(what), typed);
-        if (!tooLarge.isEmpty())
-            return stop(tooLarge);
+        const QString notNumber = QString::fromUtf8(what) + QStringLiteral("并非数字");
+        const NumberBox box{QString::fromUtf8(what), *NumberRange::ofColumn(table(), QLatin1String(column)), false,
+                            notNumber, notNumber};
+        if (const QString refused = box.read(typed).refusal; !refused.isEmpty())
+            return stop(refused);
     }
     if (values.value(QStringLiteral("HY_DQTX")) == QLatin1String("1") && values.value(QStringLiteral("HY_BKRQ")).trimmed().isEmpty())
         return stop(QString());

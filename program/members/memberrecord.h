@@ -22,7 +22,9 @@ QString checkTitle();
 
 // The outcome of the input checks: passed, or stopped with the message of the
 // first failing check. Each amount box must hold a number that its column
-// keeps exactly ("余额超出范围（…）" after "余额并非数字"), except one that
+// keeps exactly, read as a NumberBox ("余额并非数字" for text that is no
+// number or an empty box, then "余额最多 4 位小数", "余额超出范围（…）"),
+// except one that
 // still shows what the detail dialog loaded (`loaded`): a stored amount the
 // operator leaves alone never blocks the save (the detail write leaves it
 // out). A stop with an empty message is the silent one ("到期提醒" ticked

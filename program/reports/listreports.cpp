@@ -2,9 +2,12 @@
 
 #include "analysisvalues.h"
 
+#include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 #include "shared/data/rowreader.h"
 #include "shared/data/schema.h"
+#include "shared/data/textmatch.h"
 
 
 namespace ListReports {
@@ -58,6 +61,34 @@ QString cellText(ColumnKind kind, const QVariant &stored)
     case ColumnKind::Text: break;
     }
     return stored.toString();
+}
+
+// The same of a cell as read, without a value made of it in between.
+QString cellText(ColumnKind kind, const RowReader::Cell &cell)
+{
+    switch (cell.kind) {
+    case RowReader::Cell::Kind::Null: return {};
+    case RowReader::Cell::Kind::Blob: return cellText(kind, cell.toVariant());
+    default: break;
+    }
+    switch (kind) {
+    case ColumnKind::Date:
+    case ColumnKind::DateTime: return storedMomentText(cell.toString());
+    case ColumnKind::AutoKey:
+    case ColumnKind::Integer:
+    case ColumnKind::Real:
+    case ColumnKind::Money: {
+        if (cell.kind == RowReader::Cell::Kind::Integer)
+            return numberText(double(cell.integer));
+        if (cell.kind == RowReader::Cell::Kind::Real)
+            return numberText(cell.real);
+        const QString text = cell.toString();
+        const auto n = Convert::toNumber(text);
+        return n ? numberText(*n) : text;
+    }
+    case ColumnKind::Text: break;
+    }
+    return cell.toString();
 }
 
 // One row's cells: its number, then the values as the user reads them.
@@ -121,14 +152,23 @@ BoundSql rechargeQuery(const DateRange &range)
 
 BoundSql memberSalesQuery(const DateRange &range, const QString &filter)
 {
-    BoundSql sql{QStringLiteral("select ") + selectList(memberSales())
-                     + QStringLiteral(" from company a, sales b where a.HY_ID = b.companyid and "),
-                 {}};
+    // The range's consumptions, each one's member found by key. A server's
+    // planner would rather read every member to find those of one day; the
+    // member read beside each consumption (a lateral read it cannot fold into
+    // the join) makes it start from the consumptions, as SQLite does.
+    const QString members =
+        Dialect::inUse() == Dialect::Engine::Postgres
+            ? QStringLiteral(" from sales b cross join lateral (select HY_NO, HY_XM, HY_KLX from company"
+                             " where HY_ID = b.companyid offset 0) a where ")
+            : QStringLiteral(" from company a, sales b where a.HY_ID = b.companyid and ");
+    BoundSql sql{QStringLiteral("select ") + selectList(memberSales()) + members, {}};
     sql = sql + range.condition(QStringLiteral("b.Sal_Date"));
     if (!filter.trimmed().isEmpty()) {
-        // The text as typed, blanks and all.
-        const QString pattern = QLatin1Char('%') + filter + QLatin1Char('%');
-        sql = sql + BoundSql{QStringLiteral(" and (a.HY_NO like ? or a.HY_XM like ?)"), {pattern, pattern}};
+        // The text as typed, blanks and all, '%' and '_' as themselves.
+        const Dialect::Engine engine = Dialect::inUse();
+        const BoundSql number = TextMatch::contains(engine, QStringLiteral("a.HY_NO"), filter);
+        const BoundSql name = TextMatch::contains(engine, QStringLiteral("a.HY_XM"), filter);
+        sql = sql + BoundSql{QStringLiteral(" and (%1 or %2)").arg(number.sql, name.sql), number.values + name.values};
     }
     return sql + QStringLiteral(" order by b.Sal_ID desc");
 }
@@ -185,13 +225,24 @@ std::optional<Table> run(Db::Connection db, const Definition &definition, const 
     Table table;
     Totals totals(definition);
     const int fields = int(definition.columns.size()) - 1;
-    QVariantList values(fields);
+    QList<bool> totalled(fields);
+    for (int i = 0; i < fields; ++i)
+        totalled[i] = definition.columns.at(i + 1).totalled;
+    QVariantList values(fields); // the totalled ones
     QString why;
-    // Every row of the range, read straight from the database.
+    // Every row of the range, read straight from the database, each cell made
+    // its text at once.
     const bool read = RowReader::eachRow(db, query, [&](const QList<RowReader::Cell> &row) {
-        for (int i = 0; i < fields; ++i)
-            values[i] = i < row.size() ? row.at(i).toVariant() : QVariant();
-        table.rows << rowTexts(kinds, int(table.rows.size()) + 1, values);
+        QStringList cells;
+        cells.reserve(fields + 1);
+        cells << QString::number(table.rows.size() + 1);
+        for (int i = 0; i < fields; ++i) {
+            const RowReader::Cell cell = i < row.size() ? row.at(i) : RowReader::Cell();
+            cells << cellText(kinds.at(i), cell);
+            if (totalled.at(i))
+                values[i] = cell.toVariant();
+        }
+        table.rows << cells;
         totals.add(values);
         if (progress && table.rows.size() % Analysis::progressStep == 0)
             progress(table.rows.size());

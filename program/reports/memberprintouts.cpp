@@ -93,11 +93,12 @@ const Band::Report &memberList()
         {QStringLiteral("Section2"),
          375,
          {
-             {Kind::Label, QStringLiteral("客户名称"), 990, 30, 1065, 330, QStringLiteral("客户名称"), Font{11.25, true}},
+             // The captions on one line, in one size.
+             {Kind::Label, QStringLiteral("客户名称"), 990, 45, 1065, 300, QStringLiteral("客户名称"), captionBold},
              {Kind::Label, QStringLiteral("Label1"), 3750, 45, 1140, 300, QStringLiteral("客户地址"), captionBold},
-             {Kind::Label, QStringLiteral("Label2"), 6600, 45, 615, 285, QStringLiteral("编号"), captionBold},
-             {Kind::Label, QStringLiteral("Label3"), 7800, 15, 570, 315, QStringLiteral("电话"), captionBold},
-             {Kind::Label, QStringLiteral("Label4"), 9600, 15, 615, 300, QStringLiteral("手机"), captionBold},
+             {Kind::Label, QStringLiteral("Label2"), 6600, 45, 615, 300, QStringLiteral("编号"), captionBold},
+             {Kind::Label, QStringLiteral("Label3"), 7800, 45, 570, 300, QStringLiteral("电话"), captionBold},
+             {Kind::Label, QStringLiteral("Label4"), 9600, 45, 615, 300, QStringLiteral("手机"), captionBold},
              hLine("Line9", 30, 15, 10980),
              hLine("Line8", 30, 360, 10995),
              vLine("Line10", 30, 15, 300),

@@ -91,7 +91,7 @@ QString Run::keyOf(const QString &stored) const
         case Grouping::Year: return QString::number(form->date.year());
         case Grouping::Month:
             return QString::number(form->date.year()) + QLatin1Char('-') + QString::number(form->date.month());
-        case Grouping::Day: return form->time ? stored : stored + QStringLiteral(" 00:00:00");
+        case Grouping::Day: return stored.left(10); // the day, whatever the time
         }
     }
     const auto moment = storedMoment(stored);
@@ -101,7 +101,7 @@ QString Run::keyOf(const QString &stored) const
     switch (m_grouping) {
     case Grouping::Year: return QString::number(d.year());
     case Grouping::Month: return QString::number(d.year()) + QLatin1Char('-') + QString::number(d.month());
-    case Grouping::Day: return Convert::isoDateTime(*moment); // the full value: times of one day differ
+    case Grouping::Day: return Convert::isoDate(d);
     }
     return stored;
 }

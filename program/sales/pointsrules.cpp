@@ -31,6 +31,11 @@ QString PointsRules::dialogOccasion()
     return onRecharge();
 }
 
+NumberBox PointsRules::unitBox()
+{
+    return {QStringLiteral("积分单位（元积1分）"), *NumberRange::ofColumn(ColumnKind::Money), true};
+}
+
 qint64 PointsRules::earned(Occasion when, qint64 wholeAmount) const
 {
     if (!on || !occasion || !yuanPerPoint || *occasion != (when == Occasion::Recharge ? onRecharge() : onConsumption()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/data/connection.h"
+#include "shared/data/numberrange.h"
 #include "shared/data/result.h"
 
 #include <QString>
@@ -32,10 +33,15 @@ struct PointsRules
     // when the yuan per point is 0, empty, missing or not a number.
     qint64 earned(Occasion occasion, qint64 wholeAmount) const;
 
+    // The box of the yuan per point: an amount of at most four decimals; an
+    // empty one earns nothing, as a stored one does.
+    static NumberBox unitBox();
+
     // The rules of the first row; nothing when the table has no row or cannot
     // be read. A column without a value is read as nothing, isJiFen as off.
     static std::optional<PointsRules> read(Db::Connection db);
-    // Writes the rules into the first row: isJiFen 1 or 0, the texts as typed
-    // (a missing one as an empty text).
+    // Writes the rules into the first row: isJiFen 1 or 0, the texts as given
+    // (a missing one as an empty text); the dialog gives the unit as the
+    // number unitBox() read.
     Result write(Db::Connection db) const;
 };

@@ -5,6 +5,7 @@
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
+#include "shared/data/textfold.h"
 
 namespace ProductCatalogue {
 
@@ -22,11 +23,28 @@ bool keptAsTyped(const QString &column)
            || column.compare(QLatin1String("description"), Qt::CaseInsensitive) == 0;
 }
 
-// The refusal of a typed number beyond what the column holds; empty otherwise.
-QString outOfRange(const QString &column, const QString &box, const QString &typed)
+// The refusal of a typed number its column cannot take (NumberBox), naming
+// the box; empty otherwise, and for a text column. An add's box may be left
+// empty (the column keeps its default); a cell changed in place may not.
+QString refusal(const QString &column, const QString &box, const QString &typed, bool mayBeEmpty)
 {
     const auto range = NumberRange::ofColumn(productTable(), column);
-    return range ? range->refusal(box, typed) : QString();
+    return range ? NumberBox{box, *range, mayBeEmpty}.read(typed).refusal : QString();
+}
+
+// Whether a product holds the name, compared by the program's own rule
+// (TextFold::nameKey) on both engines; nothing when it cannot be read.
+std::optional<bool> nameHeld(Db::Connection db, const QString &name)
+{
+    Db::Query q(db);
+    if (!q.exec({QStringLiteral("select product from product"), {}}))
+        return std::nullopt;
+    const QString key = TextFold::nameKey(name);
+    while (q.next()) {
+        if (TextFold::nameKey(q.value(0).toString()) == key)
+            return true;
+    }
+    return false;
 }
 
 void setTyped(RowValues &row, const QString &column, const QString &text)
@@ -78,7 +96,7 @@ QString Added::message() const
     case Outcome::NameEmpty: return QStringLiteral("产品名不能为空");
     case Outcome::UnitEmpty: return QStringLiteral("产品单位不能为空");
     case Outcome::Exists: return QStringLiteral("该产品已存在，不能重复添加!");
-    case Outcome::OutOfRange: return result.error;
+    case Outcome::Refused: return result.error;
     case Outcome::Failed: break;
     }
     return QString();
@@ -100,13 +118,13 @@ Added add(Db::Connection db, const NewProduct &product)
         {"Inprice", {QStringLiteral("进货价"), product.purchasePrice}},
     };
     for (const auto &[column, box] : numbers) {
-        if (const QString tooLarge = outOfRange(column, box.first, box.second); !tooLarge.isEmpty())
-            return outcome(Added::Outcome::OutOfRange, Result::failed(tooLarge));
+        if (const QString refused = refusal(column, box.first, box.second, true); !refused.isEmpty())
+            return outcome(Added::Outcome::Refused, Result::failed(refused));
     }
-    const auto existing = Db::scalar(db, {QStringLiteral("select count(*) from product where product = ?"), {name}});
+    const auto existing = nameHeld(db, name);
     if (!existing)
         return outcome(Added::Outcome::Failed, Result::failed(Reason::readFailed()));
-    if (existing->toLongLong() > 0)
+    if (*existing)
         return outcome(Added::Outcome::Exists);
 
     RowValues row(productTable());
@@ -139,8 +157,8 @@ Result change(Db::Connection db, qint64 id, const QString &column, const QString
     if (!columns().contains(column) || column == QLatin1String("id"))
         return Result::failed(Reason::writeFailed());
     const QString caption = captions().value(int(columns().indexOf(column)));
-    if (const QString tooLarge = outOfRange(column, caption, text); !tooLarge.isEmpty())
-        return Result::failed(tooLarge);
+    if (const QString refused = refusal(column, caption, text, false); !refused.isEmpty())
+        return Result::failed(refused);
     RowValues row(productTable());
     setTyped(row, column, text);
     if (row.isEmpty())

@@ -41,30 +41,31 @@ struct NewProduct
 
 struct Added
 {
-    enum class Outcome { Added, NameEmpty, UnitEmpty, OutOfRange, Exists, Failed };
+    enum class Outcome { Added, NameEmpty, UnitEmpty, Refused, Exists, Failed };
     Outcome outcome = Outcome::Failed;
     Result result;
 
-    // The message the list shows: the refusal (for OutOfRange the box and
-    // its range), the success, or nothing for a failed write (which shows
+    // The message the list shows: the refusal (for Refused the number box
+    // and why), the success, or nothing for a failed write (which shows
     // "保存失败：" with the reason).
     QString message() const;
 };
 
 // Adds the product: the name and number without blanks at both ends, the
-// other values as typed (a number that does not convert leaves its column at
-// its default). Refused for an empty name, an empty unit, a number beyond
-// what its column holds, or a name that a product has already (letter case
-// aside, as the database compares).
+// unit and description as typed, the numbers as numbers (a box left empty:
+// the column's default). Refused for an empty name, an empty unit, a number
+// box its column cannot take (NumberBox: no number, too many decimals,
+// beyond the range), or a name that a product has already, compared by
+// TextFold::nameKey.
 Added add(Db::Connection db, const NewProduct &product);
 
 enum class Removed { Deleted, Gone, Failed };
 // Deletes the product with key `id`; Gone when no such row is left.
 Removed remove(Db::Connection db, qint64 id, Result *why = nullptr);
 
-// Changes one column of one product to a typed value; a text that does not
-// convert for the column, or a number beyond what it holds (the reason names
-// the column's caption and range), leaves it unchanged.
+// Changes one column of one product to a typed value; a number its column
+// cannot take (NumberBox, named by the column's caption; an empty one among
+// it) leaves it unchanged.
 Result change(Db::Connection db, qint64 id, const QString &column, const QString &text);
 
 // Adds `change` to the stock of every product of exactly this name (letter

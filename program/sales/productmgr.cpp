@@ -141,7 +141,7 @@ void productmgr::addProduct()
     case O::UnitEmpty:
         Messages::information(this, added.message());
         return;
-    case O::OutOfRange:
+    case O::Refused:
         Messages::critical(this, added.message(), windowTitle());
         return;
     case O::Failed:

@@ -17,23 +17,32 @@ namespace Recharge {
 
 namespace {
 
-// A box's number as a whole number within `range`; the refusal when it is
-// not one. An empty box counts 0 unless it must hold a number.
-std::optional<qint64> whole(const QString &text, const QString &what, const NumberRange &range, bool required,
-                            QString &refusal)
+// A box's number as a whole number; the refusal when the box cannot be
+// taken. An empty box that may be counts 0. Amounts are credited in whole
+// yuan, a half to the even neighbour, within 16 bits: one that would be
+// credited as 0 though it is not 0 is refused, as the operator would not
+// see it.
+std::optional<qint64> taken(const NumberBox &box, const QString &typed, bool inWholeYuan, QString &refusal)
 {
-    if (!required && text.trimmed().isEmpty())
+    const NumberBox::Read read = box.read(typed);
+    if (!read.refusal.isEmpty()) {
+        refusal = read.refusal;
+        return std::nullopt;
+    }
+    if (!read.number)
         return 0;
-    const auto number = Convert::toNumber(text);
-    if (!number) {
-        refusal = what + QStringLiteral("不是数值");
+    const NumberRange bits16 = NumberRange::int16();
+    if (inWholeYuan && !bits16.holds(*read.number)) {
+        refusal = bits16.refusal(box.name);
         return std::nullopt;
     }
-    if (!range.holds(*number)) {
-        refusal = range.refusal(what);
+    const auto whole = Convert::roundToWhole(*read.number);
+    if (inWholeYuan && whole == 0 && *read.number != 0) {
+        refusal = box.name + QStringLiteral("按整元入账，") + Convert::plainNumber(*read.number)
+                  + QStringLiteral(" 元会记为 0 元");
         return std::nullopt;
     }
-    return Convert::roundToWhole(*number);
+    return whole;
 }
 
 Saved ended(Saved::Outcome outcome, const Result &why = {})
@@ -42,12 +51,6 @@ Saved ended(Saved::Outcome outcome, const Result &why = {})
     out.outcome = outcome;
     out.result = why;
     return out;
-}
-
-// The refusal of bonus points that are no whole number.
-QString wholePointsRefusal()
-{
-    return QStringLiteral("赠送积分必须是整数（") + NumberRange::int32().text() + QStringLiteral("）");
 }
 
 } // namespace
@@ -67,27 +70,24 @@ Checked check(const RechargeEntry &entry)
     // The amount first, with the established words.
     RechargeValues v;
     QString &why = out.refusal;
+    const NumberRange amounts = *NumberRange::ofColumn(ColumnKind::Money);
     const NumberRange bits16 = NumberRange::int16();
-    const auto amount = whole(entry.amount, QStringLiteral("充值金额"), bits16, true, why);
+    const auto amount = taken({QStringLiteral("充值金额"), amounts, false, {}, QStringLiteral("充值金额不是数值")},
+                              entry.amount, true, why);
     if (!amount)
         return out;
-    const auto bonusAmount = whole(entry.bonusAmount, QStringLiteral("赠送金额"), bits16, false, why);
+    const auto bonusAmount = taken({QStringLiteral("赠送金额"), amounts, true}, entry.bonusAmount, true, why);
     if (!bonusAmount)
         return out;
-    const auto usesBought = whole(entry.usesBought, QStringLiteral("消费次数"), bits16, false, why);
+    const auto usesBought = taken({QStringLiteral("消费次数"), bits16, true}, entry.usesBought, false, why);
     if (!usesBought)
         return out;
-    const auto bonusUses = whole(entry.bonusUses, QStringLiteral("赠送次数"), bits16, false, why);
+    const auto bonusUses = taken({QStringLiteral("赠送次数"), bits16, true}, entry.bonusUses, false, why);
     if (!bonusUses)
         return out;
-    const auto bonusPoints = whole(entry.bonusPoints, QStringLiteral("赠送积分"), NumberRange::int32(), false, why);
+    const auto bonusPoints = taken({QStringLiteral("赠送积分"), NumberRange::int32(), true}, entry.bonusPoints, false, why);
     if (!bonusPoints)
         return out;
-    // Points are given whole: 0.5 is not 0.
-    if (const auto typed = Convert::toNumber(entry.bonusPoints); typed && *typed != double(*bonusPoints)) {
-        why = wholePointsRefusal();
-        return out;
-    }
     v.amount = qint16(*amount);
     v.bonusAmount = qint16(*bonusAmount);
     v.usesBought = qint16(*usesBought);

@@ -24,8 +24,9 @@ struct RechargeEntry
     bool isPublic = false; // GK
 };
 
-// The entry's numbers, each a whole number, a half going to the even
-// neighbour: the four money and count boxes in 16 bits, the points in 32.
+// The entry's numbers, each a whole number: the two amounts credited in
+// whole yuan (a half going to the even neighbour) and the two counts in 16
+// bits, the points in 32.
 struct RechargeValues
 {
     qint16 amount = 0;
@@ -40,11 +41,13 @@ namespace Recharge {
 // The title of the dialog and of its refusals: "会员充值".
 QString title();
 
-// The entry's numbers, or the refusal to show. Refused: no member chosen
-// ("没指定会员姓名"), an amount that is not a number (also an empty one),
-// any other box that holds text that is not a number, any box outside its
-// range, bonus points that are no whole number. The other boxes left empty
-// count 0.
+// The entry's numbers, or the refusal to show, each box read as a
+// NumberBox. Refused: no member chosen ("没指定会员姓名"), an amount that is
+// not a number (also an empty one: "充值金额不是数值"), any other box that
+// holds text that is not a number, an amount of more than four decimals or
+// one that would be credited as 0 though it is not 0, counts and points that
+// are no whole numbers, any box outside its range. The other boxes left
+// empty count 0.
 struct Checked
 {
     std::optional<RechargeValues> values;

@@ -130,8 +130,8 @@ static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry,
     record.finish();
 
     // A number changed to one another consumption holds would make two of it.
-    if (entry.number != number && !entry.number.trimmed().isEmpty()) {
-        const auto stored = SalesNumber::isStored(db, entry.number, saleId);
+    if (entry.number.trimmed() != number) {
+        const auto stored = SalesNumber::isStored(db, entry.number.trimmed(), saleId);
         if (!stored)
             return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed()));
         if (*stored)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 // One product line of a consumption as its boxes hold it: the texts as the
 // picker filled them or the operator typed them.
@@ -19,24 +20,29 @@ struct SaleLine
 
 namespace SaleLines {
 
-// The lines that count, by index: line 0 always, then each next line while
-// its quantity reads as a number. The totals add these lines and the save
-// stores those of them whose quantity is a number other than the text "0", so
-// that what is stored matches what the totals show.
-QList<int> counted(const QList<SaleLine> &lines);
+// Whether a line holds nothing: no product and no quantity, blanks aside.
+// The first such line ends the lines (the dialog keeps one below the last).
+bool isBlank(const SaleLine &line);
 
-// A line a save stores: its index and its quantity.
+// The lines that count, by index: each line before the first blank one; a
+// line exactly as it was loaded from a stored consumption (`loaded`, by
+// index) is never taken as blank. The totals add these lines; a save stores
+// them, or refuses a line whose quantity is no number (SaleRecord::refusal).
+QList<int> counted(const QList<SaleLine> &lines, const QList<SaleLine> &loaded = {});
+
+// A line a save stores: its index and its quantity (nothing: a line as
+// loaded that held none).
 struct Stored
 {
     int index;
-    double quantity;
+    std::optional<double> quantity;
 };
 // The lines a save stores: the counted lines whose quantity is a number and,
 // blanks aside, not the text "0". A "0" line is skipped and the lines after
 // it are still stored; a quantity such as "0.0" or "00" is a number like any
 // other and is stored as a line of nothing. A line exactly as it was loaded
-// from a stored consumption (`loaded`, by index) is stored again as it was,
-// also one whose stored quantity of nothing shows as "0".
+// is stored again as it was, also one whose stored quantity of nothing shows
+// as "0" and one that held no quantity.
 QList<Stored> stored(const QList<SaleLine> &lines, const QList<SaleLine> &loaded = {});
 
 } // namespace SaleLines

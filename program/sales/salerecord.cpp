@@ -27,7 +27,8 @@ const TableDef &table(const char *name)
 }
 
 
-RowValues lineRow(const SaleEntry &entry, const SaleLine &line, double quantity, qint64 memberId, const QString &key)
+RowValues lineRow(const SaleEntry &entry, const SaleLine &line, std::optional<double> quantity, qint64 memberId,
+                  const QString &key)
 {
     RowValues row(table("SalesMX"));
     // Stored as the line holds it: the stock is matched by this very name.
@@ -36,7 +37,7 @@ RowValues lineRow(const SaleEntry &entry, const SaleLine &line, double quantity,
     row.setText(QStringLiteral("price"), line.price);
     row.setText(QStringLiteral("Yfprice"), line.yfprice);
     row.setText(QStringLiteral("zk"), entry.discountRate);
-    row.setValue(QStringLiteral("num"), quantity);
+    row.setValue(QStringLiteral("num"), quantity ? QVariant(*quantity) : QVariant());
     if (const auto amount = lineAmount(line.num, line.yfprice, entry.discountRate))
         row.setValue(QStringLiteral("unitprice"), amount->toDouble());
     row.setText(QStringLiteral("jifen"), line.points);
@@ -69,16 +70,23 @@ SaleSaved failed(const Result &why)
 RowValues headerRow(const SaleEntry &entry, qint64 memberId)
 {
     RowValues row(table("sales"));
+    // A box left empty holds no value, as it shows.
+    auto number = [&row](const char *column, const QString &typed) {
+        if (typed.trimmed().isEmpty())
+            row.setValue(QLatin1String(column), QVariant());
+        else
+            row.setText(QLatin1String(column), typed);
+    };
     row.setValue(QStringLiteral("companyid"), memberId);
-    row.setText(QStringLiteral("Sal_NO"), entry.number);
+    row.setValue(QStringLiteral("Sal_NO"), entry.number.trimmed());
     row.setValue(QStringLiteral("Sal_date"), Convert::isoDate(entry.date));
-    row.setText(QStringLiteral("Sal_ZJE"), entry.marketTotal);
-    row.setText(QStringLiteral("Sal_SKJE"), entry.preferentialTotal);
-    row.setText(QStringLiteral("Sal_ZHJE"), entry.discountedTotal);
+    number("Sal_ZJE", entry.marketTotal);
+    number("Sal_SKJE", entry.preferentialTotal);
+    number("Sal_ZHJE", entry.discountedTotal);
     row.setText(QStringLiteral("Sal_BZ"), entry.remark);
-    row.setText(QStringLiteral("field1"), entry.pointsUsed);
+    number("field1", entry.pointsUsed);
     row.setText(QStringLiteral("field2"), entry.customText);
-    row.setText(QStringLiteral("Sal_CS"), entry.usesConsumed);
+    number("Sal_CS", entry.usesConsumed);
     row.setValue(QStringLiteral("sal_gk"), entry.isPublic ? QStringLiteral("1") : QStringLiteral("0"));
     return row;
 }
@@ -127,14 +135,20 @@ QString savedMessage(const QString &number)
     return QStringLiteral("销售记录录入操作成功！\n消费单号：") + number;
 }
 
+QString emptyNumberMessage()
+{
+    return QStringLiteral("消费单号不能为空");
+}
+
 std::optional<Money> lineAmount(const QString &quantity, const QString &preferentialPrice, const QString &discountRate)
 {
-    const auto q = Convert::toNumber(quantity);
+    const auto q = Convert::typedNumber(quantity);
     const auto rate = Convert::textToInt32(discountRate);
-    const auto price = Money::fromText(preferentialPrice);
+    const auto typedPrice = Convert::typedNumber(preferentialPrice);
+    const auto price = typedPrice ? Money::fromDouble(typedPrice->value) : std::nullopt;
     if (!q || !rate || !price)
         return std::nullopt;
-    const auto factor = Convert::toInt32(*q * *rate);
+    const auto factor = Convert::toInt32(q->value * *rate);
     if (!factor)
         return std::nullopt;
     // price x factor / 100 to cents = (price x factor) to whole yuan, / 100.
@@ -152,61 +166,73 @@ NumberRange quantityRange(const QString &discountRate)
 
 QString refusal(const SaleEntry &entry, Booking booking)
 {
+    if (entry.number.trimmed().isEmpty())
+        return emptyNumberMessage();
     const TableDef &lines = table("SalesMX");
     auto column = [](const TableDef &t, const char *name) { return *NumberRange::ofColumn(t, QLatin1String(name)); };
-    for (const SaleLines::Stored &stored : SaleLines::stored(entry.lines)) {
-        const SaleLine &line = entry.lines.at(stored.index);
-        const QString at = QStringLiteral("第%1行").arg(stored.index + 1);
-        const QStringList refusals = {
-            column(lines, "price").refusal(at + QStringLiteral("单价"), line.price),
-            column(lines, "Yfprice").refusal(at + QStringLiteral("优惠价"), line.yfprice),
-            quantityRange(entry.discountRate).refusal(at + QStringLiteral("数量"), line.num),
-            column(lines, "jifen").refusal(at + QStringLiteral("使用积分"), line.points),
+    for (int i : SaleLines::counted(entry.lines, entry.loadedLines)) {
+        const SaleLine &line = entry.lines.at(i);
+        // A line the editor shows as it was stored is not the operator's.
+        if (i < entry.loadedLines.size() && line == entry.loadedLines.at(i))
+            continue;
+        const QString at = QStringLiteral("第%1行").arg(i + 1);
+        // The prices and points come with the product: a product without
+        // them has none.
+        const QList<std::pair<NumberBox, QString>> boxes = {
+            {{at + QStringLiteral("单价"), column(lines, "price"), true}, line.price},
+            {{at + QStringLiteral("优惠价"), column(lines, "Yfprice"), true}, line.yfprice},
+            {{at + QStringLiteral("数量"), quantityRange(entry.discountRate)}, line.num},
+            {{at + QStringLiteral("使用积分"), column(lines, "jifen"), true}, line.points},
         };
-        for (const QString &refusal : refusals) {
-            if (!refusal.isEmpty())
-                return refusal;
+        for (const auto &[box, typed] : boxes) {
+            if (const QString refused = box.read(typed).refusal; !refused.isEmpty())
+                return refused;
         }
         const auto amount = lineAmount(line.num, line.yfprice, entry.discountRate);
         const NumberRange amounts = column(lines, "unitprice");
         if (amount && !amounts.holds(amount->toDouble()))
             return amounts.refusal(at + QStringLiteral("折后金额"));
     }
-    const QString rate = column(lines, "zk").refusal(QStringLiteral("折扣率"), entry.discountRate);
-    if (!rate.isEmpty())
-        return rate;
+    // The rate is the member type's, as stored.
+    const NumberRange rates = column(lines, "zk");
+    if (const auto rate = Convert::toNumber(entry.discountRate); rate && !rates.holds(*rate))
+        return rates.refusal(QStringLiteral("折扣率"));
 
     const TableDef &head = table("sales");
     const bool booked = booking == Booking::OnMember;
-    // Booked on the member, these three are whole numbers of 32 bits, which
-    // their columns hold as well.
-    const QList<std::pair<QString, NumberRange>> boxes = {
-        {QStringLiteral("总金额"), column(head, "Sal_ZJE")},
-        {QStringLiteral("优惠金额"), column(head, "Sal_SKJE")},
-        {QStringLiteral("折后金额"), booked ? NumberRange::int32() : column(head, "Sal_ZHJE")},
-        {QStringLiteral("消费次数"), booked ? NumberRange::int32() : column(head, "Sal_CS")},
-        {QStringLiteral("使用积分"), booked ? NumberRange::int32() : column(head, "field1")},
+    // Booked on the member, the uses and the points used are whole numbers
+    // of 32 bits, and the amount is charged as one (a half to the even
+    // neighbour); the record keeps them as typed. A box left empty holds no
+    // value and books nothing.
+    const QList<std::pair<NumberBox, QString>> boxes = {
+        {{QStringLiteral("总金额"), column(head, "Sal_ZJE"), true}, entry.marketTotal},
+        {{QStringLiteral("优惠金额"), column(head, "Sal_SKJE"), true}, entry.preferentialTotal},
+        {{QStringLiteral("折后金额"), column(head, "Sal_ZHJE"), true}, entry.discountedTotal},
+        {{QStringLiteral("消费次数"), booked ? NumberRange::int32() : column(head, "Sal_CS"), true}, entry.usesConsumed},
+        {{QStringLiteral("使用积分"), booked ? NumberRange::int32() : column(head, "field1"), true}, entry.pointsUsed},
     };
-    const QStringList typed = {entry.marketTotal, entry.preferentialTotal, entry.discountedTotal, entry.usesConsumed,
-                               entry.pointsUsed};
-    for (int i = 0; i < boxes.size(); ++i) {
-        const QString refused = boxes.at(i).second.refusal(boxes.at(i).first, typed.at(i));
-        if (!refused.isEmpty())
+    for (const auto &[box, typed] : boxes) {
+        if (const QString refused = box.read(typed).refusal; !refused.isEmpty())
             return refused;
-        if (!typed.at(i).trimmed().isEmpty() && !Convert::isNumber(typed.at(i)))
-            return boxes.at(i).first + QStringLiteral("不是数值");
     }
+    const NumberRange charged = NumberRange::int32();
+    if (const auto amount = Convert::typedNumber(entry.discountedTotal); booked && amount && !charged.holds(amount->value))
+        return charged.refusal(QStringLiteral("折后金额"));
     return {};
 }
 
 MemberBooking memberBooking(const SaleEntry &entry, const std::optional<PointsRules> &rules)
 {
+    auto whole = [](const QString &typed) {
+        const auto n = Convert::typedNumber(typed);
+        return n ? Convert::toInt32(n->value) : std::nullopt;
+    };
     MemberBooking booking;
-    booking.amount = Convert::textToInt32(entry.discountedTotal);
-    booking.uses = Convert::textToInt32(entry.usesConsumed);
+    booking.amount = whole(entry.discountedTotal);
+    booking.uses = whole(entry.usesConsumed);
     if (booking.amount && rules)
         booking.pointsEarned = rules->earned(PointsRules::Occasion::Consumption, *booking.amount);
-    const auto used = Convert::textToInt32(entry.pointsUsed);
+    const auto used = whole(entry.pointsUsed);
     if (used && *used > 0)
         booking.pointsUsed = *used;
     return booking;
@@ -249,20 +275,20 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     SaleSaved saved;
     saved.memberId = *memberId;
     // The number shown at opening was only proposed: the counter gives it
-    // now, so that counters saving together never share one. A box changed
-    // in any way, blanks included, holds a number the operator typed, which
-    // no other consumption may hold; so may not the proposal of a counter
-    // row that is missing.
-    saved.number = entry.number;
+    // now, so that counters saving together never share one. Any other
+    // number, taken without the blanks around it, is one the operator typed,
+    // which no other consumption may hold; so may not the proposal of a
+    // counter row that is missing.
+    saved.number = entry.number.trimmed();
     bool counted = false;
-    if (!entry.proposedNumber.isEmpty() && entry.number == entry.proposedNumber) {
+    if (!entry.proposedNumber.isEmpty() && saved.number == entry.proposedNumber) {
         const SalesNumber::Taken taken = SalesNumber::take(db, now.date());
         if (!taken.result)
             return failed(taken.result);
         counted = taken.number.has_value();
         saved.number = taken.number.value_or(saved.number);
     }
-    if (!counted && !saved.number.trimmed().isEmpty()) {
+    if (!counted) {
         const auto stored = SalesNumber::isStored(db, saved.number);
         if (!stored)
             return failed(Result::failed(Reason::readFailed()));
@@ -272,7 +298,7 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
 
     const QString key = newKey(db);
     RowValues head = headerRow(entry, *memberId);
-    head.setText(QStringLiteral("Sal_NO"), saved.number);
+    head.setValue(QStringLiteral("Sal_NO"), saved.number);
     head.setValue(QStringLiteral("indexflag"), key);
     head.setValue(QStringLiteral("sal_CZZ"), operatorName);
     const Result inserted = Db::insert(db, head.insertSql());
@@ -285,7 +311,7 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
         if (!written)
             return failed(written);
         const StoredSums::Moved stock =
-            ProductCatalogue::moveStock(db, entry.lines.at(line.index).product, -line.quantity);
+            ProductCatalogue::moveStock(db, entry.lines.at(line.index).product, -line.quantity.value_or(0));
         if (!stock.refusal.isEmpty())
             return refusedWith(stock.refusal);
         if (!stock.result)

@@ -65,11 +65,14 @@ namespace SaleRecord {
 QString noMemberMessage();
 // The success message, with the number the consumption was stored under.
 QString savedMessage(const QString &number);
+// The refusal of a number box left empty: "消费单号不能为空".
+QString emptyNumberMessage();
 
 // The amount of a line after the member's discount, as SalesMX.unitprice
 // keeps it: the preferential price x the whole number nearest to (quantity x
 // the whole number nearest to the discount rate), / 100, to cents. Nothing
-// when a text is not a number or a whole number leaves 32 bits.
+// when a text is not a number (quantity and price as typed numbers, the rate
+// as stored) or a whole number leaves 32 bits.
 std::optional<Money> lineAmount(const QString &quantity, const QString &preferentialPrice, const QString &discountRate);
 
 // The quantities a line's amount can be worked out for at this discount rate:
@@ -82,15 +85,15 @@ NumberRange quantityRange(const QString &discountRate);
 // rewrites the record (the editor).
 enum class Booking { OnMember, RecordOnly };
 
-// The refusal of an entry holding a number that its save cannot keep
-// exactly, naming the first such box and its range; empty when every number
-// fits. The stored lines first (price, preferential price, quantity, points,
-// the line's discounted amount), then the settlement boxes in their columns;
-// booked on the member, the discounted amount, the uses and the points used
-// must also be whole numbers of 32 bits. A settlement box holding text that
-// is no number is refused too ("折后金额不是数值"): it would store and charge
-// nothing. A blank box is nothing typed. Texts of the lines that are no
-// numbers keep the treatment the save gives them.
+// The refusal of an entry its save cannot keep as typed, naming the first
+// such box: an empty number (emptyNumberMessage()); then each counted line
+// not left as loaded, its price, preferential price and points (empty: the
+// product has none) and its quantity (a number, "第2行数量不是数值"
+// otherwise) each read as a NumberBox, and the line's discounted amount;
+// then the settlement boxes in their columns, where an empty box holds no
+// value and books nothing. Booked on the member, the uses and the points
+// used must be whole numbers of 32 bits, and the discounted amount must be
+// charged as one. Empty when every box can be kept.
 QString refusal(const SaleEntry &entry, Booking booking);
 
 // How the save changes the member, from the entry's boxes and the points rules.

@@ -8,11 +8,25 @@
 
 namespace SaleLines {
 
-QList<int> counted(const QList<SaleLine> &lines)
+bool isBlank(const SaleLine &line)
+{
+    return line.product.trimmed().isEmpty() && line.num.trimmed().isEmpty();
+}
+
+namespace {
+
+bool asLoaded(const QList<SaleLine> &lines, const QList<SaleLine> &loaded, int i)
+{
+    return i < loaded.size() && lines.at(i) == loaded.at(i);
+}
+
+} // namespace
+
+QList<int> counted(const QList<SaleLine> &lines, const QList<SaleLine> &loaded)
 {
     QList<int> out;
     for (int i = 0; i < lines.size(); ++i) {
-        if (i > 0 && !Convert::isNumber(lines.at(i).num))
+        if (isBlank(lines.at(i)) && !asLoaded(lines, loaded, i))
             break;
         out.append(i);
     }
@@ -22,12 +36,12 @@ QList<int> counted(const QList<SaleLine> &lines)
 QList<Stored> stored(const QList<SaleLine> &lines, const QList<SaleLine> &loaded)
 {
     QList<Stored> out;
-    for (int i : counted(lines)) {
-        const QString &typed = lines.at(i).num;
-        const auto quantity = Convert::toNumber(typed);
-        const bool asLoaded = i < loaded.size() && lines.at(i) == loaded.at(i);
-        if (quantity && (asLoaded || typed.trimmed() != QLatin1String("0")))
-            out.append({i, *quantity});
+    for (int i : counted(lines, loaded)) {
+        const auto quantity = Convert::typedNumber(lines.at(i).num);
+        if (asLoaded(lines, loaded, i))
+            out.append({i, quantity ? std::optional(quantity->value) : std::nullopt});
+        else if (quantity && quantity->plain != QLatin1String("0"))
+            out.append({i, quantity->value});
     }
     return out;
 }
@@ -53,16 +67,18 @@ struct Sum
     // Adds amount x quantity when both texts are numbers.
     void add(const QString &amount, const QString &quantity)
     {
-        const auto a = Convert::toNumber(amount);
-        const auto q = Convert::toNumber(quantity);
-        if (!a || !q)
+        const auto typedAmount = Convert::typedNumber(amount);
+        const auto typedQuantity = Convert::typedNumber(quantity);
+        if (!typedAmount || !typedQuantity)
             return;
-        const auto money = Money::fromDouble(*a);
-        if (!money || pastMoney(*a, *q)) {
+        const double a = typedAmount->value;
+        const double q = typedQuantity->value;
+        const auto money = Money::fromDouble(a);
+        if (!money || pastMoney(a, q)) {
             past = true;
             return;
         }
-        value += money->times(*q);
+        value += money->times(q);
     }
 
     // The text of the sum, or the words of its refusal when a column of

@@ -3,6 +3,7 @@
 #include "pointsrules.h"
 #include "songti.h"
 
+#include "shared/data/conversions.h"
 #include "shared/data/database.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
@@ -75,9 +76,15 @@ void SetJiFen::load()
 
 void SetJiFen::save()
 {
+    const NumberBox::Read unit = PointsRules::unitBox().read(findChild<QLineEdit *>(QStringLiteral("Text1"))->text());
+    if (!unit.refusal.isEmpty()) {
+        Messages::critical(this, unit.refusal, windowTitle());
+        return;
+    }
     PointsRules rules;
     rules.on = findChild<QCheckBox *>(QStringLiteral("Check1"))->isChecked();
-    rules.yuanPerPoint = findChild<QLineEdit *>(QStringLiteral("Text1"))->text();
+    // The number, never the text typed.
+    rules.yuanPerPoint = unit.number ? Convert::plainNumber(*unit.number) : QString();
     rules.occasion = findChild<QComboBox *>(QStringLiteral("Combo1"))->currentText();
     Result written;
     if (!UnsureSave::run(this, written, [&] { return rules.write(Db::inUse()); }))

@@ -169,8 +169,9 @@ QString failureText(int result)
     case -200: what = QStringLiteral("缺少参数"); break;
     default:
         // -100 minus an HTTP status from 201 on; the other codes are answers
-        // that could not be read.
+        // that could not be read; above -99 the service's own results.
         what = result <= -301 && result >= -1099 ? QStringLiteral("网关回应 HTTP 状态 %1").arg(-100 - result)
+               : result > -99                    ? QStringLiteral("网关返回了无法识别的结果")
                                                   : QStringLiteral("网关的回应无法识别");
     }
     return what + QStringLiteral("（%1）").arg(result);
@@ -179,6 +180,26 @@ QString failureText(int result)
 bool notReached(int result)
 {
     return result == -121 || result == -99 || result == -123;
+}
+
+bool answerLost(int result)
+{
+    if (result == -99)
+        return true;
+    // Above: the service's own results; below: HTTP statuses and a missing
+    // argument.
+    if (result > -101 || result < -199)
+        return false;
+    switch (result) {
+    case -101:
+    case -102:
+    case -108:
+    case -112: // faults the gateway sent
+    case -123: // https: nothing was sent
+        return false;
+    default:
+        return true;
+    }
 }
 
 namespace {

@@ -19,6 +19,9 @@
 // them through inBackground, never on their own thread.
 namespace GatewayLibrary {
 
+// The longest a call takes before the library gives it up.
+constexpr int callTimeoutSeconds = 30;
+
 // One call: what the function returned, or why it could not be called (the
 // library missing or not loadable, the function not in it).
 struct Call
@@ -51,6 +54,12 @@ QString failureText(int result);
 // Whether that failure means the gateway was not reached: not found,
 // refused, no answer in time, the connection broken off.
 bool notReached(int result);
+// Whether a failed call may still have been carried out: its request may
+// have reached the gateway, but no answer came that could be read (the
+// connection broken off, no answer in time, an answer that cannot be read).
+// Not so for a request never sent, nor for a fault or an HTTP status, which
+// are the gateway's own answers.
+bool answerLost(int result);
 
 // Runs `work` on the gateway's own thread, one piece of work at a time (the
 // library's address is one for the whole program, so an address and the

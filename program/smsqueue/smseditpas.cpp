@@ -51,6 +51,25 @@ SMSeditpas::SMSeditpas(QWidget *parent)
 
 namespace {
 
+// The gateway may hold the new password while this machine keeps the old
+// one: say so, and how to find out.
+QString outcomeUnknown(const QString &why)
+{
+    return QStringLiteral("不能确定网关是否已更改密码：%1。\n"
+                          "网关可能已启用新密码，本机仍保存着旧密码。请在“短讯端口设置”中输入新密码并保存："
+                          "显示“网关设置成功”，即网关已启用新密码，本机也随之保存；"
+                          "显示“非法用户”，则网关仍用旧密码，可重新更改。")
+        .arg(why);
+}
+
+// Leaving the program waits for the change's answer, so that it is stored.
+GatewayPrompt::AtLeaving atLeaving()
+{
+    return {QStringLiteral("正在等待短讯网关对密码更改的答复，收到并保存后程序即退出（最多约 %1 秒）…")
+                .arg(GatewayLibrary::callTimeoutSeconds),
+            outcomeUnknown(QStringLiteral("短讯网关在限定时间内没有应答")), title};
+}
+
 // What the gateway said to the change; stored when it was accepted.
 void changed(QWidget *window, const GatewayLibrary::Call &call, const QString &newPassword)
 {
@@ -58,8 +77,17 @@ void changed(QWidget *window, const GatewayLibrary::Call &call, const QString &n
         GatewayPrompt::unavailable(window, call, title);
         return;
     }
+    if (GatewayLibrary::answerLost(call.result)) {
+        Messages::critical(window, outcomeUnknown(GatewayLibrary::failureText(call.result)), title);
+        return;
+    }
     if (call.result != 1) {
-        Messages::information(window, QStringLiteral("更改失败！"));
+        // Below -99 the library's own failures: the gateway's fault or status,
+        // or not reached; else the gateway's refusal.
+        Messages::information(window, QStringLiteral("更改失败！")
+                                          + (call.result < -99 ? GatewayPrompt::failureReason(
+                                                                     call.result, QStringLiteral("短讯网关未能更改密码："))
+                                                               : QString()));
         return;
     }
     QString error;
@@ -125,5 +153,6 @@ void SMSeditpas::save()
             }
             // Told and stored also after the window closed: the password changed.
             changed(self, call, newPassword);
-        });
+        },
+        atLeaving());
 }

@@ -6,7 +6,9 @@ class QLineEdit;
 
 // Changes the gateway password: online first, in the background, then in
 // the stored account when the gateway accepted the change -- also when the
-// window was closed meanwhile, for the gateway then takes only the new one.
+// window was closed meanwhile, and before the program ends, for the gateway
+// then takes only the new one. A change whose answer was lost is said as
+// such, with how to find out whether the gateway holds the new password.
 class SMSeditpas : public SkinnedDialog
 {
     Q_OBJECT

@@ -125,7 +125,9 @@ void SMSSet::validated(const GatewayAccount::Account &account, bool startSending
         return;
     }
     if (validated.result != 1) {
-        Messages::information(this, QStringLiteral("处理失败！"));
+        Messages::information(this, QStringLiteral("处理失败！")
+                                        + GatewayPrompt::failureReason(validated.result,
+                                                                       QStringLiteral("短讯网关未能验证帐户：")));
         return;
     }
 

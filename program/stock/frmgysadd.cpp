@@ -26,8 +26,8 @@ frmGysAdd::SaveOutcome frmGysAdd::save()
         Messages::information(this, Suppliers::nameMissingMessage());
         return SaveOutcome::Stopped;
     }
-    if (const QString tooLarge = Suppliers::outOfRange(values); !tooLarge.isEmpty()) {
-        Messages::critical(this, tooLarge, windowTitle());
+    if (const QString refused = Suppliers::refusal(values); !refused.isEmpty()) {
+        Messages::critical(this, refused, windowTitle());
         return SaveOutcome::Stopped;
     }
     QString error;

@@ -79,8 +79,8 @@ frmGysEdit::SaveOutcome frmGysEdit::save()
         Messages::information(this, Suppliers::nameMissingMessage());
         return SaveOutcome::Stopped;
     }
-    if (const QString tooLarge = Suppliers::outOfRange(values, m_loaded); !tooLarge.isEmpty()) {
-        Messages::critical(this, tooLarge, windowTitle());
+    if (const QString refused = Suppliers::refusal(values, m_loaded); !refused.isEmpty()) {
+        Messages::critical(this, refused, windowTitle());
         return SaveOutcome::Stopped;
     }
     QString error;

@@ -116,7 +116,7 @@ frmJHd::SaveOutcome frmJHd::save()
     case PurchaseOrder::Outcome::Failed:
         Messages::saveFailed(this, db.isValid() ? saved.result.error : Result::failed(Reason::noDatabase(), error).error);
         return SaveOutcome::Failed;
-    case PurchaseOrder::Outcome::OutOfRange:
+    case PurchaseOrder::Outcome::Refused:
         Messages::critical(this, saved.refusal, windowTitle());
         return SaveOutcome::Stopped;
     default:

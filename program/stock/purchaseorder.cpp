@@ -29,11 +29,18 @@ const TableDef &table(const char *name)
 // The line's price x quantity, unrounded; nothing when either is no number.
 std::optional<double> product(const PurchaseLine &line)
 {
-    const auto price = Convert::toNumber(line.price);
-    const auto quantity = Convert::toNumber(line.num);
+    const auto price = Convert::typedNumber(line.price);
+    const auto quantity = Convert::typedNumber(line.num);
     if (!price || !quantity)
         return std::nullopt;
-    return *price * *quantity;
+    return price->value * quantity->value;
+}
+
+// The number of a box that refusal() let pass.
+double typedValue(const QString &typed)
+{
+    const auto number = Convert::typedNumber(typed);
+    return number ? number->value : 0;
 }
 
 // What subtotals and totals are kept in (JhMX.unitprice, Jhd.JHD_JE).
@@ -131,14 +138,16 @@ QString number(const QDateTime &now)
            + QString::number(t.minute()) + QString::number(t.second());
 }
 
+bool isBlank(const PurchaseLine &line)
+{
+    return line.product.trimmed().isEmpty() && line.num.trimmed().isEmpty();
+}
+
 QList<int> counted(const QList<PurchaseLine> &lines)
 {
     QList<int> out;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i > 0 && !Convert::isNumber(lines.at(i).num))
-            break;
+    for (int i = 0; i < lines.size() && !isBlank(lines.at(i)); ++i)
         out.append(i);
-    }
     return out;
 }
 
@@ -183,7 +192,7 @@ QString message(Outcome outcome)
     case Outcome::SupplierGone: return QStringLiteral("供应商不存在，可能已经被删除，请重新选择供应商");
     case Outcome::NumberTaken: return QStringLiteral("进货单号已存在，请换一个");
     case Outcome::Saved:
-    case Outcome::OutOfRange:
+    case Outcome::Refused:
     case Outcome::Failed: break;
     }
     return QString();
@@ -194,7 +203,7 @@ QString savedMessage(const QString &number)
     return QStringLiteral("销售单录入操作成功！\n进货单号：") + number;
 }
 
-QString outOfRange(const PurchaseEntry &entry)
+QString refusal(const PurchaseEntry &entry)
 {
     auto range = [](const char *tableName, const char *column) {
         return *NumberRange::ofColumn(table(tableName), QLatin1String(column));
@@ -202,41 +211,41 @@ QString outOfRange(const PurchaseEntry &entry)
     for (int i : counted(entry.lines)) {
         const PurchaseLine &line = entry.lines.at(i);
         const QString at = QStringLiteral("第%1行").arg(i + 1);
-        for (const QString &refusal : {range("JhMX", "price").refusal(at + QStringLiteral("单价"), line.price),
-                                       range("JhMX", "num").refusal(at + QStringLiteral("数量"), line.num)}) {
-            if (!refusal.isEmpty())
-                return refusal;
+        for (const NumberBox::Read &read : {NumberBox{at + QStringLiteral("单价"), range("JhMX", "price")}.read(line.price),
+                                            NumberBox{at + QStringLiteral("数量"), range("JhMX", "num")}.read(line.num)}) {
+            if (!read.refusal.isEmpty())
+                return read.refusal;
         }
         // A subtotal the order computed is checked unrounded, and named by
         // the boxes the operator typed; one typed over as typed.
         if (line.subtotal == shownSubtotal(line)) {
             if (line.subtotal == NumberRange::pastText())
                 return range("JhMX", "unitprice").refusal(at + QStringLiteral("单价×数量"));
-        } else if (const QString refusal = range("JhMX", "unitprice").refusal(at + QStringLiteral("小计"), line.subtotal);
-                   !refusal.isEmpty()) {
-            return refusal;
+        } else {
+            const NumberBox typedOver{at + QStringLiteral("小计"), range("JhMX", "unitprice")};
+            if (const QString refused = typedOver.read(line.subtotal).refusal; !refused.isEmpty())
+                return refused;
         }
     }
-    const bool computedTotal = entry.total == totals(entry.lines).total;
-    for (const QString &refusal : {computedTotal && entry.total != NumberRange::pastText()
-                                       ? QString()
-                                       : range("Jhd", "JHD_JE").refusal(QStringLiteral("总金额"), entry.total),
-                                   range("Jhd", "JHD_SKJE").refusal(QStringLiteral("付款金额"), entry.paid)}) {
-        if (!refusal.isEmpty())
-            return refusal;
+    // A total that is no number has words of its own (Outcome::BadTotal).
+    const bool computedTotal = entry.total == totals(entry.lines).total && entry.total != NumberRange::pastText();
+    if (!computedTotal && (Convert::typedNumber(entry.total) || entry.total.trimmed() == NumberRange::pastText())) {
+        if (const QString refused = NumberBox{QStringLiteral("总金额"), range("Jhd", "JHD_JE")}.read(entry.total).refusal;
+            !refused.isEmpty())
+            return refused;
     }
-    return {};
+    return NumberBox{QStringLiteral("付款金额"), range("Jhd", "JHD_SKJE")}.read(entry.paid).refusal;
 }
 
 static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
 {
     if (entry.supplier.trimmed().isEmpty())
         return refused(Outcome::NoSupplier);
-    if (const QString tooLarge = outOfRange(entry); !tooLarge.isEmpty())
-        return {.outcome = Outcome::OutOfRange, .refusal = tooLarge};
-    const QString typedTotal = entry.total.trimmed();
-    const auto total = Money::fromText(typedTotal);
-    if (typedTotal.isEmpty() || typedTotal == QLatin1String("0") || !total)
+    if (const QString why = refusal(entry); !why.isEmpty())
+        return {.outcome = Outcome::Refused, .refusal = why};
+    const auto typedTotal = Convert::typedNumber(entry.total);
+    const auto total = typedTotal ? Money::fromDouble(typedTotal->value) : std::nullopt;
+    if (!total || total->units() == 0)
         return refused(Outcome::BadTotal);
     const auto date = Convert::toDate(entry.date);
     if (!date)
@@ -291,32 +300,29 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
         const Result written = Db::insert(db, lineRow(entry, line, isoDate, key).insertSql());
         if (!written)
             return failed(written);
-        const auto quantity = Convert::toNumber(line.num);
-        if (!quantity)
-            continue;
-        orderQuantity.add(*quantity);
-        const StoredSums::Moved stock = ProductCatalogue::moveStock(db, line.product, *quantity);
+        const double quantity = typedValue(line.num);
+        orderQuantity.add(quantity);
+        const StoredSums::Moved stock = ProductCatalogue::moveStock(db, line.product, quantity);
         if (!stock.refusal.isEmpty())
-            return {.outcome = Outcome::OutOfRange, .refusal = stock.refusal};
+            return {.outcome = Outcome::Refused, .refusal = stock.refusal};
         if (!stock.result)
             return failed(stock.result);
     }
 
-    // The unpaid amount grows for cash and monthly payers only, and only by
-    // an amount paid that is a number.
-    const auto paid = Money::fromText(entry.paid);
+    // The unpaid amount grows for cash and monthly payers only.
+    const Money paid = Money::fromDouble(typedValue(entry.paid)).value_or(Money());
     const bool owes = paymentMode == QStringLiteral("现金") || paymentMode == QStringLiteral("月结");
     QList<StoredSums::Change> changes;
-    if (owes && paid)
+    if (owes)
         changes.append({QStringLiteral("GYS_WFJE"), QStringLiteral("供应商未付金额"),
-                        {QStringLiteral("round(coalesce(GYS_WFJE, 0) + ?, 4)"), {(*total - *paid).toDouble()}}});
+                        {QStringLiteral("round(coalesce(GYS_WFJE, 0) + ?, 4)"), {(*total - paid).toDouble()}}});
     changes.append({QStringLiteral("GYS_ZJE"), QStringLiteral("供应商累计金额"),
                     {QStringLiteral("round(coalesce(GYS_ZJE, 0) + ?, 4)"), {total->toDouble()}}});
     changes.append({QStringLiteral("GYS_ZSL"), QStringLiteral("供应商总数量"),
                     {QStringLiteral("coalesce(GYS_ZSL, 0) + ?"), {orderQuantity.toDouble()}}});
     const StoredSums::Moved totals = StoredSums::move(db, table("GYS"), changes, {QStringLiteral("GYS_ID = ?"), {supplierId}});
     if (!totals.refusal.isEmpty())
-        return {.outcome = Outcome::OutOfRange, .refusal = totals.refusal};
+        return {.outcome = Outcome::Refused, .refusal = totals.refusal};
     if (!totals.result)
         return failed(totals.result);
 

@@ -37,9 +37,13 @@ namespace PurchaseOrder {
 // second without leading zeros: JH2435972 at 09:07:02 on 5 March 2024.
 QString number(const QDateTime &now);
 
-// The lines that count, by index: line 0 always, then each next line while
-// its quantity is a number. The totals add these lines and the save stores
-// them.
+// Whether a line holds nothing: no product and no quantity, blanks aside.
+// The first such line ends the lines (the window keeps one below the last).
+bool isBlank(const PurchaseLine &line);
+
+// The lines that count, by index: each line before the first blank one. The
+// totals add these lines; the save stores them, or refuses a line whose
+// price or quantity is no number.
 QList<int> counted(const QList<PurchaseLine> &lines);
 
 // A line's subtotal: price x quantity to cents, a half to the even
@@ -63,7 +67,7 @@ enum class Outcome {
     NoSupplier,   // no supplier chosen
     BadTotal,     // the total is empty, "0" or no number
     BadDate,      // the date box holds no date
-    OutOfRange,   // a number its column cannot keep; Saved::refusal names it
+    Refused,      // a number its box cannot take or a sum past its range; Saved::refusal names it
     SupplierGone, // no supplier of that name any more
     NumberTaken,  // a typed number that an order holds already
     Failed,       // a write failed; nothing was written
@@ -74,19 +78,19 @@ struct Saved
     Outcome outcome = Outcome::Failed;
     Result result = {};    // the reason when Failed
     QString number = {};   // JHD_NO as stored, when Saved
-    QString refusal = {};  // when OutOfRange: the box or the sum, and its range
+    QString refusal = {};  // when Refused: the box or the sum, and why
 };
 
-// The refusal of an order holding a number its column cannot keep exactly,
-// naming the first such box and its range: the counted lines' price,
-// quantity and subtotal, then the total and the amount paid; empty when every
-// number fits. A subtotal or total the order computed is checked before it
-// is rounded to cents, a line's as "第1行单价×数量"; one typed over is
-// checked as typed. Texts that are no numbers keep the treatment the save
-// gives them.
-QString outOfRange(const PurchaseEntry &entry);
+// The refusal of an order holding a number its boxes cannot take, naming
+// the first such box (NumberBox): the counted lines' price and quantity
+// (each a number, "第2行数量不是数值" otherwise) and subtotal, then the
+// total and the amount paid; empty when every number can be kept. A subtotal
+// or total the order computed is checked before it is rounded to cents, a
+// line's as "第1行单价×数量"; one typed over is checked as typed. A total
+// that is empty, no number or 0 is left to the save (BadTotal).
+QString refusal(const PurchaseEntry &entry);
 
-// The message a refusal shows; empty for Saved, Failed and OutOfRange.
+// The message a refusal shows; empty for Saved, Failed and Refused.
 QString message(Outcome outcome);
 // 销售单录入操作成功！ and the number the order was stored under.
 QString savedMessage(const QString &number);
@@ -99,9 +103,10 @@ QString savedMessage(const QString &number);
 // product of each line's name (exactly, letter case and blanks included)
 // raised by the line's quantity, and the supplier's totals: purchases and
 // quantity always, the unpaid amount by total less paid when the supplier
-// pays "现金" or "月结" and the paid box is a number. Dates are stored ISO.
-// Refused (OutOfRange, naming the sum) when a product's stock or one of the
-// supplier's totals would leave its column's range; nothing is written then.
+// pays "现金" or "月结". Dates are stored ISO. Refused, with nothing
+// written, for a number a box cannot take (refusal()) and when a product's
+// stock or one of the supplier's totals would leave its column's range (the
+// refusal names the sum).
 Saved save(Db::Connection db, const PurchaseEntry &entry);
 
 } // namespace PurchaseOrder

@@ -37,8 +37,8 @@ RowValues rowOf(const FormValues &values, const FormValues &loaded = {})
     RowValues row(table());
     for (const QString &column : textColumns())
         row.setText(column, values.value(column).trimmed());
-    // A total that is no number is left out, and so is one left as loaded,
-    // which orders on other workstations may have moved since.
+    // A total left as loaded is left out: orders on other workstations may
+    // have moved it since.
     for (const QString &column : totalColumns()) {
         if (!asLoaded(values, loaded, column))
             row.setText(column, values.value(column));
@@ -128,16 +128,15 @@ bool hasName(const FormValues &values)
     return !values.value(QStringLiteral("GYS_MC")).trimmed().isEmpty();
 }
 
-QString outOfRange(const FormValues &values, const FormValues &loaded)
+QString refusal(const FormValues &values, const FormValues &loaded)
 {
     for (const auto &[column, box] : {std::pair{"GYS_WFJE", "期初未付款"}, std::pair{"GYS_ZJE", "累计金额"},
                                       std::pair{"GYS_ZSL", "总数量"}}) {
         if (asLoaded(values, loaded, QLatin1String(column)))
             continue;
-        const QString refusal = NumberRange::ofColumn(table(), QLatin1String(column))
-                                    ->refusal(QString::fromUtf8(box), values.value(QLatin1String(column)));
-        if (!refusal.isEmpty())
-            return refusal;
+        const NumberBox number{QString::fromUtf8(box), *NumberRange::ofColumn(table(), QLatin1String(column))};
+        if (const QString refused = number.read(values.value(QLatin1String(column))).refusal; !refused.isEmpty())
+            return refused;
     }
     return {};
 }

@@ -42,15 +42,16 @@ QString savedMessage();       // 供应商资料已保存
 // Whether the name box holds more than blanks.
 bool hasName(const FormValues &values);
 
-// The refusal when a total box holds a number its column cannot keep
-// exactly, naming the box and its range; empty otherwise. A box that still
-// shows what the edit dialog loaded (`loaded`) is not the operator's and is
-// not checked: a stored total never blocks the save of the rest.
-QString outOfRange(const FormValues &values, const FormValues &loaded = {});
+// The refusal when a total box holds what its column cannot keep as typed
+// (NumberBox: empty, no number, more than four decimals, beyond the range),
+// naming the box; empty otherwise. A box that still shows what the edit
+// dialog loaded (`loaded`) is not the operator's and is not checked: a
+// stored total never blocks the save of the rest.
+QString refusal(const FormValues &values, const FormValues &loaded = {});
 
-// Adds a supplier from the dialog's boxes: the texts without blanks at both
-// ends; each total only when its box holds a number, else the column's
-// default. The result carries the new GYS_ID.
+// Adds a supplier from the dialog's boxes, after refusal() let them pass:
+// the texts without blanks at both ends, the totals as numbers. The result
+// carries the new GYS_ID.
 Result add(Db::Connection db, const FormValues &values);
 
 // The supplier's row, or nothing when no supplier has that key or the
@@ -61,9 +62,9 @@ std::optional<QSqlRecord> read(Db::Connection db, qint64 id, QString *error = nu
 // more), and nothing was written.
 enum class Written { Done, Gone, Failed };
 
-// Rewrites the supplier from the edit dialog's boxes; a total whose box
-// the column does not take, or that still shows what was loaded (`loaded`),
-// stays as it is.
+// Rewrites the supplier from the edit dialog's boxes, after refusal() let
+// them pass; a total that still shows what was loaded (`loaded`) stays as it
+// is.
 Written update(Db::Connection db, qint64 id, const FormValues &values, const FormValues &loaded = {},
                Result *why = nullptr);
 Written remove(Db::Connection db, qint64 id, Result *why = nullptr);

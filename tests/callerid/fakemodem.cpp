@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
@@ -25,6 +26,7 @@ FakeModem::FakeModem()
     if (pipe2(m_wake, O_CLOEXEC) != 0)
         m_wake[0] = m_wake[1] = -1;
     m_thread = std::thread([this] { serve(); });
+    m_sender = std::thread([this] { send(); });
 }
 
 FakeModem::~FakeModem()
@@ -58,6 +60,52 @@ QList<QByteArray> FakeModem::commands() const
 
 void FakeModem::play(const QByteArray &bytes)
 {
+    write(bytes);
+}
+
+void FakeModem::playLines(const QByteArrayList &lines, const QByteArray &end, int pauseMs)
+{
+    for (const QByteArray &line : lines)
+        queue(line + end, pauseMs);
+}
+
+void FakeModem::queue(const QByteArray &bytes, int pauseMs)
+{
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_queue.push_back({bytes, pauseMs});
+    }
+    m_queueChanged.notify_all();
+}
+
+bool FakeModem::allSent() const
+{
+    std::lock_guard lock(m_queueMutex);
+    return m_queue.empty() && !m_sending;
+}
+
+void FakeModem::send()
+{
+    std::unique_lock lock(m_queueMutex);
+    for (;;) {
+        m_queueChanged.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_stopping)
+            return;
+        const Piece piece = m_queue.front();
+        m_queue.pop_front();
+        m_sending = true;
+        lock.unlock();
+        write(piece.bytes);
+        lock.lock();
+        // The pause is cut short when the modem goes away.
+        m_queueChanged.wait_for(lock, std::chrono::milliseconds(piece.pauseMs), [this] { return m_stopping; });
+        m_sending = false;
+    }
+}
+
+void FakeModem::write(const QByteArray &bytes)
+{
+    std::lock_guard lock(m_writeMutex);
     if (m_master < 0)
         return;
     qsizetype done = 0;
@@ -73,15 +121,23 @@ void FakeModem::play(const QByteArray &bytes)
 
 void FakeModem::closeMaster()
 {
-    stopThread();
+    stopThreads();
+    std::lock_guard lock(m_writeMutex);
     if (m_master >= 0) {
         ::close(m_master);
         m_master = -1;
     }
 }
 
-void FakeModem::stopThread()
+void FakeModem::stopThreads()
 {
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_stopping = true;
+    }
+    m_queueChanged.notify_all();
+    if (m_sender.joinable())
+        m_sender.join();
     if (!m_thread.joinable())
         return;
     if (m_wake[1] >= 0) {
@@ -91,12 +147,19 @@ void FakeModem::stopThread()
     m_thread.join();
 }
 
-QByteArray FakeModem::callBlock(const QByteArray &number, const QByteArray &name)
+QByteArrayList FakeModem::callLines(const QByteArray &number, const QByteArray &name)
 {
+    // Result codes come as CR LF, the code, CR LF: a blank line before each ring.
     const QDateTime now = QDateTime::currentDateTime();
-    return "\r\nRING\r\n\r\nDATE = " + now.toString(QStringLiteral("MMdd")).toLatin1() + "\r\nTIME = "
-           + now.toString(QStringLiteral("HHmm")).toLatin1() + "\r\nNMBR = " + number + "\r\nNAME = " + name
-           + "\r\n\r\nRING\r\n";
+    return {"",
+            "RING",
+            "",
+            "DATE = " + now.toString(QStringLiteral("MMdd")).toLatin1(),
+            "TIME = " + now.toString(QStringLiteral("HHmm")).toLatin1(),
+            "NMBR = " + number,
+            "NAME = " + name,
+            "",
+            "RING"};
 }
 
 void FakeModem::serve()
@@ -154,7 +217,9 @@ void FakeModem::handleCommand(const QByteArray &command)
         std::fflush(stdout);
     }
     if (echo)
-        play(command + '\r');
-    if (!reply.isEmpty())
-        play("\r\n" + reply + "\r\n");
+        write(command + '\r');
+    if (reply.isEmpty())
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(m_replyDelayMs.load()));
+    write("\r\n" + reply + "\r\n");
 }

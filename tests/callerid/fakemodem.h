@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -13,7 +16,9 @@
 // device (devicePath) as its serial port; the fake answers the AT commands
 // from a thread of its own, so that it answers while the program waits for
 // it, keeps every command it got, and plays what a telephone line makes a
-// modem say. Like a modem it echoes commands until "ATE0".
+// modem say. Like a Hayes modem it echoes each command as it comes until
+// "ATE0" (and again after "ATZ"), and answers every command after a short
+// while, "OK" unless told otherwise, whether the program waits for it or not.
 class FakeModem
 {
 public:
@@ -30,24 +35,43 @@ public:
     void answer(const QByteArray &command, const QByteArray &reply);
     // Answers nothing at all.
     void beSilent();
+    // How long the modem takes to answer a command (30 ms unless set).
+    void setReplyDelay(int milliseconds) { m_replyDelayMs = milliseconds; }
     // Every command written to the terminal, in order.
     QList<QByteArray> commands() const;
     // Writes each command to standard output as it comes.
     void setVerbose(bool verbose) { m_verbose = verbose; }
 
-    // Writes bytes to the program, as the modem would.
+    // Writes bytes to the program at once, in one write: for the ways a
+    // modem's bytes may be cut into pieces.
     void play(const QByteArray &bytes);
+    // Sends `lines` as a modem prints them: one line at a time, each ended
+    // by `end`, `pauseMs` apart. A thread of the modem's own sends them,
+    // after whatever was queued before; this returns at once.
+    void playLines(const QByteArrayList &lines, const QByteArray &end = "\r\n", int pauseMs = 20);
+    // Queues `bytes` for that thread as one write, followed by a pause.
+    void queue(const QByteArray &bytes, int pauseMs);
+    // Whether everything queued has been sent.
+    bool allSent() const;
     // The other end hangs up: the terminal's device goes away for the program.
     void closeMaster();
 
-    // What a modem says for a call with caller ID between the first and the
-    // second ring (fields spaced "NMBR = ..."; the number as given).
-    static QByteArray callBlock(const QByteArray &number, const QByteArray &name = "ZHANG SAN");
+    // The lines a modem prints for a call with caller ID between the first
+    // and the second ring (fields spaced "NMBR = ..."; the number as given).
+    static QByteArrayList callLines(const QByteArray &number, const QByteArray &name = "ZHANG SAN");
 
 private:
+    struct Piece
+    {
+        QByteArray bytes;
+        int pauseMs = 0;
+    };
+
     void serve();
+    void send();
     void handleCommand(const QByteArray &command);
-    void stopThread();
+    void write(const QByteArray &bytes);
+    void stopThreads();
 
     int m_master = -1;
     int m_slave = -1;
@@ -55,6 +79,7 @@ private:
     QString m_path;
     std::thread m_thread;
     std::atomic<bool> m_verbose{false};
+    std::atomic<int> m_replyDelayMs{30};
 
     mutable std::mutex m_mutex;
     QList<QByteArray> m_commands;
@@ -62,4 +87,14 @@ private:
     bool m_silent = false;
     bool m_echo = true;
     QByteArray m_pending;
+
+    // One write at a time reaches the terminal, whole.
+    std::mutex m_writeMutex;
+
+    std::thread m_sender;
+    mutable std::mutex m_queueMutex;
+    std::condition_variable m_queueChanged;
+    std::deque<Piece> m_queue;
+    bool m_sending = false;
+    bool m_stopping = false;
 };

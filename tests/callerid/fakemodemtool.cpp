@@ -1,6 +1,7 @@
 // A caller-ID modem for trying the program without one. It opens a
-// pseudo-terminal, prints its device, answers the program's AT commands and
-// plays calls typed at its prompt:
+// pseudo-terminal, prints its device, answers the program's AT commands
+// ("OK" after a short while, as a modem does) and plays calls typed at its
+// prompt, a line at a time as a modem prints them:
 //
 //   call 13912345678 [NAME]   rings, sends the caller ID, rings twice more
 //   private                   a call whose number is withheld (NMBR = P)
@@ -20,20 +21,25 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTextStream>
-#include <QThread>
 
 #include <iostream>
 #include <string>
 
 namespace {
 
+// A ring every 6 s, as on a Chinese or North American line; the caller ID
+// comes between the first two, its lines close after each other.
 void playCall(FakeModem &modem, const QByteArray &number, const QByteArray &name)
 {
-    modem.play(FakeModem::callBlock(number, name));
-    for (int ring = 0; ring < 2; ++ring) {
-        QThread::sleep(2);
-        modem.play("\r\nRING\r\n");
-    }
+    const QByteArrayList call = FakeModem::callLines(number, name);
+    const QByteArrayList ring = call.mid(0, 2);
+    modem.playLines(ring, "\r\n", 0);
+    modem.queue({}, 2500);
+    modem.playLines(call.mid(2, call.size() - 4), "\r\n", 30);
+    modem.queue({}, 3500);
+    modem.playLines(call.mid(call.size() - 2), "\r\n", 0);
+    modem.queue({}, 6000);
+    modem.playLines(ring, "\r\n", 0);
 }
 
 } // namespace
@@ -72,11 +78,11 @@ int main(int argc, char **argv)
         } else if (word == QLatin1String("private")) {
             playCall(modem, "P", "");
         } else if (word == QLatin1String("ring")) {
-            modem.play("\r\nRING\r\n");
+            modem.playLines({"", "RING"});
         } else if (word == QLatin1String("hangup")) {
-            modem.play("\r\nNO CARRIER\r\n");
+            modem.playLines({"", "NO CARRIER"});
         } else if (word == QLatin1String("raw")) {
-            modem.play(rest + "\r\n");
+            modem.playLines({rest});
         } else if (word == QLatin1String("commands")) {
             for (const QByteArray &command : modem.commands())
                 std::cout << command.constData() << '\n';

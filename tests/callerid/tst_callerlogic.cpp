@@ -385,7 +385,11 @@ private slots:
         QTest::newRow("all empty but the folder") << "" << "" << "/rec" << "";
         QTest::newRow("digit with blanks") << " 9 " << "30" << "/rec" << "";
         QTest::newRow("letter") << "a" << "30" << "/rec" << "号码不是一个数值";
-        QTest::newRow("days with a point") << "9" << "30.5" << "/rec" << "";
+        QTest::newRow("days with a point") << "9" << "30.5" << "/rec" << "天数必须是整数（0 至 32767）";
+        QTest::newRow("full-width digits") << "\uFF19" << "\uFF13\uFF10" << "/rec" << "";
+        QTest::newRow("grouped days") << "9" << "1,000" << "/rec" << "天数不是一个数值";
+        QTest::newRow("days beyond what a purge reads") << "9" << "40000" << "/rec" << "天数超出范围（0 至 32767）";
+        QTest::newRow("two digits are no outside-line digit") << "12" << "30" << "/rec" << "号码超出范围（0 至 9）";
         QTest::newRow("days not a number") << "9" << "thirty" << "/rec" << "天数不是一个数值";
         QTest::newRow("no folder") << "9" << "30" << "  " << "录音文件保存路径不能为空";
         QTest::newRow("outside line checked first") << "x" << "y" << "" << "号码不是一个数值";
@@ -407,20 +411,21 @@ private slots:
     {
         RecordingSettings::Values v;
         v.recordCalls = true;
-        v.outsideLine = QStringLiteral(" 9 ");
-        v.delRecDay = QStringLiteral(" 30.5 ");
+        v.outsideLine = QStringLiteral(" \uFF19 ");
+        v.delRecDay = QStringLiteral(" 30.0 ");
         v.folder = QStringLiteral(" /srv/rec ");
         v.filter = QStringLiteral(" 0 ");
         QVERIFY(RecordingSettings::save(db, v));
         const auto s = DriveInfo::settings(db);
         QCOMPARE(DriveInfo::text(db, QStringLiteral("OutLine")), QStringLiteral("9"));
-        QCOMPARE(DriveInfo::text(db, QStringLiteral("DelRecDay")), QStringLiteral("30.5"));
+        // The numbers, never the texts typed.
+        QCOMPARE(DriveInfo::text(db, QStringLiteral("DelRecDay")), QStringLiteral("30"));
         QCOMPARE(DriveInfo::text(db, QStringLiteral("RecordFlag")), QStringLiteral("1"));
         QCOMPARE(s->recordingFolder, QStringLiteral("/srv/rec"));
         QCOMPARE(s->filterChar, QStringLiteral("0"));
         const RecordingSettings::Values back = RecordingSettings::load(db);
         QVERIFY(back.recordCalls);
-        QCOMPARE(back.delRecDay, QStringLiteral("30.5"));
+        QCOMPARE(back.delRecDay, QStringLiteral("30"));
     }
 };
 

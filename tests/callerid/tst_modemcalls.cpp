@@ -74,13 +74,34 @@ bool anyNewNumberForm()
     return std::any_of(windows.cbegin(), windows.cend(), [](QWidget *w) { return qobject_cast<KvNewNo *>(w); });
 }
 
-// The bytes of `lines` as a modem sends them, each ended by `end`.
-QByteArray modemLines(const QByteArrayList &lines, const char *end)
+// The writes of a modem that sends `lines` one at a time, each ended by `end`.
+QByteArrayList modemLines(const QByteArrayList &lines, const char *end = "\r\n")
 {
-    QByteArray bytes;
+    QByteArrayList writes;
     for (const QByteArray &line : lines)
-        bytes += line + end;
-    return bytes;
+        writes << line + end;
+    return writes;
+}
+
+// In a sequence of writes: the line falls quiet for longer than a ring silence.
+const QByteArray quiet;
+
+// The lines of `count` callers' blocks with no ring between them.
+QByteArrayList blocks(int count)
+{
+    QByteArrayList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << "DATE = 0531" << "TIME = 0907" << "NMBR = 1390000" + QByteArray::number(i).rightJustified(4, '0')
+              << "NAME = ZHANG" << "";
+    return lines;
+}
+
+QStringList numbersOf(int count)
+{
+    QStringList numbers;
+    for (int i = 1; i <= count; ++i)
+        numbers << QStringLiteral("1390000%1").arg(i, 4, 10, QLatin1Char('0'));
+    return numbers;
 }
 
 void setMachineSetting(const QString &key, const QVariant &value)
@@ -176,13 +197,16 @@ private slots:
         QVERIFY(box.text.contains(QStringLiteral("/nonexistent/ttyModem：No Device")));
     }
 
-    // Every caller is logged, once: a block with a field this program does
-    // not know, a second caller who rings within the silence of the first,
-    // a call whatever the modem ends its lines with, and two blocks sent
-    // back to back without a blank line between them.
+    // Every caller is logged, once, as a modem prints them, a line at a
+    // time, while it answers every command: whatever the modem ends its
+    // lines with, two blocks sent back to back without a blank line between
+    // them, a second caller within the silence of the first, fields this
+    // program does not know, noise, a line the modem never finished, a
+    // burst of callers.
     void everyCallerIsLogged_data()
     {
-        QTest::addColumn<QByteArrayList>("pieces");
+        QTest::addColumn<QByteArrayList>("writes");
+        QTest::addColumn<int>("pause");
         QTest::addColumn<QStringList>("numbers");
         const QByteArrayList oneCall = {"RING", "", "DATE = 0531", "TIME = 0907", "NMBR = 13900000001", "NAME = ZHANG", "",
                                         "RING"};
@@ -190,40 +214,65 @@ private slots:
                                            "DATE = 0531", "TIME = 0907", "NMBR = 13900000002", "NAME = LI", "", "RING"};
         for (const auto &[shape, end] : {std::pair{"CR LF", "\r\n"}, std::pair{"LF", "\n"}, std::pair{"CR", "\r"},
                                          std::pair{"CR CR LF", "\r\r\n"}, std::pair{"LF CR", "\n\r"}}) {
-            QTest::addRow("one call, lines ended %s", shape) << QByteArrayList{modemLines(oneCall, end)}
+            QTest::addRow("one call, lines ended %s", shape) << modemLines(oneCall, end) << 20
                                                            << QStringList{"13900000001"};
             QTest::addRow("blocks back to back, lines ended %s", shape)
-                << QByteArrayList{modemLines(backToBack, end)} << QStringList{"13900000001", "13900000002"};
+                << modemLines(backToBack, end) << 20 << QStringList{"13900000001", "13900000002"};
         }
-        QTest::newRow("a field not known") << QByteArrayList{"RING\r\n", "DATE = 1212\r\nTIME = 2030\r\n",
-                                                             "DDN_NMBR = 5551234\r\nNMBR = 13900000000\r\n"}
-                                           << QStringList{"13900000000"};
-        QTest::newRow("a second caller within the ring silence")
-            << QByteArrayList{"RING\r\nNMBR = 02011112222\r\n", "RING\r\nNMBR = 02033334444\r\n"}
+        QTest::newRow("a field not known")
+            << modemLines({"RING", "DATE = 1212", "TIME = 2030", "DDN_NMBR = 5551234", "NMBR = 13900000000"}) << 20
+            << QStringList{"13900000000"};
+        QTest::newRow("a second caller rings within the ring silence")
+            << modemLines(FakeModem::callLines("02011112222") + FakeModem::callLines("02033334444")) << 20
             << QStringList{"02011112222", "02033334444"};
+        QTest::newRow("two MESG lines")
+            << modemLines({"", "RING", "", "DATE = 0531", "TIME = 0907", "MESG = 0302A1", "NMBR = 13900000001",
+                           "MESG = 0403B2C3", "", "RING"})
+            << 20 << QStringList{"13900000001"};
+        QTest::newRow("noise before a field")
+            << modemLines({"", "RING", "", "DATE = 0531", QByteArray("\0\0\xff\xfe", 4) + "NMBR = 13966660004", "", "RING"})
+            << 20 << QStringList{"13966660004"};
+        QTest::newRow("a number cut off for good, then the next caller")
+            << modemLines({"", "RING", "", "DATE = 0531", "TIME = 0907"}) + QByteArrayList{"NMBR = 1396", quiet}
+                   + modemLines(FakeModem::callLines("13900000002"))
+            << 20 << QStringList{"1396", "13900000002"};
+        QTest::newRow("100 blocks, a line every 10 ms") << modemLines(blocks(100)) << 10 << numbersOf(100);
+        QTest::newRow("100 blocks in one write") << QByteArrayList{modemLines(blocks(100)).join()} << 0 << numbersOf(100);
     }
     void everyCallerIsLogged()
     {
-        QFETCH(QByteArrayList, pieces);
+        QFETCH(QByteArrayList, writes);
+        QFETCH(int, pause);
         QFETCH(QStringList, numbers);
+        // Enough for a loaded machine never to end a call between two lines.
+        constexpr int ringSilence = 400;
+        setMachineSetting(CallDevice::ringSilenceSettingKey(), ringSilence);
         Clock::Pinned now(callTime);
         KvMain *kv = start();
-        for (const QByteArray &piece : pieces) {
-            modem->play(piece);
-            QTest::qWait(30); // well within the ring silence of 150 ms
-        }
+        for (const QByteArray &bytes : writes)
+            modem->queue(bytes, bytes.isEmpty() ? 3 * ringSilence : pause);
+        QTRY_VERIFY_WITH_TIMEOUT(modem->allSent(), 60000);
         QTRY_COMPARE(list(kv)->topLevelItemCount(), int(numbers.size()));
         // No further call follows once the rings have stopped.
-        QTest::qWait(300);
+        QTest::qWait(2 * ringSilence);
         QStringList listed, logged;
-        for (int r = 0; r < list(kv)->topLevelItemCount(); ++r)
+        QList<qint64> listedIds, loggedIds;
+        for (int r = 0; r < list(kv)->topLevelItemCount(); ++r) {
             listed << row(kv, r).at(1);
+            listedIds << list(kv)->topLevelItem(r)->data(0, Qt::UserRole).toLongLong();
+        }
         Db::Query q(db);
-        QVERIFY(q.exec(QStringLiteral("select CallerID from CL_Cidlist order by ID")));
-        while (q.next())
-            logged << q.value(0).toString();
+        QVERIFY(q.exec(QStringLiteral("select ID, CallerID from CL_Cidlist order by ID")));
+        while (q.next()) {
+            loggedIds << q.value(0).toLongLong();
+            logged << q.value(1).toString();
+        }
         QCOMPARE(listed, numbers);
         QCOMPARE(logged, numbers);
+        // Each row opens its own call.
+        QCOMPARE(listedIds, loggedIds);
+        // The listening modem was sent nothing after it was set to listen.
+        QCOMPARE(modem->commands(), (QList<QByteArray>{"ATZ", "ATE0", "ATS0=0", "AT+VCID=1"}));
     }
 
     void aCallerIsListedAndLogged()
@@ -233,7 +282,7 @@ private slots:
         addMember(db, QStringLiteral("张三"), QStringLiteral("0311-1234/13912345678"));
         QSignalSpy banner(&notifier(), &Notifier::incomingCall);
         KvMain *kv = start();
-        modem->play(FakeModem::callBlock("13912345678"));
+        modem->playLines(FakeModem::callLines("13912345678"));
         QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
         QCOMPARE(row(kv, 0), (QStringList{"01.", "13912345678", "2026/05/31 09:07:02", "张三", "", "", "", ""}));
         // The number and the time are read whole.
@@ -245,8 +294,9 @@ private slots:
         QCOMPARE(appState().PhoneID, QStringLiteral("13912345678"));
         QCOMPARE(kv->Ldtime(), QStringLiteral("2026/5/31 9:07:02"));
 
-        // The log row: the number as received, no member, no operator, the time in ISO form.
-        QCOMPARE(callCount(db), 1);
+        // The log row, written once the line has handed over what it read: the
+        // number as received, no member, no operator, the time in ISO form.
+        QTRY_COMPARE(callCount(db), 1);
         QCOMPARE(stored("CallerID"), QStringLiteral("13912345678"));
         QCOMPARE(stored("UserNO"), QString());
         QCOMPARE(stored("CidName"), QString());
@@ -269,8 +319,7 @@ private slots:
         QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{"13912345678", "2026/05/31 09:07:02", "张三"}));
 
         // A second caller, known by part of a number, follows in the list.
-        modem->play("\r\nNO CARRIER\r\n");
-        modem->play("RING\r\nNMBR = 0311-1234\r\n");
+        modem->playLines({"", "NO CARRIER", "RING", "NMBR = 0311-1234"});
         QTRY_COMPARE(list(kv)->topLevelItemCount(), 2);
         QCOMPARE(row(kv, 1).mid(0, 4), (QStringList{"02.", "0311-1234", "2026/05/31 09:07:02", "张三"}));
         QCOMPARE(Kit::textOf(kv, QStringLiteral("ldian")), QStringLiteral("2"));
@@ -296,7 +345,7 @@ private slots:
         KvMain *kv = start();
         env->messages().clear();
         QVERIFY(Db::run(db, {QStringLiteral("alter table %1 rename to gone").arg(gone), {}}));
-        modem->play(FakeModem::callBlock("13912345678"));
+        modem->playLines(FakeModem::callLines("13912345678"));
         QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
         QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{"13912345678", "2026/05/31 09:07:02", member}));
         QTRY_COMPARE(env->messages().shown().size(), 1);
@@ -319,14 +368,14 @@ private slots:
         kv->poller()->poll();
         QVERIFY(appState().TelNo.isEmpty());
 
-        modem->play(FakeModem::callBlock("P", ""));
+        modem->playLines(FakeModem::callLines("P", ""));
         QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
         QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{"", "2026/05/31 09:07:02", "临时客户"}));
         const auto emptyNumber = [&] {
             return Db::scalar(db, {QStringLiteral("select WavFile from CL_Cidlist where CallerID = ''"), {}});
         };
+        QTRY_COMPARE(callCount(db), 2);
         QVERIFY(emptyNumber());
-        QCOMPARE(callCount(db), 2);
 
         // Lifted again with no caller of its own, the box names its recording
         // into no call, the modem's empty-number one included.
@@ -341,10 +390,10 @@ private slots:
         Clock::Pinned now(callTime);
         addMember(db, QStringLiteral("张三"), QStringLiteral("13912345678"));
         KvMain *kv = start();
-        modem->play("RING\r\nNMBR = 1'3\r\n");
+        modem->playLines({"RING", "NMBR = 1'3"});
         QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
         QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{"1'3", "2026/05/31 09:07:02", "临时客户"}));
-        QCOMPARE(stored("CallerID"), QStringLiteral("1'3"));
+        QTRY_COMPARE(stored("CallerID"), QStringLiteral("1'3"));
         Kit::click(kv, QStringLiteral("image12"));
         QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{"1'3", "2026/05/31 09:07:02", "临时客户"}));
     }

@@ -329,6 +329,8 @@ private slots:
         QTest::newRow("noise inside the block")
             << QByteArrayList{"RING\r\nDATE = 1212\r\n~~ 12 ~~\r\nNMBR = 13900000000\r\n"} << false << false
             << QStringList{"InfoCallerID:13900000000"} + gone;
+        QTest::newRow("a number cut off for good, no ring before it")
+            << QByteArrayList{"NMBR = 1396"} << false << false << QStringList{"InfoCallerID:1396"} + gone;
         QTest::newRow("another caller within the ring silence")
             << QByteArrayList{"RING\r\nNMBR = 02011112222\r\n", "RING\r\nNMBR = 02033334444\r\n"} << false << false
             << QStringList{"InfoCallerID:02011112222", "Disconnected", "Idle", "InfoCallerID:02033334444", "DropCallResult:0"}
@@ -386,8 +388,8 @@ private slots:
         // Nothing more comes.
         QTest::qWait(60);
         QCOMPARE(*got, events);
-        if (events.contains(QLatin1String("Disconnected")))
-            QVERIFY(modem.commands().contains("ATH"));
+        // A listening modem is sent nothing: no caller needs it to hang up.
+        QCOMPARE(modem.commands(), initCommands);
         QCOMPARE(line->hLine() == 0, closeAfter);
     }
 

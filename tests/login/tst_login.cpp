@@ -300,6 +300,12 @@ private slots:
             {"cut short", QStringLiteral("数据库文件已损坏，或不是本程序的数据库（database disk image is malformed）")},
             {"another program's database", QStringLiteral("数据库文件不是本程序的数据库（其中的数据表：list、ybqh）")},
             {"no tables", QStringLiteral("数据库文件不是本程序的数据库（其中没有数据表）")},
+            // The journal of a transaction that was cut off: never played back into the file.
+            {"another program's database with its journal", QStringLiteral("数据库文件不是本程序的数据库（其中的数据表：list")},
+            {"only the operators' table",
+             QStringLiteral("数据库文件不是本程序的数据库（其中的数据表：sys_user；缺少本程序的数据表：DriveInfo、company、sales、SalesMX、charge）")},
+            {"a folder in its place", QStringLiteral("数据库文件的位置上是一个文件夹，不是数据库文件")},
+            {"read-only", QStringLiteral("数据库文件是只读的，本程序所用的账户不能写入")},
         };
         for (const auto &[kind, reason] : kinds) {
             QTest::addRow("%s, folder holding data", kind) << QString::fromLatin1(kind) << true << reason;
@@ -312,6 +318,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, holdsData);
         QFETCH(QString, reason);
+        if (kind == QLatin1String("read-only") && ::geteuid() == 0)
+            QSKIP("the superuser may write any file");
         TestEnvironment env;
         const QString database = DataFolder::localDatabase();
         // A shop with enough members that its last pages hold nothing but them.
@@ -345,7 +353,20 @@ private slots:
                                                  QStringLiteral("create table ybqh (qh text, sm text, dq text)")});
         } else if (kind == QLatin1String("no tables")) {
             FixtureFiles::writeSqlite(database, {QStringLiteral("pragma user_version = 7")});
+        } else if (kind == QLatin1String("another program's database with its journal")) {
+            FixtureFiles::writeSqliteLeftMidWrite(database, {QStringLiteral("create table list (num text, area text, t text)"),
+                                                             QStringLiteral("insert into list values ('1391234', '江苏省', '常州市')")});
+        } else if (kind == QLatin1String("only the operators' table")) {
+            // An old file sharing a table name, or the first table of a copy.
+            FixtureFiles::writeSqlite(database, {QStringLiteral("create table sys_user (User_id integer primary key, user_name text)"),
+                                                 QStringLiteral("insert into sys_user (user_name) values ('system')")});
+        } else if (kind == QLatin1String("a folder in its place")) {
+            QVERIFY(QDir().mkpath(database + QStringLiteral("/inside")));
+        } else if (kind == QLatin1String("read-only")) {
+            QVERIFY(QFile::copy(shop, database));
+            QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }
+        const QByteArray journal = FixtureFiles::contentOf(database + QStringLiteral("-journal"));
         const bool there = QFileInfo::exists(database);
         const QByteArray left = FixtureFiles::contentOf(database);
         const QMap<QString, QByteArray> backups = FixtureFiles::tree(DataFolder::file(QStringLiteral("bak")));
@@ -374,11 +395,23 @@ private slots:
         QVERIFY(!WindowRegistry::isOpen<frmNetSet>());
         const bool notOurs = reason.startsWith(DbTrouble::reason(DbTrouble::Kind::NotOurs));
         QCOMPARE(box.text.contains(QStringLiteral("程序没有改动这个文件，也不会在其中建立数据表。")), notOurs);
+        const bool folder = kind == QLatin1String("a folder in its place");
+        QCOMPARE(box.text.contains(QStringLiteral("程序没有改动这个文件夹。")), folder);
+        if (folder) {
+            QVERIFY2(box.text.contains(QStringLiteral("把文件夹 %1 移到别处，再").arg(database)), qPrintable(box.text));
+        }
+        if (kind == QLatin1String("read-only")) {
+            QVERIFY2(box.text.contains(QStringLiteral("请给它加上写入权限（例如：chmod u+w %1）").arg(database)), qPrintable(box.text));
+        }
         QCOMPARE(box.text.contains(QStringLiteral("程序不会用一个新的空数据库代替它")),
                  holdsData && (kind == QLatin1String("missing") || kind == QLatin1String("empty")));
-        if (holdsData) {
+        // A file that is sound but may not be written needs no backup.
+        if (kind == QLatin1String("read-only")) {
+            QVERIFY(!box.text.contains(QStringLiteral("备份")));
+        } else if (holdsData) {
             QVERIFY2(box.text.contains(QStringLiteral("最新的备份：%1（2026-05-30 18:30）").arg(newest)), qPrintable(box.text));
-            QVERIFY(box.text.contains(QStringLiteral("把这个备份文件复制为 %1（替换原来的文件），再启动本程序").arg(database)));
+            QVERIFY(box.text.contains(QStringLiteral("把这个备份文件复制为 %1（替换原来的文件）").arg(database)));
+            QCOMPARE(box.text.contains(QStringLiteral("并删除旁边的 clcrm.db-journal 文件")), !journal.isEmpty());
             QVERIFY(box.text.contains(QStringLiteral("更早的备份也在同一文件夹中")));
         } else {
             QVERIFY(box.text.contains(QStringLiteral("在 %1 中没有找到备份。").arg(DataFolder::file(QStringLiteral("bak")))));
@@ -393,6 +426,7 @@ private slots:
         QCOMPARE(FixtureFiles::contentOf(database), left);
         Db::closeAll();
         QCOMPARE(FixtureFiles::contentOf(database), left);
+        QCOMPARE(FixtureFiles::contentOf(database + QStringLiteral("-journal")), journal);
         QCOMPARE(FixtureFiles::tree(DataFolder::file(QStringLiteral("bak"))), backups);
     }
 
@@ -406,11 +440,15 @@ private slots:
         QTest::addColumn<int>("error");        // what the system says
         QTest::addColumn<QString>("fileInPlace");
         QTest::addColumn<QString>("locked");   // a folder the account may not write
-        QTest::newRow("a file in its place") << "afile" << "afile" << ENOTDIR << "afile" << "";
-        QTest::newRow("beneath a file") << "afile/shop" << "afile/shop" << ENOTDIR << "afile" << "";
-        QTest::newRow("beneath a folder the account may not write") << "locked/shop" << "locked/shop" << EACCES << "" << "locked";
-        QTest::newRow("a read-only data folder") << "locked" << "locked" << EACCES << "" << "locked";
-        QTest::newRow("a read-only clcrm folder") << "shop" << "shop/clcrm" << EACCES << "" << "shop/clcrm";
+        QTest::addColumn<bool>("own");         // made by the account (mode 0500), else another account's
+        QTest::newRow("a file in its place") << "afile" << "afile" << ENOTDIR << "afile" << "" << true;
+        QTest::newRow("beneath a file") << "afile/shop" << "afile/shop" << ENOTDIR << "afile" << "" << true;
+        QTest::newRow("beneath a folder the account may not write")
+            << "locked/shop" << "locked/shop" << EACCES << "" << "locked" << true;
+        QTest::newRow("a read-only data folder") << "locked" << "locked" << EACCES << "" << "locked" << true;
+        QTest::newRow("a read-only clcrm folder") << "shop" << "shop/clcrm" << EACCES << "" << "shop/clcrm" << true;
+        QTest::newRow("beneath another account's folder")
+            << "/clhy-test-not-made/shop" << "/clhy-test-not-made/shop" << EACCES << "" << "/" << false;
     }
     void dataFolderThatCannotBeMadeOrWrittenSaysWhy()
     {
@@ -419,36 +457,44 @@ private slots:
         QFETCH(int, error);
         QFETCH(QString, fileInPlace);
         QFETCH(QString, locked);
+        QFETCH(bool, own);
         if (!locked.isEmpty() && ::geteuid() == 0)
             QSKIP("the superuser may write any folder");
         TestEnvironment env;
+        // A folder of the test's own, or one named from the root.
+        const auto at = [&env](const QString &path) { return QDir::isAbsolutePath(path) ? path : env.path(path); };
         FixtureFiles::write(env.path(QStringLiteral("afile")), "the shop's notes");
-        if (!locked.isEmpty()) {
-            QVERIFY(QDir().mkpath(env.path(locked)));
-            QVERIFY(QFile::setPermissions(env.path(locked), QFile::ReadOwner | QFile::ExeOwner));
+        if (!locked.isEmpty() && own) {
+            QVERIFY(QDir().mkpath(at(locked)));
+            QVERIFY(QFile::setPermissions(at(locked), QFile::ReadOwner | QFile::ExeOwner));
         }
         const QString account = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
-        qputenv("CLCRM_HOME", env.path(home).toUtf8());
+        qputenv("CLCRM_HOME", at(home).toUtf8());
 
         frmLogin dialog;
         const QList<Messages::Box> said = shownAtStart(env, dialog);
-        if (!locked.isEmpty())
-            QFile::setPermissions(env.path(locked), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!locked.isEmpty() && own)
+            QFile::setPermissions(at(locked), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(said.size(), 1);
         const Messages::Box box = said.first();
         QCOMPARE(box.title, QStringLiteral("数据库无法打开"));
         QCOMPARE(box.buttons, Messages::Buttons::Ok);
         QCOMPARE(box.icon, Messages::Icon::Critical);
         const QStringList lines = box.text.split(QLatin1Char('\n'));
-        QCOMPARE(lines.at(1), QStringLiteral("查找的位置：数据文件夹 ") + env.path(folder));
+        QCOMPARE(lines.at(1), QStringLiteral("查找的位置：数据文件夹 ") + at(folder));
         QCOMPARE(lines.at(2), QStringLiteral("原因：本程序所用的账户不能建立或写入数据文件夹（%1）")
                                   .arg(QString::fromLocal8Bit(std::strerror(error))));
-        if (fileInPlace.isEmpty()) {
+        if (own && !locked.isEmpty()) {
+            // The account's own folder: giving itself the right mends it, no sudo.
+            QVERIFY2(lines.at(3).startsWith(QStringLiteral("文件夹 %1 属于账户 %2，但没有写入权限：请给它加上写入权限（例如：chmod u+rwx %1）")
+                                                .arg(at(locked), account)),
+                     qPrintable(lines.at(3)));
+        } else if (fileInPlace.isEmpty()) {
             QVERIFY2(lines.at(3).startsWith(QStringLiteral("请建立这个文件夹并交给账户 %1（例如：sudo mkdir -p %2 && sudo chown %1: %2）")
-                                                .arg(account, env.path(folder))),
+                                                .arg(account, at(folder))),
                      qPrintable(lines.at(3)));
         } else {
-            QVERIFY2(lines.at(3).startsWith(QStringLiteral("%1 是一个文件，不是文件夹").arg(env.path(fileInPlace))),
+            QVERIFY2(lines.at(3).startsWith(QStringLiteral("%1 是一个文件，不是文件夹").arg(at(fileInPlace))),
                      qPrintable(lines.at(3)));
         }
         QVERIFY(lines.at(3).contains(QStringLiteral("CLCRM_HOME")));
@@ -458,7 +504,7 @@ private slots:
         QCOMPARE(env.messages().last().text, QStringLiteral("用户名不能为空"));
         // Nothing was made, and the file in the way is as it was.
         QCOMPARE(FixtureFiles::contentOf(env.path(QStringLiteral("afile"))), QByteArray("the shop's notes"));
-        QVERIFY(!QFileInfo::exists(env.path(folder) + QStringLiteral("/clcrm/clcrm.db")));
+        QVERIFY(!QFileInfo::exists(at(folder) + QStringLiteral("/clcrm/clcrm.db")));
         QVERIFY(!QFileInfo::exists(env.path(QStringLiteral("locked/shop"))));
         qputenv("CLCRM_HOME", env.home().toUtf8());
     }

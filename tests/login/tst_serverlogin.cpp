@@ -241,6 +241,8 @@ private slots:
         QTest::newRow("no such database") << "database" << DbTrouble::Kind::NoSuchDatabase;
         QTest::newRow("wrong password") << "password" << DbTrouble::Kind::LoginRefused;
         QTest::newRow("no password at all") << "nopassword" << DbTrouble::Kind::NoPassword;
+        // The client library skips such a file, saying so only on its error stream.
+        QTest::newRow("the right password in a file others may read") << "open" << DbTrouble::Kind::PasswordFileOpen;
         // The password line names the shop's database, the address a mistyped one.
         QTest::newRow("mistyped database, password line for the right one") << "typo" << DbTrouble::Kind::NoPassword;
         QTest::newRow("mistyped database, password line for any") << "typo*" << DbTrouble::Kind::NoSuchDatabase;
@@ -260,6 +262,11 @@ private slots:
             workPath = TestServer::changed(address, {}, 0, QStringLiteral("nowhere"));
         else if (what == QLatin1String("password"))
             writePasswordFile(Db::serverPasswordFile(), QStringLiteral("wrong"));
+        if (what == QLatin1String("open")) {
+            writePasswordFile(Db::serverPasswordFile(), secret);
+            QVERIFY(QFile::setPermissions(Db::serverPasswordFile(),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
         else if (what == QLatin1String("malformed"))
             workPath = QStringLiteral("postgresql://") + role();
         if (what.startsWith(QLatin1String("typo"))) {
@@ -290,6 +297,12 @@ private slots:
         QVERIFY(lines.at(2).count(QStringLiteral("（")) <= 1);
         QVERIFY(!box.text.contains(QLatin1String("wrong")) && !box.text.contains(secret));
         QVERIFY(box.text.endsWith(QStringLiteral("现在打开“联网设置”吗？")));
+        if (what == QLatin1String("open")) {
+            // Which file, its mode and the mode it needs.
+            QVERIFY2(lines.at(2).contains(Db::serverPasswordFile()) && lines.at(2).contains(QLatin1String("mode 0644"))
+                         && lines.at(2).contains(QLatin1String("chmod 600")),
+                     qPrintable(lines.at(2)));
+        }
 
         // 是: the work-mode dialog, before anyone logged in; a save there is kept.
         auto *netSet = WindowRegistry::find<frmNetSet>();

@@ -430,33 +430,60 @@ private slots:
         }
         // This counter's own shop went onto the server, or was left by choice:
         // nothing to tell at its next login.
-        QVERIFY(!LocalDataNotice::due(address));
+        QVERIFY(!LocalDataNotice::due(server));
         WindowRegistry::close<frmMain>();
         QApplication::processEvents();
     }
 
     // A counter whose own file holds a shop logs into a server another
     // counter filled: told once that its own data was not copied, and where
-    // it still is; the counter that copied its shop is never told.
+    // it still is; once for that server's database, whatever address
+    // reaches it; the counter that copied its shop is never told.
+    void aCounterJoiningAFilledServerIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("again"); // how the second login reaches a server
+        QTest::addColumn<bool>("told");
+        QTest::newRow("the same address") << "same" << false;
+        QTest::newRow("the same server under another address") << "link" << false;
+        QTest::newRow("another database on that server") << "other" << true;
+    }
     void aCounterJoiningAFilledServerIsToldOnce()
     {
+        QFETCH(QString, again);
+        QFETCH(bool, told);
         TestEnvironment env;
         buildShop(env.useLocalDatabase());
-        const QString address = env.emptyServerDatabase();
-        {
+        const auto filledServer = [](const QString &address) {
             const Db::Connection server = Db::open(address, Schema::mainTables(), Db::Create::IfMissing);
             QVERIFY(server.isValid());
             addMember(server, QStringLiteral("B001"), QStringLiteral("赵六"), 1);
+        };
+        const QString address = env.emptyServerDatabase();
+        filledServer(address);
+        QString second = address;
+        if (again == QLatin1String("link")) {
+            // The server's socket folder under another name.
+            ServerAddress other = *ServerAddress::parse(address);
+            QVERIFY(QFile::link(other.host, env.path(QStringLiteral("socket-link"))));
+            other.host = env.path(QStringLiteral("socket-link"));
+            second = other.text();
+            QVERIFY(second != address);
+        } else if (again == QLatin1String("other")) {
+            second = env.emptyServerDatabase();
+            filledServer(second);
         }
-        QVERIFY(DriveInfo::write(Db::local(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
-                                               {QStringLiteral("WorkPath"), address}}));
-        Db::closeAll();
 
-        for (int login = 1; login <= 2; ++login) {
+        const QStringList workPaths = {address, second};
+        for (int login = 0; login < workPaths.size(); ++login) {
+            const QString &workPath = workPaths.at(login);
+            QVERIFY(DriveInfo::write(Db::local(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
+                                                   {QStringLiteral("WorkPath"), workPath}}));
+            Db::closeAll();
             frmLogin dialog;
             dialog.login();
             QCOMPARE(appState().OperatorName, QStringLiteral("system"));
-            if (login == 1) {
+            QCOMPARE(appState().ConnectionString, workPath);
+            if (login == 0 || told) {
                 QCOMPARE(env.messages().shown().size(), 1);
                 const QString said = env.messages().last().text;
                 QVERIFY2(said.startsWith(QStringLiteral("本机自己的数据库中有 2 位会员、2 条消费记录，它们没有复制到这台服务器上")),
@@ -469,6 +496,7 @@ private slots:
             WindowRegistry::close<frmMain>();
             QApplication::processEvents();
             env.messages().clear();
+            appState().OperatorName.clear();
         }
         QCOMPARE(count(Db::local(), QStringLiteral("company")), 2);
     }

@@ -6,6 +6,7 @@
 #include "mainwindow/databasebackup.h"
 #include "mainwindow/listqueries.h"
 #include "mainwindow/memberexport.h"
+#include "mainwindow/unfinishedcopies.h"
 #include "members/memberfiles.h"
 #include "smsqueue/smsfiles.h"
 
@@ -13,10 +14,12 @@
 #include "shared/data/backupgenerations.h"
 #include "shared/data/database.h"
 #include "shared/data/folders.h"
+#include "shared/data/serverdump.h"
 
 #include "support/fixturefiles.h"
 #include "support/tablerows.h"
 #include "support/testenvironment.h"
+#include "support/testserver.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -25,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -183,6 +187,103 @@ private slots:
             QCOMPARE(done.error, QStringLiteral("数据库是本次启动时新建的，不会替换 %1 中以前的备份").arg(bak));
         }
         QCOMPARE(FixtureFiles::tree(bak), before);
+    }
+
+    // A shop that holds no member and no consumption (a fresh database, a
+    // server made anew) never replaces or pushes out a backup that holds
+    // the shop, at exit nor by a copy chosen onto it; the refusal names the
+    // newest that does, which stays as it was. A copy elsewhere is made, and
+    // once the shop holds a member again its backups go on.
+    void anEmptyShopNeverPushesOutTheShopsBackups_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::newRow("a database file") << false;
+        QTest::newRow("a server's database") << true;
+    }
+    void anEmptyShopNeverPushesOutTheShopsBackups()
+    {
+        QFETCH(bool, server);
+        if (server && !TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        if (server && !ServerDump::available())
+            QSKIP("pg_dump is not installed");
+        TestEnvironment env;
+        Db::Connection shop = env.useDatabase(server ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite);
+        QVERIFY(TableRows::addNumberedMembers(shop, 3));
+        QVERIFY(TableRows::insert(shop, QStringLiteral("sales"), {{QStringLiteral("Sal_NO"), QStringLiteral("XF1")}}) > 0);
+        const QString newest = server ? DatabaseBackup::serverBackupPath() : DatabaseBackup::exitBackupPath();
+        const QString bak = QFileInfo(newest).absolutePath();
+        for (int exit = 0; exit < 2; ++exit) {
+            const Result done = DatabaseBackup::exitBackup();
+            QVERIFY2(done, qPrintable(done.error));
+        }
+        QCOMPARE(BackupGenerations::all(newest).size(), 2);
+
+        // The members and the consumptions gone: no shop left to back up.
+        for (const char *table : {"SalesMX", "sales", "company"})
+            QVERIFY(Db::run(shop, {QStringLiteral("delete from ") + QLatin1String(table), {}}));
+        const QMap<QString, QByteArray> before = FixtureFiles::tree(bak);
+        const QString refused = QStringLiteral("数据库中没有会员，也没有消费记录，这次没有备份，以免它替换或挤掉有数据的备份；"
+                                               "有数据的最新备份 %1（%2）保留不变")
+                                    .arg(newest, QFileInfo(newest).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        for (int exit = 0; exit < BackupGenerations::kept + 2; ++exit) {
+            const Result done = DatabaseBackup::exitBackup();
+            QVERIFY(!done);
+            QCOMPARE(done.error, refused);
+        }
+        const Result onto = DatabaseBackup::copyTo(shop, newest);
+        QVERIFY(!onto);
+        QCOMPARE(onto.error, refused);
+        QCOMPARE(FixtureFiles::tree(bak), before);
+        const QString elsewhere = env.path(server ? QStringLiteral("copies/empty.dump") : QStringLiteral("copies/empty.db"));
+        const Result copied = DatabaseBackup::copyTo(shop, elsewhere);
+        QVERIFY2(copied, qPrintable(copied.error));
+        QVERIFY(QFileInfo(elsewhere).size() > 0);
+
+        // A member again: the backups go on, the shop's newest kept beside the new one.
+        QVERIFY(TableRows::addNumberedMembers(shop, 1));
+        const Result done = DatabaseBackup::exitBackup();
+        QVERIFY2(done, qPrintable(done.error));
+        const QStringList all = BackupGenerations::all(newest);
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(FixtureFiles::contentOf(all.at(1)), before.value(QFileInfo(newest).fileName()));
+    }
+
+    // A backup cut off by a kill leaves its part beside the file chosen for
+    // it; the next backup, wherever it goes, removes it with a journal
+    // SQLite left beside it, and nothing else.
+    void aBackupCutOffLeavesNoPartBehind_data()
+    {
+        QTest::addColumn<bool>("atExit"); // the next backup
+        QTest::newRow("the next chosen copy") << false;
+        QTest::newRow("the next exit backup") << true;
+    }
+    void aBackupCutOffLeavesNoPartBehind()
+    {
+        QFETCH(bool, atExit);
+        TestEnvironment env;
+        Db::Connection db = env.useLocalDatabase();
+        QVERIFY(TableRows::addNumberedMembers(db, 1));
+        const QString chosen = env.path(QStringLiteral("usb/shop.db"));
+        FixtureFiles::write(chosen, "an earlier copy");
+        FixtureFiles::write(env.path(QStringLiteral("usb/shop.db-a1B2c3.part")), "the shop's own, named alike");
+        // What the kill left: the part, made beside the target, and its journal.
+        int error = 0;
+        const QString part = UnfinishedCopies::make(chosen, &error);
+        QVERIFY2(!part.isEmpty(), std::strerror(error));
+        QCOMPARE(QFileInfo(part).absolutePath(), QFileInfo(chosen).absolutePath());
+        FixtureFiles::write(part, QByteArray(4096, 'p'));
+        FixtureFiles::write(part + QStringLiteral("-journal"), "j");
+        QCOMPARE(FixtureFiles::filesIn(env.path(QStringLiteral("usb"))).size(), 4);
+
+        const Result next = atExit ? DatabaseBackup::exitBackup() : DatabaseBackup::copyTo(db, env.path(QStringLiteral("other/copy.db")));
+        QVERIFY2(next, qPrintable(next.error));
+        QCOMPARE(FixtureFiles::filesIn(env.path(QStringLiteral("usb"))),
+                 (QStringList{QStringLiteral("shop.db"), QStringLiteral("shop.db-a1B2c3.part")}));
+        QCOMPARE(FixtureFiles::contentOf(chosen), QByteArray("an earlier copy"));
+        // Forgotten once removed: nothing to do the time after.
+        QVERIFY(DatabaseBackup::copyTo(db, env.path(QStringLiteral("other/copy.db"))));
+        QCOMPARE(FixtureFiles::filesIn(env.path(QStringLiteral("usb"))).size(), 2);
     }
 
     void writtenFilesAreTheOwnersAloneUnlessShared_data()

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
@@ -208,11 +209,68 @@ private slots:
         QVERIFY(grid(w)->isColumnHidden(0));
         for (int i = 1; i < widths.size(); ++i) {
             QVERIFY(!grid(w)->isColumnHidden(i));
-            QCOMPARE(grid(w)->columnWidth(i), Twips::px(widths.at(i)));
+            QVERIFY(grid(w)->columnWidth(i) >= Twips::px(widths.at(i)));
         }
         QCOMPARE(items(w.findChild<QComboBox *>(QStringLiteral("ComboSearch"))), searchFields);
         QCOMPARE(grid(w)->model()->rowCount(), 5);
         QCOMPARE(label(w, "Label2"), QStringLiteral("5 条记录"));
+    }
+
+    // A column shows its longest usual value whole, in the font the grid
+    // shows: the cell looks the same as when the column is much wider.
+    void listColumnsShowTheirLongestValuesWhole_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("insert"); // the newest row of the list, holding the longest values
+        QTest::addColumn<QStringList>("columns");
+        const QString member = QStringLiteral("(select max(HY_ID) from company)");
+        QTest::newRow("consumptions") << "mnuSalesList"
+            << "insert into sales (companyid, Sal_NO, Sal_date, Sal_ZJE, Sal_SKJE, Sal_ZHJE, field1, Sal_CS, sal_gk, sal_CZZ) "
+               "values (" + member + ", 'XF261228-0001', '2026-12-28', 999999.99, 999999.99, 999999.99, 99999, 9999, '1', 'anna')"
+            << QStringList{"消费日期", "消费单号", "市场价总额", "折后金额", "优惠金额", "消费次数", "使用积分"};
+        QTest::newRow("members") << "mnuCustList"
+            << "insert into company (HY_NO, HY_XM, HY_DH, HY_Mobil, HY_YE, HY_JF, HY_ZJE, HY_CS, HY_DQRQ, HY_ZJH, HY_YB, HY_GK, HY_CZZ) "
+               "values ('A1', '张三', '0571-88888888', '13966660004', 999999.99, 99999, 999999.99, 9999, '2026-12-28', "
+               "'330102199012281234', '310000', '1', 'anna')"
+            << QStringList{"电话", "手机", "余额", "积分", "总消费", "次数", "到期时间", "证件号", "邮编"};
+        QTest::newRow("points exchanges") << "mnuChanceList"
+            << "insert into chance (companyid, chance_title, Chance_No, createtime, chance_GK, chance_CZZ) "
+               "values (" + member + ", 'cup', '99999', '2026-12-28', '1', 'anna')"
+            << QStringList{"兑换时间", "消耗积分"};
+        QTest::newRow("interactions") << "mnuActionList"
+            << "insert into KH_ACT (companyid, BeginTime, public, Action_CZZ) "
+               "values (" + member + ", '2026-12-28 23:58:58', '1', 'anna')"
+            << QStringList{"交往时间"};
+        QTest::newRow("feedback") << "mnuServiceList"
+            << "insert into service (companyid, service_Begintime, service_endtime, service_gk, service_CZZ) "
+               "values (" + member + ", '2026-12-28 23:58:58', '2026-12-28 23:58:58', '1', 'anna')"
+            << QStringList{"反馈时间", "结束时间"};
+    }
+    void listColumnsShowTheirLongestValuesWhole()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, insert);
+        QFETCH(QStringList, columns);
+        Fixture::fill(db);
+        QVERIFY(Db::run(db, {insert, {}}));
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
+        frmMain w;
+        w.findChild<QAction *>(item)->trigger();
+        QTableView *view = grid(w);
+        const QStringList shown = ::captions(view->model());
+        for (const QString &caption : columns) {
+            const int c = int(shown.indexOf(caption));
+            QVERIFY2(c > 0, qPrintable(caption));
+            const QRect cell = view->visualRect(view->model()->index(0, c));
+            // The cell without the grid line at its right edge.
+            const QRect text(cell.topLeft(), QSize(view->columnWidth(c) - 1, cell.height()));
+            const QImage asShown = view->viewport()->grab(text).toImage();
+            const int width = view->columnWidth(c);
+            view->setColumnWidth(c, width + 200);
+            const QImage wide = view->viewport()->grab(text).toImage();
+            view->setColumnWidth(c, width);
+            QVERIFY2(asShown == wide, qPrintable(caption + QStringLiteral(": ") + view->model()->index(0, c).data().toString()));
+        }
     }
 
     void recordListsUnderScopeInTheWindow()
@@ -535,21 +593,48 @@ private slots:
         QCOMPARE(numbers.mid(0, 2), (QStringList{"310", "309"}));
     }
 
-    // Ctrl+End goes to the list's last row at once, its count not known yet.
+    // Ctrl+End goes to the list's last row at once, before its count is
+    // known: the last page, in the list's order; the rows between come
+    // later, and the list then ends with the same rows, the last one current.
     void ctrlEndGoesToTheLastRow()
     {
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
         QVERIFY(TableRows::addNumberedMembers(db, 300));
         frmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         QAbstractItemModel *m = grid(w)->model();
         QCOMPARE(m->rowCount(), 64); // the first page; the rest follows
         QCOMPARE(label(w, "Label2"), QString());
         grid(w)->setFocus();
         QTest::keyClick(grid(w), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(label(w, "Label2"), QString());
+        const auto lastRowShown = [&] {
+            QTableView *view = grid(w);
+            return view->viewport()->rect().contains(view->visualRect(view->currentIndex()).center());
+        };
+        QVERIFY(lastRowShown());
+        QCOMPARE(m->rowCount(), 128);
+        QCOMPARE(grid(w)->currentIndex().row(), 127);
+        QStringList end;
+        for (int row = 64; row < 128; ++row)
+            end << m->index(row, 1).data().toString();
+        QStringList expected;
+        for (int number = 64; number >= 1; --number)
+            expected << QString::number(number);
+        QCOMPARE(end, expected);
+
+        QTRY_COMPARE(label(w, "Label2"), QStringLiteral("300 条记录"));
         QCOMPARE(m->rowCount(), 300);
         QCOMPARE(grid(w)->currentIndex().row(), 299);
-        QCOMPARE(m->index(299, 1).data().toString(), QStringLiteral("1"));
-        QCOMPARE(label(w, "Label2"), QStringLiteral("300 条记录"));
+        // The rows shown stay in view as the rows between come in above them.
+        QTRY_VERIFY(lastRowShown());
+        QCOMPARE(grid(w)->rowAt(grid(w)->viewport()->height() - 1), 299);
+        QStringList after;
+        for (int row = 236; row < 300; ++row)
+            after << m->index(row, 1).data().toString();
+        QCOMPARE(after, expected);
+        QCOMPARE(m->index(64, 1).data().toString(), QStringLiteral("236"));
     }
 
     void rightsWithoutAScopeListNothing()

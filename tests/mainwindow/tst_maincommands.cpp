@@ -522,6 +522,9 @@ private slots:
         Kit::click(&w, QStringLiteral("mnuActionList")); // the copy works in every list
         Kit::click(&w, QStringLiteral("mnudatabak"));
         QCOMPARE(picker.filters().first(), QStringLiteral("数据库文件(*.db);;所有文件(*)"));
+        // The dialog opens in the data folder's bak, made for it.
+        QCOMPARE(picker.starts().first(), DataFolder::file(QStringLiteral("bak")));
+        QVERIFY(QFileInfo(picker.starts().first()).isDir());
         QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("数据库备份成功完成!")});
         QCOMPARE(env->messages().last().title, QStringLiteral("数据备份"));
         QCOMPARE(env->messages().last().icon, Messages::Icon::Information);
@@ -536,7 +539,7 @@ private slots:
         Kit::click(&w, QStringLiteral("mnudatabak")); // cancelled
         QVERIFY(env->messages().shown().isEmpty());
         Kit::click(&w, QStringLiteral("mnudatabak")); // onto the database itself
-        QVERIFY(env->messages().last().text.startsWith(QStringLiteral("数据备份失败：")));
+        QVERIFY(env->messages().last().text.startsWith(DatabaseBackup::failedText(QString())));
         QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from company"), {}})->toInt(), 1);
     }
 

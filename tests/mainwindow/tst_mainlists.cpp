@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "mainwindow/listmodel.h"
 #include "mainwindow/listmodes.h"
 #include "mainwindow/listqueries.h"
 #include "shared/data/snapshotmodel.h"
@@ -160,6 +161,72 @@ private slots:
         QFETCH(QString, uright);
         QFETCH(QStringList, expected);
         QCOMPARE(rows(ListMode::Members, ListQueries::membersOfType(type, TestEnvironment::rights(uright), op)), expected);
+    }
+
+    void headerSortPutsEmptyCellsLast_data()
+    {
+        QTest::addColumn<int>("column"); // of the member list
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("high");
+        QTest::addColumn<QString>("low");
+        QTest::newRow("电话") << 4 << "HY_DH" << "0571-2" << "0571-1";
+        QTest::newRow("手机") << 5 << "HY_Mobil" << "139" << "138";
+        QTest::newRow("到期时间") << 12 << "HY_DQRQ" << "2027-01-01" << "2026-12-31";
+        QTest::newRow("证件名") << 15 << "HY_ZJ" << "身份证" << "护照";
+        QTest::newRow("证件号") << 16 << "HY_ZJH" << "B2" << "a1";
+        QTest::newRow("email") << 18 << "HY_email" << "z@x.cn" << "a@x.cn";
+        QTest::newRow("邮编") << 19 << "HY_YB" << "310000" << "100000";
+        QTest::newRow("推荐人") << 20 << "HY_TJR" << "王五" << "李四";
+    }
+    void headerSortPutsEmptyCellsLast()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, name);
+        QFETCH(QString, high);
+        QFETCH(QString, low);
+        // An older member holds the higher value; bob-own an empty text,
+        // bob-public and anna-public none at all.
+        QVERIFY(Db::run(db, {QStringLiteral("update company set %1 = null").arg(name), {}}));
+        const auto set = [&](const char *member, const QString &value) {
+            QVERIFY(Db::run(db, {QStringLiteral("update company set %1 = ? where HY_XM = ?").arg(name),
+                                 {value, QString::fromUtf8(member)}}));
+        };
+        set("anna-own", high);
+        set("quote-own", low);
+        set("bob-own", QStringLiteral(""));
+        const QStringList sorted = {"anna-own", "quote-own", "bob-own", "bob-public", "anna-public"};
+        QCOMPARE(rows(ListMode::Members, ListQueries::membersSortedBy(column, TestEnvironment::rights("1"), "anna")),
+                 sorted);
+        SnapshotModel model;
+        QVERIFY(model.setQuery(db, ListQueries::membersSortedBy(column, TestEnvironment::rights("1"), "anna")));
+        QCOMPARE(model.value(0, column).toString(), high);
+    }
+
+    void amountsShowAsCurrency_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        // As a shop imported from elsewhere keeps them: doubles a hair off.
+        QTest::newRow("a hair above four places") << 547.4000000000001 << "547.4";
+        QTest::newRow("a sum of doubles") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("four places kept") << 12.3456 << "12.3456";
+        QTest::newRow("negative") << -2.675 << "-2.675";
+    }
+    void amountsShowAsCurrency()
+    {
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        QVERIFY(Db::run(db, {QStringLiteral("update sales set Sal_ZJE = ?, Sal_ZHJE = ?, Sal_SKJE = ?"), {stored, stored, stored}}));
+        QVERIFY(Db::run(db, {QStringLiteral("update company set HY_YE = ?, HY_ZJE = ?"), {stored, stored}}));
+        const QString rights = TestEnvironment::rights("1");
+        for (const auto &[mode, columns] : {std::pair{ListMode::Sales, QList<int>{4, 5, 6}},
+                                            std::pair{ListMode::Members, QList<int>{8, 10}}}) {
+            ListModel model;
+            QVERIFY(model.show(mode, ListQueries::list(mode, rights, QStringLiteral("anna"))));
+            QVERIFY(model.rowCount() > 0);
+            for (int c : columns)
+                QCOMPARE(model.index(0, c).data().toString(), shown);
+        }
     }
 
     void treeNodes()

@@ -162,6 +162,20 @@ private slots:
         QVERIFY(!MemberExport::write(Db::Connection(), ListQueries::allMembers(), path));
     }
 
+    // An earlier export that cannot be replaced is said as the file it is,
+    // never as the database.
+    void anExportThatCannotReplaceTheOldFileSaysSo()
+    {
+        const QString path = MemberExport::defaultPath();
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/kept")));
+        const Result written = MemberExport::write(db, ListQueries::allMembers(), path);
+        QVERIFY(!written);
+        QVERIFY2(written.error.startsWith(QStringLiteral("无法替换以前导出的文件 ") + path), qPrintable(written.error));
+        QVERIFY2(!written.error.contains(QStringLiteral("数据库")), qPrintable(written.error));
+        QVERIFY(QFileInfo::exists(path + QStringLiteral("/kept")));
+        QVERIFY(leftovers(DataFolder::path()).isEmpty());
+    }
+
     void exitBackupIsACompactedCopyOfTheDatabaseInUse()
     {
         {

@@ -4,8 +4,7 @@
 
 #include "shared/data/database.h"
 
-#include "support/testengines.h"
-#include "support/testenvironment.h"
+#include "support/readonlyshop.h"
 
 #include <QTest>
 
@@ -83,12 +82,11 @@ class TestQuickSearch : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    Db::Connection db;
+    ReadOnlyShop shop;
 
     QStringList labels(ListMode mode, const ListQuery &query)
     {
-        Db::Query q(db);
+        Db::Query q(shop.db());
         if (!q.exec(query.sql()))
             return {QStringLiteral("<failed>")};
         QStringList out;
@@ -97,27 +95,11 @@ class TestQuickSearch : public QObject
         return out;
     }
 
-    Dialect::Engine engine = Dialect::Engine::Sqlite;
-
 private slots:
     void initTestCase_data() { TestEngines::addRows(); }
     // The search only reads: one database of each engine serves every case.
-    void init()
-    {
-        if (TestEngines::skipUnavailable() || (env && engine == TestEngines::current()))
-            return;
-        db = Db::Connection();
-        env.reset();
-        engine = TestEngines::current();
-        env = std::make_unique<TestEnvironment>();
-        db = env->useDatabase(engine);
-        fill(db);
-    }
-    void cleanupTestCase()
-    {
-        db = Db::Connection();
-        env.reset();
-    }
+    void init() { shop.open(fill); }
+    void cleanupTestCase() { shop.close(); }
 
     void search_data()
     {
@@ -183,6 +165,12 @@ private slots:
         QTest::newRow("points equal") << C << "消耗积分" << "等于" << "250" << "anna/1" << QStringList{"c2"} << P::None;
         QTest::newRow("points from 0") << C << "消耗积分" << "从...开始" << "0" << "anna/1" << QStringList{"c2", "c1"} << P::None;
         QTest::newRow("points differ") << C << "消耗积分" << "不等于" << "100" << "anna/1" << QStringList{"c2"} << P::None;
+        // A number is read as every typed number: full-width digits are the
+        // digits they are, grouping is no number.
+        QTest::newRow("points in full-width digits") << C << "消耗积分" << "等于" << "\uFF12\uFF15\uFF10" << "anna/1"
+                                                     << QStringList{"c2"} << P::None;
+        QTest::newRow("a grouped total is no number") << S << "总金额" << "以...结束" << "1,000" << "anna/1" << QStringList{}
+                                                      << P::None;
         QTest::newRow("exchange day") << C << "兑换时间" << "以...结束" << "2026-05-02" << "anna/1" << QStringList{"c2", "c1"} << P::None;
         QTest::newRow("points scope 3") << C << "兑换奖品" << "包含" << "c" << "anna/3" << QStringList{"c3", "c1"} << P::None;
 
@@ -239,15 +227,15 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(int, member);
-        const auto found = MemberLookup::find(db, typed);
+        const auto found = MemberLookup::find(shop.db(), typed);
         QCOMPARE(found.value_or(0), member);
     }
 
     void lookupTakesTheOldestOfAShare()
     {
-        run(db, QStringLiteral("insert into company (HY_NO, HY_XM) values ('1002', 'second')"));
-        QCOMPARE(MemberLookup::find(db, QStringLiteral("1002")).value_or(0), 2);
-        run(db, QStringLiteral("delete from company where HY_XM = 'second'"));
+        run(shop.db(), QStringLiteral("insert into company (HY_NO, HY_XM) values ('1002', 'second')"));
+        QCOMPARE(MemberLookup::find(shop.db(), QStringLiteral("1002")).value_or(0), 2);
+        run(shop.db(), QStringLiteral("delete from company where HY_XM = 'second'"));
     }
 };
 

@@ -193,6 +193,7 @@ private slots:
     // follows), never the file copy of a counter's own database.
     void restoreStepsAreTheServers()
     {
+        QVERIFY(DatabaseBackup::exitBackup());
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
         frmMain w;
         Kit::click(&w, QStringLiteral("mnudatares"));
@@ -201,6 +202,13 @@ private slots:
         const QString steps = env->messages().last().text;
         QVERIFY2(steps.contains(QStringLiteral("pg_restore --no-owner --role=clcrm -d clcrm < clcrm.dump")), qPrintable(steps));
         QVERIFY2(!steps.contains(QStringLiteral("clcrm.db")), qPrintable(steps));
+        // Where the dump is, who may read it, and that it goes to the server.
+        const QString dump = DatabaseBackup::serverBackupPath();
+        QVERIFY2(steps.contains(QStringLiteral("退出时的备份在本机的 %1").arg(dump)), qPrintable(steps));
+        QVERIFY2(steps.contains(QStringLiteral("权限 0600")), qPrintable(steps));
+        QCOMPARE(QFile::permissions(dump) & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY2(steps.contains(QStringLiteral("把备份文件复制到服务器上")), qPrintable(steps));
+        QVERIFY2(steps.contains(QStringLiteral("scp %1 ").arg(dump)), qPrintable(steps));
     }
 
     void anUnreachableServerIsReported()

@@ -23,6 +23,15 @@ FormValues feedback(const FormValues &changes = {})
     return v;
 }
 
+// The shipped database with the member the values name (HY_ID 1): a record
+// is stored only for a member who is there.
+Db::Connection withTheMember(TestEnvironment &env)
+{
+    Db::Connection db = env.useLocalDatabase();
+    TableRows::addNumberedMembers(db, 1);
+    return db;
+}
+
 } // namespace
 
 // Feedback: the two dialogs' checks and writes, and GetCompanyId.
@@ -79,9 +88,9 @@ private slots:
     void insertWritesEveryBox()
     {
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
+        Db::Connection db = withTheMember(env);
         const Result r = FeedbackRecord::insert(
-            db, feedback({{"service_end", "1"}, {"service_endtime", "2026/5/31"}, {"GK", "1"}}), "O'Brien", today);
+            db, feedback({{"service_end", "1"}, {"service_endtime", "2026/5/31"}, {"GK", "1"}}), "O'Brien", today).result;
         QVERIFY2(r, qPrintable(r.error));
         const QSqlRecord row = TableRows::row(db, "service", r.newId);
         const QVariantMap expected = {
@@ -98,14 +107,17 @@ private slots:
     void stateAndDatesApart()
     {
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
-        const Result open = FeedbackRecord::insert(
-            db, feedback({{"service_end", "0"}, {"service_endtime", "2026/6/1"}, {"service_Begintime", ""}}), "a", today);
+        Db::Connection db = withTheMember(env);
+        const Result open =
+            FeedbackRecord::insert(db, feedback({{"service_end", "0"}, {"service_endtime", "2026/6/1"}, {"service_Begintime", ""}}),
+                                   "a", today)
+                .result;
         const QSqlRecord row = TableRows::row(db, "service", open.newId);
         QCOMPARE(row.value("service_end").toString(), QStringLiteral("未完成"));
         QCOMPARE(row.value("service_endtime").toString(), QStringLiteral("2026-06-01"));
         QVERIFY(row.value("service_Begintime").isNull());
-        const Result done = FeedbackRecord::insert(db, feedback({{"service_end", "1"}, {"service_endtime", ""}}), "a", today);
+        const Result done =
+            FeedbackRecord::insert(db, feedback({{"service_end", "1"}, {"service_endtime", ""}}), "a", today).result;
         const QSqlRecord row2 = TableRows::row(db, "service", done.newId);
         QCOMPARE(row2.value("service_end").toString(), QStringLiteral("已完成"));
         QVERIFY(row2.value("service_endtime").isNull());
@@ -130,8 +142,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
-        const Result r = FeedbackRecord::insert(db, feedback({{box, typed}}), "anna", today);
+        Db::Connection db = withTheMember(env);
+        const Result r = FeedbackRecord::insert(db, feedback({{box, typed}}), "anna", today).result;
         QVERIFY2(r, qPrintable(r.error));
         const QVariant value = TableRows::row(db, "service", r.newId).value(box);
         QVERIFY(!value.isNull());

@@ -24,6 +24,15 @@ FormValues interaction(const FormValues &changes = {})
     return v;
 }
 
+// The shipped database with the member the values name (HY_ID 1): a record
+// is stored only for a member who is there.
+Db::Connection withTheMember(TestEnvironment &env)
+{
+    Db::Connection db = env.useLocalDatabase();
+    TableRows::addNumberedMembers(db, 1);
+    return db;
+}
+
 } // namespace
 
 // The interaction dialogs' checks and writes, against a real database file.
@@ -100,9 +109,9 @@ private slots:
     void insertWritesEveryBox()
     {
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
+        Db::Connection db = withTheMember(env);
         const Result r = InteractionRecord::insert(
-            db, interaction({{"Tixin", "1"}, {"alerttime", "2026/6/2 8:30"}, {"GK", "1"}}), "O'Brien", today);
+            db, interaction({{"Tixin", "1"}, {"alerttime", "2026/6/2 8:30"}, {"GK", "1"}}), "O'Brien", today).result;
         QVERIFY2(r, qPrintable(r.error));
         const QSqlRecord row = TableRows::row(db, "KH_ACT", r.newId);
         const QVariantMap expected = {
@@ -138,8 +147,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
-        const Result r = InteractionRecord::insert(db, interaction({{box, typed}}), "anna", today);
+        Db::Connection db = withTheMember(env);
+        const Result r = InteractionRecord::insert(db, interaction({{box, typed}}), "anna", today).result;
         QVERIFY2(r, qPrintable(r.error));
         const QVariant value = TableRows::row(db, "KH_ACT", r.newId).value(box);
         QVERIFY(!value.isNull());
@@ -149,9 +158,9 @@ private slots:
     void insertWithoutFollowUpLeavesItsTime()
     {
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
+        Db::Connection db = withTheMember(env);
         const Result r = InteractionRecord::insert(
-            db, interaction({{"ActionType", ""}, {"action_Class", ""}, {"alerttime", "2026/6/2 8:30"}}), "anna", today);
+            db, interaction({{"ActionType", ""}, {"action_Class", ""}, {"alerttime", "2026/6/2 8:30"}}), "anna", today).result;
         QVERIFY(r);
         const QSqlRecord row = TableRows::row(db, "KH_ACT", r.newId);
         QCOMPARE(row.value("alert").toString(), QStringLiteral("0"));
@@ -196,9 +205,9 @@ private slots:
     void refusedInsertIsReported()
     {
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
+        Db::Connection db = withTheMember(env);
         TableRows::refuse(db, "KH_ACT");
-        const Result r = InteractionRecord::insert(db, interaction(), "anna", today);
+        const Result r = InteractionRecord::insert(db, interaction(), "anna", today).result;
         QVERIFY(!r);
         QVERIFY2(r.error.startsWith(Reason::writeFailed()), qPrintable(r.error));
         QCOMPARE(TableRows::count(db, "KH_ACT"), 0);

@@ -286,6 +286,41 @@ private slots:
         QCOMPARE(closes, 0);
     }
 
+    // An add dialog opened from a member's detail window whose member was
+    // deleted meanwhile (by this counter or another) stores nothing for
+    // nobody: refused as a consumption for no member is.
+    void addDialogsOfAMemberDeletedMeanwhileStoreNothing_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("新建会员交往") << "ActionAdd" << "KH_ACT";
+        QTest::newRow("新建会员反馈") << "ServiceAdd" << "service";
+    }
+    void addDialogsOfAMemberDeletedMeanwhileStoreNothing()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, table);
+        Session s;
+        QSignalSpy lists(&notifier(), &Notifier::listRequested);
+        MemberDetailStandIn detail(QString::number(s.member), "A001", "张三");
+        detail.show();
+        QWidget *dialog = nullptr;
+        if (window == QLatin1String("ActionAdd"))
+            dialog = openShown<ActionAdd>();
+        else
+            dialog = openShown<ServiceAdd>();
+        QCOMPARE(text(dialog, "KH_ID"), QString::number(s.member));
+        Kit::type(dialog, {{window == QLatin1String("ActionAdd") ? "field1" : "service_type",
+                            window == QLatin1String("ActionAdd") ? "店内" : "投诉"}});
+        QVERIFY(Db::run(s.db, {QStringLiteral("delete from company where HY_ID = ?"), {s.member}}));
+        Kit::click(dialog, window == QLatin1String("ActionAdd") ? "Command1" : "command1");
+        QCOMPARE(s.messages().texts(), QStringList{"客户还没选选定"});
+        QCOMPARE(s.messages().last().icon, Messages::Icon::None);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(TableRows::count(s.db, table), 0);
+        QCOMPARE(lists.count(), 0);
+    }
+
     void onePickFillsEveryShownDialog()
     {
         Session s;

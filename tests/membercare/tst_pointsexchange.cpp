@@ -37,15 +37,17 @@ private slots:
             << FormValues{{"CustName", ""}, {"chance_title", ""}, {"Chance_No", ""}, {"KH_ID", ""}} << "客户不能为空";
         QTest::newRow("no gift") << with("chance_title", " ") << "兑换礼品不能为空";
         QTest::newRow("points empty") << with("Chance_No", "") << "使用积分不能为空";
-        QTest::newRow("points in letters") << with("Chance_No", "abc") << "使用积分不能为空";
+        QTest::newRow("points in letters") << with("Chance_No", "abc") << "使用积分不是数值";
+        QTest::newRow("grouped points") << with("Chance_No", "1,000") << "使用积分不是数值";
         QTest::newRow("no points") << with("Chance_No", "0") << "使用积分必须大于0";
-        QTest::newRow("less than half a point") << with("Chance_No", "0.4") << "使用积分必须大于0";
+        QTest::newRow("less than half a point") << with("Chance_No", "0.4") << "使用积分必须是整数（-32768 至 32767）";
+        QTest::newRow("a point and a half") << with("Chance_No", "1.5") << "使用积分必须是整数（-32768 至 32767）";
         QTest::newRow("negative points") << with("Chance_No", "-5") << "使用积分必须大于0";
         QTest::newRow("no member id") << with("KH_ID", "") << "会员没选定";
         // More points than the 16-bit deduction holds are named with the range.
         QTest::newRow("40000 points") << with("Chance_No", "40000") << "使用积分超出范围（-32768 至 32767）";
         QTest::newRow("32767 points pass") << with("Chance_No", "32767") << "";
-        QTest::newRow("32767.5 rounds beyond") << with("Chance_No", "32767.5") << "使用积分超出范围（-32768 至 32767）";
+        QTest::newRow("32767.5 is no whole number") << with("Chance_No", "32767.5") << "使用积分必须是整数（-32768 至 32767）";
     }
     void check()
     {
@@ -62,16 +64,17 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("saved");
         QTest::addColumn<double>("left");
+        QTest::addColumn<QString>("stored"); // Chance_No, the number taken
 
-        QTest::newRow("all points") << QVariant(100) << "100" << true << 0.0;
-        QTest::newRow("one point more") << QVariant(100) << "101" << false << 100.0;
-        QTest::newRow("some points") << QVariant(100) << "30" << true << 70.0;
-        QTest::newRow("kept as typed, blanks and all") << QVariant(100) << " 30 " << true << 70.0;
-        QTest::newRow("2.5 takes 2") << QVariant(10) << "2.5" << true << 8.0;
-        QTest::newRow("3.5 takes 4") << QVariant(10) << "3.5" << true << 6.0;
-        QTest::newRow("fractional points held") << QVariant(2.5) << "2" << true << 0.5;
-        QTest::newRow("beyond 16 bits") << QVariant(100000) << "40000" << false << 100000.0;
-        QTest::newRow("no points value") << QVariant() << "1" << false << -1.0;
+        QTest::newRow("all points") << QVariant(100) << "100" << true << 0.0 << "100";
+        QTest::newRow("one point more") << QVariant(100) << "101" << false << 100.0 << "";
+        QTest::newRow("some points") << QVariant(100) << "30" << true << 70.0 << "30";
+        QTest::newRow("blanks around") << QVariant(100) << " 30 " << true << 70.0 << "30";
+        QTest::newRow("full-width digits") << QVariant(100) << "\uFF13\uFF10" << true << 70.0 << "30";
+        QTest::newRow("2.5 takes nothing") << QVariant(10) << "2.5" << false << 10.0 << "";
+        QTest::newRow("fractional points held") << QVariant(2.5) << "2" << true << 0.5 << "2";
+        QTest::newRow("beyond 16 bits") << QVariant(100000) << "40000" << false << 100000.0 << "";
+        QTest::newRow("no points value") << QVariant() << "1" << false << -1.0 << "";
     }
     void save()
     {
@@ -79,6 +82,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, saved);
         QFETCH(double, left);
+        QFETCH(QString, stored);
         TestEnvironment env;
         Db::Connection db = env.useLocalDatabase();
         const qint64 member = TableRows::addMember(db, {{"HY_XM", "张三"}});
@@ -95,7 +99,8 @@ private slots:
         if (!saved)
             return;
         const QSqlRecord row = TableRows::row(db, "chance", out.newId);
-        const QVariantMap expected = {{"companyid", member},   {"chance_title", "雨伞"},  {"Chance_No", typed},
+        // The points as a number, never the text typed: lists compare them so.
+        const QVariantMap expected = {{"companyid", member},   {"chance_title", "雨伞"},  {"Chance_No", stored},
                                       {"createtime", "2026-05-20"}, {"description", "备注"}, {"chance_GK", "1"},
                                       {"chance_CZZ", "O'Brien"}};
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
@@ -106,7 +111,9 @@ private slots:
     {
         TestEnvironment env;
         Db::Connection db = env.useLocalDatabase();
-        QCOMPARE(PointsExchange::save(db, exchange("1", "42"), "anna").kind, PointsExchange::Outcome::NotEnoughPoints);
+        // A member deleted meanwhile is said to be gone, not short of points.
+        QCOMPARE(PointsExchange::save(db, exchange("1", "42"), "anna").kind, PointsExchange::Outcome::MemberGone);
+        QCOMPARE(PointsExchange::memberGone(), QStringLiteral("会员已不存在，可能已被删除"));
         QCOMPARE(TableRows::count(db, "chance"), 0);
     }
 

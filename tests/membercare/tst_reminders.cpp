@@ -73,6 +73,9 @@ private slots:
                                                            << QStringList{} << QStringList{};
         QTest::newRow("a day after the birthday") << may31 << birthdays("-1") << QStringList{"m1|1990-05-30||可用|计次卡|0"}
                                                   << QStringList{} << QStringList{"birthday m1"};
+        QTest::newRow("year 0000 is no birthday") << may31 << birthdays("0")
+                                                  << QStringList{"m1|0000-05-31||可用|计次卡|0"} << QStringList{}
+                                                  << QStringList{};
         QTest::newRow("birthday of a card not in use") << may31 << birthdays("0")
                                                        << QStringList{"m1|1990-05-31||挂失|计次卡|0"} << QStringList{}
                                                        << QStringList{};

@@ -263,7 +263,7 @@ private slots:
                       {"HY_DH", "0571-1/0571-2\n"}, {"HY_Mobil", "13900002222"}, {"HY_LB", "金卡"},
                       {"HY_KLX", "计次卡"},        {"HY_YHFS", "九折"},      {"HY_BKRQ", "2026/5/1"},
                       {"HY_DQRQ", "2028-5-1"},     {"HY_KZT", "不可用"},     {"HY_BZ", "第一行\n第二行"},
-                      {"HY_YE", "12.5"},           {"HY_JF", "100"},         {"HY_ZJE", "1,000.25"},
+                      {"HY_YE", "12.5"},           {"HY_JF", "100"},         {"HY_ZJE", "１０００.２５"},
                       {"HY_CS", " 3 "},            {"HY_SR", "1990/12/31"},  {"HY_ZY", "教师"},
                       {"HY_Email", "w@x.cn"},      {"HY_YB", "310000"},      {"HY_ZJ", "护照"},
                       {"HY_ZJH", "E123"},          {"HY_DZ", "杭州"},        {"HY_TJR", "李四"},
@@ -330,8 +330,8 @@ private slots:
         QTest::addColumn<QString>("message"); // empty: the silent stop; "saved": passes
         QTest::newRow("stopped with a message") << QVariantMap{{"HY_YE", "12a"}} << QStringLiteral("余额并非数字");
         QTest::newRow("stopped silently") << QVariantMap{{"HY_DQTX", true}, {"HY_BKRQ", " "}} << QString();
-        QTest::newRow("a balance of 1e15 is refused, not stored as 0")
-            << QVariantMap{{"HY_YE", "1e15"}} << QStringLiteral("余额超出范围（-99999999999.9999 至 99999999999.9999）");
+        QTest::newRow("a balance of 10^15 is refused, not stored as 0")
+            << QVariantMap{{"HY_YE", "1000000000000000"}} << QStringLiteral("余额超出范围（-99999999999.9999 至 99999999999.9999）");
         QTest::newRow("passes") << QVariantMap{{"HY_DQTX", true}} << QStringLiteral("saved");
     }
     void inputChecks()

@@ -9,6 +9,7 @@
 #include "support/messagerecorder.h"
 #include "support/tablerows.h"
 #include "support/testenvironment.h"
+#include "support/testserver.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -115,21 +116,28 @@ private slots:
         QCOMPARE(Kit::textOf(editor, QStringLiteral("Text1")), QStringLiteral("100"));
         QCOMPARE(Kit::textOf(editor, QStringLiteral("Text2")), QStringLiteral("0"));
         QCOMPARE(Kit::textOf(editor, QStringLiteral("Text3")), QStringLiteral("0"));
+        // A bound that is no number is refused, naming its box; nothing is
+        // stored and the boxes keep what was typed.
         Kit::type(editor, {{"servicetype", "金卡"}, {"Text1", "85"}, {"Text2", "1000"}, {"Text3", "很多"}});
         Kit::click(editor, QStringLiteral("command3"));
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("保存失败：消费上限不是数值")});
+        QCOMPARE(stored(QStringLiteral("select client_type from client_type")), QStringList());
+        QCOMPARE(Kit::textOf(editor, QStringLiteral("servicetype")), QStringLiteral("金卡"));
 
-        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("会员类别添加成功")});
+        Kit::type(editor, {{"Text3", "１２０００"}});
+        Kit::click(editor, QStringLiteral("command3"));
+        QCOMPARE(env.messages().last().text, QStringLiteral("会员类别添加成功"));
         Db::Query q(Db::inUse());
         QVERIFY(q.exec(QStringLiteral("select client_type, zkrate, jfxx, jfsx from client_type")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("金卡"));
         QCOMPARE(q.value(1).toDouble(), 85.0);
         QCOMPARE(q.value(2).toDouble(), 1000.0);
-        QCOMPARE(q.value(3).toDouble(), 0.0); // no number: the column's default
+        QCOMPARE(q.value(3).toDouble(), 12000.0); // full-width digits, read as the digits they are
         // Only the name box is emptied.
         QCOMPARE(Kit::textOf(editor, QStringLiteral("servicetype")), QString());
         QCOMPARE(Kit::textOf(editor, QStringLiteral("Text1")), QStringLiteral("85"));
-        QCOMPARE(Kit::textOf(editor, QStringLiteral("Text3")), QStringLiteral("很多"));
+        QCOMPARE(Kit::textOf(editor, QStringLiteral("Text3")), QStringLiteral("１２０００"));
         QCOMPARE(column(editor, 1), QStringList{QStringLiteral("金卡")});
         QCOMPARE(column(editor, 2), QStringList{QStringLiteral("85")});
     }
@@ -161,26 +169,30 @@ private slots:
         Openers::run(command);
         QWidget *editor = shownWindow(window);
         QVERIFY(editor);
-        Kit::click(editor, QStringLiteral("command3"));
-        QCOMPARE(env.messages().texts(), QStringList{empty});
-        QCOMPARE(env.messages().last().icon, Messages::Icon::None);
-        // A name of blanks is a name.
-        for (const char *name : {"  ", "电话"}) {
+        // Nothing, or nothing but blanks (the ideographic one among them), is
+        // no name; it stays in its box.
+        for (const char *name : {"", "  ", "\u3000"}) {
             Kit::type(editor, {{"servicetype", QString::fromUtf8(name)}});
             Kit::click(editor, QStringLiteral("command3"));
-            QCOMPARE(env.messages().last().text, added);
+            QCOMPARE(env.messages().last().text, empty);
+            QCOMPARE(env.messages().last().icon, Messages::Icon::None);
+            QCOMPARE(Kit::textOf(editor, QStringLiteral("servicetype")), QString::fromUtf8(name));
         }
-        // A name the list holds, in any letter case, is refused and stays in
+        // A name is kept without the blanks around it.
+        Kit::type(editor, {{"servicetype", " 电话\u3000"}});
+        Kit::click(editor, QStringLiteral("command3"));
+        QCOMPARE(env.messages().last().text, added);
+        // A name the list holds, however written, is refused and stays in
         // its box.
-        for (const char *name : {"电话", "  "}) {
+        for (const char *name : {"电话", " 电话 "}) {
             Kit::type(editor, {{"servicetype", QString::fromUtf8(name)}});
             Kit::click(editor, QStringLiteral("command3"));
             QCOMPARE(env.messages().last().text, QStringLiteral("该名称已存在"));
             QCOMPARE(env.messages().last().icon, Messages::Icon::None);
             QCOMPARE(Kit::textOf(editor, QStringLiteral("servicetype")), QString::fromUtf8(name));
         }
-        QCOMPARE(stored(QStringLiteral("select %1 from %1 order by id").arg(table)), (QStringList{"  ", "电话"}));
-        QCOMPARE(column(editor, 1), (QStringList{"  ", "电话"}));
+        QCOMPARE(stored(QStringLiteral("select %1 from %1 order by id").arg(table)), QStringList{"电话"});
+        QCOMPARE(column(editor, 1), QStringList{"电话"});
     }
 
     void refusedAddIsNoSuccess()
@@ -237,7 +249,7 @@ private slots:
 
         // What is no number is refused and reported; the stored value stays.
         QVERIFY(!model->setData(model->index(0, 2), QStringLiteral("九折")));
-        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("保存失败：请输入数字")});
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("保存失败：折扣率不是数值")});
         QCOMPARE(stored(QStringLiteral("select zkrate from client_type")), QStringList{QStringLiteral("90")});
         QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("90"));
     }
@@ -251,10 +263,15 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("refusal");
         const QString real = QStringLiteral("超出范围（-999999999999999 至 999999999999999）");
-        QTest::newRow("add, discount 1e20") << false << "Text1" << "1e20" << "折扣率" + real;
-        QTest::newRow("add, upper bound") << false << "Text3" << "-1e16" << "消费上限" + real;
-        QTest::newRow("grid, discount") << true << "2" << "1e20" << "折扣率" + real;
-        QTest::newRow("grid, lower bound") << true << "3" << "1e15" << "消费下限" + real;
+        QTest::newRow("add, discount 10^20") << false << "Text1" << "100000000000000000000" << "折扣率" + real;
+        QTest::newRow("add, upper bound") << false << "Text3" << "-10000000000000000" << "消费上限" + real;
+        QTest::newRow("grid, discount") << true << "2" << "100000000000000000000" << "折扣率" + real;
+        QTest::newRow("grid, lower bound") << true << "3" << "1000000000000000" << "消费下限" + real;
+        // What is no plain number is refused too, never taken as another.
+        QTest::newRow("add, a discount with an exponent") << false << "Text1" << "1e2" << QStringLiteral("折扣率不是数值");
+        QTest::newRow("grid, a grouped bound") << true << "3" << "1,000" << QStringLiteral("消费下限不是数值");
+        QTest::newRow("add, an empty discount") << false << "Text1" << "" << QStringLiteral("折扣率不能为空");
+        QTest::newRow("grid, an emptied bound") << true << "4" << " " << QStringLiteral("消费上限不能为空");
     }
     void numbersBeyondTheirColumnsAreRefused()
     {
@@ -280,50 +297,75 @@ private slots:
                  QStringList{QStringLiteral("95.0/0.0/0.0")});
     }
 
-    // A rename or an add to a name the list holds already, as the database
-    // compares names (letter case ignored), is refused: two rows of one name
-    // would merge their records for good. Nothing changes then, in the list
-    // or in the records. Renaming a row to itself in other letters is a
+    // A rename or an add to a name the list holds already is refused: two
+    // rows of one name would merge their records for good. Names compare by
+    // the program's own rule on both engines: the blanks around removed,
+    // letter case by Unicode case folding, full-width forms as plain ones.
+    // Nothing changes then, in the list or in the records. A rename follows
+    // the add's rules: an empty name is refused, one with blanks around is
+    // kept without them. Renaming a row to itself in other letters is a
     // rename like any other.
     void namesTheListHoldsAreRefused_data()
     {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("list");
         QTest::addColumn<int>("renamed"); // the grid row renamed; -1: an add
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("names"); // the list after, joined by "|"; empty: refused, unchanged
+        QTest::addColumn<QString>("names"); // the list after, joined by "|"; a message: refused, unchanged
         QTest::addColumn<QString>("types"); // members' HY_LB after, for the member types
-        const QList<std::pair<const char *, const char *>> editors = {
-            {"mnuFileOpen", "client_type"}, {"mnuKalx", "clientsource"},
-            {"mnuactiontyp", "regarding"}, {"mnuservicetype", "servertype"}};
-        // The list holds 普通, VIP and an empty name; members are 普通, VIP, vip.
-        for (const auto &[command, list] : editors) {
-            auto row = [&](const char *what, int renamed, const char *typed, const char *names, const char *types) {
-                QTest::addRow("%s: %s", list, what) << command << list << renamed << QString::fromUtf8(typed)
-                                                    << QString::fromUtf8(names) << QString::fromUtf8(types);
-            };
-            row("rename to a name of its own", 0, "白金卡", "白金卡|VIP|", "白金卡|VIP|vip");
-            row("rename to another's", 0, "VIP", "", "普通|VIP|vip");
-            row("rename to another's in other letters", 0, "vip", "", "普通|VIP|vip");
-            row("rename to the empty name the list holds", 0, "", "", "普通|VIP|vip");
-            row("rename to itself in other letters", 1, "Vip", "普通|Vip|", "普通|Vip|Vip");
-            row("add a name of its own", -1, "白金卡", "普通|VIP||白金卡", "普通|VIP|vip");
-            row("add another's in other letters", -1, "Vip", "", "普通|VIP|vip");
+        const QList<std::tuple<const char *, const char *, const char *>> editors = {
+            {"mnuFileOpen", "client_type", "会员类别不能为空"}, {"mnuKalx", "clientsource", "消费模式不能为空"},
+            {"mnuactiontyp", "regarding", "交往类型不能为空"}, {"mnuservicetype", "servertype", "反馈类型不能为空"}};
+        // The list holds 普通, VIP, an empty name and Ärger; members are 普通,
+        // VIP, vip and " VIP".
+        for (const char *engine : {"sqlite", "postgresql"}) {
+            for (const auto &[command, list, empty] : editors) {
+                auto row = [&](const char *what, int renamed, const char *typed, const char *names, const char *types) {
+                    QTest::addRow("%s %s: %s", engine, list, what)
+                        << QString::fromLatin1(engine) << command << list << renamed << QString::fromUtf8(typed)
+                        << QString::fromUtf8(names) << QString::fromUtf8(types);
+                };
+                const QByteArray takenText = QByteArray("!") + "该名称已存在";
+                const QByteArray emptyText = QByteArray("!") + empty;
+                const char *taken = takenText.constData();
+                const char *refusedEmpty = emptyText.constData();
+                row("rename to a name of its own", 0, "白金卡", "白金卡|VIP||Ärger", "白金卡|VIP|vip| VIP");
+                row("rename with blanks around", 0, " 白金卡\u3000", "白金卡|VIP||Ärger", "白金卡|VIP|vip| VIP");
+                row("rename to another's", 0, "VIP", taken, "普通|VIP|vip| VIP");
+                row("rename to another's in other letters", 0, "vip", taken, "普通|VIP|vip| VIP");
+                row("rename to another's with blanks around", 0, " VIP ", taken, "普通|VIP|vip| VIP");
+                row("rename to another's in full-width letters", 0, "ｖｉｐ", taken, "普通|VIP|vip| VIP");
+                row("rename to another's folded beyond ASCII", 0, "äRGER", taken, "普通|VIP|vip| VIP");
+                row("rename to nothing", 0, "", refusedEmpty, "普通|VIP|vip| VIP");
+                row("rename to blanks", 0, " \u3000", refusedEmpty, "普通|VIP|vip| VIP");
+                // Every record that reads as the old name takes the new one.
+                row("rename to itself in other letters", 1, "Vip", "普通|Vip||Ärger", "普通|Vip|Vip|Vip");
+                row("add a name of its own", -1, "白金卡", "普通|VIP||Ärger|白金卡", "普通|VIP|vip| VIP");
+                row("add with blanks around", -1, " 白金卡 ", "普通|VIP||Ärger|白金卡", "普通|VIP|vip| VIP");
+                row("add another's in other letters", -1, "Vip", taken, "普通|VIP|vip| VIP");
+                row("add another's in full-width letters", -1, "ＶＩＰ", taken, "普通|VIP|vip| VIP");
+                row("add another's folded beyond ASCII", -1, "ÄRGER", taken, "普通|VIP|vip| VIP");
+            }
         }
     }
     void namesTheListHoldsAreRefused()
     {
+        QFETCH(QString, engine);
         QFETCH(QString, command);
         QFETCH(QString, list);
         QFETCH(int, renamed);
         QFETCH(QString, typed);
         QFETCH(QString, names);
         QFETCH(QString, types);
+        const bool onServer = engine == QLatin1String("postgresql");
+        if (onServer && !TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
-        for (const char *name : {"普通", "VIP", ""})
+        Db::Connection db = env.useDatabase(onServer ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite);
+        for (const char *name : {"普通", "VIP", "", "Ärger"})
             QVERIFY(Db::run(db, {QStringLiteral("insert into %1 (%1) values (?)").arg(list), {QString::fromUtf8(name)}}));
-        for (const char *held : {"普通", "VIP", "vip"})
+        for (const char *held : {"普通", "VIP", "vip", " VIP"})
             QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM, HY_LB) values ('张三', ?)"), {QString::fromUtf8(held)}}));
         Openers::run(command);
         QWidget *editor = nullptr;
@@ -333,7 +375,7 @@ private slots:
         }
         QVERIFY(editor);
         QAbstractItemModel *model = grid(editor)->model();
-        const bool refused = names.isEmpty();
+        const bool refused = names.startsWith(QLatin1Char('!'));
         if (renamed >= 0) {
             QCOMPARE(model->setData(model->index(renamed, 1), typed), !refused);
         } else {
@@ -342,20 +384,21 @@ private slots:
         }
         const QString listed = stored(QStringLiteral("select %1 from %1 order by id").arg(list)).join(QLatin1Char('|'));
         const QString members = stored(QStringLiteral("select HY_LB from company order by HY_ID")).join(QLatin1Char('|'));
+        const QString before = QStringLiteral("普通|VIP|vip| VIP");
         if (refused) {
-            QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("该名称已存在")});
+            QCOMPARE(env.messages().texts(), QStringList{names.mid(1)});
             QCOMPARE(env.messages().last().icon, Messages::Icon::None);
-            QCOMPARE(listed, QStringLiteral("普通|VIP|"));
-            QCOMPARE(members, types);
+            QCOMPARE(listed, QStringLiteral("普通|VIP||Ärger"));
+            QCOMPARE(members, before);
             if (renamed >= 0)
-                QCOMPARE(model->index(renamed, 1).data().toString(), QStringList({"普通", "VIP", ""}).at(renamed));
+                QCOMPARE(model->index(renamed, 1).data().toString(), QStringList({"普通", "VIP", "", "Ärger"}).at(renamed));
             else
                 QCOMPARE(Kit::textOf(editor, QStringLiteral("servicetype")), typed);
             return;
         }
         QCOMPARE(listed, names);
         // Only the member types are held by members.
-        QCOMPARE(members, list == QLatin1String("client_type") ? types : QStringLiteral("普通|VIP|vip"));
+        QCOMPARE(members, list == QLatin1String("client_type") ? types : before);
     }
 
     // A name changed in the grid carries into every record holding the old

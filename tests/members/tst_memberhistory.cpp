@@ -11,6 +11,7 @@
 
 #include "support/messagerecorder.h"
 #include "support/readfailure.h"
+#include "support/testserver.h"
 #include "support/testenvironment.h"
 
 #include <QHeaderView>
@@ -134,30 +135,61 @@ class TestMemberHistory : public QObject
 {
     Q_OBJECT
 private slots:
+    // A call is the member's when the member's numbers contain its number,
+    // exactly as written, on either engine.
     void callsMatchTheMembersNumbers_data()
     {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("mobile");
         QTest::addColumn<QString>("caller");
         QTest::addColumn<bool>("listed");
-        QTest::newRow("the telephone") << "057188001234" << "" << "057188001234" << true;
-        QTest::newRow("the second of two telephones") << "057188001234/057188005678" << "" << "057188005678" << true;
-        QTest::newRow("without the area code") << "057188001234" << "" << "88001234" << true;
-        QTest::newRow("the mobile") << "057188001234" << "13912345678" << "13912345678" << true;
-        QTest::newRow("across telephone and mobile") << "057188001234" << "13912345678" << "123413912" << false;
-        QTest::newRow("another number") << "057188001234" << "13912345678" << "02166667777" << false;
-        QTest::newRow("a call without a number") << "057188001234" << "13912345678" << "" << false;
-        QTest::newRow("a member without numbers") << "" << "" << "057188001234" << false;
-        QTest::newRow("a number with a quote") << "0571'1" << "" << "0571'1" << true;
+        QStringList many;
+        for (int i = 0; i < 10; ++i)
+            many << QStringLiteral("0571-880012%1").arg(i, 2, 10, QLatin1Char('0'));
+        struct Case
+        {
+            const char *name;
+            QString phone, mobile, caller;
+            bool listed;
+        };
+        const QList<Case> cases = {
+            {"the telephone", "057188001234", "", "057188001234", true},
+            {"the second of two telephones", "057188001234/057188005678", "", "057188005678", true},
+            {"without the area code", "057188001234", "", "88001234", true},
+            {"the mobile", "057188001234", "13912345678", "13912345678", true},
+            {"across telephone and mobile", "057188001234", "13912345678", "123413912", false},
+            {"another number", "057188001234", "13912345678", "02166667777", false},
+            {"a call without a number", "057188001234", "13912345678", "", false},
+            {"a member without numbers", "", "", "057188001234", false},
+            {"a number with a quote", "0571'1", "", "0571'1", true},
+            {"a short number inside", "057188001234", "", "8800", true},
+            {"with the dash as written", "0571-88001234", "", "0571-8800", true},
+            {"the end of the telephone marked", "057188001234", "", "1234*", true},
+            {"letters as written", "0571-88ABC", "", "88ABC", true},
+            {"letters in another case", "0571-88ABC", "", "88abc", false},
+            {"beyond the basic plane", "0571\U0001F600888", "", "\U0001F60088", true},
+            {"one of many telephones", many.join(QLatin1Char('/')), "", "88001207", true},
+            {"none of many telephones", many.join(QLatin1Char('/')), "", "88001210", false},
+        };
+        for (const char *engine : {"sqlite", "postgresql"}) {
+            for (const Case &c : cases) {
+                QTest::addRow("%s: %s", engine, c.name) << QString::fromLatin1(engine) << c.phone << c.mobile << c.caller << c.listed;
+            }
+        }
     }
     void callsMatchTheMembersNumbers()
     {
+        QFETCH(QString, engine);
         QFETCH(QString, phone);
         QFETCH(QString, mobile);
         QFETCH(QString, caller);
         QFETCH(bool, listed);
+        const bool server = engine == QLatin1String("postgresql");
+        if (server && !TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
+        Db::Connection db = env.useDatabase(server ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite);
         const qint64 member = addMember(db, {{"HY_XM", "张三"}, {"HY_DH", phone}, {"HY_Mobil", mobile}});
         const qint64 call = insert(db, QStringLiteral("CL_Cidlist"), {{"DateTime", "2026-05-01 10:00:00"}, {"CallerID", caller}});
         const auto rows = MemberHistory::rows(db, MemberHistory::Tab::Calls, member);
@@ -165,6 +197,57 @@ private slots:
         QCOMPARE(rows->size(), listed ? 1 : 0);
         if (listed)
             QCOMPARE(rows->first().last().toLongLong(), call);
+    }
+
+    // Among many calls, the tab lists those the member's numbers contain, as
+    // a test of every call for containment finds them, highest key first.
+    void callsAreThoseTheNumbersContain_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    }
+    void callsAreThoseTheNumbersContain()
+    {
+        QFETCH(QString, engine);
+        const bool server = engine == QLatin1String("postgresql");
+        if (server && !TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        TestEnvironment env;
+        Db::Connection db = env.useDatabase(server ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite);
+        const QString phone = QStringLiteral("0571-88001234/0571-88005678"), mobile = QStringLiteral("13912345678");
+        const qint64 member = addMember(db, {{"HY_XM", "张三"}, {"HY_DH", phone}, {"HY_Mobil", mobile}});
+        addMember(db, {{"HY_XM", "李四"}, {"HY_DH", "021-66667777"}});
+        // Every piece of the numbers, some pieces in another case or with a
+        // digit changed, and other numbers.
+        const QString text = MemberHistory::phoneText(phone, mobile);
+        QStringList callers;
+        for (int from = 0; from < text.size(); from += 3) {
+            for (int length = 1; from + length <= text.size(); length += 4)
+                callers << text.mid(from, length);
+        }
+        callers << QStringLiteral("02166667777") << QStringLiteral("13912345679") << QStringLiteral("88001235")
+                << QString() << QStringLiteral("*") << QStringLiteral("0571-88001234/0571-88005678*13912345678**");
+        for (int i = 0; i < callers.size(); ++i)
+            insert(db, QStringLiteral("CL_Cidlist"), {{"DateTime", QStringLiteral("2026-05-01 10:%1:00").arg(i % 60, 2, 10, QLatin1Char('0'))},
+                                                      {"CallerID", callers.at(i)}});
+        Db::Query before(db);
+        QVERIFY(before.exec({QStringLiteral("select ID from CL_Cidlist where CallerID <> '' and ")
+                                      + Dialect::contains(Dialect::of(db), QStringLiteral("?"), QStringLiteral("CallerID"))
+                                      + QStringLiteral(" order by ID desc"),
+                                  {text}}));
+        QList<qint64> expected;
+        while (before.next())
+            expected << before.value(0).toLongLong();
+        QVERIFY(expected.size() > callers.size() / 2);
+        QVERIFY(expected.size() < callers.size());
+
+        const auto rows = MemberHistory::rows(db, MemberHistory::Tab::Calls, member);
+        QVERIFY(rows);
+        QList<qint64> listed;
+        for (const QVariantList &row : *rows)
+            listed << row.last().toLongLong();
+        QCOMPARE(listed, expected);
     }
 
     void everyTabListsTheMembersRowsHighestKeyFirst()

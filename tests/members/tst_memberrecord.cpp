@@ -50,7 +50,8 @@ private slots:
         QTest::addColumn<QVariant>("stored");
         QTest::newRow("balance with blanks") << "HY_YE" << " 12.5 " << "HY_YE" << QVariant(12.5);
         QTest::newRow("balance to 4 places, half to even") << "HY_YE" << "0.00125" << "HY_YE" << QVariant(0.0012);
-        QTest::newRow("grouped total") << "HY_ZJE" << "1,234.5" << "HY_ZJE" << QVariant(1234.5);
+        QTest::newRow("full-width total") << "HY_ZJE" << "１２３４．５" << "HY_ZJE" << QVariant(1234.5);
+        QTest::newRow("grouped total: default") << "HY_ZJE" << "1,234.5" << "HY_ZJE" << QVariant(0);
         QTest::newRow("balance not a number: default") << "HY_YE" << "abc" << "HY_YE" << QVariant(0);
         QTest::newRow("points empty: default") << "HY_JF" << "" << "HY_JF" << QVariant(0);
         QTest::newRow("uses not a number: default") << "HY_CS" << "3次" << "HY_CS" << QVariant(0);
@@ -257,14 +258,22 @@ private slots:
         row("date with a time passes", {{"HY_DQRQ", "2028-5-1 10:00"}}, "passes");
         // Numbers the member's columns cannot keep are refused, never stored
         // as 0.
-        row("balance 1e15", {{"HY_YE", "1e15"}}, "余额超出范围（-99999999999.9999 至 99999999999.9999）");
+        row("balance 10^15", {{"HY_YE", "1000000000000000"}}, "余额超出范围（-99999999999.9999 至 99999999999.9999）");
         row("balance at the largest passes", {{"HY_YE", "99999999999.9999"}}, "passes");
-        row("points beyond", {{"HY_JF", "-1e15"}}, "积分超出范围（-999999999999999 至 999999999999999）");
+        row("points beyond", {{"HY_JF", "-1000000000000000"}}, "积分超出范围（-999999999999999 至 999999999999999）");
         row("total beyond", {{"HY_ZJE", "100000000000"}}, "总金额超出范围（-99999999999.9999 至 99999999999.9999）");
-        row("uses beyond", {{"HY_CS", "1e16"}}, "次数超出范围（-999999999999999 至 999999999999999）");
-        row("a balance beyond before points no number", {{"HY_YE", "1e15"}, {"HY_JF", "x"}},
+        row("uses beyond", {{"HY_CS", "10000000000000000"}}, "次数超出范围（-999999999999999 至 999999999999999）");
+        row("a balance beyond before points no number", {{"HY_YE", "1000000000000000"}, {"HY_JF", "x"}},
             "余额超出范围（-99999999999.9999 至 99999999999.9999）");
-        row("points no number before a total beyond", {{"HY_JF", "x"}, {"HY_ZJE", "1e15"}}, "积分并非数字");
+        row("points no number before a total beyond", {{"HY_JF", "x"}, {"HY_ZJE", "1000000000000000"}}, "积分并非数字");
+        // Every amount box reads as typed numbers are read: grouping and
+        // exponents are no numbers, five decimals are more than a balance
+        // keeps; points keep what a double keeps.
+        row("a grouped balance", {{"HY_YE", "1,000"}}, "余额并非数字");
+        row("a balance with an exponent", {{"HY_YE", "1e3"}}, "余额并非数字");
+        row("a balance of five decimals", {{"HY_YE", "0.00005"}}, "余额最多 4 位小数");
+        row("full-width points pass", {{"HY_JF", "１２"}}, "passes");
+        row("points of sixteen digits", {{"HY_JF", "0.1234567890123456"}}, "积分最多 15 位有效数字");
     }
     void inputChecks()
     {

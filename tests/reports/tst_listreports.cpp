@@ -3,6 +3,7 @@
 #include "reportfixture.h"
 
 #include "support/testenvironment.h"
+#include "support/testserver.h"
 
 #include <QTest>
 
@@ -115,31 +116,110 @@ private slots:
 
     void memberSalesFilter_data()
     {
+        QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("names");
 
-        QTest::newRow("empty: every record") << "" << QStringList{"O'Brien", "张13", "李四", "王五"};
-        QTest::newRow("blanks only count as empty") << "   " << QStringList{"O'Brien", "张13", "李四", "王五"};
-        QTest::newRow("number or name containing 13") << "13" << QStringList{"张13", "李四"};
-        QTest::newRow("a quote is a letter like any other") << "O'B" << QStringList{"O'Brien"};
-        QTest::newRow("the text as typed, blanks included") << " 13" << QStringList{};
+        const QStringList every = {"九折%", "JOSÉ", "O'Brien", "张13", "李四", "王五"};
+        for (const char *engine : {"sqlite", "postgresql"}) {
+            const auto row = [engine](const char *name) -> QTestData & {
+                return QTest::addRow("%s: %s", engine, name) << QString::fromLatin1(engine);
+            };
+            row("empty: every record") << "" << every;
+            row("blanks only count as empty") << "   " << every;
+            row("number or name containing 13") << "13" << QStringList{"张13", "李四"};
+            row("a quote is a letter like any other") << "O'B" << QStringList{"O'Brien"};
+            row("the text as typed, blanks included") << " 13" << QStringList{};
+            row("% is a percent sign") << "%" << QStringList{"九折%"};
+            row("_ is an underscore") << "_" << QStringList{"JOSÉ"};
+            row("é finds É") << "é" << QStringList{"JOSÉ"};
+            row("full-width letters as plain ones") << "ｏ'ｂ" << QStringList{"O'Brien"};
+        }
     }
 
     void memberSalesFilter()
     {
+        QFETCH(QString, engine);
         QFETCH(QString, filter);
+        const Dialect::Engine on = engine == QLatin1String("postgresql") ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite;
+        if (on == Dialect::Engine::Postgres && !TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
+        Db::Connection db = env.useDatabase(on);
         addSale(db, addMember(db, {{"HY_XM", "王五"}, {"HY_NO", "A001"}}), {});
         addSale(db, addMember(db, {{"HY_XM", "李四"}, {"HY_NO", "B130"}}), {});
         addSale(db, addMember(db, {{"HY_XM", "张13"}, {"HY_NO", "C1"}}), {});
         addSale(db, addMember(db, {{"HY_XM", "O'Brien"}, {"HY_NO", "D1"}}), {});
+        addSale(db, addMember(db, {{"HY_XM", "JOSÉ"}, {"HY_NO", "E_1"}}), {});
+        addSale(db, addMember(db, {{"HY_XM", "九折%"}, {"HY_NO", "F1"}}), {});
 
         const ListReports::Definition &def = ListReports::memberSales();
         const ListReports::Table table = runReport(db, def, ListReports::memberSalesQuery(april2026, filter));
         QStringList names = column(table, 3);
         names.removeLast(); // the totals row
         QTEST(names, "names");
+    }
+
+    // A day's report lists the consumptions of that day whose member is
+    // there, each with its member, as the join of the two tables does; on
+    // either engine.
+    void memberSalesOfADayOnEitherEngine_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("filter");
+        for (const char *engine : {"sqlite", "postgresql"}) {
+            QTest::addRow("%s, every member", engine) << QString::fromLatin1(engine) << QString();
+            QTest::addRow("%s, a name", engine) << QString::fromLatin1(engine) << QStringLiteral("李");
+        }
+    }
+    void memberSalesOfADayOnEitherEngine()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, filter);
+        const bool server = engine == QLatin1String("postgresql");
+        if (server && !TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        TestEnvironment env;
+        Db::Connection db = env.useDatabase(server ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite);
+        const qint64 wang = addMember(db, {{"HY_XM", "王五"}, {"HY_NO", "A001"}, {"HY_KLX", "储值卡"}});
+        const qint64 li = addMember(db, {{"HY_XM", "李四"}, {"HY_NO", "B130"}, {"HY_KLX", "计次卡"}});
+        const char *days[] = {"2026-04-10", "2026-04-10 23:59:59", "2026-04-11", "2026-04-09 12:00:00", "2026-04-10 08:00:00"};
+        for (int i = 0; i < 5; ++i) {
+            addSale(db, i % 2 ? li : wang, {{"Sal_date", days[i]}, {"Sal_ZJE", 10 * i}, {"Sal_ZHJE", 9 * i}, {"Sal_SKJE", i},
+                                             {"Sal_CS", 1}, {"Sal_BZ", QStringLiteral("第%1").arg(i)}, {"sal_CZZ", "bob"}});
+        }
+        addSale(db, 999, {{"Sal_date", "2026-04-10"}, {"Sal_BZ", "会员已删除"}}); // no member: not listed
+
+        const DateRange day{QDate(2026, 4, 10), QDate(2026, 4, 10)};
+        const ListReports::Definition &def = ListReports::memberSales();
+        const ListReports::Table table = runReport(db, def, ListReports::memberSalesQuery(day, filter));
+        // The rows the two tables joined give.
+        QStringList fields;
+        for (const ListReports::Column &c : def.columns) {
+            if (!c.field.isEmpty())
+                fields << c.alias + QLatin1Char('.') + c.field;
+        }
+        BoundSql joined = BoundSql{QStringLiteral("select ") + fields.join(QStringLiteral(", "))
+                                       + QStringLiteral(" from company a, sales b where a.HY_ID = b.companyid and "),
+                                   {}}
+                          + day.condition(QStringLiteral("b.Sal_Date"));
+        if (!filter.isEmpty())
+            joined = joined + BoundSql{QStringLiteral(" and (a.HY_NO like ? or a.HY_XM like ?)"),
+                                       {QLatin1Char('%') + filter + QLatin1Char('%'), QLatin1Char('%') + filter + QLatin1Char('%')}};
+        joined = joined + QStringLiteral(" order by b.Sal_ID desc");
+        Db::Query q(db);
+        QVERIFY(q.exec(joined));
+        QList<QVariantList> rows;
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < fields.size(); ++i)
+                row << q.value(i);
+            rows << row;
+        }
+        QVERIFY(!rows.isEmpty());
+        const ListReports::Table expected = ListReports::build(def, rows);
+        QCOMPARE(table.rows, expected.rows);
+        QCOMPARE(table.rows.size(), filter.isEmpty() ? 4 : 2); // three or one, and the totals
     }
 
     void aQueryThatFailsSaysWhy()

@@ -210,7 +210,14 @@ private slots:
         const auto caption = find(words, QStringLiteral("客户名称"));
         QCOMPARE(caption.size(), 1);
         QVERIFY(qAbs(caption.first().box.left() - pt(440 + 990)) <= 1);
-        QVERIFY(qAbs(caption.first().box.top() - pt(200 + 30)) <= 1);
+        QVERIFY(qAbs(caption.first().box.top() - pt(200 + 45)) <= 1);
+        // The captions on one baseline, in one size.
+        for (const char *other : {"客户地址", "编号", "电话", "手机"}) {
+            const auto word = find(words, QString::fromUtf8(other));
+            QCOMPARE(word.size(), 1);
+            QVERIFY2(qAbs(word.first().box.bottom() - caption.first().box.bottom()) < 0.5, other);
+            QVERIFY2(qAbs(word.first().box.height() - caption.first().box.height()) < 0.5, other);
+        }
         const int firstRow = 200 + 375;
         const auto newest = find(words, QStringLiteral("张三"));
         QCOMPARE(newest.size(), 1);

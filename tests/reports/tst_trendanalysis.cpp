@@ -2,6 +2,7 @@
 
 #include "reportfixture.h"
 
+#include "support/testengines.h"
 #include "support/testenvironment.h"
 
 #include <QLocale>
@@ -64,10 +65,12 @@ class TestTrendAnalysis : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     }
+    void init() { TestEngines::skipUnavailable(); }
 
     void groupsRowsByPeriod_data()
     {
@@ -103,13 +106,17 @@ private slots:
             << monthHeader + QStringLiteral("\r\n2006-3      33                                  4"
                                             "\r\n2006-12      12.5                                  2")
             << "总金额：45.5" << "总数量：6" << "按月份统计" << QStringList{"2006-3=33", "2006-12=12.5"};
-        QTest::newRow("daily, one product: a time of day is a day of its own")
+        QTest::newRow("daily, one product: a time of day belongs to its day")
             << int(Grouping::Day) << one << QStringList{} << productLines
-            << dayHeader + QStringLiteral("\r\n2006/3/5      18                                   2"
-                                          "\r\n2006/3/5 10:30:00      15                                   2"
+            << dayHeader + QStringLiteral("\r\n2006/3/5      33                                   4"
                                           "\r\n2006/12/1      12.5                                   2")
-            << "总金额：45.5" << "总数量：6" << "按天分析图表"
-            << QStringList{"2006/3/5=18", "2006/3/5 10:30:00=15", "2006/12/1=12.5"};
+            << "总金额：45.5" << "总数量：6" << "按天分析图表" << QStringList{"2006/3/5=33", "2006/12/1=12.5"};
+        QTest::newRow("daily, all products: the last second of a day is that day")
+            << int(Grouping::Day) << all << QStringList{"2026-05-31|100|80|k1", "2026-05-31 23:59:59|50|50|k2", "2026-06-01|7|0|k3"}
+            << QStringList{"2026-05-31 23:59:59|50|3|100|k2"}
+            << dayHeader + QStringLiteral("\r\n2026/5/31      150              20                    3"
+                                          "\r\n2026/6/1      7              7                    0")
+            << "总金额：157" << "未付金额：27" << "按天统计" << QStringList{"2026/5/31=150", "2026/6/1=7"};
         QTest::newRow("yearly, one product")
             << int(Grouping::Year) << one << QStringList{} << productLines
             << yearHeader + QStringLiteral("\r\n2006      45.5              未知               6") << "总金额：45.5"
@@ -179,12 +186,13 @@ private slots:
     void readsTheHalfOpenRangeFromTheDatabase()
     {
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
+        Db::Connection db = env.useDatabase(TestEngines::current());
         using ReportFixture::addLine;
         using ReportFixture::addSale;
         addSale(db, "2006-02-28 23:59:59|1000|0|before");
         addSale(db, "2006-03-01|100|80|k1");
         addSale(db, "2006-03-31 23:59:59|50|0|k2");
+        addSale(db, "2006-03-31|20|20|k3");
         addSale(db, "2006-04-01|7000|0|after");
         addLine(db, "2006-03-01|一|50|2|100|k1");
         addLine(db, "2006-03-31 23:59:59|二|50|1|100|k2");
@@ -194,14 +202,20 @@ private slots:
         const auto out = Trend::run(db, Grouping::Month, Scope::AllProducts, {}, {QDate(2006, 3, 1), QDate(2006, 3, 31)},
                                     {}, &error);
         QVERIFY2(out, qPrintable(error));
-        QCOMPARE(out->table, monthHeader + QStringLiteral("\r\n2006-3      150              70               3"));
-        QCOMPARE(out->total1, QStringLiteral("总金额：150"));
+        QCOMPARE(out->table, monthHeader + QStringLiteral("\r\n2006-3      170              70               3"));
+        QCOMPARE(out->total1, QStringLiteral("总金额：170"));
+        // By day: the sale at the day's last second and the one of the day are one day.
+        const auto days = Trend::run(db, Grouping::Day, Scope::AllProducts, {}, {QDate(2006, 3, 1), QDate(2006, 3, 31)},
+                                     {}, &error);
+        QVERIFY2(days, qPrintable(error));
+        QCOMPARE(days->table, dayHeader + QStringLiteral("\r\n2006/3/1      100              20                    2"
+                                                         "\r\n2006/3/31      70              50                    1"));
     }
 
     void oneProductIsChosenByItsNameAsTyped()
     {
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
+        Db::Connection db = env.useDatabase(TestEngines::current());
         ReportFixture::addLine(db, "2006-03-01|O'B|10|1|100|");
         ReportFixture::addLine(db, "2006-03-02|O'B|10|2|100|");
         ReportFixture::addLine(db, "2006-03-02|OB|99|1|100|");
@@ -216,7 +230,7 @@ private slots:
     void aQueryThatFailsSaysWhy()
     {
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
+        Db::Connection db = env.useDatabase(TestEngines::current());
         Db::Query(db).exec(QStringLiteral("drop table sales"));
         QString error;
         QVERIFY(!Trend::run(db, Grouping::Year, Scope::AllProducts, {}, {QDate(2006, 1, 1), QDate(2006, 1, 1)}, {},
@@ -227,7 +241,7 @@ private slots:
     void reportsProgressOnLongRuns()
     {
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
+        Db::Connection db = env.useDatabase(TestEngines::current());
         Db::Query q(db);
         QVERIFY(q.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 12000) "
                                       "insert into sales (Sal_date, Sal_ZHJE, Sal_SKJE) select '2006-03-01', 1, 1 from n")));

@@ -4,6 +4,7 @@
 
 #include "salefixture.h"
 
+#include "sales/productcatalogue.h"
 #include "sales/productmgr.h"
 #include "sales/salesadd.h"
 
@@ -16,6 +17,7 @@
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
 #include "support/testenvironment.h"
+#include "support/testserver.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -79,6 +81,46 @@ class TestProductMgr : public QObject
     }
 
 private slots:
+    // A new product's name is compared with the catalogue's by the
+    // program's own rule on both engines: the blanks around removed, letter
+    // case by Unicode case folding, full-width forms as plain ones.
+    void namesCompareByOneRule_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("exists");
+        for (const char *engine : {"sqlite", "postgresql"}) {
+            auto row = [&](const char *what, const char *typed, bool exists) {
+                QTest::addRow("%s: %s", engine, what) << QString::fromLatin1(engine) << QString::fromUtf8(typed) << exists;
+            };
+            row("as stored", "Latte", true);
+            row("other letters", "lATTE", true);
+            row("full-width letters", "ＬＡＴＴＥ", true);
+            row("other letters beyond ASCII", "café crème", true);
+            row("blanks around", " Latte\u3000", true);
+            row("a name of its own", "Latte 2", false);
+        }
+    }
+    void namesCompareByOneRule()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, typed);
+        QFETCH(bool, exists);
+        const bool onServer = engine == QLatin1String("postgresql");
+        if (onServer && !TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        Db::Connection on = env->useDatabase(onServer ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite);
+        for (const char *name : {"Latte", "CAFÉ CRÈME"})
+            QVERIFY(Db::run(on, {QStringLiteral("insert into product (product, dw) values (?, '杯')"), {QString::fromUtf8(name)}}));
+        const int before = value(on, QStringLiteral("select count(*) from product")).toInt();
+        ProductCatalogue::NewProduct product;
+        product.name = typed;
+        product.unit = QStringLiteral("杯");
+        const ProductCatalogue::Added added = ProductCatalogue::add(on, product);
+        QCOMPARE(added.outcome, exists ? ProductCatalogue::Added::Outcome::Exists : ProductCatalogue::Added::Outcome::Added);
+        QCOMPARE(value(on, QStringLiteral("select count(*) from product")).toInt(), exists ? before : before + 1);
+    }
+
     void init()
     {
         env = std::make_unique<TestEnvironment>();
@@ -166,6 +208,9 @@ private slots:
         QVariantMap exists = full;
         exists["product"] = " 咖啡 ";
         QTest::newRow("a name that exists") << exists << "该产品已存在，不能重复添加!" << 3 << false;
+        QVariantMap fullWidth = full;
+        fullWidth["product"] = "\u3000咖啡";
+        QTest::newRow("a name that exists, an ideographic blank before") << fullWidth << "该产品已存在，不能重复添加!" << 3 << false;
         QVariantMap blankUnit = full;
         blankUnit["ProductDw"] = "  ";
         QTest::newRow("a unit of blanks is a unit") << blankUnit << "产品添加成功" << 4 << true;
@@ -304,12 +349,19 @@ private slots:
         QTest::addColumn<QString>("refusal");
         const QString money = QStringLiteral("超出范围（-99999999999.9999 至 99999999999.9999）");
         const QString real = QStringLiteral("超出范围（-999999999999999 至 999999999999999）");
-        QTest::newRow("add, sale price") << 0 << "productPrice" << "1e12" << "售价" + money;
-        QTest::newRow("add, opening stock") << 0 << "KCL" << "1e16" << "初始库存" + real;
-        QTest::newRow("add, purchase price") << 0 << "InPrice" << "-1e12" << "进货价" + money;
-        QTest::newRow("add, points") << 0 << "Jifen" << "1e15" << "使用积分" + real;
-        QTest::newRow("in place, price") << 4 << "" << "1e12" << "保存失败：单价" + money;
-        QTest::newRow("in place, stock") << 8 << "" << "1e20" << "保存失败：库存量" + real;
+        QTest::newRow("add, sale price") << 0 << "productPrice" << "1000000000000" << "售价" + money;
+        QTest::newRow("add, opening stock") << 0 << "KCL" << "10000000000000000" << "初始库存" + real;
+        QTest::newRow("add, purchase price") << 0 << "InPrice" << "-1000000000000" << "进货价" + money;
+        QTest::newRow("add, points") << 0 << "Jifen" << "1000000000000000" << "使用积分" + real;
+        QTest::newRow("in place, price") << 4 << "" << "1000000000000" << "保存失败：单价" + money;
+        QTest::newRow("in place, stock") << 8 << "" << "100000000000000000000" << "保存失败：库存量" + real;
+        // What is no plain number, or more decimals than a price keeps, is
+        // refused too, never stored as another number.
+        QTest::newRow("add, a grouped price") << 0 << "productPrice" << "1,000" << "售价不是数值";
+        QTest::newRow("add, points with an exponent") << 0 << "Jifen" << "1e2" << "使用积分不是数值";
+        QTest::newRow("add, a purchase price of five decimals") << 0 << "InPrice" << "0.00005" << "进货价最多 4 位小数";
+        QTest::newRow("in place, an emptied price") << 4 << "" << "" << "保存失败：单价不能为空";
+        QTest::newRow("in place, letters in the stock") << 8 << "" << "二十" << "保存失败：库存量不是数值";
     }
     void numbersBeyondTheirColumnsAreRefused()
     {

@@ -136,6 +136,25 @@ private slots:
         // Points are given whole: 2.5 is not 2.
         QTest::newRow("points 2.5") << "储值卡" << QStringList{"100", "0", "0", "0", "2.5"} << recharge
                                     << "赠送积分必须是整数（-2147483648 至 2147483647）" << none << none;
+        // Uses are whole too; amounts are credited in whole yuan, but one
+        // that would be credited as 0 though it is not 0 credits nothing
+        // the operator sees, and one of more decimals than an amount keeps
+        // is no amount.
+        QTest::newRow("uses 1.5") << "计次卡" << QStringList{"100", "0", "1.5", "0", "0"} << recharge
+                                  << "消费次数必须是整数（-32768 至 32767）" << none << none;
+        QTest::newRow("an amount credited as 0") << "储值卡" << QStringList{"0.4", "0", "0", "0", "0"} << recharge
+                                                 << "充值金额按整元入账，0.4 元会记为 0 元" << none << none;
+        QTest::newRow("half a yuan goes to the even 0") << "储值卡" << QStringList{"-0.5", "0", "0", "0", "0"} << recharge
+                                                        << "充值金额按整元入账，-0.5 元会记为 0 元" << none << none;
+        QTest::newRow("a bonus credited as 0") << "储值卡" << QStringList{"100", "0.2", "0", "0", "0"} << recharge
+                                               << "赠送金额按整元入账，0.2 元会记为 0 元" << none << none;
+        QTest::newRow("an amount of five decimals") << "储值卡" << QStringList{"0.00005", "0", "0", "0", "0"} << recharge
+                                                    << "充值金额最多 4 位小数" << none << none;
+        QTest::newRow("a grouped amount") << "储值卡" << QStringList{"1,000", "0", "0", "0", "0"} << recharge
+                                          << "充值金额不是数值" << none << none;
+        QTest::newRow("full-width digits and point")
+            << "储值卡" << QStringList{"\uFF11\uFF10\uFF10\uFF0E\uFF15", "\uFF12", "0", "0", "\uFF13"} << recharge << ""
+            << L{100, 2, 0, 0, 3} << L{102, 0, 13};
     }
     void recharge()
     {

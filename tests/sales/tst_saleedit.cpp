@@ -212,14 +212,38 @@ private slots:
         QCOMPARE(edited.receipt.time, moment);
     }
 
+    // A stored line without a quantity (an older record's) shows an empty
+    // quantity; left as loaded, it is kept as it was, and the lines after it
+    // too: an edit never loses a line it did not touch.
+    void aStoredLineWithoutAQuantityIsKept()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("update SalesMX set num = null where id = (select min(id) from SalesMX)"), {}}));
+        SaleEntry e = *SaleEdit::load(db, sale);
+        QCOMPARE(e.lines.size(), 2);
+        QCOMPARE(e.lines.at(0).num, QString());
+        e.loadedLines = e.lines;
+        e.lines.append(SaleLine{});
+        e.discountRate = QStringLiteral("85");
+        QCOMPARE(SaleEdit::save(db, sale, e, moment).outcome, SaleEdit::Edited::Outcome::Saved);
+        Db::Query q(db);
+        QVERIFY(q.exec({QStringLiteral("select num from SalesMX where indexflag = ? order by id"), {key}}));
+        QVariantList quantities;
+        while (q.next())
+            quantities << q.value(0);
+        QCOMPARE(quantities.size(), 2);
+        QVERIFY(quantities.at(0).isNull());
+        QVERIFY(!quantities.at(1).isNull());
+    }
+
     void linesSavedAsTheNewSaveSavesThem_data()
     {
         QTest::addColumn<QStringList>("quantities");
         QTest::addColumn<QStringList>("stored");
-        QTest::newRow("2, 0, 1: the 0 line is skipped") << QStringList{"2", "0", "1", ""} << QStringList{"2", "1"};
-        QTest::newRow("a blank first line adds nothing, the next counts") << QStringList{"", "3", ""} << QStringList{"3"};
-        QTest::newRow("a letter ends the lines") << QStringList{"1", "x", "4"} << QStringList{"1"};
-        QTest::newRow("0.0 is a line of nothing") << QStringList{"1", "0.0", "4", ""} << QStringList{"1", "0", "4"};
+        // "-" stands for the dialog's blank line: no product, no quantity.
+        QTest::newRow("2, 0, 1: the 0 line is skipped") << QStringList{"2", "0", "1", "-"} << QStringList{"2", "1"};
+        QTest::newRow("the blank line ends the lines") << QStringList{"1", "-", "4"} << QStringList{"1"};
+        QTest::newRow("0.0 is a line of nothing") << QStringList{"1", "0.0", "4", "-"} << QStringList{"1", "0", "4"};
+        QTest::newRow("full-width digits") << QStringList{"\uFF13", "-"} << QStringList{"3"};
     }
     void linesSavedAsTheNewSaveSavesThem()
     {
@@ -228,8 +252,11 @@ private slots:
         SaleEntry e = *SaleEdit::load(db, sale);
         e.discountRate = QStringLiteral("85");
         e.lines.clear();
-        for (const QString &q : quantities)
-            e.lines.append(line(QStringLiteral("茶"), QStringLiteral("8"), QStringLiteral("6"), q, QStringLiteral("1")));
+        for (const QString &q : quantities) {
+            e.lines.append(q == QLatin1String("-")
+                               ? SaleLine{}
+                               : line(QStringLiteral("茶"), QStringLiteral("8"), QStringLiteral("6"), q, QStringLiteral("1")));
+        }
         QCOMPARE(SaleEdit::save(db, sale, e, moment).outcome, SaleEdit::Edited::Outcome::Saved);
         Db::Query q(db);
         q.exec({QStringLiteral("select num from SalesMX where indexflag = ? order by id"), {key}});
@@ -248,9 +275,15 @@ private slots:
         QTest::addColumn<QString>("refusal"); // empty: saved
         const QString money = QStringLiteral("（-99999999999.9999 至 99999999999.9999）");
         QTest::newRow("discounted 3000000000 fits its column") << "Text1" << "3000000000" << "";
-        QTest::newRow("discounted beyond its column") << "Text1" << "1e12" << "折后金额超出范围" + money;
-        QTest::newRow("uses beyond their column") << "Text2" << "1e15" << "消费次数超出范围（-999999999999999 至 999999999999999）";
-        QTest::newRow("a quantity of 1e20") << "num" << "1e20" << "第1行数量超出范围（-21474836 至 21474836）";
+        QTest::newRow("discounted beyond its column") << "Text1" << "1000000000000" << "折后金额超出范围" + money;
+        QTest::newRow("uses beyond their column") << "Text2" << "1000000000000000" << "消费次数超出范围（-999999999999999 至 999999999999999）";
+        QTest::newRow("a quantity of 10^20") << "num" << "100000000000000000000" << "第1行数量超出范围（-21474836 至 21474836）";
+        // A quantity that is no number refuses the edit; the stored line stays.
+        QTest::newRow("a quantity of letters") << "num" << "abc" << "第1行数量不是数值";
+        QTest::newRow("an emptied quantity") << "num" << "" << "第1行数量不能为空";
+        QTest::newRow("a grouped quantity") << "num" << "1,000" << "第1行数量不是数值";
+        QTest::newRow("a discounted amount of five decimals") << "Text1" << "25.50005" << "折后金额最多 4 位小数";
+        QTest::newRow("an emptied number") << "Sal_NO" << " " << "消费单号不能为空";
     }
     void numbersTheEditCannotKeepAreRefused()
     {
@@ -261,7 +294,7 @@ private slots:
         e.discountRate = QStringLiteral("85");
         e.number = QStringLiteral("changed");
         const QHash<QString, QString *> boxes = {
-            {"Text1", &e.discountedTotal}, {"Text2", &e.usesConsumed}, {"num", &e.lines[0].num}};
+            {"Text1", &e.discountedTotal}, {"Text2", &e.usesConsumed}, {"num", &e.lines[0].num}, {"Sal_NO", &e.number}};
         *boxes.value(box) = typed;
         const SaleEdit::Edited edited = SaleEdit::save(db, sale, e, moment);
         QCOMPARE(edited.refusal, refusal);

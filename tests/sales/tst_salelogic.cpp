@@ -64,12 +64,22 @@ private slots:
         QTest::newRow("zero in the middle, later lines count")
             << Lines{line("10", "10", "1", "1"), line("99", "99", "9", "0"), line("5", "4", "1", "2"), emptyLine} << "100"
             << "3" << "20" << "18" << "18";
-        QTest::newRow("empty quantity ends the visit")
-            << Lines{line("10", "10", "1", "1"), line("99", "99", "9", ""), line("5", "4", "1", "2")} << "100" << "1"
-            << "10" << "10" << "10";
-        QTest::newRow("letters in a quantity end the visit")
-            << Lines{line("10", "10", "1", "1"), line("99", "99", "9", "a"), line("5", "4", "1", "2")} << "100" << "1"
-            << "10" << "10" << "10";
+        // A picked line whose quantity is no number adds nothing, and the
+        // lines after it count: the save refuses it, naming the line.
+        QTest::newRow("an empty quantity adds nothing")
+            << Lines{line("10", "10", "1", "1"), line("99", "99", "9", ""), line("5", "4", "1", "2")} << "100" << "3"
+            << "20" << "18" << "18";
+        QTest::newRow("letters in a quantity add nothing")
+            << Lines{line("10", "10", "1", "1"), line("99", "99", "9", "a"), line("5", "4", "1", "2")} << "100" << "3"
+            << "20" << "18" << "18";
+        QTest::newRow("a grouped quantity adds nothing")
+            << Lines{line("10", "10", "1", "1,000"), line("5", "4", "1", "2"), emptyLine} << "100" << "2" << "10" << "8"
+            << "8";
+        QTest::newRow("a full-width quantity adds its number")
+            << Lines{line("10", "10", "1", "\uFF12"), emptyLine} << "100" << "2" << "20" << "20" << "20";
+        QTest::newRow("the first blank line ends them")
+            << Lines{line("10", "10", "1", "1"), emptyLine, line("5", "4", "1", "2")} << "100" << "1" << "10" << "10"
+            << "10";
         QTest::newRow("empty first quantity does not end it")
             << Lines{line("10", "10", "1", ""), line("5", "4", "1", "2"), emptyLine} << "100" << "2" << "10" << "8" << "8";
         QTest::newRow("discount not a number keeps Text1") << Lines{line("12", "10", "5", "3")} << "八五" << "15" << "36"
@@ -80,11 +90,11 @@ private slots:
                                                     << "3" << "3" << "3";
         // Past what the boxes' columns keep: the words of the refusal, never
         // a number capped somewhere or dropped.
-        QTest::newRow("a quantity of 1e20") << Lines{line("12", "10", "5", "1e20"), emptyLine} << "85" << "超出范围"
+        QTest::newRow("a quantity of 10^20") << Lines{line("12", "10", "5", "100000000000000000000"), emptyLine} << "85" << "超出范围"
                                             << "超出范围" << "超出范围" << "超出范围";
-        QTest::newRow("1 at 1e16") << Lines{line("1e16", "1e16", "0", "1"), emptyLine} << "85" << "0" << "超出范围"
+        QTest::newRow("1 at 10^16") << Lines{line("10000000000000000", "10000000000000000", "0", "1"), emptyLine} << "85" << "0" << "超出范围"
                                    << "超出范围" << "超出范围";
-        QTest::newRow("a total past, without a member") << Lines{line("1e12", "1e12", "0", "1"), emptyLine} << "" << "0"
+        QTest::newRow("a total past, without a member") << Lines{line("1000000000000", "1000000000000", "0", "1"), emptyLine} << "" << "0"
                                                         << "超出范围" << "超出范围" << "超出范围";
         QTest::newRow("in range to the last cent") << Lines{line("99999999999.99", "99999999999.99", "0", "1"), emptyLine}
                                                    << "100" << "0" << "99999999999.99" << "99999999999.99"
@@ -113,24 +123,41 @@ private slots:
             QCOMPARE(t.discounted.value_or(QStringLiteral("<none>")), discounted);
     }
 
+    // The lines end at the first blank one (no product, no quantity); a
+    // picked line counts whatever its quantity holds, and so does one typed
+    // on the blank line below. A line as loaded is never blank.
     void countedLines_data()
     {
+        QTest::addColumn<QStringList>("products");
         QTest::addColumn<QStringList>("quantities");
+        QTest::addColumn<int>("loaded"); // the first lines as a stored consumption held them
         QTest::addColumn<QList<int>>("counted");
-        QTest::newRow("picked lines and the empty last") << QStringList{"2", "1", ""} << QList<int>{0, 1};
-        QTest::newRow("zero keeps going") << QStringList{"2", "0", "3", ""} << QList<int>{0, 1, 2};
-        QTest::newRow("blank first line still counts") << QStringList{" ", "3", ""} << QList<int>{0, 1};
-        QTest::newRow("a letter ends") << QStringList{"2", "x", "3"} << QList<int>{0};
-        QTest::newRow("only the first") << QStringList{""} << QList<int>{0};
+        QTest::newRow("picked lines and the blank last") << QStringList{"咖啡", "茶", ""} << QStringList{"2", "1", ""} << 0
+                                                         << QList<int>{0, 1};
+        QTest::newRow("zero keeps going") << QStringList{"咖啡", "茶", "咖啡", ""} << QStringList{"2", "0", "3", ""} << 0
+                                          << QList<int>{0, 1, 2};
+        QTest::newRow("a picked line without a quantity counts") << QStringList{"咖啡", "茶", ""}
+                                                                 << QStringList{" ", "3", ""} << 0 << QList<int>{0, 1};
+        QTest::newRow("a letter counts") << QStringList{"咖啡", "茶", "咖啡"} << QStringList{"2", "x", "3"} << 0
+                                         << QList<int>{0, 1, 2};
+        QTest::newRow("a quantity on the blank line counts") << QStringList{"咖啡", ""} << QStringList{"2", "3"} << 0
+                                                             << QList<int>{0, 1};
+        QTest::newRow("a blank first line: none") << QStringList{""} << QStringList{" "} << 0 << QList<int>{};
+        QTest::newRow("the first blank line ends them") << QStringList{"咖啡", "", "茶"} << QStringList{"1", "", "2"} << 0
+                                                        << QList<int>{0};
+        QTest::newRow("a blank line as loaded goes on") << QStringList{"咖啡", "", "茶", ""}
+                                                        << QStringList{"1", "", "2", ""} << 3 << QList<int>{0, 1, 2};
     }
     void countedLines()
     {
+        QFETCH(QStringList, products);
         QFETCH(QStringList, quantities);
+        QFETCH(int, loaded);
         QFETCH(QList<int>, counted);
         Lines lines;
-        for (const QString &q : quantities)
-            lines.append(line("1", "1", "1", q));
-        QCOMPARE(SaleLines::counted(lines), counted);
+        for (int i = 0; i < products.size(); ++i)
+            lines.append({products.at(i), QString(), QStringLiteral("1"), QStringLiteral("1"), quantities.at(i), QStringLiteral("1")});
+        QCOMPARE(SaleLines::counted(lines, lines.mid(0, loaded)), counted);
     }
 
     void lineAmount_data()

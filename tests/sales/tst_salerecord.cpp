@@ -255,7 +255,10 @@ private slots:
         QTest::addColumn<int>("counter");
         QTest::newRow("the proposal") << "" << 0 << "2026-05-31" << "XF260531-0005" << 5;
         QTest::newRow("others saved since the opening") << "" << 2 << "2026-05-31" << "XF260531-0007" << 7;
-        QTest::newRow("blanks around the proposal are typed") << " XF260531-0005 " << 0 << "2026-05-31" << " XF260531-0005 " << 4;
+        // A typed number is taken without the blanks around it: the proposal
+        // with blanks is the proposal.
+        QTest::newRow("blanks around the proposal") << " XF260531-0005\u3000" << 0 << "2026-05-31" << "XF260531-0005" << 5;
+        QTest::newRow("blanks around another") << "\tVIP-1 " << 0 << "2026-05-31" << "VIP-1" << 4;
         QTest::newRow("a counter without a day counts the save's") << "" << 0 << "" << "XF260531-0005" << 5;
         QTest::newRow("typed another") << "VIP-1" << 0 << "2026-05-31" << "VIP-1" << 4;
         QTest::newRow("typed another after others saved") << "VIP-1" << 1 << "2026-05-31" << "VIP-1" << 5;
@@ -321,15 +324,18 @@ private slots:
         QTest::addColumn<QStringList>("quantities");
         QTest::addColumn<QStringList>("saved"); // quantities of the saved lines
         QTest::addColumn<double>("stock");
-        QTest::newRow("2, 0, 3: the zero is skipped") << QStringList{"2", "0", "3", ""} << QStringList{"2", "3"} << 45.0;
-        QTest::newRow("2, empty, 3: the empty ends") << QStringList{"2", "", "3"} << QStringList{"2"} << 48.0;
-        QTest::newRow("first line empty") << QStringList{"", "3", ""} << QStringList{"3"} << 47.0;
-        QTest::newRow("-1 raises the stock") << QStringList{"-1", ""} << QStringList{"-1"} << 51.0;
-        QTest::newRow("1.5") << QStringList{"1.5", ""} << QStringList{"1.5"} << 48.5;
-        // Only the text "0" is skipped; other zeros are lines of nothing.
-        QTest::newRow("0.0 and 00 are lines") << QStringList{"2", "0.0", " 00", "0", "3", ""}
+        // A quantity "-" stands for the dialog's blank line: no product, no
+        // quantity.
+        QTest::newRow("2, 0, 3: the zero is skipped") << QStringList{"2", "0", "3", "-"} << QStringList{"2", "3"} << 45.0;
+        QTest::newRow("2, blank, 3: the blank line ends") << QStringList{"2", "-", "3"} << QStringList{"2"} << 48.0;
+        QTest::newRow("-1 raises the stock") << QStringList{"-1", "-"} << QStringList{"-1"} << 51.0;
+        QTest::newRow("1.5") << QStringList{"1.5", "-"} << QStringList{"1.5"} << 48.5;
+        QTest::newRow("full-width") << QStringList{"\uFF12", "-"} << QStringList{"2"} << 48.0;
+        // Only the text "0" is skipped (a full-width one among it); other
+        // zeros are lines of nothing.
+        QTest::newRow("0.0 and 00 are lines") << QStringList{"2", "0.0", " 00", "0", "\uFF10", "3", "-"}
                                               << QStringList{"2", "0", "0", "3"} << 45.0;
-        QTest::newRow("no line") << QStringList{""} << QStringList{} << 50.0;
+        QTest::newRow("no line") << QStringList{"-"} << QStringList{} << 50.0;
     }
     void linesAndStock()
     {
@@ -343,7 +349,7 @@ private slots:
         SaleEntry entry = threeCoffees(member);
         entry.lines.clear();
         for (const QString &q : quantities)
-            entry.lines.append(lineOf(QStringLiteral("咖啡"), q));
+            entry.lines.append(q == QLatin1String("-") ? SaleLine{} : lineOf(QStringLiteral("咖啡"), q));
         const SaleSaved done = save(db, entry);
         QCOMPARE(done.outcome, SaleSaved::Outcome::Saved);
         QCOMPARE(count(db, "sales"), 1);
@@ -396,21 +402,34 @@ private slots:
         QTest::addColumn<QString>("refusal"); // empty: saved
         const QString bits32 = QStringLiteral("（-2147483648 至 2147483647）");
         const QString money = QStringLiteral("（-99999999999.9999 至 99999999999.9999）");
-        QTest::newRow("quantity 1e20") << "num" << "1e20" << "第1行数量超出范围（-21474836 至 21474836）";
+        QTest::newRow("quantity 10^20") << "num" << "100000000000000000000" << "第1行数量超出范围（-21474836 至 21474836）";
         QTest::newRow("quantity at the edge") << "num" << "21474836" << "";
         QTest::newRow("quantity one beyond") << "num" << "-21474837" << "第1行数量超出范围（-21474836 至 21474836）";
-        QTest::newRow("price beyond its column") << "Price" << "1e12" << "第1行单价超出范围" + money;
+        QTest::newRow("price beyond its column") << "Price" << "1000000000000" << "第1行单价超出范围" + money;
         QTest::newRow("preferential price beyond") << "Yfprice" << "123456789012" << "第1行优惠价超出范围" + money;
         QTest::newRow("a line amount beyond") << "Yfprice" << "99999999999" << "第1行折后金额超出范围" + money;
-        QTest::newRow("points per unit beyond") << "TotalSM" << "1e16" << "第1行使用积分超出范围（-999999999999999 至 999999999999999）";
+        QTest::newRow("points per unit beyond") << "TotalSM" << "10000000000000000" << "第1行使用积分超出范围（-999999999999999 至 999999999999999）";
         QTest::newRow("the capped market total") << "totalMx" << "100000000000000" << "总金额超出范围" + money;
-        QTest::newRow("preferential total") << "receivemoney" << "-1e12" << "优惠金额超出范围" + money;
+        QTest::newRow("preferential total") << "receivemoney" << "-1000000000000" << "优惠金额超出范围" + money;
         QTest::newRow("discounted 3000000000") << "Text1" << "3000000000" << "折后金额超出范围" + bits32;
         QTest::newRow("discounted rounding into range") << "Text1" << "2147483647.4" << "";
         QTest::newRow("discounted rounding out of range") << "Text1" << "2147483647.5" << "折后金额超出范围" + bits32;
-        QTest::newRow("uses") << "Text2" << "3e9" << "消费次数超出范围" + bits32;
-        QTest::newRow("points used") << "field1" << "-1e10" << "使用积分超出范围" + bits32;
+        QTest::newRow("uses") << "Text2" << "3000000000" << "消费次数超出范围" + bits32;
+        QTest::newRow("points used") << "field1" << "-10000000000" << "使用积分超出范围" + bits32;
         QTest::newRow("not a number is refused too") << "Text1" << "很多" << "折后金额不是数值";
+        // A line whose quantity is no number is refused, naming it; it does
+        // not end the lines.
+        QTest::newRow("a quantity that is no number") << "num" << "abc" << "第1行数量不是数值";
+        QTest::newRow("a grouped quantity") << "num" << "1,000" << "第1行数量不是数值";
+        QTest::newRow("a picked line without a quantity") << "num" << " " << "第1行数量不能为空";
+        // An amount of more decimals than its column keeps, a fraction of a
+        // use or a point are refused, never rounded away.
+        QTest::newRow("a market total of five decimals") << "totalMx" << "36.00005" << "总金额最多 4 位小数";
+        QTest::newRow("half a use") << "Text2" << "0.5" << "消费次数必须是整数" + bits32;
+        QTest::newRow("a point and a half") << "field1" << "1.5" << "使用积分必须是整数" + bits32;
+        // A consumption number box left empty, or holding blanks only.
+        QTest::newRow("an emptied number") << "Sal_NO" << "" << "消费单号不能为空";
+        QTest::newRow("a number of blanks") << "Sal_NO" << " \u3000" << "消费单号不能为空";
     }
     void numbersTheSaveCannotKeepAreRefused()
     {
@@ -426,7 +445,8 @@ private slots:
         const QHash<QString, QString *> boxes = {
             {"num", &line.num},          {"Price", &line.price},          {"Yfprice", &line.yfprice},
             {"TotalSM", &line.points},   {"totalMx", &entry.marketTotal}, {"receivemoney", &entry.preferentialTotal},
-            {"Text1", &entry.discountedTotal}, {"Text2", &entry.usesConsumed}, {"field1", &entry.pointsUsed}};
+            {"Text1", &entry.discountedTotal}, {"Text2", &entry.usesConsumed}, {"field1", &entry.pointsUsed},
+            {"Sal_NO", &entry.number}};
         *boxes.value(box) = typed;
 
         const SaleSaved saved = save(db, entry);
@@ -461,7 +481,6 @@ private slots:
         QTest::newRow("the remark's hint with its line break") << "Sal_BZ" << "如果是计次卡只填消费次数就可以了\n";
         QTest::newRow("a remark with blanks around") << "Sal_BZ" << "  少糖  ";
         QTest::newRow("custom text with blanks") << "field2" << " 外带 ";
-        QTest::newRow("the number with blanks") << "Sal_NO" << " XF260531-0005 ";
         QTest::newRow("an empty custom text") << "field2" << "";
     }
     void textsAreStoredAsTyped()
@@ -653,6 +672,11 @@ private slots:
         QTest::newRow("recharge: 2.0 points are 2") << "recharge" << "sjf" << "2.0" << "";
         QTest::newRow("edit: unchanged") << "edit" << "" << "" << "";
         QTest::newRow("edit: discounted amount abc") << "edit" << "Text1" << "abc" << "折后金额不是数值";
+        QTest::newRow("edit: a quantity of letters") << "edit" << "num" << "abc" << "第1行数量不是数值";
+        QTest::newRow("edit: a full-width quantity") << "edit" << "num" << "\uFF13" << "";
+        QTest::newRow("edit: the number emptied") << "edit" << "Sal_NO" << " " << "消费单号不能为空";
+        QTest::newRow("edit: the number with blanks around") << "edit" << "Sal_NO" << " XF260531-0005\u3000" << "";
+        QTest::newRow("sale: the number emptied") << "sale" << "Sal_NO" << "" << "消费单号不能为空";
     }
     void valuesAreNeverChangedWithoutAWord()
     {
@@ -694,7 +718,7 @@ private slots:
         const QHash<QString, QString SaleEntry::*> boxes = {
             {"Text1", &SaleEntry::discountedTotal}, {"totalMx", &SaleEntry::marketTotal},
             {"receivemoney", &SaleEntry::preferentialTotal}, {"Text2", &SaleEntry::usesConsumed},
-            {"field1", &SaleEntry::pointsUsed}};
+            {"field1", &SaleEntry::pointsUsed}, {"Sal_NO", &SaleEntry::number}};
         if (kind == QLatin1String("sale")) {
             entry.*boxes.value(box) = typed;
             const SaleSaved saved = save(db, entry);
@@ -716,13 +740,18 @@ private slots:
         QCOMPARE(loaded->lines.at(1).num, QStringLiteral("0"));
         loaded->loadedLines = loaded->lines;
         loaded->discountRate = QStringLiteral("85");
-        if (!box.isEmpty())
+        if (box == QLatin1String("num"))
+            loaded->lines[0].num = typed;
+        else if (!box.isEmpty())
             (*loaded).*boxes.value(box) = typed;
         const SaleEdit::Edited edited = SaleEdit::save(db, first.saleId, *loaded, moment);
         QCOMPARE(edited.refusal, refusal);
         QCOMPARE(edited.outcome, refusal.isEmpty() ? SaleEdit::Edited::Outcome::Saved : SaleEdit::Edited::Outcome::Refused);
-        QCOMPARE(storedQuantities(), (QStringList{"2", "0", "1"}));
+        // Refused, the stored lines stay; a quantity typed is its number.
+        const bool quantityTyped = box == QLatin1String("num") && refusal.isEmpty();
+        QCOMPARE(storedQuantities(), (QStringList{quantityTyped ? "3" : "2", "0", "1"}));
         QCOMPARE(value(db, QStringLiteral("select Sal_ZHJE from sales")).toDouble(), 25.5);
+        QCOMPARE(value(db, QStringLiteral("select Sal_NO from sales")).toString(), QStringLiteral("XF260531-0005"));
     }
 
     void numbersNeverRepeat_data()
@@ -771,6 +800,12 @@ private slots:
                                                 << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
         QTest::newRow("typed one held, in other letters") << "2026-05-31" << 4 << four << d31 << d31 << "xf260531-0003"
                                                           << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
+        // A typed number is taken without the blanks around it: one held
+        // already, with a blank before or after, is held.
+        QTest::newRow("typed one held, a blank after") << "2026-05-31" << 4 << four << d31 << d31 << "XF260531-0002 "
+                                                       << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
+        QTest::newRow("typed one held, a blank before") << "2026-05-31" << 4 << four << d31 << d31 << " XF260531-0002"
+                                                        << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
         QTest::newRow("typed one of its own") << "2026-05-31" << 4 << four << d31 << d31 << "手工-17"
                                               << QStringList{"XF260531-0005", "手工-17", "XF260531-0006"} << "2026-05-31";
         QTest::newRow("no counter row: the placeholder once") << "" << -1 << QStringList{} << d31 << d31 << ""

@@ -383,7 +383,7 @@ private slots:
                                                 " begin select raise(abort, 'disk is full'); end"),
                                  {}}));
         receipts->setOffline(outcome == QLatin1String("noprinter"));
-        const QString quantity = outcome == QLatin1String("toolarge") ? QStringLiteral("1e20") : QStringLiteral("3");
+        const QString quantity = outcome == QLatin1String("toolarge") ? QStringLiteral("100000000000000000000") : QStringLiteral("3");
         const int held = outcome == QLatin1String("taken") ? 1 : 0;
         if (held)
             QVERIFY(Db::run(db, {QStringLiteral("insert into sales (Sal_NO) values ('XF260530-0001')"), {}}));

@@ -76,7 +76,7 @@ private slots:
         QVERIFY(WindowRegistry::isShown<SetJiFen>());
         QSqlRecord r = rules(db);
         QCOMPARE(r.value(0).toString(), QStringLiteral("0"));
-        QCOMPARE(r.value(1).toString(), QStringLiteral(" 20 "));
+        QCOMPARE(r.value(1).toString(), QStringLiteral("20")); // the number, not the text typed
         QCOMPARE(r.value(2).toString(), QStringLiteral("消费时积分"));
 
         Kit::type(dialog, {{"Check1", true}, {"Combo1", "不积分 "}});
@@ -84,6 +84,13 @@ private slots:
         r = rules(db);
         QCOMPARE(r.value(0).toString(), QStringLiteral("1"));
         QCOMPARE(r.value(2).toString(), QStringLiteral("不积分 "));
+
+        // A unit that is no number is refused, naming the box; the row stays.
+        Kit::type(dialog, {{"Text1", "十"}});
+        Kit::click(dialog, QStringLiteral("command1"));
+        QCOMPARE(env.messages().last().text, QStringLiteral("积分单位（元积1分）不是数值"));
+        QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);
+        QCOMPARE(rules(db).value(1).toString(), QStringLiteral("20"));
 
         Kit::click(dialog, QStringLiteral("command4"));
         QTest::qWait(0);

@@ -1,7 +1,7 @@
 // The program's start under the locales a shop's machine may have: Qt's own
-// dialogs speak Chinese whatever the locale, and on a machine left on the C
-// locale write their dates in Chinese forms too, while the C library and
-// the programs started keep the environment as it was.
+// dialogs, the date boxes and their calendars speak Chinese and write dates
+// in Chinese forms whatever the locale, while the C library and the programs
+// started keep the environment as it was.
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -15,23 +15,20 @@ private slots:
     void qtsOwnTextsAreChinese_data()
     {
         QTest::addColumn<QStringList>("environment"); // NAME=value; the locale variables not named are unset
-        QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("lcAll");
         QTest::addColumn<QString>("ctype"); // empty: whatever Qt makes of a locale that is not UTF-8
-        QTest::newRow("C.UTF-8") << QStringList{"LANG=C.UTF-8"} << "2026/12/13" << "<unset>" << "C.UTF-8";
-        QTest::newRow("LC_ALL=C") << QStringList{"LC_ALL=C", "LANG=en_US.UTF-8"} << "2026/12/13" << "C" << "";
-        QTest::newRow("POSIX") << QStringList{"LANG=POSIX"} << "2026/12/13" << "<unset>" << "";
-        QTest::newRow("no locale at all") << QStringList{} << "2026/12/13" << "<unset>" << "";
-        // The machine's own forms stay; only the texts are Chinese.
-        QTest::newRow("en_US.UTF-8") << QStringList{"LANG=en_US.UTF-8"} << "12/13/26" << "<unset>" << "";
-        QTest::newRow("de_DE.UTF-8") << QStringList{"LANG=de_DE.UTF-8"} << "13.12.26" << "<unset>" << "";
-        QTest::newRow("dates alone in English") << QStringList{"LANG=C.UTF-8", "LC_TIME=en_GB.UTF-8"} << "13/12/2026"
-                                                << "<unset>" << "";
+        QTest::newRow("C.UTF-8") << QStringList{"LANG=C.UTF-8"} << "<unset>" << "C.UTF-8";
+        QTest::newRow("LC_ALL=C") << QStringList{"LC_ALL=C", "LANG=en_US.UTF-8"} << "C" << "";
+        QTest::newRow("POSIX") << QStringList{"LANG=POSIX"} << "<unset>" << "";
+        QTest::newRow("no locale at all") << QStringList{} << "<unset>" << "";
+        QTest::newRow("en_US.UTF-8") << QStringList{"LANG=en_US.UTF-8"} << "<unset>" << "";
+        QTest::newRow("de_DE.UTF-8") << QStringList{"LANG=de_DE.UTF-8"} << "<unset>" << "";
+        QTest::newRow("dates alone in English") << QStringList{"LANG=C.UTF-8", "LC_TIME=en_GB.UTF-8"} << "<unset>" << "";
+        QTest::newRow("everything in English") << QStringList{"LC_ALL=en_US.UTF-8"} << "en_US.UTF-8" << "";
     }
     void qtsOwnTextsAreChinese()
     {
         QFETCH(QStringList, environment);
-        QFETCH(QString, date);
         QFETCH(QString, lcAll);
         QFETCH(QString, ctype);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -53,7 +50,14 @@ private slots:
         QCOMPARE(said.value("folder"), QStringLiteral("文件夹"));
         QCOMPARE(said.value("lookIn"), QStringLiteral("查找范围："));
         QCOMPARE(said.value("print"), QStringLiteral("打印"));
-        QCOMPARE(said.value("date"), date);
+        // The file dialog's dates, a date box and its calendar.
+        QCOMPARE(said.value("date"), QStringLiteral("2026/12/13"));
+        QCOMPARE(said.value("dateBox"), QStringLiteral("2026/12/13"));
+        QCOMPARE(said.value("month"), QStringLiteral("十二月"));
+        const QStringList weekdays = said.value("weekdays").split(QLatin1Char(' '));
+        QCOMPARE(weekdays.size(), 7);
+        for (const char *day : {"周一", "周二", "周三", "周四", "周五", "周六", "周日"})
+            QVERIFY2(weekdays.contains(QString::fromUtf8(day)), qPrintable(said.value("weekdays")));
         QCOMPARE(said.value("LC_ALL"), lcAll);
         // The C library keeps what the environment says (a locale this
         // machine has not generated falls back to C; either way not zh_CN).

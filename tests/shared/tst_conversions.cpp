@@ -145,6 +145,63 @@ private slots:
             QCOMPARE(*n, value);
     }
 
+    // What an operator types into a number box: plain numbers, full-width
+    // ones as the digits they are, nothing else.
+    void typedNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<int>("significant");
+        QTest::newRow("whole") << "12" << true << 12.0 << "12" << 0 << 2;
+        QTest::newRow("blanks around") << " 12.5\t" << true << 12.5 << "12.5" << 1 << 3;
+        QTest::newRow("ideographic blanks around") << "\u300012\u3000" << true << 12.0 << "12" << 0 << 2;
+        QTest::newRow("full-width digits") << "\uFF11\uFF12\uFF13" << true << 123.0 << "123" << 0 << 3;
+        QTest::newRow("full-width point and minus") << "\uFF0D\uFF10\uFF0E\uFF15" << true << -0.5 << "-0.5" << 1 << 1;
+        QTest::newRow("full-width plus") << "\uFF0B7" << true << 7.0 << "+7" << 0 << 1;
+        QTest::newRow("trailing zeros are no decimals") << "1.500" << true << 1.5 << "1.500" << 1 << 2;
+        QTest::newRow("leading zeros are not significant") << "0.00005" << true << 0.00005 << "0.00005" << 5 << 1;
+        QTest::newRow("point first") << ".5" << true << 0.5 << ".5" << 1 << 1;
+        QTest::newRow("point last") << "5." << true << 5.0 << "5." << 0 << 1;
+        QTest::newRow("negative zero") << "-0" << true << 0.0 << "-0" << 0 << 0;
+        QTest::newRow("grouped") << "1,000" << false << 0.0 << "" << 0 << 0;
+        QTest::newRow("full-width comma") << "1\uFF0C000" << false << 0.0 << "" << 0 << 0;
+        QTest::newRow("exponent") << "1e5" << false << 0.0 << "" << 0 << 0;
+        QTest::newRow("letters") << "abc" << false << 0.0 << "" << 0 << 0;
+        QTest::newRow("empty") << "" << false << 0.0 << "" << 0 << 0;
+        QTest::newRow("blanks only") << " \u3000 " << false << 0.0 << "" << 0 << 0;
+        QTest::newRow("a sign alone") << "-" << false << 0.0 << "" << 0 << 0;
+        QTest::newRow("a point alone") << "." << false << 0.0 << "" << 0 << 0;
+        QTest::newRow("two points") << "1.2.3" << false << 0.0 << "" << 0 << 0;
+        QTest::newRow("a sign inside") << "1-2" << false << 0.0 << "" << 0 << 0;
+        QTest::newRow("a blank inside") << "1 000" << false << 0.0 << "" << 0 << 0;
+        QTest::newRow("infinity") << "inf" << false << 0.0 << "" << 0 << 0;
+        QTest::newRow("beyond a double") << "1" + QString(400, QLatin1Char('0')) << false << 0.0 << "" << 0 << 0;
+        QTest::newRow("the ideographic full stop") << "12\u30025" << false << 0.0 << "" << 0 << 0;
+    }
+    void typedNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isNumber);
+        QFETCH(double, value);
+        QFETCH(QString, plain);
+        QFETCH(int, decimals);
+        QFETCH(int, significant);
+        const auto n = Convert::typedNumber(text);
+        QCOMPARE(n.has_value(), isNumber);
+        if (!isNumber)
+            return;
+        QCOMPARE(n->value, value);
+        QCOMPARE(std::signbit(n->value), std::signbit(value)); // no "-0"
+        QCOMPARE(n->plain, plain);
+        QCOMPARE(n->decimals, decimals);
+        QCOMPARE(n->significant, significant);
+        // A stored value reads as the same number.
+        QCOMPARE(Convert::toNumber(text).value_or(-1), value);
+    }
+
     void numbersUnderAnotherLocale()
     {
         // A German user types a decimal comma; the C form still reads.

@@ -505,6 +505,8 @@ private slots:
         QTest::newRow("with a time") << "2026-05-01 10:00:00" << false;
         QTest::newRow("month 13") << "2026-13-01" << false;
         QTest::newRow("short") << "2026-5-1" << false;
+        QTest::newRow("year 0000: the calendar has none") << "0000-01-01" << false;
+        QTest::newRow("year 1") << "0001-01-01" << true;
     }
     void storedDateTest()
     {

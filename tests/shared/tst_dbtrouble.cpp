@@ -98,7 +98,11 @@ private slots:
         QTest::newRow("cut short") << "cut" << Kind::Damaged;
         QTest::newRow("another program's database") << "foreign" << Kind::NotOurs;
         QTest::newRow("a database without tables") << "no tables" << Kind::NotOurs;
-        QTest::newRow("a folder in its place") << "folder" << Kind::NoAccess;
+        QTest::newRow("another program's database with its journal beside it") << "journal" << Kind::NotOurs;
+        QTest::newRow("only the operators' table") << "operators" << Kind::NotOurs;
+        QTest::newRow("a copy that stopped before the consumptions") << "stopped" << Kind::NotOurs;
+        QTest::newRow("a folder in its place") << "folder" << Kind::FolderInPlace;
+        QTest::newRow("a file this account may only read") << "read-only" << Kind::ReadOnlyFile;
         QTest::newRow("malformed address") << "malformed" << Kind::BadAddress;
         QTest::newRow("nothing listens at the port") << "port" << Kind::NoAnswer;
         QTest::newRow("something takes the connection and never answers") << "silent" << Kind::NoAnswer;
@@ -109,6 +113,8 @@ private slots:
     {
         QFETCH(QString, what);
         QFETCH(Kind, kind);
+        if (what == QLatin1String("read-only") && ::geteuid() == 0)
+            QSKIP("the superuser may write any file");
         TestEnvironment env;
         SilentServer silent;
         const bool server = QStringList{"port", "database", "password"}.contains(what);
@@ -131,6 +137,25 @@ private slots:
             FixtureFiles::writeSqlite(file, {QStringLiteral("create table sms (id integer primary key, msg text)")});
         } else if (what == QLatin1String("no tables")) {
             FixtureFiles::writeSqlite(file, {QStringLiteral("pragma user_version = 7")});
+        } else if (what == QLatin1String("journal")) {
+            FixtureFiles::writeSqliteLeftMidWrite(file, {QStringLiteral("create table sms (id integer primary key, msg text)"),
+                                                         QStringLiteral("insert into sms (msg) values ('hello')")});
+        } else if (what == QLatin1String("operators")) {
+            // An old file that shares a table name, or what a copy made first.
+            FixtureFiles::writeSqlite(file, {QStringLiteral("create table sys_user (User_id integer primary key, user_name text)"),
+                                             QStringLiteral("insert into sys_user (user_name) values ('system')")});
+        } else if (what == QLatin1String("stopped") || what == QLatin1String("read-only")) {
+            // The tables in the order a copy makes them, up to the consumptions.
+            QList<TableDef> made;
+            for (const TableDef &t : Schema::mainTables()) {
+                if (what == QLatin1String("stopped") && t.name == QLatin1String("sales"))
+                    break;
+                made << t;
+            }
+            Db::open(file, made, Db::Create::IfMissing);
+            Db::closeAll();
+            if (what == QLatin1String("read-only"))
+                QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         } else if (what == QLatin1String("silent")) {
             where = ServerAddress{QStringLiteral("someone"), silent.folder(), 5432, QStringLiteral("shop")}.text();
         } else if (what == QLatin1String("folder")) {
@@ -151,6 +176,7 @@ private slots:
             QFile::setPermissions(Db::serverPasswordFile(), QFile::ReadOwner | QFile::WriteOwner);
         }
         const QByteArray before = QFileInfo(file).isFile() ? FixtureFiles::contentOf(file) : QByteArray();
+        const QByteArray journal = FixtureFiles::contentOf(file + QStringLiteral("-journal"));
 
         DbTrouble::Trouble trouble;
         const Db::Connection db = Db::open(where, Schema::mainTables(), Db::Create::Never, &trouble);
@@ -164,10 +190,34 @@ private slots:
         QVERIFY(!text.contains(secret) && !text.contains(QLatin1Char('\n')));
         // A save that puts it after its own reason says it once all the same.
         QCOMPARE(Result::failed(Reason::noDatabase(), text).error, text);
-        // Nothing was made or filled in its place.
+        // Nothing was made or filled in its place, nor played back into it.
         QCOMPARE(QFileInfo(file).isFile() ? FixtureFiles::contentOf(file) : QByteArray(), before);
+        QCOMPARE(FixtureFiles::contentOf(file + QStringLiteral("-journal")), journal);
         const bool noFile = QStringList{"missing", "malformed", "silent"}.contains(what);
         QCOMPARE(QFileInfo::exists(file), !noFile && !server);
+    }
+
+    // A full disk is said as what it is, in Chinese, before SQLite's words;
+    // the write stores nothing.
+    void aFullDiskIsSaidSo()
+    {
+        TestEnvironment env;
+        Db::Connection db = env.useLocalDatabase();
+        // The file may grow no further, as on a disk without room.
+        const int pages = Db::scalar(db, {QStringLiteral("pragma page_count"), {}})->toInt();
+        QVERIFY(Db::run(db, {QStringLiteral("pragma max_page_count = %1").arg(pages), {}}));
+        const int before = TableRows::count(db, QStringLiteral("company"));
+        Result written;
+        int stored = 0;
+        for (; stored < 100; ++stored) {
+            written = Db::run(db, {QStringLiteral("insert into company (HY_XM, HY_BZ) values ('m', ?)"), {QString(2000, QLatin1Char('x'))}});
+            if (!written)
+                break;
+        }
+        QVERIFY(!written);
+        QVERIFY2(written.error.startsWith(Reason::diskFull() + QStringLiteral("（")), qPrintable(written.error));
+        QVERIFY2(written.error.contains(QLatin1String("database or disk is full")), qPrintable(written.error));
+        QCOMPARE(TableRows::count(db, QStringLiteral("company")), before + stored);
     }
 
     // The shop's data folder never gets an empty database in place of its

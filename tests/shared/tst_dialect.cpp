@@ -4,6 +4,8 @@
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
 #include "shared/data/rowvalues.h"
+#include "shared/data/textfold.h"
+#include "shared/data/textmatch.h"
 
 #include "support/testengines.h"
 #include "support/testenvironment.h"
@@ -97,6 +99,8 @@ private slots:
         QTest::newRow("forward over the year") << "2025-12-30" << 3 << "01-02";
         QTest::newRow("not a date") << "abc" << 0 << "";
         QTest::newRow("empty") << "" << 0 << "";
+        QTest::newRow("no such day") << "2026-02-30" << 0 << "";
+        QTest::newRow("year 0000") << "0000-05-04" << 0 << "";
     }
     void monthDay()
     {
@@ -118,6 +122,7 @@ private slots:
         QTest::newRow("seconds") << "2026-05-01 10:30:15" << "2026-05-01 10:30:15";
         QTest::newRow("not a moment") << "abc" << "";
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("year 0000") << "0000-01-01 10:00:00" << "";
     }
     void moment()
     {
@@ -130,7 +135,7 @@ private slots:
 
     void textTests_data()
     {
-        QTest::addColumn<QString>("test"); // contains, like, notlike, isodate, astext
+        QTest::addColumn<QString>("test"); // contains, like, notlike, isodate
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("bound");
@@ -143,7 +148,6 @@ private slots:
         QTest::newRow("backslash is plain") << "like" << "t" << QVariant("a\\b") << "%a\\b%" << true;
         QTest::newRow("backslash escapes nothing") << "like" << "t" << QVariant("ab") << "%a\\b%" << false;
         QTest::newRow("not like") << "notlike" << "t" << QVariant("abc") << "%B%" << false;
-        QTest::newRow("number searched as text") << "astext" << "r" << QVariant(5.5) << "%5.5%" << true;
         QTest::newRow("starts with a date") << "isodate" << "d" << QVariant("2026-05-01 10:00") << "" << true;
         QTest::newRow("short date") << "isodate" << "d" << QVariant("2026-5-1") << "" << false;
         QTest::newRow("no date") << "isodate" << "d" << QVariant("abc") << "" << false;
@@ -163,13 +167,97 @@ private slots:
             condition = Dialect::like(engine(), column);
         else if (test == QLatin1String("notlike"))
             condition = Dialect::like(engine(), column, true);
-        else if (test == QLatin1String("astext"))
-            condition = Dialect::like(engine(), Dialect::asText(engine(), column));
         else {
             condition = Dialect::startsWithIsoDate(engine(), column);
             values.clear();
         }
         const QVariant got = evaluate(column, stored, QStringLiteral("case when %1 then 1 else 0 end").arg(condition), values);
+        QCOMPARE(got.toInt(), holds ? 1 : 0);
+    }
+
+    void folded_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QString changed; // every character the rule changes, quotes and backslashes among what they become
+        for (const auto &[c, f] : TextFold::changes())
+            changed += QString::fromUcs4(&c, 1);
+        QString plain; // printable ASCII, a Chinese name, a character beyond the basic plane
+        for (char c = ' '; c <= '~'; ++c)
+            plain += QLatin1Char(c);
+        plain += QString::fromUtf8("张三𝒜😀ß");
+        QTest::newRow("every character it changes") << changed;
+        QTest::newRow("characters it keeps, ASCII capitals aside") << plain;
+        QTest::newRow("mixed") << QString::fromUtf8("ＶＩＰ会员 José ＤＭＩＴＲＩЙ　１２");
+        QTest::newRow("full-width forms alone") << QString::fromUtf8("Ｖip会员，＇１２＼\u3000ok！");
+        QTest::newRow("empty") << QString("");
+    }
+    void folded()
+    {
+        QFETCH(QString, stored);
+        const QVariant got = evaluate(QStringLiteral("t"), stored, Dialect::folded(engine(), QStringLiteral("t")));
+        QCOMPARE(got.toString(), TextFold::key(stored));
+        QVERIFY(!got.isNull());
+    }
+    void foldedNullStaysNull()
+    {
+        QVERIFY(evaluate(QStringLiteral("t"), QVariant(), Dialect::folded(engine(), QStringLiteral("t"))).isNull());
+    }
+
+    // Texts compared by the fold rule, an index narrowing the rows first.
+    void textMatch_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("ASCII letter case") << "Vip" << "equal" << "vIP" << true;
+        QTest::newRow("full-width capitals") << "ＶＩＰ" << "equal" << "vip" << true;
+        QTest::newRow("full-width typed") << "vip" << "equal" << "ＶＩＰ" << true;
+        QTest::newRow("another way in the middle") << "ab\uFF23d" << "equal" << "ABCD" << true;
+        QTest::newRow("Kelvin sign is k") << "\u212A1" << "equal" << "k1" << true;
+        QTest::newRow("long s is s") << "\u017Fa" << "equal" << "SA" << true;
+        QTest::newRow("final sigma") << "λς" << "equal" << "ΛΣ" << true;
+        QTest::newRow("beyond the basic plane") << "𐐀x" << "equal" << "𐐨X" << true;
+        QTest::newRow("the last character") << "a\U0010FFFF" << "equal" << "A\U0010FFFF" << true;
+        QTest::newRow("no index: full-width") << "ＶＩＰ" << "equal, no index" << "vip" << true;
+        QTest::newRow("no index: another way in the middle") << "ab\uFF23d" << "equal, no index" << "ABCD" << true;
+        QTest::newRow("no index: a letter apart") << "ab\uFF23d" << "equal, no index" << "ABCE" << false;
+        QTest::newRow("a letter apart") << "vip1" << "equal" << "vip2" << false;
+        QTest::newRow("the beginning alone") << "vip" << "equal" << "vi" << false;
+        QTest::newRow("longer") << "ｖｉｐ1" << "equal" << "vip" << false;
+        QTest::newRow("accent is no case") << "é" << "equal" << "e" << false;
+        QTest::newRow("a Chinese name as it is") << "张三" << "equal" << "张三" << true;
+        QTest::newRow("a Chinese name and another") << "张三丰" << "equal" << "张三" << false;
+        QTest::newRow("a Chinese name differs") << "张三丰" << "differs" << "张三" << true;
+        QTest::newRow("differs") << "ＶＩＰ" << "differs" << "vip" << false;
+        QTest::newRow("contains Chinese") << "金卡ＶＩＰ会员" << "contains" << "会员" << true;
+        QTest::newRow("lacks Chinese") << "金卡ＶＩＰ会员" << "lacks" << "银卡" << true;
+        QTest::newRow("contains") << "金卡ＶＩＰ会员" << "contains" << "vip" << true;
+        QTest::newRow("% is a character") << "vip" << "contains" << "%" << false;
+        QTest::newRow("_ is a character") << "a_b" << "contains" << "_" << true;
+        QTest::newRow("lacks") << "a_b" << "lacks" << "_" << false;
+        QTest::newRow("at least, by the folded text") << "É" << "atLeast" << "é" << true;
+        QTest::newRow("at most") << "Ｂ" << "atMost" << "a" << false;
+    }
+    void textMatch()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, op);
+        QFETCH(QString, typed);
+        QFETCH(bool, holds);
+        using F = BoundSql (*)(Dialect::Engine, const QString &, const QString &);
+        const auto equalByIndex = [](Dialect::Engine e, const QString &column, const QString &typed) {
+            return TextMatch::equal(e, column, typed, true);
+        };
+        const auto equal = [](Dialect::Engine e, const QString &column, const QString &typed) {
+            return TextMatch::equal(e, column, typed, false);
+        };
+        const QHash<QString, F> ops = {{"equal", equalByIndex}, {"equal, no index", equal}, {"differs", &TextMatch::differs},
+                                       {"contains", &TextMatch::contains}, {"lacks", &TextMatch::lacks},
+                                       {"atLeast", &TextMatch::atLeast}, {"atMost", &TextMatch::atMost}};
+        const BoundSql condition = ops.value(op)(engine(), QStringLiteral("t"), typed);
+        const QVariant got = evaluate(QStringLiteral("t"), stored,
+                                      QStringLiteral("case when %1 then 1 else 0 end").arg(condition.sql), condition.values);
         QCOMPARE(got.toInt(), holds ? 1 : 0);
     }
 };

@@ -357,8 +357,10 @@ private slots:
     void serverStatementsRunOnAfterAColumnIsAdded()
     {
         const BoundSql one{QStringLiteral("select t from kinds where id = ?"), {1}};
+        const BoundSql texts{QStringLiteral("select t from kinds order by id"), {}}; // a read without values
         QVERIFY(Db::run(db, {QStringLiteral("insert into kinds (t) values (?)"), {QStringLiteral("a")}}));
         QCOMPARE(Db::scalar(db, one).value_or(QVariant()).toString(), QStringLiteral("a"));
+        QCOMPARE(Db::scalar(db, texts).value_or(QVariant()).toString(), QStringLiteral("a"));
         Db::Query whole(db);
         QVERIFY(whole.exec({QStringLiteral("select * from kinds where id = ?"), {1}}) && whole.next());
         const int columns = whole.record().count();
@@ -367,6 +369,7 @@ private slots:
         QVERIFY(Db::run(other, {QStringLiteral("alter table kinds add column added text"), {}}));
 
         QCOMPARE(Db::scalar(db, one).value_or(QVariant()).toString(), QStringLiteral("a"));
+        QCOMPARE(Db::scalar(db, texts).value_or(QVariant()).toString(), QStringLiteral("a"));
         QVERIFY(Db::run(db, {QStringLiteral("insert into kinds (t) values (?)"), {QStringLiteral("b")}}));
         QVERIFY2(whole.exec({QStringLiteral("select * from kinds where id = ?"), {1}}) && whole.next(),
                  qPrintable(whole.lastError().text()));

@@ -12,6 +12,11 @@
 #include <QTest>
 
 static const TableDef numbers{QStringLiteral("numbers"), {col("id", ColumnKind::AutoKey), col("n", ColumnKind::Integer)}};
+// Records of owners, as a list's records are its members'.
+static const TableDef owners{QStringLiteral("owners"), {col("id", ColumnKind::AutoKey), col("name", ColumnKind::Text)}};
+static const TableDef owned{QStringLiteral("owned"),
+                            {col("id", ColumnKind::AutoKey), col("owner", ColumnKind::Integer), col("n", ColumnKind::Integer)},
+                            {index("owned_owner", {"owner"})}};
 static const TableDef kinds{QStringLiteral("kinds"),
                             {col("id", ColumnKind::AutoKey), col("i", ColumnKind::Integer), col("r", ColumnKind::Real),
                              col("m", ColumnKind::Money), col("t", ColumnKind::Text), col("b", ColumnKind::Text),
@@ -80,7 +85,7 @@ private slots:
         if (TestEngines::skipUnavailable())
             return;
         env = std::make_unique<TestEnvironment>();
-        db = env->scratchDatabase(TestEngines::current(), {numbers, kinds});
+        db = env->scratchDatabase(TestEngines::current(), {numbers, kinds, owners, owned});
         Db::Transaction t(db);
         Db::Query q(db);
         QVERIFY(q.prepare(QStringLiteral("insert into numbers (n) values (?)")));
@@ -284,6 +289,153 @@ private slots:
         QCOMPARE(present, expected);
         QCOMPARE(QSet<qint64>(shown.begin(), shown.end()).size(), shown.size());
         QCOMPARE(model.rowCount(), shown.size());
+    }
+
+    // Ctrl+End on a list just opened: its last page at once, in the list's
+    // order, before the rest of its keys are known; once they are, the list
+    // ends with the very rows shown, the rows between in their places. What
+    // other workstations add meanwhile stays out; a row deleted before the end
+    // is read is left out, one deleted after shows empty.
+    void theEndShowsAtOnceAndStays_data()
+    {
+        QTest::addColumn<QString>("before"); // written before the end is read
+        QTest::addColumn<QString>("after");  // written once it is shown
+        QTest::addColumn<QList<qint64>>("gone"); // keys left out
+        QTest::addColumn<QList<qint64>>("empty"); // keys shown empty at last
+        QTest::newRow("nothing written") << QString() << QString() << QList<qint64>{} << QList<qint64>{};
+        QTest::newRow("rows added") << QStringLiteral("insert into numbers (n) values (5000), (5001)") << QString()
+                                    << QList<qint64>{} << QList<qint64>{};
+        QTest::newRow("rows deleted at the end and between")
+            << QStringLiteral("delete from numbers where id in (2, 40, 300, 540)") << QString()
+            << QList<qint64>{2, 40, 300} << QList<qint64>{}; // 540 was on the first page
+        QTest::newRow("rows deleted once the end is shown") << QString()
+                                                            << QStringLiteral("delete from numbers where id in (3, 64)")
+                                                            << QList<qint64>{} << QList<qint64>{3, 64};
+    }
+    void theEndShowsAtOnceAndStays()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QList<qint64>, gone);
+        QFETCH(QList<qint64>, empty);
+        SnapshotModel model;
+        QSignalSpy counted(&model, &SnapshotModel::countKnown);
+        QVERIFY(model.setQueryByPages(db, byKey()));
+        if (!before.isEmpty())
+            writeFromAnotherWorkstation(before);
+        QList<qint64> expected; // the list at opening, in its order
+        for (qint64 id = total; id >= 1; --id) {
+            if (!gone.contains(id))
+                expected << id;
+        }
+
+        QVERIFY(model.showEnd());
+        // The first page, then the last page from the other end; nothing between yet.
+        QVERIFY(!model.isComplete());
+        QCOMPARE(counted.size(), 0);
+        QCOMPARE(model.rowCount(), 2 * SnapshotModel::pageSize);
+        QList<qint64> end;
+        QStringList shown;
+        for (int r = SnapshotModel::pageSize; r < model.rowCount(); ++r) {
+            end << model.keyAt(r);
+            shown << model.index(r, 1).data().toString();
+            QCOMPARE(model.index(r, 0).data().toLongLong(), model.keyAt(r));
+        }
+        QCOMPARE(end, expected.mid(expected.size() - SnapshotModel::pageSize));
+        QCOMPARE(model.keyAt(0), qint64(total));
+        QVERIFY(!model.canFetchMore({})); // the rows between come with the keys
+        if (!after.isEmpty())
+            writeFromAnotherWorkstation(after);
+
+        QVERIFY(counted.wait() || counted.size() == 1);
+        QCOMPARE(counted.size(), 1);
+        QVERIFY(model.isComplete());
+        QList<qint64> keys;
+        for (int r = 0; r < model.rowCount(); ++r)
+            keys << model.keyAt(r);
+        QCOMPARE(keys, expected);
+        QCOMPARE(counted.first().first().toInt(), int(expected.size()));
+        for (int r = 0; r < end.size(); ++r) {
+            const int row = model.rowCount() - int(end.size()) + r;
+            if (empty.contains(end.at(r)))
+                QVERIFY(!model.index(row, 1).data().isValid());
+            else
+                QCOMPARE(model.index(row, 1).data().toString(), shown.at(r));
+        }
+        // Between them, each row in its place.
+        QCOMPARE(model.index(SnapshotModel::pageSize, 0).data().toLongLong(), expected.at(SnapshotModel::pageSize));
+    }
+
+    // A list that is a join alone has its keys read by ranges of the joined
+    // key: the same rows, in the same order, as its keys read at once; a
+    // record whose owner is missing is not in it, a row written after the
+    // list opened neither.
+    void aJoinReadByRangesOfItsJoinedKeyIsTheSameList_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing written") << QString();
+        QTest::newRow("records added") << QStringLiteral("insert into owned (owner, n) values (1, 1), (13010, 2)");
+        QTest::newRow("an owner deleted") << QStringLiteral("delete from owners where id = 5001");
+    }
+    void aJoinReadByRangesOfItsJoinedKeyIsTheSameList()
+    {
+        QFETCH(QString, meanwhile);
+        // Owners in three runs of keys far apart, and one key owning nothing.
+        {
+            Db::Transaction t(db);
+            for (const auto &[from, to] : {std::pair{1, 60}, std::pair{5000, 5040}, std::pair{13000, 13020}}) {
+                for (int id = from; id <= to; ++id)
+                    QVERIFY(Db::run(db, {QStringLiteral("insert into owners (id, name) values (?, 'x')"), {id}}));
+            }
+            const int ownerIds[] = {1, 7, 60, 5000, 5001, 5040, 13000, 13020, 7000 /* missing */};
+            for (int i = 0; i < 400; ++i)
+                QVERIFY(Db::run(db, {QStringLiteral("insert into owned (owner, n) values (?, ?)"), {ownerIds[(i * 5) % 9], i}}));
+            QVERIFY(t.commit());
+        }
+        ListQuery list{QStringLiteral("b.id, b.n, a.name"), QStringLiteral("owned b cross join owners a"),
+                       {QStringLiteral("a.id=b.owner"), {}}, QStringLiteral("b.id desc"), QStringLiteral("b.id"),
+                       QStringLiteral("b.owner")};
+        SnapshotModel model;
+        QVERIFY(model.setQueryByPages(db, list));
+        QVERIFY(!model.isComplete());
+        if (!meanwhile.isEmpty())
+            writeFromAnotherWorkstation(meanwhile);
+        QVERIFY(model.completeNow());
+
+        // The same keys read at once, as they are now, without the rows added since.
+        list.rangeKey.clear();
+        SnapshotModel whole;
+        QVERIFY(whole.setQuery(db, {list.columns, list.from, andJoin({list.where, {QStringLiteral("b.id <= ?"), {400}}}),
+                                    list.orderBy, list.key}));
+        QList<qint64> expected, keys;
+        for (int r = 0; r < whole.rowCount(); ++r)
+            expected << whole.keyAt(r);
+        // The first page was read at opening, whatever became of it since.
+        for (int r = 0; r < SnapshotModel::pageSize; ++r) {
+            if (!expected.contains(model.keyAt(r)))
+                expected.insert(r, model.keyAt(r));
+        }
+        for (int r = 0; r < model.rowCount(); ++r)
+            keys << model.keyAt(r);
+        QCOMPARE(keys, expected);
+        QVERIFY(keys.size() < 400 && keys.size() > 300); // the missing owner's records left out
+    }
+
+    // A list whose end reaches back to its first page is whole at once.
+    void anEndThatJoinsTheFirstPageMakesTheListWhole()
+    {
+        SnapshotModel model;
+        QSignalSpy counted(&model, &SnapshotModel::countKnown);
+        QVERIFY(model.setQueryByPages(db, byKey({QStringLiteral("n < ?"), {100}})));
+        QVERIFY(!model.isComplete());
+        QVERIFY(model.showEnd());
+        QVERIFY(model.isComplete());
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(model.rowCount(), 100);
+        for (int r = 0; r < 100; ++r)
+            QCOMPARE(model.index(r, 1).data().toInt(), 99 - r);
+        QTest::qWait(20);
+        QCOMPARE(counted.size(), 1); // nothing follows
     }
 
     // The database stops answering while the list is shown: the rows that

@@ -73,6 +73,7 @@ MockGateway::~MockGateway()
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
+    letGo_.notify_all();
     thread_.join();
     close(listener_);
 }
@@ -92,6 +93,21 @@ void MockGateway::refuseNextRequest()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     scripts_.push_back({false, {}});
+}
+
+void MockGateway::holdAnswers()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = true;
+}
+
+void MockGateway::letGo()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        holding_ = false;
+    }
+    letGo_.notify_all();
 }
 
 bool MockGateway::takeRequest(ReceivedRequest &request)
@@ -148,6 +164,10 @@ void MockGateway::handle(int connection)
         requests_.push_back(std::move(request));
     }
     arrived_.notify_all();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        letGo_.wait(lock, [this] { return !holding_ || stopping_; });
+    }
     if (complete)
         sendAll(connection, script.bytes);
     shutdown(connection, SHUT_WR);

@@ -35,6 +35,10 @@ public:
     void answer(std::string bytes);
     // Closes the next connection at once, before reading the request.
     void refuseNextRequest();
+    // From now on each answer waits, once its request has arrived, until
+    // letGo(): a gateway still working on the request.
+    void holdAnswers();
+    void letGo();
 
     // Waits (bounded) for the next request that arrived since the last take.
     bool takeRequest(ReceivedRequest &request);
@@ -56,6 +60,8 @@ private:
     std::thread thread_;
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
+    std::condition_variable letGo_;
+    bool holding_ = false;
     std::deque<Script> scripts_;
     std::deque<ReceivedRequest> requests_;
     int connections_ = 0;

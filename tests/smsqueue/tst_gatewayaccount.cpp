@@ -27,6 +27,7 @@
 #include "soapanswers.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -107,6 +108,35 @@ void waitForTheGateway()
 
 const QString unreachable = QStringLiteral("无法连接短讯网关：网关无法访问，或在限定时间内没有应答（-121）");
 
+// A password change whose answer was lost: the reason, that the outcome is
+// unknown, and where to find out.
+void saysOutcomeUnknown(const QString &text, const QString &reason)
+{
+    QVERIFY2(text.startsWith(QStringLiteral("不能确定网关是否已更改密码：") + reason), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("网关可能已启用新密码")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("请在“短讯端口设置”中输入新密码并保存")), qPrintable(text));
+    QVERIFY(!text.contains(storedPassword));
+}
+
+// The gateway's answer to a password change: "1", "0", the answer cut off
+// ("cut"), a fault ("fault"), or none in time ("silent").
+void scriptPasswordAnswer(MockGateway &gateway, const QString &answer)
+{
+    if (answer == QLatin1String("cut")) {
+        const std::string whole = answers::success("modifyPassword", "1");
+        gateway.answer(whole.substr(0, whole.size() - 30));
+    } else if (answer == QLatin1String("fault")) {
+        gateway.answer(answers::fault11("soapenv:Server"));
+    } else {
+        gateway.answer(answers::success("modifyPassword", answer.toStdString()));
+    }
+    if (answer == QLatin1String("silent")) {
+        // Held past the library's time-out.
+        qputenv("VELSMS_CALL_TIMEOUT", "2");
+        gateway.holdAnswers();
+    }
+}
+
 } // namespace
 
 class TestGatewayAccount : public QObject
@@ -172,9 +202,9 @@ private slots:
         QTest::addColumn<bool>("stored");
         QTest::newRow("accepted") << "1" << "网关设置成功" << true;
         QTest::newRow("refused") << "0" << "非法用户" << false;
-        QTest::newRow("other result") << "-3" << "处理失败！" << false;
-        QTest::newRow("server fault") << "fault" << "处理失败！" << false;
-        QTest::newRow("connection closed") << "closed" << "处理失败！" << false;
+        QTest::newRow("other result") << "-3" << "处理失败！短讯网关未能验证帐户：网关返回了无法识别的结果（-3）" << false;
+        QTest::newRow("server fault") << "fault" << "处理失败！短讯网关未能验证帐户：网关报告处理出错（-102）" << false;
+        QTest::newRow("connection closed") << "closed" << "处理失败！无法连接短讯网关：网关中断了连接（-99）" << false;
     }
 
     void setup()
@@ -467,6 +497,110 @@ private slots:
         waitForTheGateway();
         QCOMPARE(env->messages().texts(), QStringList{"更改成功！"});
         QCOMPARE(storedAccount().regPass, QStringLiteral("new1"));
+    }
+
+    // A change the gateway answered without a clear yes or no: the reason,
+    // and when the answer was lost, that the gateway may hold the new
+    // password; the stored one stays.
+    void passwordChangeWithoutAnAnswer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("reason"); // empty: the outcome is known
+        QTest::addColumn<QString>("message");
+        QTest::newRow("answer cut off") << "cut" << "网关中断了连接（-99）" << "";
+        QTest::newRow("no answer in time") << "silent" << "网关无法访问，或在限定时间内没有应答（-121）" << "";
+        QTest::newRow("server fault") << "fault" << "" << "更改失败！短讯网关未能更改密码：网关报告处理出错（-102）";
+    }
+
+    void passwordChangeWithoutAnAnswer()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, reason);
+        QFETCH(QString, message);
+        useAccount();
+        scriptPasswordAnswer(*gateway, answer);
+        Openers::run(QStringLiteral("mnuggwg"));
+        SMSeditpas *window = WindowRegistry::find<SMSeditpas>();
+        Kit::type(window, {{"Text3", storedPassword}, {"Text1", "new1"}, {"Text2", "new1"}});
+        Kit::click(window, QStringLiteral("command1"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->waiting(), 15000);
+        gateway->letGo();
+        QCOMPARE(env->messages().texts().size(), 1);
+        if (reason.isEmpty()) {
+            QCOMPARE(env->messages().last().text, message);
+        } else {
+            saysOutcomeUnknown(env->messages().last().text, reason);
+            QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+            QCOMPARE(env->messages().last().title, QStringLiteral("修改短讯网关密码"));
+        }
+        QCOMPARE(storedAccount().regPass, storedPassword);
+        QCOMPARE(gateway->connectionCount(), 1);
+    }
+
+    // Leaving the program while a password change waits for the gateway: the
+    // program says it waits, and ends only once the answer is stored and
+    // said; an answer that never comes is said as lost.
+    void leavingDuringAPasswordChange_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("message"); // empty: the outcome is unknown, for `reason`
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::newRow("accepted") << "1" << "更改成功！" << "" << "new1";
+        QTest::newRow("refused") << "0" << "更改失败！" << "" << storedPassword;
+        QTest::newRow("answer cut off") << "cut" << "" << "网关中断了连接（-99）" << storedPassword;
+        QTest::newRow("no answer in time") << "silent" << "" << "网关无法访问，或在限定时间内没有应答（-121）"
+                                           << storedPassword;
+    }
+
+    void leavingDuringAPasswordChange()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+        QFETCH(QString, reason);
+        QFETCH(QString, storedAfter);
+        useAccount();
+        Db::close(SmsFiles::accountPath());
+        scriptPasswordAnswer(*gateway, answer);
+        gateway->holdAnswers();
+
+        QProcess probe;
+        probe.start(QStringLiteral(GATEWAY_QUIT_PROBE),
+                    {QStringLiteral("password"), ProgramFiles::path(), storedPassword, QStringLiteral("new1")});
+        QVERIFY(probe.waitForStarted());
+        // The program has left its windows and says that it waits.
+        QByteArray said;
+        const QDeadlineTimer bound(20000);
+        while (!said.contains("waiting=") && probe.state() == QProcess::Running && !bound.hasExpired()) {
+            probe.waitForReadyRead(100);
+            said += probe.readAllStandardOutput();
+        }
+        QVERIFY2(said.contains("waiting=正在等待短讯网关对密码更改的答复"), said.constData());
+        ReceivedRequest request;
+        QVERIFY(gateway->takeRequest(request));
+        QCOMPARE(sent(request, QStringLiteral("newPassword")), QStringLiteral("new1"));
+        if (answer != QLatin1String("silent")) {
+            // Still there for the answer it waits for.
+            QCOMPARE(probe.state(), QProcess::Running);
+            gateway->letGo();
+        }
+
+        QVERIFY(probe.waitForFinished(30000));
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 7);
+        said += probe.readAllStandardOutput();
+        QStringList messages;
+        for (const QString &line : QString::fromUtf8(said).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1String("said=")))
+                messages << line.mid(5).replace(QLatin1String("\\n"), QLatin1String("\n"));
+        }
+        QCOMPARE(messages.size(), 1);
+        if (message.isEmpty())
+            saysOutcomeUnknown(messages.first(), reason);
+        else
+            QCOMPARE(messages.first(), message);
+        QCOMPARE(storedAccount().regPass, storedAfter);
+        QCOMPARE(gateway->connectionCount(), 1);
     }
 
     void balanceWithoutAGateway()

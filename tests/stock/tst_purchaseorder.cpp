@@ -94,8 +94,13 @@ private slots:
         QTest::addColumn<QStringList>("quantities");
         QTest::addColumn<QStringList>("subtotals"); // of the counted lines
         QTest::addColumn<QString>("total");
-        QTest::newRow("a blank quantity ends the walk") << QStringList{"10", "10", "10", "10"}
-                                                        << QStringList{"1", "2", "", "4"} << QStringList{"10", "20"} << "30";
+        // A line without a price or a quantity is the window's blank line:
+        // the first one ends the lines.
+        QTest::newRow("a picked line without a quantity shows Err, the next counts")
+            << QStringList{"10", "10", "10", "10"} << QStringList{"1", "2", "", "4"} << QStringList{"10", "20", "Err", "40"}
+            << "70";
+        QTest::newRow("the blank line ends the walk") << QStringList{"10", "", "10"} << QStringList{"1", "", "4"}
+                                                      << QStringList{"10"} << "10";
         QTest::newRow("a price that is no number") << QStringList{"abc", "10", ""} << QStringList{"2", "1", ""}
                                                    << QStringList{"Err", "10"} << "10";
         QTest::newRow("rounded once from the unrounded products")
@@ -104,9 +109,13 @@ private slots:
                                                       << QStringList{"0.12", "0.14"} << "0.26";
         QTest::newRow("line 0 counts with a blank quantity") << QStringList{"5", "5", ""} << QStringList{" ", "2", ""}
                                                              << QStringList{"Err", "10"} << "10";
-        QTest::newRow("a quantity that is no number ends the walk")
-            << QStringList{"5", "5", "5"} << QStringList{"1", "x", "3"} << QStringList{"5"} << "5";
-        QTest::newRow("nothing picked") << QStringList{""} << QStringList{""} << QStringList{"Err"} << "0";
+        QTest::newRow("a quantity that is no number shows Err, the next counts")
+            << QStringList{"5", "5", "5"} << QStringList{"1", "x", "3"} << QStringList{"5", "Err", "15"} << "20";
+        QTest::newRow("a grouped quantity is no number") << QStringList{"5", ""} << QStringList{"1,000", ""}
+                                                         << QStringList{"Err"} << "0";
+        QTest::newRow("full-width digits") << QStringList{"\uFF15", ""} << QStringList{"\uFF13", ""}
+                                           << QStringList{"15"} << "15";
+        QTest::newRow("nothing picked") << QStringList{""} << QStringList{""} << QStringList{} << "0";
         QTest::newRow("negative and fractional quantities") << QStringList{"4", "3"} << QStringList{"-1.5", "0.5"}
                                                             << QStringList{"-6", "1.5"} << "-4.5";
     }
@@ -117,8 +126,10 @@ private slots:
         QFETCH(QStringList, subtotals);
         QFETCH(QString, total);
         QList<PurchaseLine> lines;
-        for (int i = 0; i < prices.size(); ++i)
-            lines.append({QStringLiteral("P"), QString(), prices.at(i), quantities.at(i), QString()});
+        for (int i = 0; i < prices.size(); ++i) {
+            const bool blank = prices.at(i).isEmpty() && quantities.at(i).isEmpty();
+            lines.append({blank ? QString() : QStringLiteral("P"), QString(), prices.at(i), quantities.at(i), QString()});
+        }
         const PurchaseOrder::Totals t = PurchaseOrder::totals(lines);
         QStringList shown;
         for (int i = 0; i < t.subtotals.size(); ++i) {
@@ -226,7 +237,7 @@ private slots:
         QTest::newRow("no mode") << "" << "8" << 100.0 << 1008.17;
         QTest::newRow("another mode") << "支票" << "8" << 100.0 << 1008.17;
         QTest::newRow("the mode compared exactly") << "月结 " << "8" << 100.0 << 1008.17;
-        QTest::newRow("paid is no number") << "月结" << "abc" << 100.0 << 1008.17;
+        QTest::newRow("paid in full-width digits") << "月结" << "\uFF18" << 100.17 << 1008.17;
         QTest::newRow("paid more than the total") << "现金" << "10" << 98.17 << 1008.17;
     }
     void unpaidAmountFollowsPaymentMode()
@@ -270,27 +281,19 @@ private slots:
     void linesAreSavedAsTheyStand()
     {
         PurchaseEntry entry = cupsAndBowls();
-        // Line 0 without a quantity, line 1 with a price that is no number.
-        entry.lines = {line(QStringLiteral("茶杯"), QStringLiteral("1"), QString()),
-                       line(QStringLiteral("碗"), QStringLiteral("abc"), QStringLiteral("2")),
+        entry.lines = {line(QStringLiteral("茶杯"), QStringLiteral("1"), QStringLiteral("1")),
                        line(QStringLiteral("茶杯 "), QStringLiteral("1"), QStringLiteral("4")),
-                       line(QStringLiteral("碗"), QStringLiteral("1"), QString()),
-                       line(QStringLiteral("碗"), QStringLiteral("1"), QStringLiteral("9"))};
+                       line(QStringLiteral("碗"), QStringLiteral("1"), QStringLiteral("9")), PurchaseLine{}};
         entry.total = QStringLiteral("12.5"); // typed over, and saved as typed
         QCOMPARE(PurchaseOrder::save(db, entry).outcome, PurchaseOrder::Outcome::Saved);
 
         const QList<QSqlRecord> lines = rows(db, QStringLiteral("select productname, price, num, unitprice from JhMX order by id"));
         QCOMPARE(lines.size(), 3);
-        QVERIFY(lines.at(0).value(2).isNull());
-        QVERIFY(lines.at(0).value(3).isNull()); // its subtotal is "Err"
-        QVERIFY(lines.at(1).value(1).isNull());
-        QVERIFY(lines.at(1).value(3).isNull());
-        QCOMPARE(lines.at(1).value(2).toDouble(), 2.0);
-        QCOMPARE(lines.at(2).value(0).toString(), QStringLiteral("茶杯 "));
-        // The bowl's price was no number, yet its stock rose; "茶杯 " names no product.
-        QCOMPARE(stocks(db), (QList<double>{10, 5, 2}));
+        QCOMPARE(lines.at(1).value(0).toString(), QStringLiteral("茶杯 "));
+        // "茶杯 " names no product.
+        QCOMPARE(stocks(db), (QList<double>{11, 6, 9}));
         QCOMPARE(value(db, QStringLiteral("select JHD_JE from Jhd")).toDouble(), 12.5);
-        QCOMPARE(supplierTotals(db, supplier).at(2).toDouble(), 56.0);
+        QCOMPARE(supplierTotals(db, supplier).at(2).toDouble(), 64.0);
     }
 
     void refusalsWriteNothing_data()
@@ -339,13 +342,27 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("refusal");
         const QString money = QStringLiteral("超出范围（-99999999999.9999 至 99999999999.9999）");
-        QTest::newRow("a quantity of 1e20") << 2 << "num" << "1e20" << "第3行数量超出范围（-999999999999999 至 999999999999999）";
-        QTest::newRow("a price beyond") << 0 << "price" << "1e12" << "第1行单价" + money;
+        QTest::newRow("a quantity of 10^20") << 2 << "num" << "100000000000000000000" << "第3行数量超出范围（-999999999999999 至 999999999999999）";
+        QTest::newRow("a price beyond") << 0 << "price" << "1000000000000" << "第1行单价" + money;
         QTest::newRow("a subtotal typed beyond") << 1 << "subtotal" << "123456789012" << "第2行小计" + money;
-        QTest::newRow("the total") << -1 << "total" << "1e12" << "总金额" + money;
-        QTest::newRow("a total of 1e20 is a number too large") << -1 << "total" << "1e20" << "总金额" + money;
-        QTest::newRow("the amount paid") << -1 << "paid" << "-1e12" << "付款金额" + money;
+        QTest::newRow("the total") << -1 << "total" << "1000000000000" << "总金额" + money;
+        QTest::newRow("a total of 10^20 is a number too large") << -1 << "total" << "100000000000000000000" << "总金额" + money;
+        QTest::newRow("the amount paid") << -1 << "paid" << "-1000000000000" << "付款金额" + money;
         QTest::newRow("at the edge") << -1 << "paid" << "99999999999.9999" << "";
+        // A line or a box whose number is no plain number, or holds more
+        // decimals than its column keeps, is refused naming it; it does not
+        // end the lines, and the paid amount is never left out.
+        QTest::newRow("a picked line without a quantity") << 0 << "num" << "" << "第1行数量不能为空";
+        QTest::newRow("a quantity that is no number") << 2 << "num" << "x" << "第3行数量不是数值";
+        QTest::newRow("a quantity with an exponent") << 2 << "num" << "1e2" << "第3行数量不是数值";
+        QTest::newRow("a price that is no number") << 1 << "price" << "abc" << "第2行单价不是数值";
+        QTest::newRow("a price of five decimals") << 1 << "price" << "0.33333" << "第2行单价最多 4 位小数";
+        QTest::newRow("a subtotal typed over with letters") << 1 << "subtotal" << "很多" << "第2行小计不是数值";
+        QTest::newRow("a total of five decimals") << -1 << "total" << "8.17005" << "总金额最多 4 位小数";
+        QTest::newRow("the amount paid no number") << -1 << "paid" << "abc" << "付款金额不是数值";
+        QTest::newRow("the amount paid grouped") << -1 << "paid" << "1,000" << "付款金额不是数值";
+        QTest::newRow("the amount paid emptied") << -1 << "paid" << "" << "付款金额不能为空";
+        QTest::newRow("the amount paid of five decimals") << -1 << "paid" << "0.00005" << "付款金额最多 4 位小数";
     }
     void numbersTheOrderCannotKeepAreRefused()
     {
@@ -363,7 +380,7 @@ private slots:
         }
         const PurchaseOrder::Saved saved = PurchaseOrder::save(db, entry);
         QCOMPARE(saved.refusal, refusal);
-        QCOMPARE(saved.outcome, refusal.isEmpty() ? PurchaseOrder::Outcome::Saved : PurchaseOrder::Outcome::OutOfRange);
+        QCOMPARE(saved.outcome, refusal.isEmpty() ? PurchaseOrder::Outcome::Saved : PurchaseOrder::Outcome::Refused);
         QCOMPARE(count(db, QStringLiteral("Jhd")), refusal.isEmpty() ? 1 : 0);
         if (refusal.isEmpty())
             return;
@@ -391,7 +408,7 @@ private slots:
                                                                 << "供应商累计金额" + money;
         QTest::newRow("two at the largest price") << QStringList{"99999999999.9999"} << QStringList{"2"} << 0.0
                                                   << QStringList{"超出范围", "超出范围"} << "第1行单价×数量" + money;
-        QTest::newRow("3 at 4e10") << QStringList{"4e10"} << QStringList{"3"} << 0.0 << QStringList{"超出范围", "超出范围"}
+        QTest::newRow("3 at 4x10^10") << QStringList{"40000000000"} << QStringList{"3"} << 0.0 << QStringList{"超出范围", "超出范围"}
                                    << "第1行单价×数量" + money;
         QTest::newRow("two lines in range, the total past") << QStringList{"60000000000", "60000000000"}
                                                             << QStringList{"1", "1"} << 0.0

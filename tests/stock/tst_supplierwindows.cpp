@@ -190,19 +190,25 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("refuseWrites");
+        QTest::addColumn<QString>("unpaid");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("said");
         QTest::addColumn<bool>("closed");
-        QTest::newRow("saved") << " 甲 乙 " << false << "30000" << "供应商资料已保存" << true;
-        QTest::newRow("no name") << "   " << false << "30000" << "供应商名称不能为空" << false;
-        QTest::newRow("refused write") << "甲" << true << "30000" << "保存失败：数据库拒绝写入" << false;
-        QTest::newRow("a quantity its column cannot keep") << "甲" << false << "1e16"
+        QTest::newRow("saved") << " 甲 乙 " << false << "\uFF10" << "30000" << "供应商资料已保存" << true;
+        QTest::newRow("no name") << "   " << false << "0" << "30000" << "供应商名称不能为空" << false;
+        QTest::newRow("refused write") << "甲" << true << "0" << "30000" << "保存失败：数据库拒绝写入" << false;
+        QTest::newRow("a quantity its column cannot keep") << "甲" << false << "0" << "10000000000000000"
                                                             << "总数量超出范围（-999999999999999 至 999999999999999）" << false;
+        // A total that is no number is refused, naming it: never stored as 0.
+        QTest::newRow("an unpaid amount that is no number") << "甲" << false << "abc" << "30000" << "期初未付款不是数值"
+                                                             << false;
+        QTest::newRow("an emptied quantity") << "甲" << false << "0" << "" << "总数量不能为空" << false;
     }
     void addSaves()
     {
         QFETCH(QString, name);
         QFETCH(bool, refuseWrites);
+        QFETCH(QString, unpaid);
         QFETCH(QString, quantity);
         QFETCH(QString, said);
         QFETCH(bool, closed);
@@ -215,7 +221,7 @@ private slots:
         QCOMPARE(Kit::textOf(dialog, "GYS_FKFS"), QString());
         for (const char *zero : {"GYS_WFJE", "gys_ZJE", "Gys_ZSL"})
             QCOMPARE(Kit::textOf(dialog, zero), QStringLiteral("0"));
-        Kit::type(dialog, {{"GYS_MC", name}, {"GYS_FKFS", "支票"}, {"GYS_WFJE", "abc"}, {"gys_ZJE", "30000"},
+        Kit::type(dialog, {{"GYS_MC", name}, {"GYS_FKFS", "支票"}, {"GYS_WFJE", unpaid}, {"gys_ZJE", "30000"},
                            {"Gys_ZSL", quantity}, {"GYS_BZ", "杯碗"}});
         Kit::click(dialog, QStringLiteral("command1"));
 
@@ -258,7 +264,12 @@ private slots:
         QCOMPARE(WindowRegistry::find<frmGysEdit>(), editor);
         QCOMPARE(Kit::textOf(editor, "GYS_MC"), QStringLiteral("乙"));
 
+        // A total that is no number is refused, naming it; the stored one stays.
         Kit::type(editor, {{"GYS_MC", " 乙二 "}, {"Gys_ZSL", "x"}});
+        QCOMPARE(editor->save(), frmGysEdit::SaveOutcome::Stopped);
+        QCOMPARE(env->messages().last().text, QStringLiteral("总数量不是数值"));
+        QCOMPARE(column(list, 1), (QStringList{"甲", "乙"}));
+        Kit::type(editor, {{"Gys_ZSL", "\uFF18"}});
         QCOMPARE(editor->save(), frmGysEdit::SaveOutcome::Saved);
         QCOMPARE(env->messages().last().text, QStringLiteral("供应商资料已保存"));
         QVERIFY(!WindowRegistry::isOpen<frmGysEdit>());
@@ -278,10 +289,13 @@ private slots:
         QTest::addColumn<double>("after");
         QTest::newRow("purchases past their range, left alone") << QVariant(1e12) << 0.0 << "" << "" << 1e12;
         QTest::newRow("purchases moved by an order meanwhile") << QVariant(1000) << 30.0 << "" << "" << 1030.0;
-        QTest::newRow("purchases past their range, typed") << QVariant(1e12) << 0.0 << "1e12"
+        QTest::newRow("purchases past their range, typed") << QVariant(1e12) << 0.0 << "1000000000001"
                                                            << "累计金额超出范围（-99999999999.9999 至 99999999999.9999）"
                                                            << 1e12;
         QTest::newRow("purchases typed") << QVariant(1000) << 30.0 << "2000" << "" << 2000.0;
+        // Five decimals would be kept as another amount: refused, the stored one stays.
+        QTest::newRow("purchases of five decimals") << QVariant(5) << 0.0 << "0.00005" << "累计金额最多 4 位小数" << 5.0;
+        QTest::newRow("purchases in full-width digits") << QVariant(5) << 0.0 << "\uFF11\uFF12\uFF13" << "" << 123.0;
     }
     void editWritesOnlyTheTotalsTyped()
     {

@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace FixtureFiles {
 
 void write(const QString &path, const QByteArray &content)
@@ -55,6 +58,29 @@ void writeSqlite(const QString &path, const QStringList &statements)
         QVERIFY2(rc == SQLITE_OK, qPrintable(said));
     }
     sqlite3_close(db);
+}
+
+void writeSqliteLeftMidWrite(const QString &path, const QStringList &statements)
+{
+    writeSqlite(path, statements);
+    const QByteArray file = QFile::encodeName(path);
+    // A process of its own that dies mid-write; its locks go with it.
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            // A cache of one page spills the transaction into the file.
+            sqlite3_exec(db, "pragma journal_mode = delete; pragma cache_size = 1; begin;"
+                             " create table half_written (b blob);", nullptr, nullptr, nullptr);
+            for (int i = 0; i < 200; ++i)
+                sqlite3_exec(db, "insert into half_written values (randomblob(4000))", nullptr, nullptr, nullptr);
+        }
+        ::_exit(0);
+    }
+    QVERIFY(writer > 0);
+    int status = 0;
+    QCOMPARE(::waitpid(writer, &status, 0), writer);
+    QVERIFY2(QFileInfo(path + QStringLiteral("-journal")).size() > 0, "no journal was left");
 }
 
 void cutShort(const QString &path, qint64 bytes)

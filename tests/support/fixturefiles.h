@@ -19,6 +19,10 @@ QStringList filesIn(const QString &folder);
 // A SQLite database file made by running `statements` on a new file; with
 // only a pragma, a sound file that holds no table.
 void writeSqlite(const QString &path, const QStringList &statements);
+// The same with a journal beside it, as a writer leaves it when it is
+// killed in the middle of a transaction that already reached the file: the
+// next writer (or reader) of the file would play the journal back.
+void writeSqliteLeftMidWrite(const QString &path, const QStringList &statements);
 // Cuts the last `bytes` off a file, as an interrupted copy leaves it.
 void cutShort(const QString &path, qint64 bytes);
 // Every file beneath `folder` by its relative path, with its content: what

@@ -4,10 +4,15 @@ class ScriptedPicker::Service : public FilePicker::Service
 {
 public:
     QString openFileName(QWidget *, const QString &filter) override { return next(filter); }
-    QString saveFileName(QWidget *, const QString &filter, const QString &) override { return next(filter); }
+    QString saveFileName(QWidget *, const QString &filter, const QString &suggested) override
+    {
+        starts << suggested;
+        return next(filter);
+    }
 
     QStringList answers;
     QStringList filters;
+    QStringList starts;
 
 private:
     QString next(const QString &filter)
@@ -37,4 +42,9 @@ QStringList &ScriptedPicker::answers()
 const QStringList &ScriptedPicker::filters() const
 {
     return m_service->filters;
+}
+
+const QStringList &ScriptedPicker::starts() const
+{
+    return m_service->starts;
 }

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // Answers the open- and save-file dialogs from a script and keeps the
-// filters asked for, while it lives.
+// filters asked for and where the save dialogs started, while it lives.
 class ScriptedPicker
 {
 public:
@@ -18,6 +18,8 @@ public:
     // empty script.
     QStringList &answers();
     const QStringList &filters() const;
+    // Where each save dialog was to start.
+    const QStringList &starts() const;
 
 private:
     class Service;

@@ -5,10 +5,14 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QSqlError>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <limits>
 #include <mutex>
 
 struct BackgroundKeys::State
@@ -27,8 +31,55 @@ namespace {
 // Keys a statement reads: some milliseconds on the largest list.
 constexpr int chunk = 8192;
 
-BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &query, qint64 after,
-                                 const std::atomic<bool> &cancelled)
+bool isLost(const Db::Connection &db)
+{
+    return db.engine() == Dialect::Engine::Postgres && !db.isOpen();
+}
+
+// On a server every key in one pass, through a cursor fetched in chunks: a
+// reader holds no writer back there, while a statement a chunk would start
+// its plan (parallel workers and all) anew each time.
+BackgroundKeys::Outcome readByCursor(const Db::Connection &db, const ListQuery &query, qint64 after,
+                                     const std::atomic<bool> &cancelled)
+{
+    BackgroundKeys::Outcome out;
+    const auto failed = [&](const QSqlError &error) {
+        out.error = DbTrouble::said(error);
+        out.lost = isLost(db);
+        return out;
+    };
+    Db::Transaction reading(db);
+    if (!reading.isActive())
+        return failed(db.lastError());
+    // Every row is read: planned for all of them, not for the first few.
+    for (const BoundSql &sql : {BoundSql{QStringLiteral("set local cursor_tuple_fraction = 1"), {}},
+                                BoundSql{QStringLiteral("declare clhy_keys no scroll cursor for "), {}}
+                                    + query.keysAfter(after, std::nullopt)}) {
+        if (const Db::Outcome done = Db::execute(db, sql); !done.ok())
+            return failed(done.error);
+    }
+    const BoundSql next{QStringLiteral("fetch %1 from clhy_keys").arg(8 * chunk), {}};
+    while (!cancelled) {
+        QString why;
+        const auto keys = RowReader::keys(db, next, &why);
+        if (!keys) {
+            out.error = why;
+            out.lost = isLost(db);
+            break;
+        }
+        out.keys.insert(out.keys.end(), keys->begin(), keys->end());
+        if (keys->size() < size_t(8 * chunk)) {
+            out.ok = true;
+            break;
+        }
+    }
+    return out;
+}
+
+// On a file a reader holds writers back while its statement runs: the keys
+// a chunk at a time along the list's key.
+BackgroundKeys::Outcome readInChunks(const Db::Connection &db, const ListQuery &query, qint64 after,
+                                     const std::atomic<bool> &cancelled)
 {
     BackgroundKeys::Outcome out;
     std::optional<qint64> last = after;
@@ -37,7 +88,6 @@ BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &quer
         const auto keys = RowReader::keys(db, query.keysAfter(last, chunk), &why);
         if (!keys) {
             out.error = why;
-            out.lost = db.engine() == Dialect::Engine::Postgres && !db.isOpen();
             break;
         }
         out.keys.insert(out.keys.end(), keys->begin(), keys->end());
@@ -48,6 +98,60 @@ BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &quer
         last = keys->back();
     }
     return out;
+}
+
+// A list that is a join alone, on a file: its keys range by range of the
+// joined table's key, each range through the index of the column that holds
+// it, so that the joined rows are looked up in their own order rather than
+// once a row all over their table; then put in the list's order.
+BackgroundKeys::Outcome readByRanges(const Db::Connection &db, const ListQuery &query, qint64 after,
+                                     const std::atomic<bool> &cancelled)
+{
+    // Joined keys a statement covers: some milliseconds' work.
+    constexpr qint64 width = 4096;
+    BackgroundKeys::Outcome out;
+    QString why;
+    const auto lowest = RowReader::keys(db, query.rangeEnd(after, false), &why);
+    const auto highest = lowest ? RowReader::keys(db, query.rangeEnd(after, true), &why) : std::nullopt;
+    if (!highest) {
+        out.error = why;
+        return out;
+    }
+    if (lowest->empty() || highest->empty()) {
+        out.ok = true;
+        return out;
+    }
+    if (lowest->front() == std::numeric_limits<qint64>::min()) // no range starts below it
+        return readInChunks(db, query, after, cancelled);
+    const qint64 last = highest->front();
+    for (qint64 low = lowest->front() - 1; low < last;) {
+        if (cancelled)
+            return out;
+        const qint64 high = last - low > width ? low + width : last;
+        const auto keys = RowReader::keys(db, query.keysInRange(after, low, high), &why);
+        if (!keys) {
+            out.error = why;
+            return out;
+        }
+        out.keys.insert(out.keys.end(), keys->begin(), keys->end());
+        low = high;
+    }
+    if (query.comesAfter(1, 0))
+        std::sort(out.keys.begin(), out.keys.end());
+    else
+        std::sort(out.keys.begin(), out.keys.end(), std::greater<qint64>());
+    out.ok = true;
+    return out;
+}
+
+BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &query, qint64 after,
+                                 const std::atomic<bool> &cancelled)
+{
+    if (db.engine() == Dialect::Engine::Postgres)
+        return readByCursor(db, query, after, cancelled);
+    if (!query.rangeKey.isEmpty())
+        return readByRanges(db, query, after, cancelled);
+    return readInChunks(db, query, after, cancelled);
 }
 
 // The read on a session of its own, opened and closed by this thread.

@@ -14,9 +14,11 @@ class QObject;
 
 // Reads the keys of a list ordered by its key, those after a given key, on a
 // session of its own away from the window thread, so that a list can show
-// its first page before the rest of it is known. It reads a chunk of keys at
-// a time, each by a statement of its own: another workstation's write waits
-// for one chunk at most, never for the whole list. A read that is cancelled
+// its first page before the rest of it is known. On a file it reads a chunk
+// of keys at a time, each by a statement of its own: another workstation's
+// write waits for one chunk at most, never for the whole list. On a server,
+// where a reader holds no writer back, one statement reads them all, fetched
+// a chunk at a time from a cursor. A read that is cancelled
 // ends at once, its statement interrupted: closing a list or the program
 // never waits for a server that does not answer.
 class BackgroundKeys

@@ -1,6 +1,8 @@
 #include "backupgenerations.h"
 
 #include "folders.h"
+#include "serverdump.h"
+#include "sqlitesession.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -126,6 +128,42 @@ QStringList all(const QString &newest)
     for (const Generation &g : timed(newest))
         files << g.path;
     return files;
+}
+
+namespace {
+
+// The rows that make a shop worth its backups: members and consumptions.
+const BoundSql shopRows{QStringLiteral("select case when exists (select 1 from company)"
+                                       " or exists (select 1 from sales) then 1 else 0 end"),
+                        {}};
+
+bool backupHoldsShop(const QString &path)
+{
+    if (QFileInfo(path).suffix() == QLatin1String("dump"))
+        return ServerDump::holdsRows(path, {QStringLiteral("company"), QStringLiteral("sales")}).value_or(false);
+    QSqlError error;
+    // Read as it stands: a backup is never changed by a look at it.
+    const Db::Connection backup = Db::Connection::aside(Db::SqliteSession::open(path, Db::SqliteSession::Mode::Unchanged, &error));
+    return holdsShop(backup).value_or(false);
+}
+
+} // namespace
+
+std::optional<bool> holdsShop(const Db::Connection &db)
+{
+    const auto holds = Db::scalar(db, shopRows);
+    if (!holds)
+        return std::nullopt;
+    return holds->toInt() != 0;
+}
+
+QString newestHoldingShop(const QString &newest)
+{
+    for (const QString &backup : all(newest)) {
+        if (backupHoldsShop(backup))
+            return backup;
+    }
+    return {};
 }
 
 void removeLeftovers(const QString &newest)

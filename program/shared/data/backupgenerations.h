@@ -1,9 +1,11 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/result.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The exit backups kept in bak: the newest under its fixed name (clcrm.db,
 // or clcrm.dump for a server's), the ones before it beside it under the time
@@ -32,6 +34,15 @@ void prune(const QString &newest);
 // The backups of `newest`'s kind, newest first: the fixed name, then the
 // timed ones by their time.
 QStringList all(const QString &newest);
+
+// Whether a database holds the shop: any member or consumption. Nothing
+// when it cannot be read.
+std::optional<bool> holdsShop(const Db::Connection &db);
+
+// The newest of the backups of `newest`'s kind (see all()) that holds the
+// shop, a file's read as it stands, a dump's with pg_restore; empty when
+// none does. One that cannot be read holds nothing that could be put back.
+QString newestHoldingShop(const QString &newest);
 
 // Removes the half-written copies an interrupted backup left beside
 // `newest` (and their journals).

@@ -56,6 +56,17 @@ bool isConflict(Dialect::Engine engine, const QSqlError &error)
     return primary == 5 || primary == 6;    // SQLITE_BUSY, SQLITE_LOCKED
 }
 
+// SQLite's SQLITE_FULL, the server's disk_full.
+bool isDiskFull(Dialect::Engine engine, const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    if (engine == Dialect::Engine::Postgres)
+        return code == QLatin1String("53100");
+    bool number = false;
+    const int primary = code.toInt(&number) & 0xff;
+    return number && primary == 13;
+}
+
 bool isLostSession(Dialect::Engine engine, const QSqlError &error)
 {
     return engine == Dialect::Engine::Postgres && error.isValid() && DbTrouble::connectionLost(error);
@@ -453,6 +464,8 @@ QString writeReason(Dialect::Engine engine, const QSqlError &error, const QStrin
         return Reason::busy();
     if (isLostSession(engine, error))
         return DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
+    if (isDiskFull(engine, error))
+        return Reason::diskFull();
     return otherwise;
 }
 

@@ -7,8 +7,52 @@
 
 namespace Convert {
 
+std::optional<TypedNumber> typedNumber(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    TypedNumber out;
+    out.plain.reserve(t.size());
+    bool point = false;
+    int digits = 0;
+    int zerosAtEnd = 0; // trailing zeros after the point
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        char16_t c = t[i].unicode();
+        // The full-width block mirrors printable ASCII one for one.
+        if (c >= u'\uFF01' && c <= u'\uFF5E')
+            c = char16_t(c - 0xFEE0);
+        if (c >= u'0' && c <= u'9') {
+            ++digits;
+            if (point) {
+                ++out.decimals;
+                zerosAtEnd = c == u'0' ? zerosAtEnd + 1 : 0;
+            }
+            if (c != u'0' || out.significant > 0)
+                ++out.significant;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else if ((c == u'-' || c == u'+') && i == 0) {
+        } else {
+            return std::nullopt;
+        }
+        out.plain += QChar(c);
+    }
+    if (digits == 0)
+        return std::nullopt;
+    out.decimals -= zerosAtEnd;
+    out.significant -= zerosAtEnd;
+    bool ok = false;
+    out.value = QLocale::c().toDouble(out.plain, &ok);
+    if (!ok || !std::isfinite(out.value))
+        return std::nullopt;
+    if (out.value == 0.0)
+        out.value = 0.0; // no "-0"
+    return out;
+}
+
 std::optional<double> toNumber(const QString &text)
 {
+    if (const auto typed = typedNumber(text))
+        return typed->value;
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;

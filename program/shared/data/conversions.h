@@ -9,8 +9,25 @@
 // through here, so that all windows read and write values the same way.
 namespace Convert {
 
-// A number typed by the user: trimmed, read under the user's locale, then under
-// the C locale. Empty text and text with anything else in it are not numbers.
+// A number as an operator types it into a box: a sign, digits and at most
+// one point, the blanks around ignored; full-width digits, point and signs
+// (what a Chinese input method types) read as the plain ones. Nothing for
+// anything else: an empty text, grouping ("1,000"), an exponent ("1e5"),
+// letters. Every box taking an amount, a quantity, points or a count is read
+// by it (NumberBox).
+struct TypedNumber
+{
+    double value = 0;
+    QString plain;      // the number in plain characters: "-12.50"
+    int decimals = 0;   // digits after the point, trailing zeros aside
+    int significant = 0; // digits from the first one not 0 to the last one kept
+};
+std::optional<TypedNumber> typedNumber(QStringView text);
+
+// A stored or imported number: a typed one, else read under the user's
+// locale, then under the C locale (grouping, exponents and decimal commas that
+// older rows and other programs hold). Empty text and text with anything else
+// in it are not numbers.
 std::optional<double> toNumber(const QString &text);
 bool isNumber(const QString &text);
 

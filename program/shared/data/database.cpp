@@ -84,6 +84,13 @@ Connection openServer(const QString &text, const QList<TableDef> &tables, Create
     return db;
 }
 
+// Why a SQLite file that SQLite could not open or read cannot be used.
+DbTrouble::Kind fileTrouble(const QSqlError &error)
+{
+    const DbTrouble::Kind kind = DbTrouble::ofFile(error);
+    return kind == DbTrouble::Kind::Other ? DbTrouble::Kind::Damaged : kind;
+}
+
 Connection openFile(const QString &path, const QList<TableDef> &tables, Create create, DbTrouble::Trouble *trouble)
 {
     using DbTrouble::Kind;
@@ -96,7 +103,7 @@ Connection openFile(const QString &path, const QList<TableDef> &tables, Create c
     }
     const QString shown = QDir::toNativeSeparators(key);
     if (file.isDir())
-        return failed(trouble, Kind::NoAccess, shown);
+        return failed(trouble, Kind::FolderInPlace, shown);
     // An empty file is what a failed copy or a full disk leaves: SQLite would
     // take it for a new database.
     const bool empty = !file.exists() || file.size() == 0;
@@ -106,26 +113,30 @@ Connection openFile(const QString &path, const QList<TableDef> &tables, Create c
     if (!file.exists() && !FileModes::createEmpty(key, &why))
         return failed(trouble, Kind::NoAccess, why);
     QSqlError error;
+    // A file that was there is looked at first without changing it: only
+    // the shop's own is opened for writing (and a journal beside it played
+    // back); another program's database is never filled with the tables,
+    // nor changed at all. A file that is no database, or a damaged one,
+    // shows here.
+    if (!empty) {
+        const auto held = ShopFile::tablesIn(key, &error);
+        if (!held)
+            return failed(trouble, fileTrouble(error), DbTrouble::said(error));
+        if (const auto refused = ShopFile::refusal(*held, tables))
+            return failed(trouble, refused->kind, refused->detail);
+    }
     std::unique_ptr<SqliteSession> session = SqliteSession::open(key, SqliteSession::Mode::ReadWrite, &error);
     if (!session)
         return failed(trouble, DbTrouble::ofFile(error) == Kind::Damaged ? Kind::Damaged : Kind::NoAccess,
                       DbTrouble::said(error));
-    // SQLite reads the file only now: a file that is no database, or a
-    // damaged one, shows here.
     const Outcome first = session->run({QStringLiteral("select count(*) from sqlite_master"), {}});
-    if (!first.ok()) {
-        const Kind kind = DbTrouble::ofFile(first.error);
-        return failed(trouble, kind == Kind::Other ? Kind::Damaged : kind, DbTrouble::said(first.error));
-    }
+    if (!first.ok())
+        return failed(trouble, fileTrouble(first.error), DbTrouble::said(first.error));
+    // A database the program writes, found at start rather than at the
+    // first save.
+    if (!tables.isEmpty() && session->isReadOnly())
+        return failed(trouble, Kind::ReadOnlyFile, shown);
     Connection db = Connection::add(key, std::move(session), fileOpener(key));
-    // A file that was there is used only when it holds the tables; another
-    // program's database is never filled with them, nor changed at all.
-    if (!empty) {
-        if (const auto refused = ShopFile::refusal(db, tables)) {
-            close(key);
-            return failed(trouble, refused->kind, refused->detail);
-        }
-    }
     execute(db, {QStringLiteral("PRAGMA journal_mode=DELETE"), {}});
     noteKeys(tables);
     if (!Schema::ensure(db, tables, &why)) {

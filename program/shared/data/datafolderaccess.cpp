@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace DataFolderAccess {
@@ -36,12 +37,27 @@ QString fileOnTheWay(const QString &folder)
     }
 }
 
+// The folder that keeps `folder` from being made or written (itself, or
+// the nearest one above it that is there) when it is this account's own
+// and only its mode forbids writing: write permission for its owner mends
+// it. Empty otherwise (another account's folder, a read-only disk).
+QString ownLocked(const QString &folder)
+{
+    QString at = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo::exists(at) && QFileInfo(at).absolutePath() != at)
+        at = QFileInfo(at).absolutePath();
+    const bool locked = ::access(QFile::encodeName(at).constData(), W_OK | X_OK) != 0 && errno == EACCES;
+    return locked && ownedByAccount(at) ? at : QString();
+}
+
 std::optional<Problem> writable(const QString &folder)
 {
     if (!QFileInfo(folder).isDir())
         return Problem{folder, systemText(ENOTDIR), fileOnTheWay(folder)};
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
-        return Problem{folder, systemText(errno), {}};
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        const int error = errno;
+        return Problem{folder, systemText(error), {}, ownLocked(folder)};
+    }
     return std::nullopt;
 }
 
@@ -52,8 +68,10 @@ std::optional<Problem> check()
     const QString root = DataFolder::path();
     if (!QFileInfo::exists(root)) {
         QString why;
-        if (!FileModes::makeFolder(root, &why))
-            return Problem{root, why, fileOnTheWay(root)};
+        if (!FileModes::makeFolder(root, &why)) {
+            const QString file = fileOnTheWay(root);
+            return Problem{root, why, file, file.isEmpty() ? ownLocked(root) : QString()};
+        }
     }
     if (auto problem = writable(root))
         return problem;
@@ -69,6 +87,12 @@ QString accountName()
     if (const passwd *user = ::getpwuid(::geteuid()))
         return QString::fromLocal8Bit(user->pw_name);
     return QString::number(::geteuid());
+}
+
+bool ownedByAccount(const QString &path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid == ::geteuid();
 }
 
 } // namespace DataFolderAccess

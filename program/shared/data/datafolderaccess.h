@@ -13,6 +13,10 @@ struct Problem
     QString folder;     // the folder that cannot be made or written
     QString systemText; // what the system said, once
     QString fileInPlace; // a file standing where a folder must be; empty when none
+    // The folder this account owns but may not write, that keeps `folder`
+    // from being made or written (itself, or the nearest one above it that
+    // is there); empty when that folder is another account's.
+    QString ownLocked = {};
 };
 
 // Nothing when the data folder can be used.
@@ -20,5 +24,8 @@ std::optional<Problem> check();
 
 // The account the program runs as.
 QString accountName();
+
+// Whether this account owns the file or folder at `path`.
+bool ownedByAccount(const QString &path);
 
 } // namespace DataFolderAccess

@@ -97,12 +97,16 @@ QString reason(Kind kind)
     case Kind::Damaged: return QStringLiteral("数据库文件已损坏，或不是本程序的数据库");
     case Kind::NotOurs: return QStringLiteral("数据库文件不是本程序的数据库");
     case Kind::NoAccess: return QStringLiteral("没有读写数据库文件的权限");
+    case Kind::ReadOnlyFile: return QStringLiteral("数据库文件是只读的，本程序所用的账户不能写入");
+    case Kind::FolderInPlace: return QStringLiteral("数据库文件的位置上是一个文件夹，不是数据库文件");
     case Kind::BadAddress: return QStringLiteral("服务器地址不正确，应写成 postgresql://用户名@服务器:端口/数据库名");
     case Kind::BadShare: return QStringLiteral("共享目录应是完整的文件夹路径，如 /mnt/clcrm");
     case Kind::NoAnswer: return QStringLiteral("数据库服务器没有响应，请检查服务器是否开着、地址和端口是否正确、网络是否连通");
     case Kind::LoginRefused: return QStringLiteral("数据库服务器拒绝登录，请检查地址中的用户名和本机保存的密码");
     case Kind::NoPassword:
         return QStringLiteral("数据库服务器要求密码，本机保存的密码中没有与这个地址相符的一行，请检查地址中的数据库名和用户名，以及本机保存的密码");
+    case Kind::PasswordFileOpen:
+        return QStringLiteral("本机保存密码的文件其他账户也能读取，数据库客户端因此不使用它；请用 chmod 600 让它只有本账户能读写");
     case Kind::NoSuchDatabase: return QStringLiteral("服务器上没有这个数据库，请检查地址中的数据库名");
     case Kind::Refused: return QStringLiteral("数据库服务器拒绝了连接");
     case Kind::ConnectionLost: return QStringLiteral("与数据库服务器的连接中断了");
@@ -152,6 +156,10 @@ Kind ofServerLogin(const ServerAddress &address, const QSqlError &error)
     // a port held by another program): libpq gives up after connect_timeout.
     if (says(text, "timeout expired|超时满"))
         return Kind::NoAnswer;
+    // libpq skipped the password file for its mode (pg_dump passes on
+    // libpq's own warning, a session says it in its error).
+    if (says(text, "has group or world access"))
+        return Kind::PasswordFileOpen;
     // libpq found no line for the address in the password file: a mistyped
     // database name gives this as well as a missing password.
     if (says(text, "no password supplied"))

@@ -16,11 +16,14 @@ enum class Kind {
     Damaged,        // not a database, or a damaged one
     NotOurs,        // a sound database of another program, or one without tables
     NoAccess,       // this account may not read or write the file
+    ReadOnlyFile,   // this account may read the file but not write it
+    FolderInPlace,  // a folder stands where the database file should be
     BadAddress,     // a server address that is malformed
     BadShare,       // a shared folder that is no full path
     NoAnswer,       // nothing answers at the server's address and port
     LoginRefused,   // the server answers and refuses the user or the password
     NoPassword,     // the server asks for a password and this machine has none for the address
+    PasswordFileOpen, // the password file is readable by others, so the client library ignores it
     NoSuchDatabase, // the server has no database of that name
     Refused,        // the server answers and refuses for another reason
     ConnectionLost, // the server went away while the program ran

@@ -33,12 +33,14 @@ QString exact(Engine engine, const QString &expr);
 // character escapes another.
 QString like(Engine engine, const QString &expr, bool negated = false);
 
-// `expr` compared as text, letter case ignored, whatever its column holds
-// (a number column searched with typed text).
-QString asText(Engine engine, const QString &expr);
-
 // `expr` as a floating-point number.
 QString asReal(Engine engine, const QString &expr);
+
+// The text of `expr` as TextFold::key() reads it (letter case folded,
+// full-width forms as plain, one character for one), to be compared
+// exactly with a key folded in the program: by code point, on both engines.
+// Null stays null.
+QString folded(Engine engine, const QString &expr);
 
 // "the text `needle` occurs in the text `haystack`" (exactly, letter case
 // included); either may be a placeholder.
@@ -47,7 +49,8 @@ QString contains(Engine engine, const QString &haystack, const QString &needle =
 // "`column` holds text that begins with a date written yyyy-MM-dd".
 QString startsWithIsoDate(Engine engine, const QString &column);
 
-// "`column` holds exactly a day that exists, written yyyy-MM-dd".
+// "`column` holds exactly a day that exists, written yyyy-MM-dd". Year 0000
+// is none: the calendar the program writes has no year 0.
 QString isDate(Engine engine, const QString &column);
 
 // The month and day ("MM-dd") of the date in `column` moved by `days`; null
@@ -58,9 +61,18 @@ BoundSql monthDay(Engine engine, const QString &column, int days);
 // taken at 00:00:00); null when it holds no moment.
 QString moment(Engine engine, const QString &column);
 
-// The number in `column` (a number, or text holding one) rounded to a whole
-// number, a half going to the even neighbour; null when it holds no number.
+// The number in `column` (a number, or text holding one, read as far as a
+// number goes); null when it holds no number.
+QString number(Engine engine, const QString &column);
+
+// The same rounded to a whole number, a half going to the even neighbour.
 QString wholeNumber(Engine engine, const QString &column);
+
+// `condition` (a comparison of an indexed column) as the planner should
+// take it: true of few rows. SQLite, without statistics, takes a range
+// between two bound texts for a wide one and would rather read every row
+// than join several such ranges from an index.
+QString rarelyTrue(Engine engine, const QString &condition);
 
 // `condition` as a test of rows read in another order, never as the way to
 // find them: a list that runs along its key then reads its first page

@@ -16,17 +16,26 @@ std::optional<bool> descendingByKey(const ListQuery &q)
     return std::nullopt;
 }
 
-BoundSql after(const ListQuery &q, const QString &select, std::optional<qint64> key, int count)
+// The list's condition and, with a key, that a row comes after it.
+BoundSql whereAfter(const ListQuery &q, std::optional<qint64> key)
 {
-    BoundSql where = q.where;
-    if (key) {
-        const QString follows = descendingByKey(q).value_or(false) ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
-        where = andJoin({where, {q.key + follows, {*key}}});
-    }
+    if (!key)
+        return q.where;
+    const bool descending = descendingByKey(q).value_or(false);
+    return andJoin({q.where, {q.key + (descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?")), {*key}}});
+}
+
+BoundSql after(const ListQuery &q, const QString &select, std::optional<qint64> key, std::optional<int> count,
+               bool fromTheEnd = false)
+{
+    const bool descending = descendingByKey(q).value_or(false);
+    const BoundSql where = whereAfter(q, key);
+    const QString order = fromTheEnd ? q.key + (descending ? QStringLiteral(" asc") : QStringLiteral(" desc")) : q.orderBy;
     // The count is the program's own page size, written out so that the
     // planner knows how few rows are wanted.
+    const QString limit = count ? QStringLiteral(" limit ") + QString::number(qMax(*count, 0)) : QString();
     return BoundSql{QStringLiteral("select ") + select + QStringLiteral(" from ") + q.from, {}} + whereClause(where)
-           + (QStringLiteral(" order by ") + q.orderBy + QStringLiteral(" limit ") + QString::number(qMax(count, 0)));
+           + (QStringLiteral(" order by ") + order + limit);
 }
 
 } // namespace
@@ -35,6 +44,7 @@ ListQuery ListQuery::narrowed(const BoundSql &condition) const
 {
     ListQuery q = *this;
     q.where = andJoin({where, condition});
+    q.rangeKey.clear();
     return q;
 }
 
@@ -83,7 +93,27 @@ BoundSql ListQuery::rowsAfter(std::optional<qint64> key, int count) const
     return after(*this, columns, key, count);
 }
 
-BoundSql ListQuery::keysAfter(std::optional<qint64> key, int count) const
+BoundSql ListQuery::keysAfter(std::optional<qint64> key, std::optional<int> count) const
 {
     return after(*this, this->key, key, count);
+}
+
+BoundSql ListQuery::keysInRange(qint64 after, qint64 low, qint64 high) const
+{
+    const BoundSql range{QStringLiteral("%1 > ? and %1 <= ?").arg(rangeKey), {low, high}};
+    return BoundSql{QStringLiteral("select ") + key + QStringLiteral(" from ") + from, {}}
+           + whereClause(andJoin({whereAfter(*this, after), range}));
+}
+
+BoundSql ListQuery::rangeEnd(qint64 after, bool highest) const
+{
+    return BoundSql{QStringLiteral("select ") + rangeKey + QStringLiteral(" from ") + from, {}}
+           + whereClause(whereAfter(*this, after))
+           + (QStringLiteral(" order by ") + rangeKey + (highest ? QStringLiteral(" desc") : QStringLiteral(" asc"))
+              + QStringLiteral(" limit 1"));
+}
+
+BoundSql ListQuery::lastRowsAfter(qint64 key, int count) const
+{
+    return after(*this, columns, key, count, true);
 }

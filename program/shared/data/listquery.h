@@ -18,11 +18,17 @@ struct ListQuery
     BoundSql where;  // the condition, empty for every row
     QString orderBy; // "HY_ID desc"
     QString key;     // "HY_ID" or "b.Sal_ID"
+    // A list that is a join alone ("a.HY_ID=b.companyid") may name its own
+    // column that holds the joined table's key ("b.companyid"): its keys can
+    // then be read range by range of that column, each range through its
+    // index, the joined rows looked up in their own order rather than once a
+    // row all over their table. Empty otherwise.
+    QString rangeKey = {};
 
     bool isEmpty() const { return columns.isEmpty(); }
     bool operator==(const ListQuery &) const = default;
 
-    // The same list narrowed by one more condition.
+    // The same list narrowed by one more condition (no longer a join alone).
     ListQuery narrowed(const BoundSql &condition) const;
 
     // The whole statement.
@@ -42,6 +48,16 @@ struct ListQuery
     // (from the start without one), in the list's order. Only for a list
     // ordered by its key.
     BoundSql rowsAfter(std::optional<qint64> after, int count) const;
-    // The same, keys only.
-    BoundSql keysAfter(std::optional<qint64> after, int count) const;
+    // The same, keys only; every key after it without a count.
+    BoundSql keysAfter(std::optional<qint64> after, std::optional<int> count) const;
+    // The keys after the row whose key is `after` whose rangeKey lies above
+    // `low` and up to `high`, in no order.
+    BoundSql keysInRange(qint64 after, qint64 low, qint64 high) const;
+    // The lowest or the highest rangeKey of the rows after the row whose key
+    // is `after`.
+    BoundSql rangeEnd(qint64 after, bool highest) const;
+    // The last `count` rows of the list after the row whose key is `after`,
+    // read from the other end: the list's last row first. Only for a list
+    // ordered by its key.
+    BoundSql lastRowsAfter(qint64 after, int count) const;
 };

@@ -27,8 +27,9 @@ public:
     // (0.1 is exactly 1000), a half to the even neighbour; nothing when it is
     // not finite or beyond 1e30. For sums wider than an amount (quantities).
     static std::optional<__int128> tenThousandthsOf(double value);
-    // A typed or stored amount ("12.5", "1,000.25", " 3 "); nothing when the
-    // text is not a number.
+    // A stored or imported amount ("12.5", "1,000.25", " 3 ", read as
+    // Convert::toNumber does); nothing when the text is not a number. Typed
+    // boxes are read by NumberBox.
     static std::optional<Money> fromText(const QString &text);
 
     constexpr qint64 units() const { return m_units; }

@@ -56,12 +56,56 @@ QString NumberRange::pastText()
     return QStringLiteral("超出范围");
 }
 
-QString NumberRange::refusal(const QString &box, const QString &typed) const
+QString NumberBox::notNumberRefusal() const
 {
-    if (typed.trimmed() == pastText())
-        return refusal(box);
-    const auto number = Convert::toNumber(typed);
-    if (!number || holds(*number))
-        return {};
-    return refusal(box);
+    return notNumber.isEmpty() ? name + QStringLiteral("不是数值") : notNumber;
+}
+
+QString NumberBox::emptyRefusal() const
+{
+    return empty.isEmpty() ? name + QStringLiteral("不能为空") : empty;
+}
+
+QString NumberBox::fractionRefusal() const
+{
+    return name + QStringLiteral("必须是整数（") + range.text() + QStringLiteral("）");
+}
+
+QString NumberBox::decimalsRefusal() const
+{
+    if (range.decimals < 0)
+        return name + QStringLiteral("最多 15 位有效数字");
+    return name + QStringLiteral("最多 %1 位小数").arg(range.decimals);
+}
+
+NumberBox::Read NumberBox::read(const QString &typed) const
+{
+    Read out;
+    if (typed.trimmed().isEmpty()) {
+        if (!mayBeEmpty)
+            out.refusal = emptyRefusal();
+        return out;
+    }
+    if (typed.trimmed() == NumberRange::pastText()) {
+        out.refusal = range.refusal(name);
+        return out;
+    }
+    const auto number = Convert::typedNumber(typed);
+    if (!number) {
+        out.refusal = notNumberRefusal();
+        return out;
+    }
+    // A whole number or an amount is told what it may hold first; a double
+    // keeps fifteen digits of a number in its range.
+    if (range.decimals == 0 && number->decimals > 0)
+        out.refusal = fractionRefusal();
+    else if (range.decimals > 0 && number->decimals > range.decimals)
+        out.refusal = decimalsRefusal();
+    else if (!range.holds(number->value))
+        out.refusal = range.refusal(name);
+    else if (range.decimals < 0 && number->significant > 15)
+        out.refusal = decimalsRefusal();
+    else
+        out.number = number->value;
+    return out;
 }

@@ -13,8 +13,10 @@ struct NumberRange
 {
     double low = 0;
     double high = 0;
-    // Whole numbers are checked after rounding (a half to the even
-    // neighbour), amounts after rounding to ten-thousandths; -1: as typed.
+    // The decimals kept: 0 whole numbers, 4 amounts; -1 what a double keeps,
+    // 15 significant digits. holds() checks a number after rounding to them
+    // (a half to the even neighbour); a typed one with more is refused
+    // (NumberBox).
     int decimals = -1;
 
     // 16 and 32 bits, the whole numbers the program converts typed counts,
@@ -33,14 +35,44 @@ struct NumberRange
     // "-32768 至 32767"
     QString text() const;
 
-    // The refusal when `typed` reads as a number outside the range, or is the
-    // text a total past its range shows (pastText): the box's name, "超出范围"
-    // and the range; empty for text that is no number (the saves give those
-    // their own treatment) and for a number inside it.
-    QString refusal(const QString &box, const QString &typed) const;
+    // The refusal of a number outside the range: the box's name, "超出范围"
+    // and the range.
     QString refusal(const QString &box) const;
 
     // What a box computed by the program (a total) shows in place of a
     // number past the range it is saved in: the words its refusal will say.
     static QString pastText();
+};
+
+// A box taking an amount, a quantity, points or a count, as a save reads it:
+// every such box goes through read(), so that each answers alike. The text
+// is taken by Convert::typedNumber; then a box that must hold a number
+// refuses an empty one, a fraction where whole numbers are kept and more
+// decimals than its range keeps are refused, and a number outside the range
+// (or the words a total past its range shows, pastText) is refused. Each
+// refusal names the box.
+struct NumberBox
+{
+    QString name;       // how refusals name the box: 充值金额, 第2行数量
+    NumberRange range;
+    bool mayBeEmpty = false; // an empty box is nothing typed, not refused
+    // The refusal of text that is no number, and of an empty box that must
+    // hold one, where the program has words of its own; else name +
+    // "不是数值" and name + "不能为空".
+    QString notNumber = {};
+    QString empty = {};
+
+    struct Read
+    {
+        std::optional<double> number; // nothing: refused, or empty and may be
+        QString refusal;
+        bool isEmpty() const { return !number && refusal.isEmpty(); }
+    };
+    Read read(const QString &typed) const;
+
+    // The refusals' words.
+    QString notNumberRefusal() const;
+    QString emptyRefusal() const;
+    QString fractionRefusal() const;  // 必须是整数（-32768 至 32767）
+    QString decimalsRefusal() const;  // 最多 4 位小数
 };

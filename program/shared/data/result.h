@@ -51,4 +51,6 @@ inline QString recordGone() { return QStringLiteral("记录已不存在，可能
 // Another workstation held what the save needed, and kept it after retries.
 inline QString busy() { return QStringLiteral("其他工作站正在使用同一数据，请稍后再试"); }
 inline QString noFolder() { return QStringLiteral("无法创建文件夹"); }
+// The disk (or the server's) has no room left: nothing more can be written.
+inline QString diskFull() { return QStringLiteral("磁盘已满，数据没有写入，请腾出磁盘空间后再试"); }
 } // namespace Reason

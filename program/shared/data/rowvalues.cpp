@@ -17,24 +17,19 @@ QVariant RowValues::convert(ColumnKind kind, const QString &raw)
     if (kind == ColumnKind::Text)
         return raw.isNull() ? QVariant(QStringLiteral("")) : QVariant(raw);
     const QString text = raw.trimmed();
+    // Numbers as an operator types them (Convert::typedNumber).
+    const auto typed = Convert::typedNumber(text);
     if (const auto range = NumberRange::ofColumn(kind)) {
-        const auto n = Convert::toNumber(text);
-        if (!n || !range->holds(*n))
+        if (!typed || !range->holds(typed->value))
             return {};
     }
     switch (kind) {
     case ColumnKind::Text: break;
     case ColumnKind::AutoKey:
-    case ColumnKind::Integer: {
-        const auto n = Convert::textToInt32(text);
-        return n ? QVariant(*n) : QVariant();
-    }
-    case ColumnKind::Real: {
-        const auto n = Convert::toNumber(text);
-        return n ? QVariant(*n) : QVariant();
-    }
+    case ColumnKind::Integer: return QVariant(*Convert::toInt32(typed->value));
+    case ColumnKind::Real: return QVariant(typed->value);
     case ColumnKind::Money: {
-        const auto m = Money::fromText(text);
+        const auto m = Money::fromDouble(typed->value);
         return m ? QVariant(m->toDouble()) : QVariant();
     }
     case ColumnKind::Date: {

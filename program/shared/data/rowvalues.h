@@ -20,8 +20,9 @@ class RowValues
 public:
     explicit RowValues(const TableDef &table);
 
-    // Converts `text` for the column; false when it was left out. Numbers and
-    // dates are read without the blanks around them; texts keep them.
+    // Converts `text` for the column; false when it was left out. Numbers
+    // (read as typed numbers, Convert::typedNumber) and dates are read
+    // without the blanks around them; texts keep them.
     bool setText(const QString &column, const QString &text);
     // A value already of the right kind (a flag, a key, a computed amount).
     void setValue(const QString &column, const QVariant &value);

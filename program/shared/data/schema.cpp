@@ -56,6 +56,18 @@ const TableDef *mainTable(const QString &name)
     return nullptr;
 }
 
+bool leadsAnIndex(const QString &table, const QString &column)
+{
+    const TableDef *def = mainTable(table);
+    if (!def)
+        return false;
+    for (const IndexDef &index : def->indexes) {
+        if (!index.columns.isEmpty() && index.columns.first().compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 using Dialect::Engine;
 
 static QString columnType(Engine engine, ColumnKind kind)

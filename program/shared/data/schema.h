@@ -47,6 +47,9 @@ struct TableDef
     // Rows that shipRows makes from other tables' rows (a lookup aid): a copy
     // of the database makes them anew rather than copying them.
     bool derived = false;
+    // One of the tables that make a file the shop's database: a file that
+    // lacks one is refused as it is, never completed (see ShopFile).
+    bool core = false;
 
     const ColumnDef *column(const QString &name) const; // case-insensitive
 };
@@ -65,6 +68,10 @@ const QList<TableDef> &mainTables();
 
 // The declaration of a main-database table, or null. Case-insensitive.
 const TableDef *mainTable(const QString &name);
+
+// Whether an index of main-database table `table` begins with `column`, so
+// that a search for its values can start from the index. Case-insensitive.
+bool leadsAnIndex(const QString &table, const QString &column);
 
 // Creates the tables, columns and indexes that the file lacks and fills each
 // newly created table with its shipped rows, all in one transaction. Columns and

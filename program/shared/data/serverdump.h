@@ -3,6 +3,8 @@
 #include "result.h"
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 // Backups of a server database, made by PostgreSQL's own pg_dump when this
 // machine has it (Debian package postgresql-client); otherwise the server's
@@ -19,5 +21,9 @@ QString serverBackupsApply();
 // (restored with pg_restore). The password comes from where the login takes
 // it; it is never put on a command line.
 Result dump(const QString &address, const QString &target);
+
+// Whether the dump at `path` holds a row of one of `tables`, read with
+// pg_restore; nothing when it cannot be read.
+std::optional<bool> holdsRows(const QString &path, const QStringList &tables);
 
 } // namespace ServerDump

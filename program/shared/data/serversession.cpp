@@ -3,6 +3,7 @@
 #include "boundvalue.h"
 #include "folders.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -12,6 +13,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -239,13 +241,45 @@ QString ServerSession::passwordFile()
     return DataFolder::file(QStringLiteral("clcrm/pgpass"));
 }
 
+namespace {
+
+// The password file libpq reads: this machine's when there is one, else
+// the one PGPASSFILE names, else the user's ~/.pgpass.
+QString passwordFileInUse()
+{
+    const QString own = ServerSession::passwordFile();
+    if (QFileInfo::exists(own))
+        return own;
+    const QString named = qEnvironmentVariable("PGPASSFILE");
+    return named.isEmpty() ? QDir::home().filePath(QStringLiteral(".pgpass")) : named;
+}
+
+// libpq skips a password file that others may read, and says so only on
+// its error stream: what a failed login says it as well, with the mode.
+QString ignoredPasswordFile()
+{
+    const QString file = passwordFileInUse();
+    struct stat st{};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0)
+        return {};
+    return QStringLiteral("password file \"%1\" has group or world access (mode %2); permissions should be u=rw (0600) or less")
+        .arg(QDir::toNativeSeparators(file))
+        .arg(uint(st.st_mode & 07777), 4, 8, QLatin1Char('0'));
+}
+
+} // namespace
+
 std::unique_ptr<ServerSession> ServerSession::open(const ServerAddress &address, QSqlError *error)
 {
     PGconn *connection = PQconnectdb(conninfo(address).toUtf8().constData());
     if (!connection || PQstatus(connection) != CONNECTION_OK) {
+        QString text = connection ? said(PQerrorMessage(connection)) : QStringLiteral("out of memory");
+        if (text.contains(QLatin1String("no password supplied"))) {
+            if (const QString ignored = ignoredPasswordFile(); !ignored.isEmpty())
+                text += QLatin1Char(' ') + ignored;
+        }
         if (error)
-            *error = QSqlError(QString(), connection ? said(PQerrorMessage(connection)) : QStringLiteral("out of memory"),
-                               QSqlError::ConnectionError);
+            *error = QSqlError(QString(), text, QSqlError::ConnectionError);
         PQfinish(connection);
         return nullptr;
     }
@@ -359,10 +393,12 @@ Outcome ServerSession::run(const BoundSql &sql, RowSink *sink)
 std::optional<QByteArray> ServerSession::prepared(const QString &sql, int parameters, pg_result **failed)
 {
     // A statement with values runs again and again (a sale's lines, a
-    // list's pages): parsed and planned once a session. One that reads
-    // every column is not kept, since a column another counter's newer
-    // program adds would change what it gives.
-    if (parameters == 0 || sql.contains(QLatin1String("select *")))
+    // list's pages), and so does a read without any (the first page of a
+    // list every record of which is in scope): parsed and planned once a
+    // session. One that reads every column is not kept, since a column
+    // another counter's newer program adds would change what it gives.
+    const bool reads = sql.startsWith(QLatin1String("select "), Qt::CaseInsensitive);
+    if ((parameters == 0 && !reads) || sql.contains(QLatin1String("select *")))
         return QByteArray();
     if (const auto found = m_prepared.constFind(sql); found != m_prepared.constEnd())
         return *found;

@@ -1,7 +1,11 @@
 #include "shopfile.h"
 
+#include "sqlitesession.h"
+
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
 
 namespace ShopFile {
 
@@ -13,6 +17,20 @@ QSet<QString> &made()
     return where;
 }
 
+// SQLite's SQLITE_READONLY, whose extended codes include a journal or a log
+// that a reader may not play back (SQLITE_READONLY_ROLLBACK, _RECOVERY).
+constexpr int readOnlyCodes = 8;
+
+// The first few of `names`, and how many there are in all.
+QString tableList(const QStringList &names)
+{
+    const int first = 5;
+    QString list = names.mid(0, first).join(QStringLiteral("、"));
+    if (names.size() > first)
+        list += QStringLiteral("等 %1 个").arg(names.size());
+    return list;
+}
+
 QString key(const QString &where)
 {
     // A file by its full path, an address as it is.
@@ -21,20 +39,53 @@ QString key(const QString &where)
 
 } // namespace
 
-std::optional<DbTrouble::Trouble> refusal(const Db::Connection &db, const QList<TableDef> &tables)
+std::optional<QStringList> tablesIn(const QString &path, QSqlError *error)
+{
+    using Db::SqliteSession;
+    for (const SqliteSession::Mode mode : {SqliteSession::Mode::ReadOnly, SqliteSession::Mode::Unchanged}) {
+        std::unique_ptr<SqliteSession> session = SqliteSession::open(path, mode, error);
+        if (!session)
+            return std::nullopt;
+        const Db::Connection look = Db::Connection::aside(std::move(session));
+        const QStringList held = look.tables();
+        if (!look.lastError().isValid())
+            return held;
+        *error = look.lastError();
+        // A journal that a writer left when it stopped (or a write-ahead log
+        // to recover): a reader would play it back first. The file is read
+        // as it stands instead.
+        if (mode != SqliteSession::Mode::ReadOnly || (error->nativeErrorCode().toInt() & 0xff) != readOnlyCodes)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<DbTrouble::Trouble> refusal(const QStringList &held, const QList<TableDef> &tables)
 {
     // A file opened for none of the program's tables (the phone areas) is
     // taken as it is.
-    if (tables.isEmpty() || Schema::hasAny(db, tables))
+    if (tables.isEmpty())
         return std::nullopt;
-    const QStringList held = db.tables();
+    const auto holds = [&held](const QString &name) {
+        return std::any_of(held.cbegin(), held.cend(), [&name](const QString &t) {
+            return t.compare(name, Qt::CaseInsensitive) == 0;
+        });
+    };
+    QStringList missing;
+    bool any = false;
+    for (const TableDef &t : tables) {
+        any = any || holds(t.name);
+        if (t.core && !holds(t.name))
+            missing << t.name;
+    }
+    if (any && missing.isEmpty())
+        return std::nullopt;
     if (held.isEmpty())
         return DbTrouble::Trouble{DbTrouble::Kind::NotOurs, QStringLiteral("其中没有数据表")};
-    const int shown = 5;
-    QString list = held.mid(0, shown).join(QStringLiteral("、"));
-    if (held.size() > shown)
-        list += QStringLiteral("等 %1 个").arg(held.size());
-    return DbTrouble::Trouble{DbTrouble::Kind::NotOurs, QStringLiteral("其中的数据表：") + list};
+    QString detail = QStringLiteral("其中的数据表：") + tableList(held);
+    if (any)
+        detail += QStringLiteral("；缺少本程序的数据表：") + tableList(missing);
+    return DbTrouble::Trouble{DbTrouble::Kind::NotOurs, detail};
 }
 
 void noteMade(const QString &where)

@@ -5,19 +5,28 @@
 #include "schema.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Whether a sound SQLite file that was already there is one the program may
-// use: one that holds its tables. Another program's database or a file
-// without tables is refused as it is, never filled with the program's
-// tables, so that a shop's data is never taken for a new one. (SQLite itself
-// finds a file cut short or damaged as it first reads it.)
+// use: one that holds its tables, and every table of their core. Another
+// program's database, a file without tables, or one holding some of the
+// tables but not their core (a half-copied file, an old file that shares a
+// table name) is refused as it is, never filled with the program's tables,
+// so that a shop's data is never taken for a new one. (SQLite itself finds a
+// file cut short or damaged as it first reads it.)
 namespace ShopFile {
 
-// Why the file opened as `db` (and read once) is not a database of `tables`:
-// it holds none of them (NotOurs, with the tables it does hold). Nothing
-// when it holds at least one of them, or when `tables` is empty.
-std::optional<DbTrouble::Trouble> refusal(const Db::Connection &db, const QList<TableDef> &tables);
+// The tables of the SQLite file at `path`, read without changing anything:
+// no lock taken for long, and a journal left beside it by a writer that
+// stopped is not played back into it. Nothing, with SQLite's error in
+// `error`, when the file cannot be read.
+std::optional<QStringList> tablesIn(const QString &path, QSqlError *error);
+
+// Why a file that holds the tables `held` is not a database of `tables`: it
+// holds none of them, or lacks one of their core (NotOurs, with what it
+// holds and lacks). Nothing when it is one, or when `tables` is empty.
+std::optional<DbTrouble::Trouble> refusal(const QStringList &held, const QList<TableDef> &tables);
 
 // A database made empty at this start: the file's path, or a server's
 // address. An exit backup of such a database never takes the place of the

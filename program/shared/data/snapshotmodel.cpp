@@ -83,6 +83,7 @@ void SnapshotModel::reset(Db::Connection db, const ListQuery &query, QStringList
         keys.resize(size_t(std::numeric_limits<int>::max()));
     m_keys = std::move(keys);
     m_complete = complete;
+    m_restAt = -1;
     m_headers = std::move(headers);
     m_failed = false;
     // The pages of the list before are let go once the new list is shown.
@@ -192,7 +193,7 @@ void SnapshotModel::readRest()
     if (m_complete || m_failed || m_rest || m_keys.empty())
         return;
     const quint64 generation = m_generation;
-    m_rest = BackgroundKeys::start(m_db, m_query, m_keys.back(), this,
+    m_rest = BackgroundKeys::start(m_db, m_query, lastKeyBeforeTheRest(), this,
                                    [this, generation] {
                                        if (generation == m_generation)
                                            keysRead();
@@ -214,27 +215,60 @@ void SnapshotModel::keysRead()
     addKeys(outcome->keys);
 }
 
+qint64 SnapshotModel::lastKeyBeforeTheRest() const
+{
+    return m_restAt >= 0 ? m_keys[size_t(m_restAt) - 1] : m_keys.back();
+}
+
 // The rest of the list's keys, after the first page: those after the last key
-// known (the list may have reached further a page at a time meanwhile). The
+// known (the list may have reached further a page at a time meanwhile) and,
+// once its last page is shown, before that page's first, where they go. The
 // list is then whole.
 void SnapshotModel::addKeys(const std::vector<qint64> &keys)
 {
+    // The list's order, found once: millions of keys may be compared.
+    const bool descending = m_query.comesAfter(0, 1);
+    const auto comesAfter = [descending](qint64 key, qint64 after) { return descending ? key < after : key > after; };
     auto from = keys.begin();
     if (!m_keys.empty()) {
-        const qint64 last = m_keys.back();
-        from = std::find_if(keys.begin(), keys.end(), [&](qint64 k) { return m_query.comesAfter(k, last); });
+        const qint64 last = lastKeyBeforeTheRest();
+        from = std::find_if(keys.begin(), keys.end(), [&](qint64 k) { return comesAfter(k, last); });
+    }
+    auto until = keys.end();
+    const size_t at = m_restAt >= 0 ? size_t(m_restAt) : m_keys.size();
+    if (m_restAt >= 0) {
+        const qint64 end = m_keys[at];
+        until = std::find_if(from, keys.end(), [&](qint64 k) { return !comesAfter(end, k); });
     }
     const size_t room = size_t(std::numeric_limits<int>::max()) - m_keys.size();
-    const size_t adding = qMin(size_t(keys.end() - from), room);
+    const size_t adding = qMin(size_t(until - from), room);
     m_rest.reset();
     if (adding > 0) {
-        beginInsertRows({}, int(m_keys.size()), int(m_keys.size() + adding - 1));
-        m_keys.insert(m_keys.end(), from, from + qsizetype(adding));
+        beginInsertRows({}, int(at), int(at + adding - 1));
+        // The pages after the place move; read again by key when asked.
+        forgetPagesFrom(int(at / pageSize));
+        m_keys.insert(m_keys.begin() + qsizetype(at), from, from + qsizetype(adding));
         m_complete = true;
+        m_restAt = -1;
         endInsertRows();
     }
     m_complete = true;
+    m_restAt = -1;
     emit countKnown(int(m_keys.size()));
+}
+
+void SnapshotModel::forgetPagesFrom(int number)
+{
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        if (it.key() >= number) {
+            m_recent.removeOne(it.key());
+            it = m_pages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_lastNumber = -1;
+    m_last = nullptr;
 }
 
 bool SnapshotModel::completeNow()
@@ -245,7 +279,7 @@ bool SnapshotModel::completeNow()
     if (m_rest)
         outcome = m_rest->take(true);
     else // not begun yet: read here
-        outcome = BackgroundKeys::readNow(m_db, m_query, m_keys.back());
+        outcome = BackgroundKeys::readNow(m_db, m_query, lastKeyBeforeTheRest());
     m_rest.reset();
     if (outcome && outcome->ok)
         addKeys(outcome->keys);
@@ -254,9 +288,51 @@ bool SnapshotModel::completeNow()
     return m_complete;
 }
 
+bool SnapshotModel::showEnd()
+{
+    if (m_complete || m_restAt >= 0)
+        return true;
+    if (m_failed || m_keys.empty())
+        return false;
+    Page rows;
+    std::vector<qint64> keys;
+    QString why;
+    if (!readRows(m_db, m_query.lastRowsAfter(m_keys.back(), pageSize), int(m_headers.size()), pageSize, nullptr, rows,
+                  &keys, &why)) {
+        failed(Db::readFailure(m_db, why));
+        return false;
+    }
+    // Read from the other end: into the list's order.
+    std::reverse(keys.begin(), keys.end());
+    std::reverse(rows.rowOf.begin(), rows.rowOf.end());
+    // Pages are whole while rows follow, so the end starts a page of its own.
+    const int number = int(m_keys.size() / pageSize);
+    // Fewer than a page: nothing lies between, the list is whole.
+    const bool whole = keys.size() < size_t(pageSize);
+    if (whole)
+        m_rest.reset();
+    if (!keys.empty()) {
+        beginInsertRows({}, int(m_keys.size()), int(m_keys.size() + keys.size() - 1));
+        if (!whole)
+            m_restAt = qsizetype(m_keys.size());
+        m_keys.insert(m_keys.end(), keys.begin(), keys.end());
+        keep(number, std::move(rows));
+        m_complete = whole;
+        endInsertRows();
+    }
+    if (whole) {
+        m_complete = true;
+        emit countKnown(int(m_keys.size()));
+    } else {
+        readRest(); // unless it is under way
+    }
+    return true;
+}
+
 bool SnapshotModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_complete && !m_failed && m_db.isValid();
+    // Not once the end is shown: the rows between come with the rest of the keys.
+    return !parent.isValid() && !m_complete && m_restAt < 0 && !m_failed && m_db.isValid();
 }
 
 void SnapshotModel::fetchMore(const QModelIndex &parent)

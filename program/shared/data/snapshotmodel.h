@@ -26,7 +26,9 @@ class BackgroundKeys;
 // by its key can instead show its first page at once (setQueryByPages()): the
 // pages that follow are read after the last key shown, and the rest of the
 // keys on a connection of their own meanwhile, after which the list knows its
-// count and a view can jump anywhere in it.
+// count and a view can jump anywhere in it. Its last page can be shown before
+// that (showEnd()): read from the other end, after the first pages; the rows
+// between come in with the rest of the keys.
 class SnapshotModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -54,6 +56,11 @@ public:
     // Makes every row known now, waiting for the keys still being read.
     // False when they cannot be read.
     bool completeNow();
+    // Shows the list's last page at once, read directly, its rows placed
+    // after those known so far; the rows between them come in before it with
+    // the rest of the keys, which are read on as before. Nothing to do on a
+    // complete list. False when the page cannot be read.
+    bool showEnd();
     // Why the last read failed, "读取数据失败（…）"; empty when none did.
     const QString &lastError() const { return m_error; }
     // Rows read from the database on the model's own thread: the rows of its
@@ -111,11 +118,17 @@ private:
     void readRest();
     void keysRead();
     void addKeys(const std::vector<qint64> &keys);
+    // The key after which the rows not known yet begin.
+    qint64 lastKeyBeforeTheRest() const;
+    void forgetPagesFrom(int number);
 
     Db::Connection m_db;
     ListQuery m_query;
     std::vector<qint64> m_keys;
     bool m_complete = true;
+    // The row before which the rows not known yet lie, once the list's last
+    // page is shown ahead of them; -1 while they lie after every row known.
+    qsizetype m_restAt = -1;
     QStringList m_headers;
     std::shared_ptr<BackgroundKeys> m_rest; // the keys after the first page
     quint64 m_generation = 0;               // a list set anew

@@ -1,9 +1,11 @@
 #include "sqlitesession.h"
 
 #include "boundvalue.h"
+#include "sqlitefunctions.h"
 
 #include <QFile>
 #include <QList>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -93,8 +95,13 @@ int stepAll(sqlite3_stmt *statement, RowSink *sink)
 std::unique_ptr<SqliteSession> SqliteSession::open(const QString &path, Mode mode, QSqlError *error)
 {
     sqlite3 *db = nullptr;
-    const int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    int flags = (mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+    QByteArray name = QFile::encodeName(path);
+    if (mode == Mode::Unchanged) {
+        flags |= SQLITE_OPEN_URI;
+        name = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
+    }
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         if (error) {
             const int code = db ? sqlite3_extended_errcode(db) : rc;
@@ -106,6 +113,13 @@ std::unique_ptr<SqliteSession> SqliteSession::open(const QString &path, Mode mod
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busyTimeoutMs);
+    if (!SqliteFunctions::install(db)) {
+        if (error)
+            *error = QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::ConnectionError,
+                               QString::number(sqlite3_extended_errcode(db)));
+        sqlite3_close(db);
+        return nullptr;
+    }
     return std::unique_ptr<SqliteSession>(new SqliteSession(db, path));
 }
 
@@ -201,6 +215,11 @@ Outcome SqliteSession::run(const BoundSql &sql, RowSink *sink)
 void SqliteSession::interrupt()
 {
     sqlite3_interrupt(m_db);
+}
+
+bool SqliteSession::isReadOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
 }
 
 BoundSql SqliteSession::tablesSql() const

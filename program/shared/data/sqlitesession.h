@@ -16,7 +16,10 @@ namespace Db {
 class SqliteSession final : public Session
 {
 public:
-    enum class Mode { ReadWrite, ReadOnly };
+    // Unchanged reads the file as it stands, without locks and without
+    // playing back a journal left beside it: for a look at a file that may
+    // not be the program's, which must stay byte for byte as it was.
+    enum class Mode { ReadWrite, ReadOnly, Unchanged };
 
     // Opens the file at `path`, which must exist: a file is never made here.
     // Null, with SQLite's error in `error`, when it cannot be opened.
@@ -32,6 +35,10 @@ public:
     void interrupt() override;
     BoundSql tablesSql() const override;
     BoundSql columnsSql(const QString &table) const override;
+
+    // Whether SQLite took the file for reading only: the account may not
+    // write it (or the disk is mounted read-only).
+    bool isReadOnly() const;
 
 private:
     SqliteSession(sqlite3 *db, QString path);

@@ -27,6 +27,21 @@ QString key(QStringView text)
     return result;
 }
 
+const QList<std::pair<char32_t, char32_t>> &changes()
+{
+    static const QList<std::pair<char32_t, char32_t>> all = [] {
+        QList<std::pair<char32_t, char32_t>> out;
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            if (c == 0xD800)
+                c = 0xE000; // surrogates are no characters
+            if (const char32_t f = folded(c); f != c)
+                out.append({c, f});
+        }
+        return out;
+    }();
+    return all;
+}
+
 QString nameKey(QStringView name)
 {
     return key(name.trimmed());

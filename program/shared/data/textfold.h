@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
+
+#include <utility>
 
 // The program's own rule for "the same name, written another way": letter
 // case by Unicode case folding (Ä = ä, Д = д, ＶＩＰ = vip) and the
@@ -17,6 +20,11 @@ QString key(QStringView text);
 
 // One character as the rule reads it.
 char32_t folded(char32_t c);
+
+// Every character the rule changes, with the character it reads it as, in
+// the order of their code points: what a database needs to fold a stored
+// text by the same rule.
+const QList<std::pair<char32_t, char32_t>> &changes();
 
 // Names as an editor compares them: the blanks around removed (the
 // ideographic space among them), then folded.

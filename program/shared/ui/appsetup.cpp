@@ -10,29 +10,12 @@
 
 namespace AppSetup {
 
-namespace {
-
-// Whether the environment leaves the machine on the C locale, as the C
-// library reads it: LC_ALL, else the category, else LANG. Read by hand: a
-// QLocale made now could make Qt read the machine's locale too early.
-bool onCLocale(const char *category)
-{
-    for (const char *name : {"LC_ALL", category, "LANG"}) {
-        const QString value = qEnvironmentVariable(name);
-        if (!value.isEmpty())
-            return value == QLatin1String("C") || value == QLatin1String("POSIX") || value.startsWith(QLatin1String("C."));
-    }
-    return true;
-}
-
-} // namespace
-
 void chooseSystemLocale()
 {
-    if (!onCLocale("LC_TIME") || !onCLocale("LC_NUMERIC"))
-        return;
     // Qt takes the locale from the environment at its first use and keeps
-    // it; the C library, and every program this one starts, get the
+    // it: the program's is Chinese whatever the machine's, so that Qt's own
+    // dialogs (the file dialog's dates, the calendars) speak as the program
+    // does. The C library, and every program this one starts, get the
     // environment as it was.
     const bool wasSet = qEnvironmentVariableIsSet("LC_ALL");
     const QByteArray was = qgetenv("LC_ALL");
@@ -63,10 +46,8 @@ void initialise(QApplication &app)
 
 void initialiseLocale()
 {
-    // The program speaks Chinese; a machine left on the C locale gets Chinese
-    // number and date forms rather than the bare C ones.
-    if (QLocale::system().language() == QLocale::C)
-        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // Dates as 2026/12/13 and Chinese calendars on every machine.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 }
 
 } // namespace AppSetup

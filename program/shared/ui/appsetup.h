@@ -7,9 +7,9 @@ class QApplication;
 // names, and Qt's own texts (standard buttons, the file and print dialogs)
 // in Chinese whatever the machine's language.
 namespace AppSetup {
-// Before the application object is made: on a machine left on the C locale,
-// Qt's own dialogs take Chinese date and number forms, as the program's
-// boxes do (Qt reads the machine's locale once, at its first use).
+// Before the application object is made: Qt's own dialogs take Chinese date
+// and number forms whatever the machine's locale, as the program's boxes do
+// (Qt reads the machine's locale once, at its first use).
 void chooseSystemLocale();
 void initialise(QApplication &app);
 // The locale part of it alone, for a program without windows (the benchmarks).

@@ -1,0 +1,101 @@
+#include "unfinishedcopies.h"
+
+#include "shared/data/programinfo.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace UnfinishedCopies {
+
+namespace {
+
+const QString notedKey = QStringLiteral("Settings/UnfinishedCopies");
+
+void note(const QStringList &parts)
+{
+    QSettings s(ProgramInfo::title(), ProgramInfo::title());
+    if (parts.isEmpty())
+        s.remove(notedKey);
+    else
+        s.setValue(notedKey, parts);
+    s.sync();
+}
+
+QStringList noted()
+{
+    return QSettings(ProgramInfo::title(), ProgramInfo::title()).value(notedKey).toStringList();
+}
+
+QString randomTail()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString tail;
+    for (int i = 0; i < 6; ++i)
+        tail += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return tail;
+}
+
+} // namespace
+
+QString make(const QString &target, int *error)
+{
+    const QFileInfo info(target);
+    for (int tries = 0; tries < 100; ++tries) {
+        const QString part = info.absolutePath() + QLatin1Char('/') + info.fileName() + QLatin1Char('-') + randomTail()
+                             + QStringLiteral(".part");
+        if (QFileInfo::exists(part))
+            continue;
+        // Noted first: a kill right after the file is made leaves it known.
+        note(noted() << part);
+        // The owner's alone, as the backups in the data folder are.
+        const int fd = ::open(QFile::encodeName(part).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return part;
+        }
+        const int why = errno;
+        forget(part);
+        if (why != EEXIST) {
+            *error = why;
+            return {};
+        }
+    }
+    *error = EEXIST;
+    return {};
+}
+
+void forget(const QString &part)
+{
+    QStringList parts = noted();
+    if (parts.removeAll(part) > 0)
+        note(parts);
+}
+
+void removeLeft()
+{
+    const QStringList parts = noted();
+    if (parts.isEmpty())
+        return;
+    // Only what this program names so: a settings file edited by hand
+    // removes nothing else.
+    static const QRegularExpression made(QStringLiteral("-[A-Za-z0-9]{6}\\.part$"));
+    QStringList kept;
+    for (const QString &part : parts) {
+        if (!made.match(part).hasMatch())
+            continue;
+        for (const QString &file : {part, part + QStringLiteral("-journal")})
+            QFile::remove(file);
+        if (QFileInfo::exists(part))
+            kept << part; // tried again next time
+    }
+    note(kept);
+}
+
+} // namespace UnfinishedCopies

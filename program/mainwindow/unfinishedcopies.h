@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// The files a backup writes beside its target under a name of their own
+// ("<name>-XXXXXX.part") and then renames onto it, so that the target is
+// replaced in one step and never half written. Each is noted in the
+// per-user settings before it is made and forgotten once it took its
+// target's place or was removed: one that a backup cut off by a kill or a
+// power cut left, wherever the operator chose to write, is removed by the
+// next backup.
+namespace UnfinishedCopies {
+
+// A new empty file beside `target`, noted; empty when it cannot be made
+// (`error` then holds what the system said).
+QString make(const QString &target, int *error);
+
+// `part` took its target's place, or is gone.
+void forget(const QString &part);
+
+// Removes every noted file that is still there, with a journal SQLite may
+// have left beside it, and forgets it.
+void removeLeft();
+
+} // namespace UnfinishedCopies

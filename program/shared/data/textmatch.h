@@ -1,0 +1,29 @@
+#pragma once
+
+#include "boundsql.h"
+#include "dialect.h"
+
+#include <QString>
+
+// Conditions comparing a text column with a typed text by the program's own
+// rule for the same text written another way (TextFold): the typed text is
+// folded here, the column's by the database (Dialect::folded), so that a shop
+// finds the same rows on a file and on a server. What is typed is the text
+// itself: '%' and '_' are characters like any other.
+// `column` is a text column whose own comparison ignores ASCII letter case
+// (every text column the program declares).
+namespace TextMatch {
+
+// With `indexed` (an index begins with the column) the condition lets the
+// index find the few rows the rule then decides on; without, that would
+// only cost every row a few more comparisons.
+BoundSql equal(Dialect::Engine engine, const QString &column, const QString &typed, bool indexed);
+BoundSql differs(Dialect::Engine engine, const QString &column, const QString &typed);
+BoundSql contains(Dialect::Engine engine, const QString &column, const QString &typed);
+BoundSql lacks(Dialect::Engine engine, const QString &column, const QString &typed);
+// The column's text at or after the typed one, and at or before it, in the
+// order of the folded texts' characters.
+BoundSql atLeast(Dialect::Engine engine, const QString &column, const QString &typed);
+BoundSql atMost(Dialect::Engine engine, const QString &column, const QString &typed);
+
+} // namespace TextMatch
