@@ -44,7 +44,7 @@ QList<QByteArray> callerNumbers(Db::Connection db)
 {
     QList<QByteArray> numbers;
     Db::Query q(db);
-    Db::exec(q, {QStringLiteral("select HY_Mobil from company where HY_Mobil <> '' order by HY_ID limit ?"), {callers / 2}});
+    q.exec({QStringLiteral("select HY_Mobil from company where HY_Mobil <> '' order by HY_ID limit ?"), {callers / 2}});
     while (q.next())
         numbers << q.value(0).toString().toLatin1();
     for (int i = 0; numbers.size() < callers; ++i)

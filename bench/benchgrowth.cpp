@@ -137,7 +137,7 @@ QList<qint64> membersWithNumbers(Db::Connection db, int count)
 {
     const qint64 members = Db::scalar(db, {QStringLiteral("select count(*) from company"), {}}).value_or(0).toLongLong();
     Db::Query q(db);
-    Db::exec(q, {QStringLiteral("select HY_ID from company where (HY_DH <> '' or HY_Mobil <> '') and HY_ID % ? = 0"
+    q.exec({QStringLiteral("select HY_ID from company where (HY_DH <> '' or HY_Mobil <> '') and HY_ID % ? = 0"
                                 " order by HY_ID"),
                  {qMax<qint64>(1, members / count)}});
     QList<qint64> out;
@@ -162,7 +162,7 @@ void timeCalls(Suite &suite, Db::Connection db, Measures &m)
     const auto textOf = [&](qint64 member) -> std::optional<QString> {
         QString text;
         Db::Query q(db);
-        if (!Db::exec(q, {numbers.sql, {member}}))
+        if (!q.exec({numbers.sql, {member}}))
             return std::nullopt;
         if (q.next())
             text = MemberHistory::phoneText(q.value(0).toString(), q.value(1).toString());

@@ -13,11 +13,15 @@
 //            1 runs everything once
 //   --data   where the generated shop is kept and reused (default:
 //            bench-data/ in the build folder); the run works on a copy
-//   --only   lists, searches, writes, growth, analyses, backup, start, calls
+//   --only   lists, searches, writes, growth, analyses, backup, start, calls;
+//            memory (the memory over a day's thousands of saves, run only
+//            when named, on the small shop best: each round reads the whole
+//            consumption list)
 //   --server the lists, the quick searches, the consumption saves and the
 //            operations that must not grow with the shop on a copy of the
 //            shop on a PostgreSQL server instead, beside the same statements
-//            sent through libpq. ADDRESS: a superuser's address of the
+//            sent through libpq, and ten counters saving at once (counters).
+//            ADDRESS: a superuser's address of the
 //            server's maintenance database (default: the variable
 //            CLHY_TEST_POSTGRES). The copy is made for the run and dropped
 //            after it. Without a server the run is skipped (exit code 77).
@@ -104,8 +108,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: clhy_bench [--size full|small] [--runs N] [--data FOLDER] [--only SECTION,...] "
                          "[--server [ADDRESS]] [--tenfold]\n"
-                         "sections: lists, searches, writes, growth, analyses, backup, start, calls (on a server: lists, "
-                         "searches, writes, growth)\n");
+                         "sections: lists, searches, writes, growth, analyses, backup, start, calls, memory (on a "
+                         "server: lists, searches, writes, growth, counters, memory)\n");
     return 2;
 }
 
@@ -117,6 +121,8 @@ int main(int argc, char *argv[])
         return StartProbe::program(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-bare") == 0)
         return StartProbe::bare(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--probe-counter") == 0)
+        return CounterProbe::run(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-callburst") == 0)
         return CallBurstProbe::run(argc, argv);
 
@@ -201,18 +207,21 @@ int main(int argc, char *argv[])
     {
         const char *name;
         void (*run)(Suite &);
+        bool whenNotAsked = true; // run when --only does not name it
     };
     const QList<Section> sections =
         suite.onServer ? QList<Section>{{"lists", Sections::lists}, {"searches", Sections::searches},
-                                        {"writes", Sections::saleSaves}, {"growth", Sections::growth}}
+                                        {"writes", Sections::saleSaves}, {"growth", Sections::growth},
+                                        {"counters", Sections::counters}, {"memory", Sections::memory, false}}
                        : QList<Section>{
                              {"lists", Sections::lists},       {"searches", Sections::searches},
                              {"writes", Sections::lookupsAndWrites}, {"growth", Sections::growth},
                              {"analyses", Sections::analyses}, {"backup", Sections::backup},
                              {"start", Sections::start},     {"calls", Sections::calls},
+                             {"memory", Sections::memory, false},
                          };
     for (const Section &s : sections) {
-        if (!only.isEmpty() && !only.contains(QLatin1String(s.name)))
+        if (only.isEmpty() ? !s.whenNotAsked : !only.contains(QLatin1String(s.name)))
             continue;
         std::fprintf(stderr, "%s\n", s.name);
         s.run(suite);

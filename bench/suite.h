@@ -49,8 +49,20 @@ void growth(Suite &suite);
 void analyses(Suite &suite);
 void backup(Suite &suite);
 void start(Suite &suite);
+// Ten counters saving at once on a server, beside one.
+void counters(Suite &suite);
+// Thousands of rounds of a save and the consumption list, and the memory they leave.
+void memory(Suite &suite);
 void calls(Suite &suite);
 } // namespace Sections
+
+// A counter of counters(), as a process of its own: saves consumptions on the
+// server at ADDRESS once told "go", and prints each save's time and how long
+// it held the writers' turn.
+//   clhy_bench --probe-counter ADDRESS SAVES INDEX COUNTERS
+namespace CounterProbe {
+int run(int argc, char *argv[]);
+} // namespace CounterProbe
 
 // The probes the start-up section runs as fresh processes of this program.
 namespace StartProbe {

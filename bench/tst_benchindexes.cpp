@@ -23,7 +23,7 @@ class TestBenchIndexes : public QObject
     {
         Db::Query q(db);
         BoundSql explained{QStringLiteral("explain query plan ") + sql.sql, sql.values};
-        if (!Db::exec(q, explained))
+        if (!q.exec(explained))
             return {QStringLiteral("failed")};
         QStringList steps;
         while (q.next())

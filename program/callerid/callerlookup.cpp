@@ -90,9 +90,9 @@ bool installKeys(const Db::Connection &db)
 std::optional<Member> first(Db::Connection db, const BoundSql &sql, QString *error)
 {
     Db::Query q(db);
-    if (!Db::exec(q, sql)) {
+    if (!q.exec(sql)) {
         if (error)
-            *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return std::nullopt;
     }
     if (!q.next())

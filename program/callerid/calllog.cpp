@@ -29,9 +29,9 @@ QList<Call> calls(Db::Connection db, const BoundSql &sql, QString *error = nullp
 {
     QList<Call> out;
     Db::Query q(db);
-    if (!db.isValid() || !Db::exec(q, sql)) {
+    if (!db.isValid() || !q.exec(sql)) {
         if (error)
-            *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return out;
     }
     while (q.next())
@@ -53,7 +53,7 @@ Result changeOne(Db::Connection db, const BoundSql &sql)
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
     Db::Query q(db);
-    if (!Db::exec(q, sql))
+    if (!q.exec(sql))
         return Db::writeFailure(q);
     return q.numRowsAffected() > 0 ? Result::done() : Result::failed(Reason::recordGone());
 }

@@ -12,6 +12,7 @@
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -114,8 +115,10 @@ void frmComeing::load()
 
 void frmComeing::saveNote()
 {
-    const Result saved = m_callId ? CallLog::saveNote(Db::inUse(), m_callId, m_note->toPlainText())
-                                  : Result::failed(Reason::recordGone());
+    Result saved = Result::failed(Reason::recordGone());
+    const auto note = [&] { return CallLog::saveNote(Db::inUse(), m_callId, m_note->toPlainText()); };
+    if (m_callId && !UnsureSave::run(this, saved, note))
+        return;
     if (saved.error == Reason::recordGone()) {
         Messages::information(this, gone);
         close();

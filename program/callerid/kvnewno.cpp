@@ -14,6 +14,7 @@
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
 
 #include <QLabel>
@@ -155,7 +156,9 @@ void KvNewNo::addNumberToMember()
         Messages::information(this, QStringLiteral("公司名不存在"));
         return;
     }
-    const MemberNumber::Answer answer = MemberNumber::add(Db::inUse(), key, m_number);
+    MemberNumber::Answer answer;
+    if (!UnsureSave::run(this, answer, [&] { return MemberNumber::add(Db::inUse(), key, m_number); }))
+        return;
     switch (answer.outcome) {
     case MemberNumber::Outcome::NoMember:
         Messages::information(this, QStringLiteral("找不到该客户的联系人记录，请从联系人管理功能里手工添加联系人记录！"));

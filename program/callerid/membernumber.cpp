@@ -16,8 +16,8 @@ Answer add(Db::Connection db, const QString &memberId, const QString &number)
         return {Outcome::Failed, Reason::noDatabase()};
     // Appended in SQL, so that a number another workstation adds meanwhile stays.
     Db::Query q(db);
-    if (!Db::exec(q, {QStringLiteral("update company set HY_DH = coalesce(HY_DH, '') || '/' || ? where HY_ID = ?"),
-                      {number, id}}))
+    if (!q.exec({QStringLiteral("update company set HY_DH = coalesce(HY_DH, '') || '/' || ? where HY_ID = ?"),
+                 {number, id}}))
         return {Outcome::Failed, Db::writeFailure(q).error};
     return {q.numRowsAffected() > 0 ? Outcome::Added : Outcome::NoMember, {}};
 }

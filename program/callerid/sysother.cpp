@@ -7,6 +7,7 @@
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -82,7 +83,9 @@ void sysOther::save()
         Messages::information(this, refusal);
         return;
     }
-    const Result saved = RecordingSettings::save(Db::inUse(), typed);
+    Result saved;
+    if (!UnsureSave::run(this, saved, [&] { return RecordingSettings::save(Db::inUse(), typed); }))
+        return;
     if (!saved) {
         Messages::saveFailed(this, saved.error);
         return;

@@ -8,6 +8,7 @@
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QLineEdit>
 
@@ -53,8 +54,10 @@ changePwd::changePwd(QWidget *parent)
 void changePwd::change()
 {
     auto text = [this](const char *box) { return findChild<QLineEdit *>(QLatin1String(box))->text(); };
-    const PasswordChange::Outcome outcome =
-        PasswordChange::apply(Db::inUse(), {text("Text1"), text("Text2"), text("Text5"), text("Text3"), text("Text4")});
+    const PasswordChange::Request request{text("Text1"), text("Text2"), text("Text5"), text("Text3"), text("Text4")};
+    PasswordChange::Outcome outcome;
+    if (!UnsureSave::run(this, outcome, [&] { return PasswordChange::apply(Db::inUse(), request); }))
+        return;
     switch (outcome.status) {
     case PasswordChange::Status::EmptyName:
         Messages::critical(this, QStringLiteral("用户名不能为空"), title());

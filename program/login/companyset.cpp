@@ -6,6 +6,7 @@
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QLineEdit>
 
@@ -56,7 +57,10 @@ void CompanySet::load()
 bool CompanySet::save()
 {
     auto text = [this](int i) { return findChild<QLineEdit *>(QLatin1String(boxes[i]))->text(); };
-    const Result saved = ShopPrint::save(Db::inUse(), {text(0), text(1), text(2), text(3), text(4), text(5)});
+    const ShopPrint::Details details{text(0), text(1), text(2), text(3), text(4), text(5)};
+    Result saved;
+    if (!UnsureSave::run(this, saved, [&] { return ShopPrint::save(Db::inUse(), details); }))
+        return false;
     if (!saved) {
         Messages::saveFailed(this, saved.error);
         return false;

@@ -11,6 +11,7 @@
 #include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -173,7 +174,9 @@ void frmUserManage::addOperator()
     }
     if (*exists && !Messages::askOkCancel(this, QStringLiteral("用户已存在，要继续加入吗？")))
         return;
-    const Result added = Operators::add(db, in);
+    Result added;
+    if (!UnsureSave::run(this, added, [&] { return Operators::add(db, in); }))
+        return;
     if (!added) {
         Messages::saveFailed(this, added.error);
         return;
@@ -193,7 +196,9 @@ void frmUserManage::modifyOperator()
     if (!db.isValid())
         return;
     // The operator is looked up by the name as typed, so a modify never renames.
-    const Result changed = Operators::modify(db, in.name, in);
+    Result changed;
+    if (!UnsureSave::run(this, changed, [&] { return Operators::modify(db, in.name, in); }))
+        return;
     if (!changed) {
         Messages::saveFailed(this, changed.error);
         return;

@@ -10,6 +10,7 @@
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
 
 #include <QCheckBox>
@@ -216,8 +217,14 @@ void inpordatnex::startImport()
         }
         return !progress.wasCanceled();
     };
-    const MemberImport::Outcome outcome = MemberImport::run(Db::inUse(), *source, request, onProgress);
+    MemberImport::Outcome outcome;
+    const bool known =
+        UnsureSave::run(this, outcome, [&] { return MemberImport::run(Db::inUse(), *source, request, onProgress); });
     progress.close();
+    if (!known) {
+        m_start->setEnabled(true);
+        return;
+    }
 
     if (outcome.status != MemberImport::Status::Imported) {
         Messages::critical(this, MemberImport::message(outcome), title());

@@ -193,7 +193,7 @@ Attempt check(Db::Connection db, const QString &name, const QString &password)
         return attempt;
     Db::Query q(db);
     if (!db.isValid()
-        || !Db::exec(q, {QStringLiteral("select * from sys_user where user_name = ? order by User_id"), {trimmed}})
+        || !q.exec({QStringLiteral("select * from sys_user where user_name = ? order by User_id"), {trimmed}})
         || !q.next()) {
         attempt.outcome = Outcome::UnknownName;
         return attempt;

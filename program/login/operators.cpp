@@ -46,8 +46,8 @@ Result setPassword(RowValues &row, const QString &typed)
 std::optional<QVariant> firstValue(Db::Connection db, const BoundSql &sql, QString *error)
 {
     Db::Query q(db);
-    if (!Db::exec(q, sql)) {
-        *error = Db::whyReadFailed(db, DbTrouble::driverText(q.lastError()));
+    if (!q.exec(sql)) {
+        *error = Db::whyReadFailed(db, DbTrouble::said(q.lastError()));
         return std::nullopt;
     }
     if (!q.next())
@@ -66,7 +66,7 @@ ListQuery listQuery()
 std::optional<Shown> byId(Db::Connection db, qint64 id)
 {
     Db::Query q(db);
-    if (!db.isValid() || !Db::exec(q, {QStringLiteral("select * from sys_user where User_id = ?"), {id}}) || !q.next())
+    if (!db.isValid() || !q.exec({QStringLiteral("select * from sys_user where User_id = ?"), {id}}) || !q.next())
         return std::nullopt;
     const QSqlRecord row = q.record();
     Shown shown;

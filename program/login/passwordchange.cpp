@@ -42,8 +42,8 @@ static Outcome applyOnce(Db::Connection db, const Request &request)
     Db::Query q(db);
     if (!db.isValid())
         return stopped(Status::Failed, Reason::noDatabase());
-    if (!Db::exec(q, {QStringLiteral("select User_id, user_name, user_pwd from sys_user where user_name = ? order by User_id"),
-                      {name}}))
+    if (!q.exec({QStringLiteral("select User_id, user_name, user_pwd from sys_user where user_name = ? order by User_id"),
+                 {name}}))
         return stopped(Status::Failed, Reason::readFailed());
     if (!q.next())
         return stopped(Status::NoSuchOperator);

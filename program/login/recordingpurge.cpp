@@ -29,8 +29,8 @@ Result purge(Db::Connection db, std::optional<int> days, const QString &folder, 
         return result;
 
     Db::Query select(db);
-    if (!Db::exec(select, {QStringLiteral("select ID, WavFile from CL_Cidlist where DateTime <= ? and trim(WavFile) <> ''"),
-                           {Convert::isoDateTime(cutoff(*days, today))}}))
+    if (!select.exec({QStringLiteral("select ID, WavFile from CL_Cidlist where DateTime <= ? and trim(WavFile) <> ''"),
+                      {Convert::isoDateTime(cutoff(*days, today))}}))
         return result;
     QList<QPair<qint64, QString>> calls;
     while (select.next())
@@ -44,11 +44,14 @@ Result purge(Db::Connection db, std::optional<int> days, const QString &folder, 
         if (!Db::run(db, {QStringLiteral("update CL_Cidlist set WavFile = '' where ID = ?"), {call.first}}))
             return result;
     }
-    if (!transaction.commit())
+    const ::Result committed = transaction.commit();
+    if (!committed)
         return result;
     result.rowsCleared = static_cast<int>(calls.size());
 
-    // Files go only once the rows no longer name them.
+    // Files go only once the rows no longer name them, never while that is unknown.
+    if (committed.unknown)
+        return result;
     for (const auto &call : calls) {
         const QString path = FileNames::inFolder(folder, call.second);
         if (!path.isEmpty() && QFile::remove(path))

@@ -21,9 +21,9 @@ std::optional<qint32> find(Db::Connection db, const QString &typed, QString *rea
         return std::nullopt;
     Db::Query q(db);
     if (!db.isValid()
-        || !Db::exec(q, {QStringLiteral("select HY_ID from company where HY_NO = ? order by HY_ID limit 1"), {number}})) {
+        || !q.exec({QStringLiteral("select HY_ID from company where HY_NO = ? order by HY_ID limit 1"), {number}})) {
         if (readError)
-            *readError = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *readError = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return std::nullopt;
     }
     if (!q.next())

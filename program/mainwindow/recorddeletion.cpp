@@ -63,8 +63,8 @@ static Outcome removeOnce(Db::Connection db, ListMode mode, qint64 key)
     const QString table = QLatin1String(t.name);
     const QString keyColumn = QLatin1String(t.key);
     Db::Query row(db);
-    if (!Db::exec(row, {QStringLiteral("select * from %1 where %2 = ?").arg(table, keyColumn), {key}}))
-        return failed(Result::failed(Reason::readFailed(), DbTrouble::driverText(row.lastError())));
+    if (!row.exec({QStringLiteral("select * from %1 where %2 = ?").arg(table, keyColumn), {key}}))
+        return failed(Result::failed(Reason::readFailed(), DbTrouble::said(row.lastError())));
     if (!row.next())
         return {Outcome::Gone, {}};
     const QSqlRecord found = row.record();
@@ -87,11 +87,12 @@ static Outcome removeOnce(Db::Connection db, ListMode mode, qint64 key)
                 return failed(r);
         }
     }
-    if (Result r = transaction.commit(); !r)
-        return failed(r);
+    const Result committed = transaction.commit();
+    if (!committed)
+        return failed(committed);
 
-    // The files go only once the rows are gone for good.
-    if (mode == ListMode::Members) {
+    // The files go only once the rows are gone for good, never while that is unknown.
+    if (mode == ListMode::Members && !committed.unknown) {
         MemberFiles::removeCopy(found.value(QStringLiteral("HY_pic")).toString(), MemberFiles::Kind::Photo);
         MemberFiles::removeCopy(found.value(QStringLiteral("HY_Attfile")).toString(), MemberFiles::Kind::Attachment);
     }

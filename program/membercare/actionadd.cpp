@@ -11,6 +11,7 @@
 #include "shared/data/database.h"
 #include "shared/data/notifier.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QLineEdit>
 
@@ -84,7 +85,9 @@ void ActionAdd::save()
     Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
-    const CareRows::Inserted written = InteractionRecord::insert(db, v, appState().OperatorName, today);
+    CareRows::Inserted written;
+    if (!UnsureSave::run(this, written, [&] { return InteractionRecord::insert(db, v, appState().OperatorName, today); }))
+        return;
     if (written.outcome == CareRows::Inserted::Outcome::NoMember) {
         // The member was deleted meanwhile: nothing is stored for nobody.
         Messages::information(this, SaleRecord::noMemberMessage());

@@ -10,6 +10,7 @@
 #include "shared/data/dbtrouble.h"
 #include "shared/data/result.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,7 +126,9 @@ void ActionDetal::save()
     Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
-    const Result written = InteractionRecord::update(db, m_id, v, today);
+    Result written;
+    if (!UnsureSave::run(this, written, [&] { return InteractionRecord::update(db, m_id, v, today); }))
+        return;
     if (!written) {
         writeFailed(written.error);
         return;

@@ -9,6 +9,7 @@
 #include "shared/data/notifier.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -76,7 +77,9 @@ void AddChance::save()
     Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
-    const PointsExchange::Outcome outcome = PointsExchange::save(db, v, appState().OperatorName);
+    PointsExchange::Outcome outcome;
+    if (!UnsureSave::run(this, outcome, [&] { return PointsExchange::save(db, v, appState().OperatorName); }))
+        return;
     switch (outcome.kind) {
     case PointsExchange::Outcome::NotEnoughPoints:
         Messages::information(this, PointsExchange::notEnoughPoints());

@@ -13,9 +13,9 @@ std::optional<Member> find(Db::Connection db, const QVariant &memberId, QString 
     if (memberId.isNull())
         return std::nullopt;
     Db::Query q(db);
-    if (!Db::exec(q, {QStringLiteral("select HY_ID, HY_NO, HY_XM from company where HY_ID = ?"), {memberId}})) {
+    if (!q.exec({QStringLiteral("select HY_ID, HY_NO, HY_XM from company where HY_ID = ?"), {memberId}})) {
         if (error)
-            *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return std::nullopt;
     }
     if (!q.next())

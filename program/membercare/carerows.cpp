@@ -13,9 +13,9 @@ std::optional<QSqlRecord> byId(Db::Connection db, const QString &table, qint64 i
 {
     Db::Query q(db);
     // The table name is one of ours, never typed.
-    if (!db.isValid() || !Db::exec(q, {QStringLiteral("select * from %1 where id = ?").arg(table), {id}})) {
+    if (!db.isValid() || !q.exec({QStringLiteral("select * from %1 where id = ?").arg(table), {id}})) {
         if (error)
-            *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return std::nullopt;
     }
     if (!q.next()) {
@@ -31,7 +31,7 @@ Result update(Db::Connection db, const RowValues &row, qint64 id)
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
     Db::Query q(db);
-    if (!Db::exec(q, row.updateSql({QStringLiteral("id = ?"), {id}})))
+    if (!q.exec(row.updateSql({QStringLiteral("id = ?"), {id}})))
         return Db::writeFailure(q);
     if (q.numRowsAffected() < 1)
         return Result::failed(Reason::recordGone());

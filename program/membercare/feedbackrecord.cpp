@@ -104,7 +104,7 @@ QStringList productNames(Db::Connection db)
 {
     QStringList names;
     Db::Query q(db);
-    if (!db.isValid() || !Db::exec(q, {QStringLiteral("select product from product order by id"), {}}))
+    if (!db.isValid() || !q.exec({QStringLiteral("select product from product order by id"), {}}))
         return names;
     while (q.next())
         names << q.value(0).toString();
@@ -117,7 +117,7 @@ std::optional<qint32> GetCompanyId(Db::Connection db, const QString &name)
 {
     Db::Query q(db);
     if (!db.isValid()
-        || !Db::exec(q, {QStringLiteral("select id from company where company_name = ? order by HY_ID"), {name}})
+        || !q.exec({QStringLiteral("select id from company where company_name = ? order by HY_ID"), {name}})
         || !q.next())
         return std::nullopt;
     return Convert::textToInt32(q.value(0).toString());

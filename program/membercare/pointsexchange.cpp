@@ -92,8 +92,8 @@ static Outcome saveOnce(Db::Connection db, const FormValues &values, const QStri
     // Lowered in the database, so that a change made meanwhile by another
     // workstation is neither lost nor overdrawn.
     Db::Query lower(db);
-    if (!Db::exec(lower, {QStringLiteral("update company set HY_JF = %1 - ? where HY_ID = ? and %1 >= ?").arg(pointsHeld(db)),
-                          {int(*points), *member, int(*points)}}))
+    if (!lower.exec({QStringLiteral("update company set HY_JF = %1 - ? where HY_ID = ? and %1 >= ?").arg(pointsHeld(db)),
+                     {int(*points), *member, int(*points)}}))
         return failed(Db::writeFailure(lower));
     if (lower.numRowsAffected() < 1) {
         const auto exists = Db::scalar(db, {QStringLiteral("select count(*) from company where HY_ID = ?"), {*member}});

@@ -29,8 +29,7 @@ QString shownNumber(const QVariant &stored)
 void append(QList<Row> &rows, Db::Connection db, ReminderKind kind, const BoundSql &sql)
 {
     Db::Query q(db);
-    q.setForwardOnly(true);
-    if (!Db::exec(q, sql))
+    if (!q.exec(sql))
         return;
     while (q.next()) {
         Row row;

@@ -10,6 +10,7 @@
 #include "shared/data/conversions.h"
 #include "shared/data/notifier.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -41,7 +42,9 @@ void ServiceAdd::save()
     Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
-    const CareRows::Inserted written = FeedbackRecord::insert(db, v, appState().OperatorName, today);
+    CareRows::Inserted written;
+    if (!UnsureSave::run(this, written, [&] { return FeedbackRecord::insert(db, v, appState().OperatorName, today); }))
+        return;
     if (written.outcome == CareRows::Inserted::Outcome::NoMember) {
         // The member was deleted meanwhile: nothing is stored for nobody.
         Messages::information(this, SaleRecord::noMemberMessage());

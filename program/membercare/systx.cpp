@@ -6,6 +6,7 @@
 #include "shared/data/notifier.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -84,7 +85,9 @@ void systx::save()
     Db::Connection db = databaseForSave();
     if (!db.isValid())
         return;
-    const Result written = ReminderSettings::save(db, v);
+    Result written;
+    if (!UnsureSave::run(this, written, [&] { return ReminderSettings::save(db, v); }))
+        return;
     if (!written) {
         writeFailed(written.error);
         return;

@@ -17,6 +17,7 @@
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
 
 #include <QComboBox>
@@ -180,7 +181,9 @@ frmCustAdd::SaveOutcome frmCustAdd::save()
 
     // The files are copied before the row is written.
     const QList<MemberFiles::Copy> copies = copyChosenFiles(row);
-    const Result written = MemberRecord::insert(db, row);
+    Result written;
+    if (!UnsureSave::run(this, written, [&] { return MemberRecord::insert(db, row); }))
+        return SaveOutcome::Failed;
     if (!written) {
         // No file may stay behind that no row names.
         for (const MemberFiles::Copy &copy : copies)

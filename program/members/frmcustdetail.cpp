@@ -20,6 +20,7 @@
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
+#include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
 
 #include <QCloseEvent>
@@ -294,7 +295,9 @@ frmCustDetail::SaveOutcome frmCustDetail::save()
             row.setValue(MemberFiles::column(MemberFiles::Kind::Photo), newPhoto);
     }
     QString previousPhoto;
-    const Result written = MemberRecord::update(db, m_memberId, row, &previousPhoto);
+    Result written;
+    if (!UnsureSave::run(this, written, [&] { return MemberRecord::update(db, m_memberId, row, &previousPhoto); }))
+        return SaveOutcome::Failed;
     if (!written) {
         if (!newPhoto.isEmpty())
             MemberFiles::removeCopy(newPhoto, MemberFiles::Kind::Photo);

@@ -37,14 +37,13 @@ std::optional<QStringList> namesReadingAs(Db::Connection db, const QString &tabl
                                           const QString &name, qint64 exceptId = -1)
 {
     Db::Query q(db);
-    q.setForwardOnly(true);
     const bool ownRows = exceptId >= 0;
     // Each text as stored: the engines' own comparison would take "vip" and
     // "VIP" for one.
     const QString sql = ownRows ? QStringLiteral("select %1 from %2 where id <> ?")
                                 : QStringLiteral("select distinct %1 from %2");
     const QString exact = Dialect::exact(Dialect::of(db), quoted(column));
-    if (!Db::exec(q, {sql.arg(exact, quoted(table)), ownRows ? QVariantList{exceptId} : QVariantList{}}))
+    if (!q.exec({sql.arg(exact, quoted(table)), ownRows ? QVariantList{exceptId} : QVariantList{}}))
         return std::nullopt;
     const QString key = TextFold::nameKey(name);
     QStringList out;
@@ -91,8 +90,8 @@ Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QStri
     if (const Result free = nameFree(db, list, name, id); !free)
         return free;
     Db::Query old(db);
-    if (!Db::exec(old, {QStringLiteral("select %1 from %2 where id = ?").arg(column, table), {id}}))
-        return Result::failed(Reason::readFailed(), DbTrouble::driverText(old.lastError()));
+    if (!old.exec({QStringLiteral("select %1 from %2 where id = ?").arg(column, table), {id}}))
+        return Result::failed(Reason::readFailed(), DbTrouble::said(old.lastError()));
     if (!old.next())
         return Result::failed(Reason::recordGone());
     const QString oldName = old.value(0).toString();
@@ -174,9 +173,8 @@ std::optional<QList<QVariantList>> rows(Db::Connection db, const ListDef &list)
     for (const QString &c : list.columns)
         columns << quoted(c);
     Db::Query q(db);
-    q.setForwardOnly(true);
     if (!db.isValid()
-        || !Db::exec(q, {QStringLiteral("select %1 from %2 order by id").arg(columns.join(QLatin1Char(',')), quoted(list.table)), {}}))
+        || !q.exec({QStringLiteral("select %1 from %2 order by id").arg(columns.join(QLatin1Char(',')), quoted(list.table)), {}}))
         return std::nullopt;
     QList<QVariantList> out;
     while (q.next()) {

@@ -7,6 +7,7 @@
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -98,7 +99,9 @@ void LookupListEditor::addRow()
     QStringList typed{m_name->text()};
     for (const QLineEdit *number : std::as_const(m_numbers))
         typed << number->text();
-    const Result added = LookupListEdit::add(Db::inUse(), m_list, typed);
+    Result added;
+    if (!UnsureSave::run(this, added, [&] { return LookupListEdit::add(Db::inUse(), m_list, typed); }))
+        return;
     if (!added) {
         refused(added.error);
         return;

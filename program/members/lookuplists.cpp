@@ -23,7 +23,7 @@ QStringList names(Db::Connection db, List list)
     const QString table = tableOf(list);
     QStringList out;
     Db::Query q(db);
-    if (!db.isValid() || !Db::exec(q, {QStringLiteral("select %1 from %1 order by id").arg(table), {}}))
+    if (!db.isValid() || !q.exec({QStringLiteral("select %1 from %1 order by id").arg(table), {}}))
         return out;
     while (q.next())
         out << q.value(0).toString();

@@ -183,7 +183,7 @@ std::optional<QList<QVariantList>> rows(Db::Connection db, Tab which, qint64 mem
 {
     const auto failed = [&](const Db::Query &q) {
         if (error)
-            *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return std::nullopt;
     };
     if (!db.isValid())
@@ -192,13 +192,12 @@ std::optional<QList<QVariantList>> rows(Db::Connection db, Tab which, qint64 mem
     QVariant match = memberId;
     if (which == Tab::Calls) {
         Db::Query member(db);
-        if (!Db::exec(member, {QStringLiteral("select HY_DH, HY_Mobil from company where HY_ID = ?"), {memberId}}))
+        if (!member.exec({QStringLiteral("select HY_DH, HY_Mobil from company where HY_ID = ?"), {memberId}}))
             return failed(member);
         match = member.next() ? phoneText(member.value(0).toString(), member.value(1).toString()) : QString();
     }
     Db::Query q(db);
-    q.setForwardOnly(true);
-    if (!Db::exec(q, rowsSql(Dialect::of(db), def, match)))
+    if (!q.exec(rowsSql(Dialect::of(db), def, match)))
         return failed(q);
     QList<QVariantList> out;
     const int fields = int(def.columns.size()) - 1;

@@ -118,9 +118,9 @@ RowValues detailWrite(const FormValues &values, const FormValues &loaded, const 
 std::optional<QSqlRecord> read(Db::Connection db, qint64 memberId, QString *error)
 {
     Db::Query q(db);
-    if (!db.isValid() || !Db::exec(q, {QStringLiteral("select * from company where HY_ID = ?"), {memberId}})) {
+    if (!db.isValid() || !q.exec({QStringLiteral("select * from company where HY_ID = ?"), {memberId}})) {
         if (error)
-            *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return std::nullopt;
     }
     if (!q.next()) {
@@ -139,14 +139,14 @@ static Result updateOnce(Db::Connection db, qint64 memberId, const RowValues &ro
     if (!transaction.isActive())
         return transaction.failure();
     Db::Query q(db);
-    if (!Db::exec(q, {QStringLiteral("select HY_pic from company where HY_ID = ?"), {memberId}}))
-        return Result::failed(Reason::readFailed(), DbTrouble::driverText(q.lastError()));
+    if (!q.exec({QStringLiteral("select HY_pic from company where HY_ID = ?"), {memberId}}))
+        return Result::failed(Reason::readFailed(), DbTrouble::said(q.lastError()));
     if (!q.next())
         return Result::failed(Reason::recordGone());
     const QString photo = q.value(0).toString();
     q.finish();
     if (!row.isEmpty()) {
-        if (!Db::exec(q, row.updateSql({QStringLiteral("HY_ID = ?"), {memberId}})))
+        if (!q.exec(row.updateSql({QStringLiteral("HY_ID = ?"), {memberId}})))
             return Db::writeFailure(q);
         if (q.numRowsAffected() != 1)
             return Result::failed(Reason::recordGone());

@@ -34,9 +34,8 @@ std::optional<Band::Rows> read(Db::Connection db, const QString &sql, const Anal
         return std::nullopt;
     }
     Db::Query q(db);
-    q.setForwardOnly(true);
     if (!q.exec(sql)) {
-        *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
+        *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return std::nullopt;
     }
     Band::Rows rows;

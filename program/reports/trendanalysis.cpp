@@ -244,7 +244,7 @@ std::optional<QStringList> productNames(Db::Connection db, QString *error)
     }
     Db::Query q(db);
     if (!q.exec(QStringLiteral("select product from product order by id"))) {
-        *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
+        *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return std::nullopt;
     }
     QStringList names;

@@ -16,6 +16,7 @@
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/pickerbutton.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -183,7 +184,9 @@ HYCZ::SaveOutcome HYCZ::save()
 
     QString error;
     Db::Connection db = Db::inUse(&error);
-    const Recharge::Saved saved = Recharge::save(db, entry, appState().OperatorName);
+    Recharge::Saved saved;
+    if (!UnsureSave::run(this, saved, [&] { return Recharge::save(db, entry, appState().OperatorName); }))
+        return SaveOutcome::Failed;
     switch (saved.outcome) {
     case Recharge::Saved::Outcome::Refused:
         Messages::critical(this, saved.refusal, Recharge::title());

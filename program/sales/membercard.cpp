@@ -22,13 +22,13 @@ std::optional<MemberCard> MemberCard::find(Db::Connection db, const QString &mem
         return std::nullopt;
     Db::Query q(db);
     if (!db.isValid()
-        || !Db::exec(q, {QStringLiteral("select a.HY_NO, a.HY_XM, a.HY_LB, a.HY_KLX, a.HY_KZT, b.zkrate, a.HY_DQRQ,"
-                                        " a.HY_ZJE, a.HY_YE, a.HY_JF, a.HY_CS"
-                                        " from company a left join client_type b on a.HY_LB = b.client_type"
-                                        " where a.HY_ID = ? order by b.id"),
-                         {*key}})) {
+        || !q.exec({QStringLiteral("select a.HY_NO, a.HY_XM, a.HY_LB, a.HY_KLX, a.HY_KZT, b.zkrate, a.HY_DQRQ,"
+                                   " a.HY_ZJE, a.HY_YE, a.HY_JF, a.HY_CS"
+                                   " from company a left join client_type b on a.HY_LB = b.client_type"
+                                   " where a.HY_ID = ? order by b.id"),
+                    {*key}})) {
         if (error)
-            *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return std::nullopt;
     }
     if (!q.next())

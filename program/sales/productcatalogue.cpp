@@ -37,8 +37,7 @@ QString refusal(const QString &column, const QString &box, const QString &typed,
 std::optional<bool> nameHeld(Db::Connection db, const QString &name)
 {
     Db::Query q(db);
-    q.setForwardOnly(true);
-    if (!Db::exec(q, {QStringLiteral("select product from product"), {}}))
+    if (!q.exec({QStringLiteral("select product from product"), {}}))
         return std::nullopt;
     const QString key = TextFold::nameKey(name);
     while (q.next()) {

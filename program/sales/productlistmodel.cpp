@@ -24,8 +24,7 @@ bool ProductListModel::setQuery(Db::Connection db, const BoundSql &sql)
     m_db = db;
     m_rows.clear();
     Db::Query q(db);
-    q.setForwardOnly(true);
-    const bool ok = Db::exec(q, sql);
+    const bool ok = q.exec(sql);
     while (ok && q.next())
         m_rows << rowOf(q);
     endResetModel();
@@ -97,7 +96,7 @@ bool ProductListModel::readRow(int row)
     BoundSql sql{QStringLiteral("select ") + ProductCatalogue::columns().join(QLatin1Char(','))
                      + QStringLiteral(" from product where id = ?"),
                  {keyAt(row)}};
-    if (!Db::exec(q, sql) || !q.next())
+    if (!q.exec(sql) || !q.next())
         return false;
     m_rows[row] = rowOf(q);
     return true;

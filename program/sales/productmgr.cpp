@@ -10,6 +10,7 @@
 #include "shared/ui/messages.h"
 #include "shared/ui/productpicktarget.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -131,7 +132,9 @@ void productmgr::addProduct()
     const ProductCatalogue::NewProduct product{text("product"), text("productNO"), text("productPrice"), text("Yfprice"),
                                                text("ProductDw"), description->toPlainText(), text("Jifen"), text("KCL"),
                                                text("InPrice")};
-    const ProductCatalogue::Added added = ProductCatalogue::add(Db::inUse(), product);
+    ProductCatalogue::Added added;
+    if (!UnsureSave::run(this, added, [&] { return ProductCatalogue::add(Db::inUse(), product); }))
+        return;
     using O = ProductCatalogue::Added::Outcome;
     switch (added.outcome) {
     case O::NameEmpty:

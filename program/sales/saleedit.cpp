@@ -24,7 +24,7 @@ Edited ended(Edited::Outcome outcome, const Result &why = {})
 
 QString readFailure(Db::Connection db, const Db::Query &q)
 {
-    return Db::readFailure(db, DbTrouble::driverText(q.lastError()));
+    return Db::readFailure(db, DbTrouble::said(q.lastError()));
 }
 
 // Nothing when the lines cannot be read: an edit saved from part of them
@@ -35,12 +35,12 @@ std::optional<QList<SaleLine>> storedLines(Db::Connection db, const QString &key
     // from the first catalogue product of that name, when there is one.
     Db::Query q(db);
     QList<SaleLine> lines;
-    if (!Db::exec(q, {QStringLiteral("select b.productname,"
-                                     " (select a.description from product a where a.product = b.productname"
-                                     " order by a.id limit 1),"
-                                     " b.price, b.Yfprice, b.num, b.jifen from SalesMX b"
-                                     " where b.indexflag = ? order by b.id"),
-                      {key}})) {
+    if (!q.exec({QStringLiteral("select b.productname,"
+                                " (select a.description from product a where a.product = b.productname"
+                                " order by a.id limit 1),"
+                                " b.price, b.Yfprice, b.num, b.jifen from SalesMX b"
+                                " where b.indexflag = ? order by b.id"),
+                 {key}})) {
         if (error)
             *error = readFailure(db, q);
         return std::nullopt;
@@ -58,9 +58,9 @@ std::optional<SaleEntry> load(Db::Connection db, qint64 saleId, QString *error)
 {
     Db::Query q(db);
     if (!db.isValid()
-        || !Db::exec(q, {QStringLiteral("select companyid, Sal_date, Sal_NO, Sal_ZJE, Sal_SKJE, Sal_ZHJE, Sal_CS, Sal_BZ,"
-                                        " indexflag, field1, field2, sal_gk from sales where Sal_ID = ?"),
-                         {saleId}})) {
+        || !q.exec({QStringLiteral("select companyid, Sal_date, Sal_NO, Sal_ZJE, Sal_SKJE, Sal_ZHJE, Sal_CS, Sal_BZ,"
+                                   " indexflag, field1, field2, sal_gk from sales where Sal_ID = ?"),
+                    {saleId}})) {
         if (error)
             *error = readFailure(db, q);
         return std::nullopt;
@@ -121,8 +121,8 @@ static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry,
 
     // Deleted meanwhile on another workstation: nothing is written.
     Db::Query record(db);
-    if (!Db::exec(record, {QStringLiteral("select indexflag, Sal_NO from sales where Sal_ID = ?"), {saleId}}))
-        return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed(), DbTrouble::driverText(record.lastError())));
+    if (!record.exec({QStringLiteral("select indexflag, Sal_NO from sales where Sal_ID = ?"), {saleId}}))
+        return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed(), DbTrouble::said(record.lastError())));
     if (!record.next())
         return ended(Edited::Outcome::Gone, Result::failed(Reason::recordGone()));
     QString key = storedText(record.value(0));

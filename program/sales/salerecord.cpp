@@ -50,7 +50,7 @@ RowValues lineRow(const SaleEntry &entry, const SaleLine &line, std::optional<do
 std::optional<Receipt::Member> receiptMember(Db::Connection db, qint64 memberId)
 {
     Db::Query q(db);
-    if (!Db::exec(q, {QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF from company where HY_ID = ?"), {memberId}})
+    if (!q.exec({QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF from company where HY_ID = ?"), {memberId}})
         || !q.next())
         return std::nullopt;
     return Receipt::Member{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), storedText(q.value(3)),

@@ -13,6 +13,7 @@
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/memberhandover.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -93,7 +94,10 @@ SalesAdd::SaveOutcome SalesAdd::save()
     entry.proposedNumber = m_proposedNumber;
     QString error;
     Db::Connection db = Db::inUse(&error);
-    const SaleSaved saved = SaleRecord::save(db, entry, appState().OperatorName, Clock::now());
+    SaleSaved saved;
+    if (!UnsureSave::run(this, saved,
+                         [&] { return SaleRecord::save(db, entry, appState().OperatorName, Clock::now()); }))
+        return SaveOutcome::Failed;
     switch (saved.outcome) {
     case SaleSaved::Outcome::NoMember:
         Messages::information(this, SaleRecord::noMemberMessage());

@@ -12,6 +12,7 @@
 #include "shared/data/notifier.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -140,7 +141,9 @@ SalesDetail::SaveOutcome SalesDetail::save()
     entry.loadedLines = m_loadedLines;
     QString error;
     Db::Connection db = Db::inUse(&error);
-    const SaleEdit::Edited edited = SaleEdit::save(db, m_saleId, entry, Clock::now());
+    SaleEdit::Edited edited;
+    if (!UnsureSave::run(this, edited, [&] { return SaleEdit::save(db, m_saleId, entry, Clock::now()); }))
+        return SaveOutcome::Failed;
     switch (edited.outcome) {
     case SaleEdit::Edited::Outcome::NoMember:
         Messages::information(this, SaleRecord::noMemberMessage());

@@ -44,8 +44,8 @@ struct Counter
 std::optional<Counter> read(Db::Connection db, std::optional<Result> &error)
 {
     Db::Query q(db);
-    if (!Db::exec(q, {QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}})) {
-        error = Result::failed(Reason::readFailed(), DbTrouble::driverText(q.lastError()));
+    if (!q.exec({QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}})) {
+        error = Result::failed(Reason::readFailed(), DbTrouble::said(q.lastError()));
         return std::nullopt;
     }
     if (!q.next())

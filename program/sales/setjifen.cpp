@@ -8,6 +8,7 @@
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,7 +86,9 @@ void SetJiFen::save()
     // The number, never the text typed.
     rules.yuanPerPoint = unit.number ? Convert::plainNumber(*unit.number) : QString();
     rules.occasion = findChild<QComboBox *>(QStringLiteral("Combo1"))->currentText();
-    const Result written = rules.write(Db::inUse());
+    Result written;
+    if (!UnsureSave::run(this, written, [&] { return rules.write(Db::inUse()); }))
+        return;
     if (!written) {
         Messages::saveFailed(this, written.error);
         return;

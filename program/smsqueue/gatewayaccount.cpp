@@ -27,7 +27,7 @@ Result update(Db::Connection db, const QString &assignments, QVariantList values
         return Result::failed(QStringLiteral("帐户记录不存在"));
     values << *id;
     Db::Query q(db);
-    if (!Db::exec(q, {QStringLiteral("update SMSSET set %1 where id = ?").arg(assignments), values}))
+    if (!q.exec({QStringLiteral("update SMSSET set %1 where id = ?").arg(assignments), values}))
         return Db::writeFailure(q);
     if (q.numRowsAffected() != 1)
         return Result::failed(Reason::recordGone());

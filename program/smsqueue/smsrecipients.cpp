@@ -62,10 +62,9 @@ QString withNumbers(const QString &box, const QStringList &mobiles)
 std::optional<QStringList> mobilesOf(Db::Connection db, const ListQuery &query, QString *error)
 {
     Db::Query q(db);
-    q.setForwardOnly(true);
-    if (!db.isValid() || !Db::exec(q, query.sql())) {
+    if (!db.isValid() || !q.exec(query.sql())) {
         if (error)
-            *error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
+            *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return std::nullopt;
     }
     const int mobile = q.record().indexOf(QStringLiteral("HY_Mobil"));

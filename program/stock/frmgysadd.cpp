@@ -8,6 +8,7 @@
 #include "shared/ui/formrecord.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
 
 frmGysAdd::frmGysAdd(QWidget *parent)
@@ -31,7 +32,9 @@ frmGysAdd::SaveOutcome frmGysAdd::save()
     }
     QString error;
     Db::Connection db = Db::inUse(&error);
-    const Result added = db.isValid() ? Suppliers::add(db, values) : Result::failed(Reason::noDatabase(), error);
+    Result added = Result::failed(Reason::noDatabase(), error);
+    if (db.isValid() && !UnsureSave::run(this, added, [&] { return Suppliers::add(db, values); }))
+        return SaveOutcome::Failed;
     if (!added) {
         Messages::saveFailed(this, added.error);
         return SaveOutcome::Failed;

@@ -9,6 +9,7 @@
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
 
 #include <QLineEdit>
@@ -85,8 +86,10 @@ frmGysEdit::SaveOutcome frmGysEdit::save()
     QString error;
     Db::Connection db = Db::inUse(&error);
     Result why = Result::failed(Reason::noDatabase(), error);
-    const Suppliers::Written written =
-        db.isValid() ? Suppliers::update(db, m_id, values, m_loaded, &why) : Suppliers::Written::Failed;
+    Suppliers::Written written = Suppliers::Written::Failed;
+    if (db.isValid()
+        && !UnsureSave::run(this, written, [&] { return Suppliers::update(db, m_id, values, m_loaded, &why); }))
+        return SaveOutcome::Failed;
     switch (written) {
     case Suppliers::Written::Gone:
         // Deleted on another workstation since it was loaded.

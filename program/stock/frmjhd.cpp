@@ -10,6 +10,7 @@
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/unsuresave.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -106,7 +107,9 @@ frmJHd::SaveOutcome frmJHd::save()
 
     QString error;
     Db::Connection db = Db::inUse(&error);
-    const PurchaseOrder::Saved saved = PurchaseOrder::save(db, entry);
+    PurchaseOrder::Saved saved;
+    if (!UnsureSave::run(this, saved, [&] { return PurchaseOrder::save(db, entry); }))
+        return SaveOutcome::Failed;
     switch (saved.outcome) {
     case PurchaseOrder::Outcome::Saved:
         break;

@@ -261,9 +261,9 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     // The supplier first: an order whose supplier is gone adds to no totals,
     // so it is not written at all.
     Db::Query supplier(db);
-    if (!Db::exec(supplier, {QStringLiteral("select GYS_ID, GYS_FKFS from GYS where GYS_MC = ? order by GYS_ID"),
-                             {entry.supplier}}))
-        return failed(Result::failed(Reason::readFailed(), DbTrouble::driverText(supplier.lastError())));
+    if (!supplier.exec({QStringLiteral("select GYS_ID, GYS_FKFS from GYS where GYS_MC = ? order by GYS_ID"),
+                        {entry.supplier}}))
+        return failed(Result::failed(Reason::readFailed(), DbTrouble::said(supplier.lastError())));
     if (!supplier.next())
         return refused(Outcome::SupplierGone);
     const qint64 supplierId = supplier.value(0).toLongLong();

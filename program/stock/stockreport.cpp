@@ -90,9 +90,8 @@ Report run(Db::Connection db, Kind kind, const QDate &from, const QDate &to)
         return report;
     }
     Db::Query q(db);
-    q.setForwardOnly(true);
-    if (!Db::exec(q, sql(kind, from, to))) {
-        report.error = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
+    if (!q.exec(sql(kind, from, to))) {
+        report.error = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return report;
     }
 

@@ -149,9 +149,9 @@ Result add(Db::Connection db, const FormValues &values)
 std::optional<QSqlRecord> read(Db::Connection db, qint64 id, QString *error)
 {
     Db::Query q(db);
-    if (!Db::exec(q, {QStringLiteral("select * from GYS where GYS_ID = ?"), {id}})) {
+    if (!q.exec({QStringLiteral("select * from GYS where GYS_ID = ?"), {id}})) {
         if (error)
-            *error = Result::failed(Reason::readFailed(), DbTrouble::driverText(q.lastError())).error;
+            *error = Result::failed(Reason::readFailed(), DbTrouble::said(q.lastError())).error;
         return std::nullopt;
     }
     if (!q.next())
@@ -174,8 +174,7 @@ QStringList names(Db::Connection db)
 {
     QStringList out;
     Db::Query q(db);
-    q.setForwardOnly(true);
-    if (!Db::exec(q, {QStringLiteral("select GYS_MC from GYS order by GYS_ID"), {}}))
+    if (!q.exec({QStringLiteral("select GYS_MC from GYS order by GYS_ID"), {}}))
         return out;
     while (q.next())
         out << q.value(0).toString();

@@ -293,7 +293,7 @@ private slots:
                                   ? QStringLiteral("查找的位置：联网设置中的服务器地址“%1”").arg(workPath)
                                   : QStringLiteral("查找的位置：数据库服务器 ") + ServerAddress::parse(workPath)->text());
         QVERIFY2(lines.at(2).startsWith(QStringLiteral("原因：") + DbTrouble::reason(kind)), qPrintable(lines.at(2)));
-        // The driver's own text once, in brackets, and never a password.
+        // What the server said once, in brackets, and never a password.
         QVERIFY(lines.at(2).count(QStringLiteral("（")) <= 1);
         QVERIFY(!box.text.contains(QLatin1String("wrong")) && !box.text.contains(secret));
         QVERIFY(box.text.endsWith(QStringLiteral("现在打开“联网设置”吗？")));

@@ -23,7 +23,7 @@ class TestDateSearch : public QObject
     QStringList numbers(const BoundSql &sql)
     {
         Db::Query q(db);
-        if (!Db::exec(q, sql))
+        if (!q.exec(sql))
             return {QStringLiteral("<failed>")};
         QStringList out;
         while (q.next())

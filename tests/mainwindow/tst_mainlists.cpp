@@ -43,7 +43,7 @@ class TestMainLists : public QObject
     QStringList rows(ListMode mode, const ListQuery &query)
     {
         Db::Query q(db);
-        if (!Db::exec(q, query.sql()))
+        if (!q.exec(query.sql()))
             return {QStringLiteral("<failed>")};
         QStringList out;
         while (q.next()) {
@@ -134,7 +134,7 @@ private slots:
         QFETCH(ListMode, mode);
         QFETCH(QString, key);
         Db::Query q(db);
-        QVERIFY(Db::exec(q, ListQueries::list(mode, TestEnvironment::rights("1"), "anna").sql()));
+        QVERIFY(q.exec(ListQueries::list(mode, TestEnvironment::rights("1"), "anna").sql()));
         QCOMPARE(q.record().count(), ListModes::columns(mode).size());
         // A server names the columns in lower case.
         QCOMPARE(q.record().fieldName(0).toLower(), key.toLower());

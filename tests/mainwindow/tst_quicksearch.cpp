@@ -87,7 +87,7 @@ class TestQuickSearch : public QObject
     QStringList labels(ListMode mode, const ListQuery &query)
     {
         Db::Query q(shop.db());
-        if (!Db::exec(q, query.sql()))
+        if (!q.exec(query.sql()))
             return {QStringLiteral("<failed>")};
         QStringList out;
         while (q.next())

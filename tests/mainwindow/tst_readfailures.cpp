@@ -189,8 +189,10 @@ private slots:
     void savesOnAServerThatWentAwaySayWhyOnce_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<QString>("said");
-        QTest::newRow("session ended") << "session" << QStringLiteral("保存失败：") + DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
+        QTest::addColumn<QString>("said"); // empty: saved
+        // A session the server ended is found gone before the save wrote
+        // anything: the save opens another and goes through.
+        QTest::newRow("session ended") << "session" << QString();
         QTest::newRow("no longer answers")
             << "port" << QStringLiteral("保存失败：数据库无法打开，") + DbTrouble::reason(DbTrouble::Kind::NoAnswer);
     }
@@ -212,20 +214,19 @@ private slots:
         Kit::click(dialog, QStringLiteral("command1"));
         QCOMPARE(env.messages().shown().size(), 1);
         const QString text = env.messages().last().text;
+        if (said.isEmpty()) {
+            QCOMPARE(text, QStringLiteral("会员资料输入成功！"));
+            QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from company where HY_XM = '王五'"), {}})->toInt(), 1);
+            return;
+        }
         QVERIFY2(text.startsWith(said + QStringLiteral("（")), qPrintable(text));
         QCOMPARE(text.count(QStringLiteral("（")), 1);
         QVERIFY(text.count(QStringLiteral("数据库无法打开")) <= 1);
         QVERIFY2(!text.contains(QStringLiteral("()")) && !text.contains(QStringLiteral("（）")), qPrintable(text));
         QVERIFY(WindowRegistry::isOpen<frmCustAdd>());
-        if (how == QLatin1String("session")) {
-            // The server is there: saving again goes through.
-            Kit::click(dialog, QStringLiteral("command1"));
-            QCOMPARE(env.messages().last().text, QStringLiteral("会员资料输入成功！"));
-            QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from company where HY_XM = '王五'"), {}})->toInt(), 1);
-        }
     }
 
-    // The operators' saves say why too, and the driver's text never ends
+    // The operators' saves say why too, and what the database said never ends
     // in the empty brackets of a state the lost server never gave.
     void operatorSavesOnAServerThatWentAwaySayWhy_data()
     {

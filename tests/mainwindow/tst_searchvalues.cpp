@@ -129,7 +129,7 @@ private slots:
             QuickSearch::search(mode, field, op, value, TestEnvironment::rights("1"), QStringLiteral("anna"));
         QCOMPARE(outcome.problem, QuickSearch::Problem::None);
         Db::Query q(shop.db());
-        QVERIFY2(Db::exec(q, outcome.query.sql()), qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(outcome.query.sql()), qPrintable(q.lastError().text()));
         QStringList labels;
         while (q.next())
             labels << q.value(labelColumn(mode)).toString();

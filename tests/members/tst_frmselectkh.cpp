@@ -48,7 +48,7 @@ QStringList namesOf(Db::Connection db, const ListQuery &query)
 {
     Db::Query q(db);
     QStringList out;
-    if (!Db::exec(q, query.sql()))
+    if (!q.exec(query.sql()))
         return {QStringLiteral("<query failed>")};
     while (q.next())
         out << q.value(2).toString();

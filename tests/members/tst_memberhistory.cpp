@@ -232,7 +232,7 @@ private slots:
             insert(db, QStringLiteral("CL_Cidlist"), {{"DateTime", QStringLiteral("2026-05-01 10:%1:00").arg(i % 60, 2, 10, QLatin1Char('0'))},
                                                       {"CallerID", callers.at(i)}});
         Db::Query before(db);
-        QVERIFY(Db::exec(before, {QStringLiteral("select ID from CL_Cidlist where CallerID <> '' and ")
+        QVERIFY(before.exec({QStringLiteral("select ID from CL_Cidlist where CallerID <> '' and ")
                                       + Dialect::contains(Dialect::of(db), QStringLiteral("?"), QStringLiteral("CallerID"))
                                       + QStringLiteral(" order by ID desc"),
                                   {text}}));

@@ -31,7 +31,7 @@ qint64 insertMember(Db::Connection db, const FormValues &values, const QString &
 QSqlRecord memberRow(Db::Connection db, qint64 id)
 {
     Db::Query q(db);
-    if (!Db::exec(q, {QStringLiteral("select * from company where HY_ID = ?"), {id}}) || !q.next())
+    if (!q.exec({QStringLiteral("select * from company where HY_ID = ?"), {id}}) || !q.next())
         return {};
     return q.record();
 }

@@ -208,7 +208,7 @@ private slots:
                                        {QLatin1Char('%') + filter + QLatin1Char('%'), QLatin1Char('%') + filter + QLatin1Char('%')}};
         joined = joined + QStringLiteral(" order by b.Sal_ID desc");
         Db::Query q(db);
-        QVERIFY(Db::exec(q, joined));
+        QVERIFY(q.exec(joined));
         QList<QVariantList> rows;
         while (q.next()) {
             QVariantList row;

@@ -77,7 +77,7 @@ inline QVariant value(Db::Connection db, const QString &sql, const QVariantList 
 inline QSqlRecord row(Db::Connection db, const QString &sql, const QVariantList &values = {})
 {
     Db::Query q(db);
-    if (!Db::exec(q, {sql, values}) || !q.next())
+    if (!q.exec({sql, values}) || !q.next())
         return {};
     return q.record();
 }

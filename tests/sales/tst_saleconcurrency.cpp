@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(m.value(2).toDouble(), 1000.0 + (2 - 1) * sales); // 20 / 10 earned, 1 used
         QStringList numbers;
         Db::Query q(db);
-        QVERIFY(Db::exec(q, {QStringLiteral("select Sal_NO from sales order by Sal_NO"), {}}));
+        QVERIFY(q.exec({QStringLiteral("select Sal_NO from sales order by Sal_NO"), {}}));
         while (q.next())
             numbers << q.value(0).toString();
         // Every sale its own number, as the database compares them too.

@@ -41,7 +41,7 @@ struct Untouched
         for (int i = 0; i < m.count(); ++i)
             u.member << m.value(i);
         Db::Query q(db);
-        Db::exec(q, {QStringLiteral("select kcl from product order by id"), {}});
+        q.exec({QStringLiteral("select kcl from product order by id"), {}});
         while (q.next())
             u.stock << q.value(0);
         u.counter = value(db, QStringLiteral("select LSH from JSQ"));
@@ -55,9 +55,9 @@ struct Untouched
 QStringList storedLines(Db::Connection db, const QString &key)
 {
     Db::Query q(db);
-    Db::exec(q, {QStringLiteral("select productname, num, price, unitprice, companyid, salesdate from SalesMX"
-                                " where indexflag = ? order by id"),
-                 {key}});
+    q.exec({QStringLiteral("select productname, num, price, unitprice, companyid, salesdate from SalesMX"
+                           " where indexflag = ? order by id"),
+            {key}});
     QStringList out;
     while (q.next())
         out << QStringLiteral("%1 %2x%3=%4 m%5 %6")
@@ -154,7 +154,7 @@ private slots:
         const QVariantList oldIds = [this] {
             QVariantList ids;
             Db::Query q(db);
-            Db::exec(q, {QStringLiteral("select id from SalesMX"), {}});
+            q.exec({QStringLiteral("select id from SalesMX"), {}});
             while (q.next())
                 ids << q.value(0);
             return ids;
@@ -196,7 +196,7 @@ private slots:
                  (QStringList{"咖啡 3x12=27 m%1 2026-06-01", "茶 5x8=27 m%1 2026-06-01", "咖啡 1.5x12=13.5 m%1 2026-06-01"}
                       .replaceInStrings(QStringLiteral("%1"), QString::number(other))));
         Db::Query ids(db);
-        Db::exec(ids, {QStringLiteral("select id from SalesMX"), {}});
+        ids.exec({QStringLiteral("select id from SalesMX"), {}});
         while (ids.next())
             QVERIFY(!oldIds.contains(ids.value(0)));
 
@@ -226,7 +226,7 @@ private slots:
         e.discountRate = QStringLiteral("85");
         QCOMPARE(SaleEdit::save(db, sale, e, moment).outcome, SaleEdit::Edited::Outcome::Saved);
         Db::Query q(db);
-        QVERIFY(Db::exec(q, {QStringLiteral("select num from SalesMX where indexflag = ? order by id"), {key}}));
+        QVERIFY(q.exec({QStringLiteral("select num from SalesMX where indexflag = ? order by id"), {key}}));
         QVariantList quantities;
         while (q.next())
             quantities << q.value(0);
@@ -259,7 +259,7 @@ private slots:
         }
         QCOMPARE(SaleEdit::save(db, sale, e, moment).outcome, SaleEdit::Edited::Outcome::Saved);
         Db::Query q(db);
-        Db::exec(q, {QStringLiteral("select num from SalesMX where indexflag = ? order by id"), {key}});
+        q.exec({QStringLiteral("select num from SalesMX where indexflag = ? order by id"), {key}});
         QStringList saved;
         while (q.next())
             saved << q.value(0).toString();

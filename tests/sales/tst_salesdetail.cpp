@@ -57,7 +57,7 @@ SalesDetail *openOn(qint64 sale)
 QStringList storedLines(Db::Connection db)
 {
     Db::Query q(db);
-    Db::exec(q, {QStringLiteral("select productname, num from SalesMX order by id"), {}});
+    q.exec({QStringLiteral("select productname, num from SalesMX order by id"), {}});
     QStringList out;
     while (q.next())
         out << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();

@@ -515,7 +515,8 @@ private slots:
         TestEnvironment env;
         Db::Connection db = env.scratchDatabase(TestEngines::current(), {sample});
         QVERIFY(Db::run(db, {QStringLiteral("insert into sample (day) values (?)"), {value}}));
-        const auto n = Db::scalar(db, {QStringLiteral("select count(*) from sample where ") + Db::isDateSql(db, QStringLiteral("day")), {}});
+        const QString storedDate = Dialect::isDate(Dialect::of(db), QStringLiteral("day"));
+        const auto n = Db::scalar(db, {QStringLiteral("select count(*) from sample where ") + storedDate, {}});
         QCOMPARE(n->toInt(), isDate ? 1 : 0);
     }
 };

@@ -1,5 +1,5 @@
 // Database trouble said plainly: a database that cannot be opened names the
-// kind of trouble once, the driver's text at most once in brackets; a missing
+// kind of trouble once, what the database said at most once in brackets; a missing
 // or empty file is reported, never filled afresh, unless it is a new data
 // folder's; a read that fails says "读取数据失败"; a server connection lost
 // while the program runs is made again at its next use.
@@ -285,8 +285,8 @@ private slots:
             QVERIFY(endSessions());
         }
         Db::Query q(db);
-        QVERIFY(!Db::exec(q, {QStringLiteral("select HY_ID from company where HY_NO = ?"), {QStringLiteral("1")}}));
-        const QString said = Db::readFailure(db, DbTrouble::driverText(q.lastError()));
+        QVERIFY(!q.exec({QStringLiteral("select HY_ID from company where HY_NO = ?"), {QStringLiteral("1")}}));
+        const QString said = Db::readFailure(db, DbTrouble::said(q.lastError()));
         QVERIFY2(said.startsWith(QStringLiteral("读取数据失败：") + reason), qPrintable(said));
         QVERIFY2(said.count(QStringLiteral("（")) <= 1, qPrintable(said));
 

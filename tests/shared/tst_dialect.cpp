@@ -35,7 +35,7 @@ class TestDialect : public QObject
             || !Db::run(db, {QStringLiteral("insert into probe (%1) values (?)").arg(column), {stored}}))
             return QStringLiteral("<not stored>");
         Db::Query q(db);
-        if (!Db::exec(q, {QStringLiteral("select ") + expr + QStringLiteral(" from probe"), values}) || !q.next())
+        if (!q.exec({QStringLiteral("select ") + expr + QStringLiteral(" from probe"), values}) || !q.next())
             return QStringLiteral("<failed>");
         return q.value(0);
     }

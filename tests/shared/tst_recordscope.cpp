@@ -26,7 +26,7 @@ class TestRecordScope : public QObject
     QStringList list(const BoundSql &sql)
     {
         Db::Query q(db);
-        if (!Db::exec(q, sql))
+        if (!q.exec(sql))
             return {QStringLiteral("<failed>")};
         QStringList out;
         while (q.next())

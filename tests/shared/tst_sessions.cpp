@@ -1,6 +1,7 @@
 #include "shared/data/database.h"
 #include "shared/data/rowreader.h"
 #include "shared/data/rowvalues.h"
+#include "shared/data/serveraddress.h"
 #include "shared/data/serversession.h"
 
 #include "support/testengines.h"
@@ -9,6 +10,41 @@
 
 #include <QDate>
 #include <QTest>
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace {
+
+// Another counter's session, opened and driven directly.
+struct OtherCounter
+{
+    explicit OtherCounter(const QString &address)
+        : connection(PQconnectdb(ServerAddress::parse(address)->conninfo().toUtf8().constData()))
+    {
+    }
+    ~OtherCounter() { PQfinish(connection); }
+    bool run(const char *sql)
+    {
+        PGresult *r = PQexec(connection, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        if (!ok)
+            qWarning("%s", PQerrorMessage(connection));
+        PQclear(r);
+        return ok;
+    }
+    // Sent without waiting for the answer; the server runs it meanwhile.
+    bool send(const char *sql) { return PQsendQuery(connection, sql) == 1; }
+    void drain()
+    {
+        while (PGresult *r = PQgetResult(connection))
+            PQclear(r);
+    }
+    pg_conn *connection;
+};
+
+} // namespace
 
 // The sessions the program opens itself: the same rules for binding and
 // reading values on both engines, and a transaction that belongs to the
@@ -60,6 +96,15 @@ class TestSessions : public QObject
     }
 
     static QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
+
+    // The same value, no value where none is expected and a value (an empty
+    // text too) where one is: a null text and '' compare equal otherwise.
+    static void sameValue(const QVariant &read, const QVariant &expected)
+    {
+        QCOMPARE(read.isNull(), expected.isNull());
+        QCOMPARE(read.typeId(), expected.typeId());
+        QCOMPARE(read, expected);
+    }
 
 private slots:
     void placeholdersNumbered_data()
@@ -151,13 +196,13 @@ private slots:
         QFETCH(QVariant, expected);
         const QList<QVariant> read = cells({QStringLiteral("select ") + expression, values});
         QCOMPARE(read.size(), 1);
-        QCOMPARE(read.first().typeId(), expected.typeId());
-        QCOMPARE(read.first(), expected);
+        sameValue(read.first(), expected);
         // A single value and a query's value are read the same way.
         Db::Query q(db);
         QVERIFY(q.exec({QStringLiteral("select ") + expression, values}) && q.next());
-        QCOMPARE(q.value(0), expected);
-        QCOMPARE(Db::scalar(db, {QStringLiteral("select ") + expression, values}).value_or(QVariant()), expected);
+        QCOMPARE(q.isNull(0), expected.isNull());
+        sameValue(q.value(0), expected);
+        sameValue(Db::scalar(db, {QStringLiteral("select ") + expression, values}).value_or(QVariant()), expected);
     }
 
     // What a save stores, typed into a box or computed, read back the same on
@@ -178,7 +223,10 @@ private slots:
             QVariant expected;
         };
         const QList<Case> cases = {
-            {"null text", "t", false, QString(), nullText()},
+            // A box's text is a text, a null one too; a value no box gave is none.
+            {"null text", "t", false, QString(), QStringLiteral("")},
+            {"no value for a text", "t", false, QVariant(), nullText()},
+            {"no value for a number", "n", false, QVariant(), nullText()},
             {"empty text", "t", false, QStringLiteral(""), QStringLiteral("")},
             {"empty box", "t", true, QStringLiteral(""), QStringLiteral("")},
             {"text with blanks", "t", true, QStringLiteral(" 张三 "), QStringLiteral(" 张三 ")},
@@ -224,19 +272,25 @@ private slots:
         QVERIFY(inserted.newId > 0);
         Db::Query q(db);
         QVERIFY(q.exec({QStringLiteral("select %1 from kinds where id = ?").arg(column), {inserted.newId}}) && q.next());
-        QCOMPARE(q.value(0).typeId(), expected.typeId());
-        QCOMPARE(q.value(0), expected);
+        QCOMPARE(q.isNull(0), expected.isNull());
+        sameValue(q.value(0), expected);
+        // The database itself tells no value from an empty text.
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from kinds where id = ? and %1 is null").arg(column),
+                                 {inserted.newId}})
+                     .value_or(-1)
+                     .toInt(),
+                 expected.isNull() ? 1 : 0);
         // An update stores it the same way.
         QVERIFY(Db::run(db, {QStringLiteral("update kinds set %1 = 'other' where id = ?").arg(column == QLatin1String("t") ? column : QStringLiteral("t")), {inserted.newId}}));
-        if (typed) {
-            RowValues again(table);
+        RowValues again(table);
+        if (typed)
             again.setText(column, value.toString());
-            QVERIFY(Db::run(db, again.updateSql({QStringLiteral("id = ?"), {inserted.newId}})));
-        } else {
-            QVERIFY(Db::run(db, {QStringLiteral("update kinds set %1 = ? where id = ?").arg(column), {value, inserted.newId}}));
-        }
-        QCOMPARE(Db::scalar(db, {QStringLiteral("select %1 from kinds where id = ?").arg(column), {inserted.newId}}).value_or(QVariant()),
-                 expected);
+        else
+            again.setValue(column, value);
+        QVERIFY(Db::run(db, again.updateSql({QStringLiteral("id = ?"), {inserted.newId}})));
+        sameValue(Db::scalar(db, {QStringLiteral("select %1 from kinds where id = ?").arg(column), {inserted.newId}})
+                      .value_or(QVariant()),
+                  expected);
     }
 
     // Bytes that are no text would be stored changed by one engine and
@@ -320,6 +374,103 @@ private slots:
         QVERIFY2(whole.exec({QStringLiteral("select * from kinds where id = ?"), {1}}) && whole.next(),
                  qPrintable(whole.lastError().text()));
         QCOMPARE(whole.record().count(), columns + 1);
+    }
+
+    // A statement prepared before the server's state changed under it runs
+    // after the change: at once outside a transaction; inside one, the
+    // transaction fails with the server's reason and its next try runs.
+    void serverStatementRunsAfterItsPreparedStateChanged_data()
+    {
+        QTest::addColumn<QString>("change");  // made on another session, else on this one
+        QTest::addColumn<QString>("changeBack");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QVariant>("changed"); // what the statement reads after the change
+        QTest::newRow("a column changes its type")
+            << "alter table kinds alter column n type text" << "alter table kinds alter column n type bigint using n::bigint"
+            << true << "cached plan must not change result type" << QVariant(QStringLiteral("7"));
+        QTest::newRow("the prepared statements are gone")
+            << "deallocate all" << "deallocate all" << false << "does not exist" << QVariant(qlonglong(7));
+    }
+    void serverStatementRunsAfterItsPreparedStateChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, changeBack);
+        QFETCH(bool, elsewhere);
+        QFETCH(QString, reason);
+        QFETCH(QVariant, changed);
+        QVERIFY(Db::run(db, {QStringLiteral("insert into kinds (t, n) values ('a', 7)"), {}}));
+        const BoundSql read{QStringLiteral("select n from kinds where t = ?"), {QStringLiteral("a")}};
+        QCOMPARE(Db::scalar(db, read).value_or(QVariant()), QVariant(qlonglong(7)));
+        const Db::Connection other = db.another();
+        const Db::Connection &changing = elsewhere ? other : db;
+
+        QVERIFY(Db::run(changing, {change, {}}));
+        QCOMPARE(Db::scalar(db, read).value_or(QVariant()), changed);
+
+        QVERIFY(Db::run(changing, {changeBack, {}}));
+        {
+            Db::Transaction transaction(db);
+            QVERIFY(transaction.isActive());
+            Db::Query q(db);
+            QVERIFY(!q.exec(read));
+            QVERIFY2(q.lastError().text().contains(reason), qPrintable(q.lastError().text()));
+            QVERIFY(db.isOpen());
+        }
+        {
+            Db::Transaction transaction(db);
+            QCOMPARE(Db::scalar(db, read).value_or(QVariant()), QVariant(qlonglong(7)));
+            QVERIFY(transaction.commit());
+        }
+    }
+
+    // Whether a transaction that wrote a commit key was stored, asked on
+    // another session: after its end, and while it is still open, waiting
+    // for its end as long as a lock is waited for.
+    void serverFindsOutWhetherACommitWasStored_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("committed") << "committed" << int(Db::Stored::Yes);
+        QTest::newRow("rolled back") << "rolled back" << int(Db::Stored::No);
+        QTest::newRow("committed while asked") << "committed while asked" << int(Db::Stored::Yes);
+        QTest::newRow("ended by the server while asked") << "ended while asked" << int(Db::Stored::No);
+        QTest::newRow("open longer than a lock is waited for") << "open" << int(Db::Stored::Unknown);
+    }
+    void serverFindsOutWhetherACommitWasStored()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, stored);
+        {
+            // The first transaction on a database makes the table of keys.
+            Db::Transaction first(db);
+            QVERIFY(first.isActive());
+        }
+        OtherCounter counter(db.location());
+        QCOMPARE(PQstatus(counter.connection), CONNECTION_OK);
+        if (how == QLatin1String("ended while asked"))
+            QVERIFY(counter.run("set idle_in_transaction_session_timeout = 1000"));
+        QVERIFY(counter.run("begin"));
+        QVERIFY(counter.run("insert into kinds (t) values ('sold')"));
+        QVERIFY(counter.run("insert into commitkeys (commitkey) values ('k1')"));
+        if (how == QLatin1String("committed"))
+            QVERIFY(counter.run("commit"));
+        else if (how == QLatin1String("rolled back"))
+            QVERIFY(counter.run("rollback"));
+        else if (how == QLatin1String("committed while asked"))
+            QVERIFY(counter.send("select pg_sleep(1); commit"));
+
+        QSqlError why;
+        QCOMPARE(int(db.stored(QStringLiteral("k1"), &why)), stored);
+        if (stored == int(Db::Stored::Unknown))
+            QCOMPARE(why.nativeErrorCode(), QStringLiteral("55P03"));
+        counter.drain();
+        if (how == QLatin1String("open"))
+            QVERIFY(counter.run("rollback"));
+        // Asking keeps nothing.
+        QCOMPARE(rowsIn(QStringLiteral("kinds")), stored == int(Db::Stored::Yes) ? 1 : 0);
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from commitkeys where commitkey = 'k1'"), {}}).value_or(-1).toInt(),
+                 stored == int(Db::Stored::Yes) ? 1 : 0);
     }
 
     // The session a transaction began on is lost after its first write:

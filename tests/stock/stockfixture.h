@@ -63,7 +63,7 @@ inline QList<QSqlRecord> rows(Db::Connection db, const QString &sql, const QVari
 {
     QList<QSqlRecord> out;
     Db::Query q(db);
-    if (!Db::exec(q, {sql, values}))
+    if (!q.exec({sql, values}))
         return out;
     while (q.next())
         out << q.record();

@@ -44,7 +44,7 @@ bool addNumberedMembers(Db::Connection db, int count)
 QSqlRecord row(Db::Connection db, const QString &table, qint64 id, const QString &key)
 {
     Db::Query q(db);
-    if (!Db::exec(q, {QStringLiteral("select * from %1 where %2 = ?").arg(table, key), {id}}) || !q.next())
+    if (!q.exec({QStringLiteral("select * from %1 where %2 = ?").arg(table, key), {id}}) || !q.next())
         return {};
     return q.record();
 }

@@ -1,24 +1,152 @@
 // Forwards every TCP connection it takes at <address> <port> to the Unix
 // socket <path>: the test server, reached over a network path a test can cut.
 //
-// usage: tcptounix <address> <port> <unix socket>
+// usage: tcptounix <address> <port> <unix socket> [<link>]
+//
+// A line on its standard input arms it for the next COMMIT a program sends:
+// it passes the COMMIT on to the server, then the path fails before the
+// server's answer comes back, as a real network can at exactly that moment:
+//   drop   the connection to the program is closed (a router that resets it);
+//   cut    the link <link> goes down (a cable pulled): nothing more passes
+//          either way, and the program hears nothing at all.
+// It answers "armed" and, when the path has failed, "dropped" or "cut".
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QtEndian>
 
 #include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+enum class Failure { None, Drop, Cut };
+
+Failure armed = Failure::None;
+QString linkName;
+
+void say(const char *what)
+{
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+}
+
+// Reads what a program sends to the server, message by message, to find the
+// end of the first COMMIT once armed: the Sync after it (the extended
+// protocol), or the simple query itself.
+class ProgramMessages
+{
+public:
+    // Takes the next bytes; how many of them end with an armed COMMIT, or -1
+    // when they hold the end of none.
+    qsizetype take(const QByteArray &bytes)
+    {
+        const qsizetype earlier = m_bytes.size(); // bytes of messages not yet whole
+        m_bytes += bytes;
+        qsizetype at = 0;
+        qsizetype commitEnd = -1;
+        while (commitEnd < 0) {
+            const bool typed = m_started;
+            const qsizetype header = typed ? 5 : 4;
+            if (at + header > m_bytes.size())
+                break;
+            const qint32 length = qFromBigEndian<qint32>(m_bytes.constData() + at + (typed ? 1 : 0));
+            const qsizetype end = at + (typed ? 1 : 0) + length;
+            if (length < 4 || end > m_bytes.size())
+                break;
+            bool commitEnds = false;
+            if (!typed) {
+                // The SSL and GSS requests come before the startup message.
+                const qint32 code = length >= 8 ? qFromBigEndian<qint32>(m_bytes.constData() + at + 4) : 0;
+                m_started = code == 196608; // protocol 3.0
+            } else {
+                const char type = m_bytes.at(at);
+                const QByteArray body = m_bytes.mid(at + 5, end - at - 5);
+                if (type == 'Q') {
+                    commitEnds = isCommit(body);
+                } else if (type == 'P') {
+                    m_commit = isCommit(body.mid(body.indexOf('\0') + 1));
+                } else if (type == 'S') {
+                    commitEnds = m_commit;
+                    m_commit = false;
+                }
+            }
+            at = end;
+            if (commitEnds && armed != Failure::None)
+                commitEnd = at - earlier;
+        }
+        m_bytes.remove(0, at);
+        return commitEnd;
+    }
+
+private:
+    static bool isCommit(const QByteArray &text)
+    {
+        return QByteArray(text.constData()).trimmed().compare("COMMIT", Qt::CaseInsensitive) == 0;
+    }
+
+    QByteArray m_bytes;     // the beginning of a message not yet whole
+    bool m_started = false; // past the startup message
+    bool m_commit = false;  // a COMMIT parsed, its Sync not yet come
+};
+
+void forward(QTcpSocket *outside, QLocalSocket *inside)
+{
+    auto *messages = new ProgramMessages;
+    QObject::connect(outside, &QObject::destroyed, [messages] { delete messages; });
+    QObject::connect(outside, &QTcpSocket::readyRead, inside, [outside, inside, messages] {
+        const QByteArray bytes = outside->readAll();
+        if (outside->property("failed").toBool())
+            return;
+        const qsizetype commitEnd = messages->take(bytes);
+        if (commitEnd < 0) {
+            inside->write(bytes);
+            return;
+        }
+        // The COMMIT reaches the server whole; nothing after it does, and
+        // nothing of the server's comes back.
+        inside->write(bytes.left(commitEnd));
+        if (!inside->flush() || inside->bytesToWrite() > 0)
+            inside->waitForBytesWritten(2000);
+        outside->setProperty("failed", true);
+        const Failure failure = armed;
+        armed = Failure::None;
+        if (failure == Failure::Drop) {
+            outside->abort();
+            say("dropped");
+        } else {
+            QProcess::execute(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), linkName, QStringLiteral("down")});
+            say("cut");
+        }
+    });
+    QObject::connect(inside, &QLocalSocket::readyRead, outside, [outside, inside] {
+        const QByteArray bytes = inside->readAll();
+        if (!outside->property("failed").toBool())
+            outside->write(bytes);
+    });
+    QObject::connect(outside, &QTcpSocket::disconnected, outside, &QObject::deleteLater);
+    QObject::connect(inside, &QLocalSocket::disconnected, outside, [outside] {
+        if (!outside->property("failed").toBool())
+            outside->disconnectFromHost();
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4) {
-        std::fprintf(stderr, "usage: tcptounix <address> <port> <unix socket>\n");
+    if (args.size() != 4 && args.size() != 5) {
+        std::fprintf(stderr, "usage: tcptounix <address> <port> <unix socket> [<link>]\n");
         return 2;
     }
     const QString socketPath = args.at(3);
+    linkName = args.value(4);
     QTcpServer server;
     if (!server.listen(QHostAddress(args.at(1)), quint16(args.at(2).toUInt()))) {
         std::fprintf(stderr, "tcptounix: %s\n", qPrintable(server.errorString()));
@@ -27,14 +155,24 @@ int main(int argc, char *argv[])
     QObject::connect(&server, &QTcpServer::newConnection, [&] {
         while (QTcpSocket *outside = server.nextPendingConnection()) {
             auto *inside = new QLocalSocket(outside);
-            QObject::connect(outside, &QTcpSocket::readyRead, inside, [outside, inside] { inside->write(outside->readAll()); });
-            QObject::connect(inside, &QLocalSocket::readyRead, outside, [outside, inside] { outside->write(inside->readAll()); });
-            QObject::connect(outside, &QTcpSocket::disconnected, outside, &QObject::deleteLater);
-            QObject::connect(inside, &QLocalSocket::disconnected, outside, &QTcpSocket::disconnectFromHost);
+            forward(outside, inside);
             inside->connectToServer(socketPath);
         }
     });
-    std::printf("listening\n");
-    std::fflush(stdout);
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+        char line[64] = {};
+        const ssize_t n = ::read(STDIN_FILENO, line, sizeof line - 1);
+        if (n <= 0) {
+            commands.setEnabled(false);
+            return;
+        }
+        const QByteArray command = QByteArray(line, n).trimmed();
+        if (command == "drop" || (command == "cut" && !linkName.isEmpty())) {
+            armed = command == "drop" ? Failure::Drop : Failure::Cut;
+            say("armed");
+        }
+    });
+    say("listening");
     return app.exec();
 }

@@ -44,7 +44,7 @@ BackgroundKeys::Outcome readByCursor(const Db::Connection &db, const ListQuery &
 {
     BackgroundKeys::Outcome out;
     const auto failed = [&](const QSqlError &error) {
-        out.error = DbTrouble::driverText(error);
+        out.error = DbTrouble::said(error);
         out.lost = isLost(db);
         return out;
     };
@@ -165,7 +165,7 @@ BackgroundKeys::Outcome readAside(const Db::Opener &opener, Dialect::Engine engi
     // Only reads: a file that is gone is never made anew.
     std::unique_ptr<Db::Session> session = opener(Db::Access::ReadOnly, &error);
     if (!session) {
-        out.error = DbTrouble::driverText(error);
+        out.error = DbTrouble::said(error);
         out.lost = engine == Dialect::Engine::Postgres;
         return out;
     }

@@ -28,7 +28,7 @@ public:
     {
         bool ok = false;
         std::vector<qint64> keys; // in the list's order
-        QString error;            // why not, as the driver said
+        QString error;            // why not, as the database said
         bool lost = false;        // the connection went away
     };
 

@@ -2,6 +2,7 @@
 
 #include "dbtrouble.h"
 #include "fieldrecord.h"
+#include "unsurecommits.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -20,6 +21,8 @@ struct Slot
     bool closed = false;
     QSqlError lastError;
     Attempt attempts;
+    bool wrote = false; // the open transaction wrote
+    enum class Keys { NotAsked, Ready, Missing } keys = Keys::NotAsked; // the server's table of commit keys
 };
 
 namespace {
@@ -69,6 +72,26 @@ bool isLostSession(Dialect::Engine engine, const QSqlError &error)
     return engine == Dialect::Engine::Postgres && error.isValid() && DbTrouble::connectionLost(error);
 }
 
+// Whether a statement writes rows: the program's writes begin so.
+bool writesRows(const QString &sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    for (const QLatin1String word : {QLatin1String("insert"), QLatin1String("update"), QLatin1String("delete")}) {
+        if (text.startsWith(word, Qt::CaseInsensitive)
+            && (text.size() == word.size() || text.at(word.size()).isSpace()))
+            return true;
+    }
+    return false;
+}
+
+// Whether a statement that writes, outside a transaction, is run in one of
+// its own: on a server, where its commit leaves a key; not for a reader's
+// connection, which has no way to open a session again and ask about it.
+bool standsAlone(const Slot &slot, const BoundSql &sql)
+{
+    return !slot.pinned && slot.engine == Dialect::Engine::Postgres && slot.opener && writesRows(sql.sql);
+}
+
 void noteFailure(Slot &slot, const QSqlError &error)
 {
     slot.lastError = error;
@@ -76,8 +99,6 @@ void noteFailure(Slot &slot, const QSqlError &error)
         ++slot.attempts.conflicts;
 }
 
-// The reason of a failed write: another workstation in the way, a server
-// that went away, or else `otherwise` (the database refusing it).
 // Opens the database of `slot` again, in place of its lost session.
 bool reopen(Slot &slot, QSqlError *error)
 {
@@ -224,6 +245,20 @@ Opener Connection::opener() const
     return m_slot ? m_slot->opener : Opener();
 }
 
+Stored Connection::stored(const QString &key, QSqlError *why) const
+{
+    QSqlError error = noDatabaseError();
+    Stored stored = Stored::Unknown;
+    if (isValid() && !m_slot->pinned) {
+        if (Session *session = sessionFor(*m_slot, &error))
+            stored = CommitKeys::ask(*session, key, &error);
+        m_slot->lastError = stored == Stored::Unknown ? error : QSqlError();
+    }
+    if (why)
+        *why = error;
+    return stored;
+}
+
 void Connection::interrupt() const
 {
     if (m_slot && m_slot->current)
@@ -297,6 +332,8 @@ Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink)
         return out;
     }
     Slot &slot = *db.m_slot;
+    if (standsAlone(slot, sql))
+        return Transaction::alone(db, sql, sink);
     Session *session = sessionFor(slot, &out.error);
     if (!session) {
         slot.lastError = out.error;
@@ -307,6 +344,8 @@ Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink)
     slot.lastError = out.error;
     if (!out.ok())
         noteFailure(slot, out.error);
+    if (slot.pinned && out.wrote)
+        slot.wrote = true;
     return out;
 }
 
@@ -413,11 +452,6 @@ QSqlRecord Query::record() const
 
 // ---- statements ----
 
-bool exec(Query &query, const BoundSql &sql)
-{
-    return query.exec(sql);
-}
-
 Result writeFailure(const Query &q)
 {
     return writeFailure(q.connection(), q.lastError());
@@ -437,7 +471,7 @@ QString writeReason(Dialect::Engine engine, const QSqlError &error, const QStrin
 
 Result writeFailure(const Connection &db, const QSqlError &error)
 {
-    return Result::failed(writeReason(db.engine(), error), DbTrouble::driverText(error));
+    return Result::failed(writeReason(db.engine(), error), DbTrouble::said(error));
 }
 
 Result run(const Connection &db, const BoundSql &sql)
@@ -458,11 +492,6 @@ std::optional<QVariant> scalar(const Connection &db, const BoundSql &sql)
     return first.value;
 }
 
-QString isDateSql(const Connection &db, const QString &column)
-{
-    return Dialect::isDate(db.engine(), column);
-}
-
 // ---- reads that failed ----
 
 QString whyReadFailed(const Connection &db, const QString &statementError, const QString &openError)
@@ -473,7 +502,7 @@ QString whyReadFailed(const Connection &db, const QString &statementError, const
     if (db.engine() == Dialect::Engine::Postgres) {
         // A lost session says so; nothing is asked of a server that may not answer.
         if (!db.isOpen() || isLostSession(db.engine(), db.lastError())) {
-            const QString said = statementError.isEmpty() ? DbTrouble::driverText(db.lastError()) : statementError;
+            const QString said = statementError.isEmpty() ? DbTrouble::said(db.lastError()) : statementError;
             return Result::failed(DbTrouble::reason(Kind::ConnectionLost), said.simplified()).error;
         }
         return Result::failed(QStringLiteral("数据库无法执行查询"), statementError.simplified()).error;
@@ -482,7 +511,7 @@ QString whyReadFailed(const Connection &db, const QString &statementError, const
     // statement that failed on its own.
     const Outcome probe = execute(db, {QStringLiteral("select count(*) from sqlite_master"), {}});
     if (!probe.ok())
-        return Result::failed(DbTrouble::reason(DbTrouble::ofFile(probe.error)), DbTrouble::driverText(probe.error)).error;
+        return Result::failed(DbTrouble::reason(DbTrouble::ofFile(probe.error)), DbTrouble::said(probe.error)).error;
     return Result::failed(QStringLiteral("数据库无法执行查询"), statementError.simplified()).error;
 }
 
@@ -528,6 +557,11 @@ bool Transaction::begin(Lock lock)
     // The session is the transaction's from here on, lost or not.
     m_session = slot.current;
     const bool sqlite = slot.engine == Dialect::Engine::Sqlite;
+    if (!sqlite && slot.keys == Slot::Keys::NotAsked) {
+        const bool ready = CommitKeys::prepare(*m_session);
+        if (ready || !m_session->isLost())
+            slot.keys = ready ? Slot::Keys::Ready : Slot::Keys::Missing;
+    }
     const QString sql = sqlite && lock == Lock::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
     Outcome out = m_session->run({sql, {}});
     if (out.ok() && !sqlite && lock == Lock::Immediate) {
@@ -545,6 +579,7 @@ bool Transaction::begin(Lock lock)
         return false;
     }
     slot.pinned = m_session;
+    slot.wrote = false;
     m_active = true;
     m_error = QSqlError();
     return true;
@@ -562,7 +597,7 @@ Result Transaction::failure() const
 {
     if (!m_db.isValid())
         return Result::failed(Reason::noDatabase());
-    return Result::failed(writeReason(m_db.engine(), m_error, Reason::noTransaction()), DbTrouble::driverText(m_error));
+    return Result::failed(writeReason(m_db.engine(), m_error, Reason::noTransaction()), DbTrouble::said(m_error));
 }
 
 Transaction::~Transaction()
@@ -582,20 +617,80 @@ void Transaction::rollback()
 Result Transaction::commit()
 {
     if (!m_active)
-        return Result::failed(Reason::noTransaction(), DbTrouble::driverText(m_error));
-    Slot &slot = *m_db.m_slot;
-    const Outcome out = m_session->run({QStringLiteral("COMMIT"), {}});
-    if (!out.ok()) {
-        noteFailure(slot, out.error);
-        // SQLite keeps a transaction whose commit waited in vain; it is rolled back.
-        if (!m_session->isLost())
-            m_session->run({QStringLiteral("ROLLBACK"), {}});
-        end();
-        return Result::failed(writeReason(slot.engine, out.error, Reason::commitFailed()), DbTrouble::driverText(out.error));
+        return Result::failed(Reason::noTransaction(), DbTrouble::said(m_error));
+    const Dialect::Engine engine = m_db.engine();
+    const Ending ending = finish();
+    const auto failure = [&] {
+        return Result::failed(writeReason(engine, ending.error, Reason::commitFailed()), DbTrouble::said(ending.error));
+    };
+    switch (ending.stored) {
+    case Stored::Yes: return Result::done();
+    case Stored::No: return failure();
+    case Stored::Unknown: break;
     }
+    return Result::unknownOutcome(failure(), ending.taken);
+}
+
+Transaction::Ending Transaction::finish()
+{
+    Slot &slot = *m_db.m_slot;
+    // The key goes in last, so that it is written once everything else was.
+    const QString key = slot.wrote && slot.keys == Slot::Keys::Ready ? CommitKeys::make() : QString();
+    Outcome out;
+    if (!key.isEmpty())
+        out = m_session->run(CommitKeys::written(key));
+    const bool commitSent = out.ok();
+    if (out.ok())
+        out = m_session->run({QStringLiteral("COMMIT"), {}});
+    if (out.ok()) {
+        end();
+        ++slot.attempts.commits;
+        return {Stored::Yes, {}, false};
+    }
+    noteFailure(slot, out.error);
+    const bool lost = m_session->isLost();
+    // SQLite keeps a transaction whose commit waited in vain; it is rolled back.
+    if (!lost)
+        m_session->run({QStringLiteral("ROLLBACK"), {}});
     end();
-    ++slot.attempts.commits;
-    return Result::done();
+    // A COMMIT that never went out stored nothing.
+    if (!lost || !commitSent || key.isEmpty())
+        return {Stored::No, out.error, false};
+
+    // It went out, and its answer was lost: found out on a new session.
+    const Stored stored = m_db.stored(key);
+    if (stored == Stored::Yes) {
+        ++slot.attempts.commits;
+        return {Stored::Yes, {}, false};
+    }
+    if (stored == Stored::No) {
+        slot.lastError = out.error;
+        return {Stored::No, out.error, false};
+    }
+    const QString reason =
+        Result::failed(writeReason(slot.engine, out.error, Reason::commitFailed()), DbTrouble::said(out.error)).error;
+    const bool taken = UnsureCommits::keep({m_db.location(), key, reason});
+    if (taken)
+        ++slot.attempts.commits;
+    slot.lastError = out.error;
+    return {Stored::Unknown, out.error, taken};
+}
+
+Outcome Transaction::alone(const Connection &db, const BoundSql &sql, RowSink *sink)
+{
+    Outcome out;
+    Transaction transaction(db);
+    if (!transaction.isActive()) {
+        out.error = transaction.m_error;
+        return out;
+    }
+    out = execute(db, sql, sink);
+    if (!out.ok())
+        return out;
+    const Ending ending = transaction.finish();
+    if (ending.stored == Stored::No || (ending.stored == Stored::Unknown && !ending.taken))
+        out.error = ending.error;
+    return out;
 }
 
 // ---- retries ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boundsql.h"
+#include "commitkeys.h"
 #include "dialect.h"
 #include "result.h"
 #include "session.h"
@@ -23,6 +24,13 @@
 // transaction keeps the session it began on: once that is lost, every
 // statement of the transaction and its commit fail, and nothing of it is
 // stored; no new session is opened for the database while it is open.
+//
+// On a server, a transaction that wrote also writes a key of its own (see
+// CommitKeys); a statement that writes outside a transaction runs in one of
+// its own for that. When the answer to its COMMIT is lost, whether it was
+// stored is found out at once on a new session: stored, it is done; not
+// stored, it failed; if the server cannot tell yet, the outcome is unknown
+// (see UnsureCommits).
 namespace Db {
 
 struct Slot;
@@ -46,7 +54,8 @@ public:
     QString databaseName() const;
     // Where it is: the file's absolute path, or the server's address.
     QString location() const;
-    // The tables, and a table's columns (as names without values).
+    // The tables that hold the data (not the commit keys), and a table's
+    // columns (as names without values).
     QStringList tables() const;
     QSqlRecord record(const QString &table) const;
     // What the last statement or the last attempt to open again that failed said.
@@ -54,6 +63,10 @@ public:
     // How to open a session of its own with the same database (a reader on
     // another thread); any thread may call it.
     Opener opener() const;
+    // Whether the transaction that wrote the commit key `key` is stored,
+    // asked on a sound session (opened again when lost; never inside a
+    // transaction); see CommitKeys::ask().
+    Stored stored(const QString &key, QSqlError *why = nullptr) const;
 
     bool operator==(const Connection &other) const { return m_slot == other.m_slot; }
 
@@ -70,9 +83,6 @@ public:
     // another workstation does, to a test); invalid, with the reason in
     // `error`, when it cannot be opened.
     Connection another(QSqlError *error = nullptr) const;
-    // Closes the connection registered under `key`; handles to it become invalid.
-    static void close(const QString &key);
-    static void closeAll();
 
     // From any thread: ends the statement running on it now (a server's
     // session is lost then).
@@ -80,6 +90,10 @@ public:
 
 private:
     explicit Connection(std::shared_ptr<Slot> slot);
+    // Closes the connection registered under `key`; handles to it become
+    // invalid. Db::close() and Db::closeAll() are the way to it.
+    static void close(const QString &key);
+    static void closeAll();
     // The session a statement would go to now, without opening one again;
     // null when there is none.
     Session *session() const;
@@ -88,6 +102,8 @@ private:
     friend class Transaction;
     friend Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink);
     friend struct Attempt attempt(const Connection &db);
+    friend void close(const QString &path);
+    friend void closeAll();
 };
 
 // Runs one statement on the connection's session; its rows go to `sink`.
@@ -127,9 +143,6 @@ public:
     void finish();
     const Connection &connection() const { return m_db; }
 
-    // Kept for the reading of old callers: every query reads forward.
-    void setForwardOnly(bool) {}
-
 private:
     QVariant cellAt(int column) const;
 
@@ -145,8 +158,6 @@ private:
     qint64 m_lastKey = 0;
 };
 
-// Runs `sql` on the query's connection.
-bool exec(Query &query, const BoundSql &sql);
 // Runs a statement that returns no rows; on failure the reason says why.
 Result run(const Connection &db, const BoundSql &sql);
 // The failure of a write run by exec(): another workstation in the way, a
@@ -161,9 +172,6 @@ QString writeReason(Dialect::Engine engine, const QSqlError &error, const QStrin
 Result insert(const Connection &db, const BoundSql &sql);
 // The first column of the first row, or nothing.
 std::optional<QVariant> scalar(const Connection &db, const BoundSql &sql);
-
-// The SQL for "this column holds a stored date" (yyyy-MM-dd text) in `db`.
-QString isDateSql(const Connection &db, const QString &column);
 
 // Why a read on `db` failed: a database that could not be opened
 // (`openError`, from Db::inUse), a connection or file that no longer
@@ -202,8 +210,20 @@ public:
     void rollback();
 
 private:
+    // How the commit ended: stored, not stored (`error` says why), or
+    // unknown (`error` why its answer was lost; `taken` by UnsureCommits).
+    struct Ending
+    {
+        Stored stored = Stored::No;
+        QSqlError error;
+        bool taken = false;
+    };
     bool begin(Lock lock);
+    Ending finish();
     void end();
+    // A statement that writes, outside a transaction, run in one of its own.
+    static Outcome alone(const Connection &db, const BoundSql &sql, RowSink *sink);
+    friend Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink);
 
     Connection m_db;
     std::shared_ptr<Session> m_session;

@@ -71,14 +71,14 @@ Connection openServer(const QString &text, const QList<TableDef> &tables, Create
     QSqlError error;
     std::unique_ptr<ServerSession> session = ServerSession::open(*address, &error);
     if (!session)
-        return failed(trouble, DbTrouble::ofServerLogin(*address, error), DbTrouble::driverText(error));
+        return failed(trouble, DbTrouble::ofServerLogin(*address, error), DbTrouble::said(error));
     Connection db = Connection::add(key, std::move(session), serverOpener(*address));
     noteKeys(tables);
     if (create == Create::Never && !Schema::hasAny(db, tables))
         return db; // a server without the tables gets them only when asked
     QString why;
     if (!Schema::ensure(db, tables, &why)) {
-        Connection::close(key);
+        close(key);
         return failed(trouble, Kind::NoTables, why);
     }
     return db;
@@ -99,7 +99,7 @@ Connection openFile(const QString &path, const QList<TableDef> &tables, Create c
     if (Connection db = Connection::registered(key); db.isValid()) {
         if (file.exists())
             return db;
-        Connection::close(key);
+        close(key);
     }
     const QString shown = QDir::toNativeSeparators(key);
     if (file.isDir())
@@ -121,17 +121,17 @@ Connection openFile(const QString &path, const QList<TableDef> &tables, Create c
     if (!empty) {
         const auto held = ShopFile::tablesIn(key, &error);
         if (!held)
-            return failed(trouble, fileTrouble(error), DbTrouble::driverText(error));
+            return failed(trouble, fileTrouble(error), DbTrouble::said(error));
         if (const auto refused = ShopFile::refusal(*held, tables))
             return failed(trouble, refused->kind, refused->detail);
     }
     std::unique_ptr<SqliteSession> session = SqliteSession::open(key, SqliteSession::Mode::ReadWrite, &error);
     if (!session)
         return failed(trouble, DbTrouble::ofFile(error) == Kind::Damaged ? Kind::Damaged : Kind::NoAccess,
-                      DbTrouble::driverText(error));
+                      DbTrouble::said(error));
     const Outcome first = session->run({QStringLiteral("select count(*) from sqlite_master"), {}});
     if (!first.ok())
-        return failed(trouble, fileTrouble(first.error), DbTrouble::driverText(first.error));
+        return failed(trouble, fileTrouble(first.error), DbTrouble::said(first.error));
     // A database the program writes, found at start rather than at the
     // first save.
     if (!tables.isEmpty() && session->isReadOnly())
@@ -140,7 +140,7 @@ Connection openFile(const QString &path, const QList<TableDef> &tables, Create c
     execute(db, {QStringLiteral("PRAGMA journal_mode=DELETE"), {}});
     noteKeys(tables);
     if (!Schema::ensure(db, tables, &why)) {
-        Connection::close(key);
+        close(key);
         return failed(trouble, Kind::NoTables, why);
     }
     if (empty)
@@ -208,8 +208,27 @@ bool reachable(const QString &address, QString *error)
     if (ServerSession::open(*parsed, &why))
         return true;
     if (error)
-        *error = DbTrouble::Trouble{DbTrouble::ofServerLogin(*parsed, why), DbTrouble::driverText(why)}.text();
+        *error = DbTrouble::Trouble{DbTrouble::ofServerLogin(*parsed, why), DbTrouble::said(why)}.text();
     return false;
+}
+
+Stored findOut(const UnsureCommit &commit, QString *why)
+{
+    // Asked where it is now, were it closed and opened again meanwhile.
+    QString openError;
+    const Connection db = open(commit.where, {}, Create::Never, &openError);
+    QSqlError error;
+    const Stored stored = db.isValid() ? db.stored(commit.key, &error) : Stored::Unknown;
+    if (stored != Stored::Unknown || !why)
+        return stored;
+    if (!db.isValid())
+        *why = openError;
+    // A lock waited for in vain: the server still holds that transaction open.
+    else if (error.nativeErrorCode() == QLatin1String("55P03"))
+        *why = Result::failed(QStringLiteral("服务器上那次保存还没有结束"), DbTrouble::said(error)).error;
+    else
+        *why = Result::failed(writeReason(db.engine(), error), DbTrouble::said(error)).error;
+    return stored;
 }
 
 bool isEmptyServer(const Connection &db)

@@ -5,6 +5,7 @@
 #include "dbtrouble.h"
 #include "result.h"
 #include "schema.h"
+#include "unsurecommits.h"
 
 #include <QString>
 #include <optional>
@@ -40,6 +41,11 @@ Connection local(DbTrouble::Trouble *trouble);
 
 // Whether the server database at `address` takes this machine's login.
 bool reachable(const QString &address, QString *error = nullptr);
+
+// Whether a commit whose outcome was unknown is stored, found out now on a
+// sound session with its database. Unknown, with why in `why`, while the
+// server cannot tell.
+Stored findOut(const UnsureCommit &commit, QString *why = nullptr);
 
 // Whether `db` is a server database that holds none of the main tables yet.
 bool isEmptyServer(const Connection &db);

@@ -183,7 +183,7 @@ private:
     Result failure(const Db::Query &q) const
     {
         return Result::failed(Db::writeReason(m_db.engine(), q.lastError()),
-                              m_table + QStringLiteral("：") + DbTrouble::driverText(q.lastError()));
+                              m_table + QStringLiteral("：") + DbTrouble::said(q.lastError()));
     }
 
     Db::Connection m_db;
@@ -398,7 +398,7 @@ Copied copy(Db::Connection source, Db::Connection target, const QList<TableDef> 
         const auto here = countRows(target, *copying.at(i));
         if (!there || !here) {
             const Db::Connection &failing = there ? target : source;
-            return failed(Result::failed(Reason::readFailed(), Db::whyReadFailed(failing, name + QStringLiteral("：") + DbTrouble::driverText(failing.lastError()))));
+            return failed(Result::failed(Reason::readFailed(), Db::whyReadFailed(failing, name + QStringLiteral("：") + DbTrouble::said(failing.lastError()))));
         }
         if (*there != *here || *here != out.tables.at(i).rows)
             return failed(Result::failed(countsDiffer(), QStringLiteral("%1：本机 %2 行，复制了 %3 行").arg(name).arg(*there).arg(*here)));

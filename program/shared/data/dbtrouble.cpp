@@ -123,13 +123,10 @@ QString Trouble::text() const
     return Result::failed(Reason::noDatabase() + QStringLiteral("，") + reason(kind), detail).error;
 }
 
-QString driverText(const QSqlError &error)
+QString said(const QSqlError &error)
 {
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
     // libpq writes several lines, indented with tabs.
-    return text.simplified();
+    return error.databaseText().simplified();
 }
 
 Kind ofFile(const QSqlError &error)

@@ -7,7 +7,7 @@ struct ServerAddress;
 
 // Why a database cannot be opened or read, said the way a shop owner reads
 // it: one fixed Chinese reason for each kind of trouble, then what the
-// driver or the system said, once, in brackets.
+// database or the system said, once, in brackets.
 namespace DbTrouble {
 
 enum class Kind {
@@ -40,15 +40,14 @@ QString reason(Kind kind);
 struct Trouble
 {
     Kind kind = Kind::Other;
-    QString detail; // the driver's or the system's text, on one line; may be empty
+    QString detail; // what the database or the system said, on one line; may be empty
 
     // "数据库无法打开，" then the kind's reason, then the detail in brackets.
     QString text() const;
 };
 
-// What a driver said, on one line: the database's own message, else the
-// driver's. Never the two together, so nothing is said twice.
-QString driverText(const QSqlError &error);
+// What the database (SQLite, or the server through libpq) said, on one line.
+QString said(const QSqlError &error);
 
 // The trouble behind an error of a SQLite file that was opened.
 Kind ofFile(const QSqlError &error);

@@ -115,11 +115,6 @@ Money Money::roundedToCents() const
     return roundedTo(unitsPerYuan / 100);
 }
 
-qint64 Money::wholeYuan() const
-{
-    return roundedToYuan().m_units / unitsPerYuan;
-}
-
 Money Money::times(double factor) const
 {
     if (!std::isfinite(factor))

@@ -37,8 +37,6 @@ public:
 
     Money roundedToYuan() const;
     Money roundedToCents() const;
-    // Whole yuan, half to even (what members are charged).
-    qint64 wholeYuan() const;
 
     // The amount times a factor (a quantity, a discount rate), rounded
     // half-even to ten-thousandths.

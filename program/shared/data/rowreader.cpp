@@ -8,7 +8,7 @@ namespace {
 bool ran(const Db::Outcome &out, QString *error)
 {
     if (!out.ok() && error)
-        *error = DbTrouble::driverText(out.error);
+        *error = DbTrouble::said(out.error);
     return out.ok();
 }
 

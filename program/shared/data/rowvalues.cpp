@@ -77,7 +77,7 @@ void RowValues::setValue(const QString &column, const QVariant &value)
         else if (c->kind == ColumnKind::Text && numeric)
             v = Convert::plainNumber(v.toDouble()); // switches written as 1/0 read back as "1"/"0"
         // A box left empty (an unchosen list among them) holds an empty text,
-        // which the driver would otherwise bind as no value.
+        // which would otherwise be bound as no value.
         else if (c->kind == ColumnKind::Text && v.typeId() == QMetaType::QString && v.toString().isNull())
             v = QStringLiteral("");
     }

@@ -145,7 +145,7 @@ static bool run(const Db::Connection &db, const QString &sql, QString *error)
     if (out.ok())
         return true;
     if (error)
-        *error = DbTrouble::driverText(out.error);
+        *error = DbTrouble::said(out.error);
     return false;
 }
 
@@ -179,7 +179,7 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
         while (ok && q.next())
             indexesMade << q.value(0).toString();
         if (!ok && error)
-            *error = DbTrouble::driverText(q.lastError());
+            *error = DbTrouble::said(q.lastError());
     }
     bool typesMade = false;
     for (const TableDef &table : tables) {

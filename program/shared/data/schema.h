@@ -91,7 +91,7 @@ bool awaitBuilders(const Db::Connection &db, QString *error = nullptr);
 // Whether the database holds any of the tables.
 bool hasAny(const Db::Connection &db, const QList<TableDef> &tables);
 
-// The CREATE TABLE statement for the driver of `db`.
+// The CREATE TABLE statement for the engine of `db`.
 QString createTableSql(const Db::Connection &db, const TableDef &table);
 
 } // namespace Schema

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace Db {
@@ -152,6 +153,28 @@ QString said(const char *text)
     return QString::fromUtf8(text).simplified();
 }
 
+// Whether the server refused a prepared statement for the state it was
+// prepared in: a table it reads changed since ("cached plan must not change
+// result type"), or the statement is no longer there (a pooler's other
+// session, a DISCARD).
+bool refusedForItsPreparedState(const PGresult *result)
+{
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return state && (std::strcmp(state, "0A000") == 0 || std::strcmp(state, "26000") == 0);
+}
+
+// Whether a statement of the command `tag` ("INSERT 0 1", "SELECT 3") changes rows or tables.
+bool changesWhatIsStored(const char *tag)
+{
+    static const char *const writes[] = {"INSERT", "UPDATE", "DELETE", "MERGE", "COPY",
+                                         "CREATE", "ALTER",  "DROP",   "TRUNCATE"};
+    for (const char *w : writes) {
+        if (std::strncmp(tag, w, std::strlen(w)) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString numbered(const QString &sql)
@@ -177,12 +200,27 @@ QString numbered(const QString &sql)
 
 QString ServerSession::conninfo(const ServerAddress &address)
 {
+    // The server's side of the session, set by the session itself so that
+    // no server needs configuring: a workstation that holds a lock too long
+    // makes the others give up and retry; the server ends a session whose
+    // counter vanished (its keepalives or what it sends left unanswered),
+    // and one left idle inside a transaction, so that the shop-wide write
+    // lock of a save cut off in the middle comes free for the other counters.
+    const QStringList serverSide = {
+        QStringLiteral("lock_timeout=%1").arg(lockWaitSeconds * 1000),
+        QStringLiteral("client_min_messages=warning"),
+        QStringLiteral("datestyle=ISO,YMD"),
+        QStringLiteral("idle_in_transaction_session_timeout=%1").arg(idleInTransactionSeconds * 1000),
+        QStringLiteral("tcp_keepalives_idle=5"),
+        QStringLiteral("tcp_keepalives_interval=2"),
+        QStringLiteral("tcp_keepalives_count=%1").arg((deadPathSeconds - 5) / 2),
+        QStringLiteral("tcp_user_timeout=%1").arg(deadPathSeconds * 1000),
+    };
     QStringList parts = {address.conninfo(),
                          QStringLiteral("connect_timeout=%1").arg(connectSeconds),
                          QStringLiteral("application_name=Cl_HY"),
                          QStringLiteral("client_encoding=UTF8"),
-                         // A workstation that holds a lock too long makes the others give up and retry.
-                         QStringLiteral("options='-c lock_timeout=5000 -c client_min_messages=warning -c datestyle=ISO,YMD'"),
+                         QStringLiteral("options='-c %1'").arg(serverSide.join(QStringLiteral(" -c "))),
                          // A dead path shows as data left unacknowledged, or, while a
                          // statement runs long, as keepalives left unanswered.
                          QStringLiteral("keepalives=1"),
@@ -291,13 +329,29 @@ Outcome ServerSession::run(const BoundSql &sql, RowSink *sink)
         return out;
     }
     // The parameters' types are the server's to infer from the statement.
-    PGresult *result = nullptr;
-    if (const std::optional<QByteArray> name = prepared(sql.sql, parameters.count(), &result); name && !name->isEmpty())
-        result = PQexecPrepared(m_connection, name->constData(), parameters.count(), parameters.values.data(),
-                                parameters.lengths.data(), parameters.formats.data(), 0);
-    else if (name)
-        result = PQexecParams(m_connection, numbered(sql.sql).toUtf8().constData(), parameters.count(), nullptr,
-                              parameters.values.data(), parameters.lengths.data(), parameters.formats.data(), 0);
+    bool wasPrepared = false;
+    const auto send = [&] {
+        PGresult *result = nullptr;
+        const std::optional<QByteArray> name = prepared(sql.sql, parameters.count(), &result);
+        wasPrepared = name && !name->isEmpty();
+        if (wasPrepared)
+            result = PQexecPrepared(m_connection, name->constData(), parameters.count(), parameters.values.data(),
+                                    parameters.lengths.data(), parameters.formats.data(), 0);
+        else if (name)
+            result = PQexecParams(m_connection, numbered(sql.sql).toUtf8().constData(), parameters.count(), nullptr,
+                                  parameters.values.data(), parameters.lengths.data(), parameters.formats.data(), 0);
+        return result;
+    };
+    PGresult *result = send();
+    if (wasPrepared && refusedForItsPreparedState(result) && PQstatus(m_connection) == CONNECTION_OK) {
+        // Prepared again next time; at once when no transaction is open,
+        // since the statement did nothing.
+        m_prepared.remove(sql.sql);
+        if (PQtransactionStatus(m_connection) == PQTRANS_IDLE) {
+            PQclear(result);
+            result = send();
+        }
+    }
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         QString text = said(result ? PQresultErrorMessage(result) : PQerrorMessage(m_connection));
@@ -331,6 +385,7 @@ Outcome ServerSession::run(const BoundSql &sql, RowSink *sink)
     }
     if (status == PGRES_COMMAND_OK)
         out.changes = std::strtoll(PQcmdTuples(result), nullptr, 10);
+    out.wrote = changesWhatIsStored(PQcmdStatus(result));
     PQclear(result);
     return out;
 }
@@ -397,9 +452,11 @@ void ServerSession::interrupt()
 
 BoundSql ServerSession::tablesSql() const
 {
-    // The catalog itself: information_schema's views take far longer.
+    // The catalog itself: information_schema's views take far longer. The
+    // commit keys are the sessions' own, no table of the data.
     return {QStringLiteral("select c.relname from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace"
-                           " where c.relkind in ('r', 'p') and n.nspname = current_schema()"),
+                           " where c.relkind in ('r', 'p') and n.nspname = current_schema()"
+                           " and c.relname <> 'commitkeys'"),
             {}};
 }
 

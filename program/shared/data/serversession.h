@@ -23,12 +23,22 @@ namespace Db {
 // No read or save waits on a dead network path longer than the time-outs
 // set here: the connection is given up when what was sent stays
 // unacknowledged, or the server's machine stops answering keepalives, for
-// `deadPathSeconds`; a connection is given up after `connectSeconds`.
+// `deadPathSeconds`; a connection is given up after `connectSeconds`. The
+// server gives up its side alike, and ends a session left idle inside a
+// transaction for `idleInTransactionSeconds`. A statement waits for a lock
+// `lockWaitSeconds` at most.
+//
+// A statement the server refuses for its prepared state (a table changed
+// under it, a prepared statement gone) is prepared again: run once more at
+// once outside a transaction; inside one, the transaction fails and its next
+// try prepares it again.
 class ServerSession final : public Session
 {
 public:
     static constexpr int connectSeconds = 5;
     static constexpr int deadPathSeconds = 15;
+    static constexpr int idleInTransactionSeconds = 30;
+    static constexpr int lockWaitSeconds = 5;
 
     // Connects; null, with libpq's error in `error`, when it cannot.
     static std::unique_ptr<ServerSession> open(const ServerAddress &address, QSqlError *error);

@@ -35,6 +35,7 @@ struct Outcome
     QSqlError error; // valid when the statement failed
     qint64 changes = 0; // rows it wrote
     qint64 lastKey = 0; // a file's key of the row it inserted
+    bool wrote = false; // it is a statement that changes what is stored (rows or tables)
 
     bool ok() const { return !error.isValid(); }
 };

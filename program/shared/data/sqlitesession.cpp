@@ -200,6 +200,7 @@ Outcome SqliteSession::run(const BoundSql &sql, RowSink *sink)
             return out;
         }
     }
+    out.wrote = !sqlite3_stmt_readonly(statement);
     rc = stepAll(statement, sink);
     if (rc != SQLITE_DONE) {
         out.error = error(rc);

@@ -56,7 +56,7 @@ Moved move(Db::Connection db, const TableDef &table, const QList<Change> &change
     const Statements sql = statements(table, changes, where);
     // One statement when every sum stays in range, as nearly always.
     Db::Query write(db);
-    if (!Db::exec(write, sql.update)) {
+    if (!write.exec(sql.update)) {
         out.result = Db::writeFailure(write);
         return out;
     }
@@ -65,8 +65,8 @@ Moved move(Db::Connection db, const TableDef &table, const QList<Change> &change
         return out;
     // Nothing moved: no row is selected, or a sum would leave its range.
     Db::Query q(db);
-    if (!Db::exec(q, sql.check) || !q.next()) {
-        out.result = Result::failed(Reason::readFailed(), DbTrouble::driverText(q.lastError()));
+    if (!q.exec(sql.check) || !q.next()) {
+        out.result = Result::failed(Reason::readFailed(), DbTrouble::said(q.lastError()));
         return out;
     }
     for (int i = 0; i < changes.size(); ++i) {
