@@ -156,7 +156,7 @@ void timeCalls(Suite &suite, Db::Connection db, Measures &m)
         suite.progress(QStringLiteral("no member with a number"));
         return;
     }
-    const Dialect::Engine engine = Dialect::of(db);
+    const Dialect &dialect = Dialect::of(db);
     const BoundSql numbers{QStringLiteral("select HY_DH, HY_Mobil from company where HY_ID = ?"), {}};
     // The member's numbers as the raw side reads them.
     const auto textOf = [&](qint64 member) -> std::optional<QString> {
@@ -181,10 +181,10 @@ void timeCalls(Suite &suite, Db::Connection db, Measures &m)
     m.tab.raw = timeMedian(runs, [&] {
         const int at = j++ % int(members.size());
         return suite.raw->rows({numbers.sql, {members.at(at)}}) >= 0
-               && suite.raw->rows(MemberHistory::statement(engine, MemberHistory::Tab::Calls, texts.at(at))) >= 0;
+               && suite.raw->rows(MemberHistory::statement(dialect, MemberHistory::Tab::Calls, texts.at(at))) >= 0;
     });
     // What the tab did before: every call tested for being contained.
-    const QString contained = Dialect::contains(engine, QStringLiteral("?"), QStringLiteral("CallerID"));
+    const QString contained = dialect.contains(QStringLiteral("?"), QStringLiteral("CallerID"));
     m.scan.raw = timeMedian(qMin(runs, 5), [&] {
         return suite.raw->rows({QStringLiteral("select DateTime, CallerID, UserNO, Contant, WavFile, ID from CL_Cidlist"
                                                " where CallerID <> '' and ")

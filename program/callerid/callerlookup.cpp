@@ -117,10 +117,10 @@ std::optional<Member> memberFor(Db::Connection db, const QString &number, QStrin
                           {number, number + QLatin1Char(':')}}, // ':' follows '9'
                      error);
     }
-    const Dialect::Engine engine = Dialect::of(db);
+    const Dialect &dialect = Dialect::of(db);
     return first(db, {QStringLiteral("select HY_ID, HY_XM from company where %1 or %2 order by HY_ID limit 1")
-                          .arg(Dialect::contains(engine, QStringLiteral("HY_DH")),
-                               Dialect::contains(engine, QStringLiteral("HY_Mobil"))),
+                          .arg(dialect.contains(QStringLiteral("HY_DH")),
+                               dialect.contains(QStringLiteral("HY_Mobil"))),
                       {number, number}},
                  error);
 }

@@ -281,7 +281,7 @@ Result copyTo(Db::Connection source, const QString &target, const std::function<
         return Result::failed(Reason::noDatabase());
     // A chosen file that is one of the exit backups follows their rules: the
     // newest is kept under its time, and an empty shop replaces none.
-    const bool server = Dialect::of(source) == Dialect::Engine::Postgres;
+    const bool server = source.engine() == Dialect::Engine::Postgres;
     Replaced replaced = Replaced::Gone;
     if (const QString fixed = exitBackupNamed(target, server); !fixed.isEmpty()) {
         if (Result r = emptyOverShop(source, fixed); !r)
@@ -347,14 +347,14 @@ QString serverBackupPath()
 
 bool serverWithoutDump()
 {
-    return Dialect::inUse() == Dialect::Engine::Postgres && !ServerDump::available();
+    return Db::inUseIsOnServer() && !ServerDump::available();
 }
 
 Result exitBackup(const std::function<void()> &whileWorking)
 {
     // This machine's own file then holds little more than its settings; the
     // shop's data is on the server.
-    if (Dialect::inUse() == Dialect::Engine::Postgres) {
+    if (Db::inUseIsOnServer()) {
         const QString address = appState().ConnectionString;
         UnfinishedCopies::removeLeft();
         BackupGenerations::removeLeftovers(serverBackupPath());

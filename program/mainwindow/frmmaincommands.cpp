@@ -249,7 +249,7 @@ void frmMain::backUpDatabase()
         return;
     }
     // A server's copy is pg_dump's, restored with pg_restore, not a database file.
-    const bool server = Dialect::inUse() == Dialect::Engine::Postgres;
+    const bool server = Db::inUseIsOnServer();
     const QString chosen = FilePicker::saveFileName(this,
                                                     server ? QStringLiteral("数据库备份(*.dump);;所有文件(*)")
                                                            : QStringLiteral("数据库文件(*.db);;所有文件(*)"),
@@ -279,7 +279,7 @@ void frmMain::backUpDatabase()
 
 void frmMain::showRestoreSteps()
 {
-    const QString steps = Dialect::inUse() == Dialect::Engine::Postgres ? RestoreSteps::forServer(DatabaseBackup::serverBackupPath())
+    const QString steps = Db::inUseIsOnServer() ? RestoreSteps::forServer(DatabaseBackup::serverBackupPath())
                                                                        : RestoreSteps::forFile(DataFolder::path(), appState().ConnectionString);
     Messages::notice(this, steps, QStringLiteral("数据恢复"));
 }

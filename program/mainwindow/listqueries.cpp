@@ -51,7 +51,7 @@ RecordList recordList(ListMode mode)
 // the size of the list.
 BoundSql scope(RecordKind kind, const QString &userRights, const QString &operatorName)
 {
-    return Dialect::filterOnly(Dialect::inUse(), MemberScopeClause(kind, userRights, operatorName));
+    return Dialect::of(Db::inUse()).filterOnly(MemberScopeClause(kind, userRights, operatorName));
 }
 
 ListQuery members(const BoundSql &condition)

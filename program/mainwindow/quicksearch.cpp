@@ -108,14 +108,14 @@ bool indexed(ListMode mode, const QString &column)
 
 BoundSql textCondition(ListMode mode, const QString &column, Operator op, const QString &value)
 {
-    const Dialect::Engine engine = Dialect::inUse();
+    const Dialect &dialect = Dialect::of(Db::inUse());
     switch (op) {
-    case Operator::Like: return TextMatch::contains(engine, column, value);
-    case Operator::NotLike: return TextMatch::lacks(engine, column, value);
-    case Operator::Equal: return TextMatch::equal(engine, column, value, indexed(mode, column));
-    case Operator::NotEqual: return TextMatch::differs(engine, column, value);
-    case Operator::From: return TextMatch::atLeast(engine, column, value);
-    case Operator::To: return TextMatch::atMost(engine, column, value);
+    case Operator::Like: return TextMatch::contains(dialect, column, value);
+    case Operator::NotLike: return TextMatch::lacks(dialect, column, value);
+    case Operator::Equal: return TextMatch::equal(dialect, column, value, indexed(mode, column));
+    case Operator::NotEqual: return TextMatch::differs(dialect, column, value);
+    case Operator::From: return TextMatch::atLeast(dialect, column, value);
+    case Operator::To: return TextMatch::atMost(dialect, column, value);
     }
     return nothing;
 }
@@ -126,7 +126,7 @@ BoundSql textCondition(ListMode mode, const QString &column, Operator op, const 
 // the whole day whatever the time, "以...结束" takes the end day in.
 BoundSql dateCondition(const QString &column, Operator op, const QDate &day)
 {
-    const QString isDate = Dialect::startsWithIsoDate(Dialect::inUse(), column);
+    const QString isDate = Dialect::of(Db::inUse()).startsWithIsoDate(column);
     const QString start = Convert::isoDate(day);
     const QString end = Convert::isoDate(day.addDays(1));
     switch (op) {
@@ -152,9 +152,9 @@ BoundSql numberCondition(const QString &column, Kind kind, Operator op, double v
     // The stored value as a number (a whole number, a half going to the even
     // neighbour, where the field is so compared); nothing for a value that is
     // no number. The typed number keeps its decimals on both engines.
-    const Dialect::Engine engine = Dialect::inUse();
-    const QString stored = kind == Kind::Number ? Dialect::wholeNumber(engine, column) : Dialect::number(engine, column);
-    const QString typed = Dialect::asReal(engine, QStringLiteral("?"));
+    const Dialect &dialect = Dialect::of(Db::inUse());
+    const QString stored = kind == Kind::Number ? dialect.wholeNumber(column) : dialect.number(column);
+    const QString typed = dialect.asReal(QStringLiteral("?"));
     switch (op) {
     case Operator::Like:
     case Operator::Equal: return {stored + QStringLiteral(" = ") + typed, {value}};

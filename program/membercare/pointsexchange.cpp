@@ -21,7 +21,7 @@ Outcome failed(const Result &why)
 // The member's points, read as a number; a member with none has 0.
 QString pointsHeld(const Db::Connection &db)
 {
-    return Dialect::asReal(Dialect::of(db), QStringLiteral("coalesce(HY_JF, 0)"));
+    return Dialect::of(db).asReal(QStringLiteral("coalesce(HY_JF, 0)"));
 }
 
 } // namespace

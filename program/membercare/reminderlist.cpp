@@ -48,11 +48,11 @@ void append(QList<Row> &rows, Db::Connection db, ReminderKind kind, const BoundS
     }
 }
 
-BoundSql birthdays(Dialect::Engine engine, int daysBefore, const QDate &today)
+BoundSql birthdays(const Dialect &dialect, int daysBefore, const QDate &today)
 {
-    const BoundSql shifted = Dialect::monthDay(engine, QStringLiteral("HY_SR"), -daysBefore);
+    const BoundSql shifted = dialect.monthDay(QStringLiteral("HY_SR"), -daysBefore);
     return {QStringLiteral("select %1 from company where %2 and %3 and %4 = ? order by HY_ID")
-                .arg(memberColumns, inUse, Dialect::isDate(engine, QStringLiteral("HY_SR")), shifted.sql),
+                .arg(memberColumns, inUse, dialect.isDate(QStringLiteral("HY_SR")), shifted.sql),
             shifted.values + QVariantList{today.toString(QStringLiteral("MM-dd"))}};
 }
 
@@ -69,13 +69,13 @@ BoundSql expiries(int daysAhead, const QDate &today)
             {Convert::isoDate(today.addDays(daysAhead))}};
 }
 
-BoundSql followUps(Dialect::Engine engine, const QDateTime &now, const QString &operatorName)
+BoundSql followUps(const Dialect &dialect, const QDateTime &now, const QString &operatorName)
 {
     return {QStringLiteral("select b.id, a.HY_NO, a.HY_XM, a.HY_DH, a.HY_Mobil, a.HY_SR, a.HY_YE, a.HY_CS,"
                            " b.Action_Discription, a.HY_CZZ from KH_ACT b, company a"
                            " where a.HY_ID=b.companyid and b.Action_CZZ=? and b.alert='1'"
                            " and %1 <= ? order by b.id")
-                .arg(Dialect::moment(engine, QStringLiteral("b.alerttime"))),
+                .arg(dialect.moment(QStringLiteral("b.alerttime"))),
             {operatorName, Convert::isoDateTime(now)}};
 }
 
@@ -98,16 +98,16 @@ QList<Row> due(Db::Connection db, const QDateTime &now, const QString &operatorN
     if (!db.isValid())
         return rows;
     const QDate today = now.date();
-    const Dialect::Engine engine = Dialect::of(db);
+    const Dialect &dialect = Dialect::of(db);
     if (const auto settings = DriveInfo::settings(db)) {
         if (settings->birthdayReminder && settings->birthdayDaysBefore)
-            append(rows, db, ReminderKind::Birthday, birthdays(engine, *settings->birthdayDaysBefore, today));
+            append(rows, db, ReminderKind::Birthday, birthdays(dialect, *settings->birthdayDaysBefore, today));
         if (settings->lowBalanceReminder && settings->lowBalanceThreshold)
             append(rows, db, ReminderKind::LowBalance, lowBalances(*settings->lowBalanceThreshold));
         if (settings->expiryReminder && settings->expiryDaysAhead)
             append(rows, db, ReminderKind::Expiry, expiries(*settings->expiryDaysAhead, today));
     }
-    append(rows, db, ReminderKind::FollowUp, followUps(engine, now, operatorName));
+    append(rows, db, ReminderKind::FollowUp, followUps(dialect, now, operatorName));
     return rows;
 }
 

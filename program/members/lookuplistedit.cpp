@@ -42,7 +42,7 @@ std::optional<QStringList> namesReadingAs(Db::Connection db, const QString &tabl
     // "VIP" for one.
     const QString sql = ownRows ? QStringLiteral("select %1 from %2 where id <> ?")
                                 : QStringLiteral("select distinct %1 from %2");
-    const QString exact = Dialect::exact(Dialect::of(db), quoted(column));
+    const QString exact = Dialect::of(db).exact(quoted(column));
     if (!q.exec({sql.arg(exact, quoted(table)), ownRows ? QVariantList{exceptId} : QVariantList{}}))
         return std::nullopt;
     const QString key = TextFold::nameKey(name);
@@ -112,7 +112,7 @@ Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QStri
         for (const QString &text : *held) {
             const Result carried = Db::run(db, {QStringLiteral("update %1 set %2 = ? where %3 = ?")
                                                     .arg(quoted(holder.table), quoted(holder.column),
-                                                         Dialect::exact(Dialect::of(db), quoted(holder.column))),
+                                                         Dialect::of(db).exact(quoted(holder.column))),
                                                 {name, text}});
             if (!carried)
                 return carried;

@@ -53,7 +53,7 @@ QVariantList piecesOf(const QString &text)
 // for one member. The call log has no member key: its rows are those whose
 // number the member's numbers contain (`match`, see phoneText()), found by
 // the call log's index of numbers among the pieces of that text.
-BoundSql rowsSql(Dialect::Engine engine, const TabDef &def, const QVariant &match)
+BoundSql rowsSql(const Dialect &dialect, const TabDef &def, const QVariant &match)
 {
     QStringList fields;
     for (const Column &c : def.columns) {
@@ -65,7 +65,7 @@ BoundSql rowsSql(Dialect::Engine engine, const TabDef &def, const QVariant &matc
     if (def.tab != Tab::Calls)
         return {select + QStringLiteral("companyid = ?") + order, {match}};
     // The database compares numbers without regard to case: the text is the judge.
-    const QString contained = Dialect::contains(engine, QStringLiteral("?"), QStringLiteral("CallerID"));
+    const QString contained = dialect.contains(QStringLiteral("?"), QStringLiteral("CallerID"));
     const QString text = match.toString();
     if (text.size() > longestCut)
         return {select + QStringLiteral("CallerID <> '' and ") + contained + order, {match}};
@@ -164,9 +164,9 @@ const TabDef &tab(Tab which)
     return tabs().at(int(which));
 }
 
-BoundSql statement(Dialect::Engine engine, Tab which, const QVariant &match)
+BoundSql statement(const Dialect &dialect, Tab which, const QVariant &match)
 {
-    return rowsSql(engine, tab(which), match);
+    return rowsSql(dialect, tab(which), match);
 }
 
 QString phoneText(const QString &phone, const QString &mobile)

@@ -43,7 +43,7 @@ std::optional<QList<QVariantList>> rows(Db::Connection db, Tab tab, qint64 membe
 // The statement of a tab's rows, the stored values of its columns after
 // "序号", highest key first: `match` is the member's key, or for the calls the
 // text of the member's numbers (phoneText()).
-BoundSql statement(Dialect::Engine engine, Tab tab, const QVariant &match);
+BoundSql statement(const Dialect &dialect, Tab tab, const QVariant &match);
 
 // The text the member's calls are looked for in: the telephone and the mobile
 // number, each that is not empty followed by "*", so that a call number

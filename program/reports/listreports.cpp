@@ -156,18 +156,16 @@ BoundSql memberSalesQuery(const DateRange &range, const QString &filter)
     // planner would rather read every member to find those of one day; the
     // member read beside each consumption (a lateral read it cannot fold into
     // the join) makes it start from the consumptions, as SQLite does.
-    const QString members =
-        Dialect::inUse() == Dialect::Engine::Postgres
-            ? QStringLiteral(" from sales b cross join lateral (select HY_NO, HY_XM, HY_KLX from company"
-                             " where HY_ID = b.companyid offset 0) a where ")
-            : QStringLiteral(" from company a, sales b where a.HY_ID = b.companyid and ");
+    const Dialect &dialect = Dialect::of(Db::inUse());
+    const QString members = dialect.eachWithItsRow(QStringLiteral("sales b"), QStringLiteral("company"), QStringLiteral("a"),
+                                                   QStringLiteral("HY_NO, HY_XM, HY_KLX"), QStringLiteral("HY_ID"),
+                                                   QStringLiteral("b.companyid"));
     BoundSql sql{QStringLiteral("select ") + selectList(memberSales()) + members, {}};
     sql = sql + range.condition(QStringLiteral("b.Sal_Date"));
     if (!filter.trimmed().isEmpty()) {
         // The text as typed, blanks and all, '%' and '_' as themselves.
-        const Dialect::Engine engine = Dialect::inUse();
-        const BoundSql number = TextMatch::contains(engine, QStringLiteral("a.HY_NO"), filter);
-        const BoundSql name = TextMatch::contains(engine, QStringLiteral("a.HY_XM"), filter);
+        const BoundSql number = TextMatch::contains(dialect, QStringLiteral("a.HY_NO"), filter);
+        const BoundSql name = TextMatch::contains(dialect, QStringLiteral("a.HY_XM"), filter);
         sql = sql + BoundSql{QStringLiteral(" and (%1 or %2)").arg(number.sql, name.sql), number.values + name.values};
     }
     return sql + QStringLiteral(" order by b.Sal_ID desc");

@@ -79,12 +79,12 @@ QList<int> widthsTwips()
 BoundSql listSql(SearchBy by, const QString &text)
 {
     BoundSql sql{QStringLiteral("select ") + columns().join(QLatin1Char(',')) + QStringLiteral(" from product"), {}};
-    const Dialect::Engine engine = Dialect::inUse();
+    const Dialect &dialect = Dialect::of(Db::inUse());
     if (by == SearchBy::Name)
-        sql = sql + BoundSql{QStringLiteral(" where ") + Dialect::like(engine, QStringLiteral("product")),
+        sql = sql + BoundSql{QStringLiteral(" where ") + dialect.like(QStringLiteral("product")),
                              {QLatin1Char('%') + text + QLatin1Char('%')}};
     else if (by == SearchBy::Number)
-        sql = sql + BoundSql{QStringLiteral(" where ") + Dialect::like(engine, QStringLiteral("Product_no")),
+        sql = sql + BoundSql{QStringLiteral(" where ") + dialect.like(QStringLiteral("Product_no")),
                              {QLatin1Char('%') + text + QLatin1Char('%')}};
     return sql + QStringLiteral(" order by Product_no desc");
 }
@@ -171,7 +171,7 @@ StoredSums::Moved moveStock(Db::Connection db, const QString &name, double chang
     return StoredSums::move(db, productTable(),
                             {{QStringLiteral("kcl"), QStringLiteral("“%1”的库存").arg(name),
                               {QStringLiteral("coalesce(kcl, 0) + ?"), {change}}}},
-                            {QStringLiteral("%1 = ?").arg(Dialect::exact(Dialect::of(db), QStringLiteral("product"))), {name}});
+                            {QStringLiteral("%1 = ?").arg(Dialect::of(db).exact(QStringLiteral("product"))), {name}});
 }
 
 } // namespace ProductCatalogue

@@ -263,7 +263,7 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     Db::Transaction transaction(db, Db::Lock::Immediate);
     if (!transaction.isActive())
         return failed(transaction.failure());
-    const Dialect::Engine engine = Dialect::of(db);
+    const Dialect &dialect = Dialect::of(db);
 
     // The member must exist: a sale of nobody books nothing.
     const auto exists = memberExists(db, *memberId);
@@ -320,7 +320,7 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
 
     const MemberBooking booking = memberBooking(entry, PointsRules::read(db));
     const qint64 amount = booking.amount.value_or(0);
-    const QString cardKind = Dialect::exact(engine, QStringLiteral("HY_KLX"));
+    const QString cardKind = dialect.exact(QStringLiteral("HY_KLX"));
     const StoredSums::Moved member = StoredSums::move(
         db, table("company"),
         {

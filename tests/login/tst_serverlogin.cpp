@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(env.messages().shown().size(), 0);
         QCOMPARE(appState().OperatorName, QStringLiteral("serverop"));
         QCOMPARE(appState().RecordFolder, env.path(QStringLiteral("rec")));
-        QCOMPARE(Dialect::of(Db::inUse()), Dialect::Engine::Postgres);
+        QCOMPARE(Db::inUse().engine(), Dialect::Engine::Postgres);
         QVERIFY(WindowRegistry::isShown<frmMain>());
         closeMainWindow();
     }

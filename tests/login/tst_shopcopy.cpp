@@ -419,7 +419,7 @@ private slots:
         QVERIFY(WindowRegistry::isShown<frmMain>());
         QCOMPARE(appState().OperatorName, QStringLiteral("system"));
         Db::Connection server = Db::inUse();
-        QCOMPARE(Dialect::of(server), Dialect::Engine::Postgres);
+        QCOMPARE(server.engine(), Dialect::Engine::Postgres);
         QCOMPARE(count(server, QStringLiteral("company")), copy ? 2 : 0);
         QCOMPARE(count(server, QStringLiteral("sales")), copy ? 2 : 0);
         QCOMPARE(count(server, QStringLiteral("sys_user")), copy ? 2 : 1);

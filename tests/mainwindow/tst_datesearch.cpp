@@ -90,8 +90,8 @@ private slots:
 
         // Each stored text tested for being a date in the day's range.
         const QDate first = QDate::fromString(day, Qt::ISODate);
-        const Dialect::Engine engine = Dialect::of(db);
-        const BoundSql tested{QStringLiteral("select Sal_NO from sales where ") + Dialect::startsWithIsoDate(engine, QStringLiteral("Sal_date"))
+        const Dialect &dialect = Dialect::of(db);
+        const BoundSql tested{QStringLiteral("select Sal_NO from sales where ") + dialect.startsWithIsoDate(QStringLiteral("Sal_date"))
                                   + QStringLiteral(" and Sal_date >= ? and Sal_date < ? order by Sal_ID desc"),
                               {first.toString(Qt::ISODate), first.addDays(1).toString(Qt::ISODate)}};
         const QStringList expected = numbers(tested);

@@ -233,7 +233,7 @@ private slots:
                                                       {"CallerID", callers.at(i)}});
         Db::Query before(db);
         QVERIFY(before.exec({QStringLiteral("select ID from CL_Cidlist where CallerID <> '' and ")
-                                      + Dialect::contains(Dialect::of(db), QStringLiteral("?"), QStringLiteral("CallerID"))
+                                      + Dialect::of(db).contains(QStringLiteral("?"), QStringLiteral("CallerID"))
                                       + QStringLiteral(" order by ID desc"),
                                   {text}}));
         QList<qint64> expected;

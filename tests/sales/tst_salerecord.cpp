@@ -49,7 +49,7 @@ int count(Db::Connection db, const char *table)
 
 double stockOf(Db::Connection db, const QString &product)
 {
-    return value(db, QStringLiteral("select kcl from product where %1 = ?").arg(Dialect::exact(Dialect::of(db), QStringLiteral("product"))),
+    return value(db, QStringLiteral("select kcl from product where %1 = ?").arg(Dialect::of(db).exact(QStringLiteral("product"))),
                  {product})
         .toDouble();
 }

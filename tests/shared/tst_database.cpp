@@ -334,7 +334,7 @@ private slots:
             order << q.value(0).toString();
         QCOMPARE(order, (QStringList{"A001", "a003", "b002"}));
         // Where the program compares exactly, the SQL says so.
-        const QString exact = Dialect::exact(Dialect::of(db), QStringLiteral("name"));
+        const QString exact = Dialect::of(db).exact(QStringLiteral("name"));
         QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sample where %1 = ?").arg(exact), {QStringLiteral("a001")}})->toInt(), 0);
         QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sample where %1 = ?").arg(exact), {QStringLiteral("A001")}})->toInt(), 1);
         QVERIFY(q.exec(QStringLiteral("select name from sample order by %1").arg(exact)));
@@ -515,7 +515,7 @@ private slots:
         TestEnvironment env;
         Db::Connection db = env.scratchDatabase(TestEngines::current(), {sample});
         QVERIFY(Db::run(db, {QStringLiteral("insert into sample (day) values (?)"), {value}}));
-        const QString storedDate = Dialect::isDate(Dialect::of(db), QStringLiteral("day"));
+        const QString storedDate = Dialect::of(db).isDate(QStringLiteral("day"));
         const auto n = Db::scalar(db, {QStringLiteral("select count(*) from sample where ") + storedDate, {}});
         QCOMPARE(n->toInt(), isDate ? 1 : 0);
     }

@@ -40,7 +40,7 @@ class TestDialect : public QObject
         return q.value(0);
     }
 
-    Dialect::Engine engine() const { return TestEngines::current(); }
+    const Dialect &dialect() const { return Dialect::of(TestEngines::current()); }
 
 private slots:
     void initTestCase_data() { TestEngines::addRows(); }
@@ -82,7 +82,7 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QVariant, stored);
         QFETCH(QVariant, whole);
-        const QVariant got = evaluate(column, stored, Dialect::wholeNumber(engine(), column));
+        const QVariant got = evaluate(column, stored, dialect().wholeNumber(column));
         QCOMPARE(got.isNull(), whole.isNull());
         if (!whole.isNull())
             QCOMPARE(got.toLongLong(), whole.toLongLong());
@@ -107,7 +107,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(int, days);
         QFETCH(QString, monthDay);
-        const BoundSql sql = Dialect::monthDay(engine(), QStringLiteral("d"), days);
+        const BoundSql sql = dialect().monthDay(QStringLiteral("d"), days);
         const QVariant got = evaluate(QStringLiteral("d"), stored, sql.sql, sql.values);
         QCOMPARE(got.isNull(), monthDay.isEmpty());
         QCOMPARE(got.toString(), monthDay);
@@ -128,7 +128,7 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(QString, moment);
-        const QVariant got = evaluate(QStringLiteral("d"), stored, Dialect::moment(engine(), QStringLiteral("d")));
+        const QVariant got = evaluate(QStringLiteral("d"), stored, dialect().moment(QStringLiteral("d")));
         QCOMPARE(got.isNull(), moment.isEmpty());
         QCOMPARE(got.toString(), moment);
     }
@@ -162,13 +162,13 @@ private slots:
         QString condition;
         QVariantList values{bound};
         if (test == QLatin1String("contains"))
-            condition = Dialect::contains(engine(), column);
+            condition = dialect().contains(column);
         else if (test == QLatin1String("like"))
-            condition = Dialect::like(engine(), column);
+            condition = dialect().like(column);
         else if (test == QLatin1String("notlike"))
-            condition = Dialect::like(engine(), column, true);
+            condition = dialect().like(column, true);
         else {
-            condition = Dialect::startsWithIsoDate(engine(), column);
+            condition = dialect().startsWithIsoDate(column);
             values.clear();
         }
         const QVariant got = evaluate(column, stored, QStringLiteral("case when %1 then 1 else 0 end").arg(condition), values);
@@ -194,13 +194,13 @@ private slots:
     void folded()
     {
         QFETCH(QString, stored);
-        const QVariant got = evaluate(QStringLiteral("t"), stored, Dialect::folded(engine(), QStringLiteral("t")));
+        const QVariant got = evaluate(QStringLiteral("t"), stored, dialect().folded(QStringLiteral("t")));
         QCOMPARE(got.toString(), TextFold::key(stored));
         QVERIFY(!got.isNull());
     }
     void foldedNullStaysNull()
     {
-        QVERIFY(evaluate(QStringLiteral("t"), QVariant(), Dialect::folded(engine(), QStringLiteral("t"))).isNull());
+        QVERIFY(evaluate(QStringLiteral("t"), QVariant(), dialect().folded(QStringLiteral("t"))).isNull());
     }
 
     // Texts compared by the fold rule, an index narrowing the rows first.
@@ -245,17 +245,17 @@ private slots:
         QFETCH(QString, op);
         QFETCH(QString, typed);
         QFETCH(bool, holds);
-        using F = BoundSql (*)(Dialect::Engine, const QString &, const QString &);
-        const auto equalByIndex = [](Dialect::Engine e, const QString &column, const QString &typed) {
-            return TextMatch::equal(e, column, typed, true);
+        using F = BoundSql (*)(const Dialect &, const QString &, const QString &);
+        const auto equalByIndex = [](const Dialect &d, const QString &column, const QString &typed) {
+            return TextMatch::equal(d, column, typed, true);
         };
-        const auto equal = [](Dialect::Engine e, const QString &column, const QString &typed) {
-            return TextMatch::equal(e, column, typed, false);
+        const auto equal = [](const Dialect &d, const QString &column, const QString &typed) {
+            return TextMatch::equal(d, column, typed, false);
         };
         const QHash<QString, F> ops = {{"equal", equalByIndex}, {"equal, no index", equal}, {"differs", &TextMatch::differs},
                                        {"contains", &TextMatch::contains}, {"lacks", &TextMatch::lacks},
                                        {"atLeast", &TextMatch::atLeast}, {"atMost", &TextMatch::atMost}};
-        const BoundSql condition = ops.value(op)(engine(), QStringLiteral("t"), typed);
+        const BoundSql condition = ops.value(op)(dialect(), QStringLiteral("t"), typed);
         const QVariant got = evaluate(QStringLiteral("t"), stored,
                                       QStringLiteral("case when %1 then 1 else 0 end").arg(condition.sql), condition.values);
         QCOMPARE(got.toInt(), holds ? 1 : 0);

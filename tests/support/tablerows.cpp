@@ -60,7 +60,7 @@ int count(Db::Connection db, const QString &table, const QString &condition, con
 
 void refuse(Db::Connection db, const QString &table, const QString &what, const QString &reason)
 {
-    if (Dialect::of(db) == Dialect::Engine::Postgres) {
+    if (db.engine() == Dialect::Engine::Postgres) {
         const QString name = QStringLiteral("refuse_%1_%2").arg(what, table).toLower();
         QVERIFY(Db::run(db, {QStringLiteral("create function %1() returns trigger language plpgsql"
                                             " as $$ begin raise exception '%2'; end $$")
@@ -80,7 +80,7 @@ void refuse(Db::Connection db, const QString &table, const QString &what, const 
 void allow(Db::Connection db, const QString &table, const QString &what)
 {
     const QString name = QStringLiteral("refuse_%1_%2").arg(what, table);
-    if (Dialect::of(db) == Dialect::Engine::Postgres)
+    if (db.engine() == Dialect::Engine::Postgres)
         QVERIFY(Db::run(db, {QStringLiteral("drop trigger %1 on %2").arg(name, table), {}}));
     else
         QVERIFY(Db::run(db, {QStringLiteral("drop trigger %1").arg(name), {}}));

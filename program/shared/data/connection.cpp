@@ -27,9 +27,6 @@ struct Slot
 
 namespace {
 
-// The lock a server's immediate transactions take, one at a time.
-constexpr qint64 writerLock = 0x436c48590002;
-
 QHash<QString, std::shared_ptr<Slot>> &registry()
 {
     static QHash<QString, std::shared_ptr<Slot>> opened;
@@ -556,19 +553,16 @@ bool Transaction::begin(Lock lock)
     }
     // The session is the transaction's from here on, lost or not.
     m_session = slot.current;
-    const bool sqlite = slot.engine == Dialect::Engine::Sqlite;
-    if (!sqlite && slot.keys == Slot::Keys::NotAsked) {
+    const bool server = slot.engine == Dialect::Engine::Postgres;
+    if (server && slot.keys == Slot::Keys::NotAsked) {
         const bool ready = CommitKeys::prepare(*m_session);
         if (ready || !m_session->isLost())
             slot.keys = ready ? Slot::Keys::Ready : Slot::Keys::Missing;
     }
-    const QString sql = sqlite && lock == Lock::Immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
-    Outcome out = m_session->run({sql, {}});
-    if (out.ok() && !sqlite && lock == Lock::Immediate) {
-        // The server locks only the rows a statement writes; transactions that
-        // read before they write take their turn here, as SQLite's writers do.
-        // Each statement after the wait sees what the one before committed.
-        out = m_session->run({QStringLiteral("select pg_advisory_xact_lock(%1)").arg(writerLock), {}});
+    const QStringList steps = Dialect::of(slot.engine).beginSql(lock == Lock::Immediate);
+    Outcome out = m_session->run({steps.constFirst(), {}});
+    for (qsizetype i = 1; out.ok() && i < steps.size(); ++i) {
+        out = m_session->run({steps.at(i), {}});
         if (!out.ok() && !m_session->isLost())
             m_session->run({QStringLiteral("ROLLBACK"), {}});
     }
@@ -713,8 +707,3 @@ void pauseBeforeRetry(int attempt)
 }
 
 } // namespace Db
-
-Dialect::Engine Dialect::of(const Db::Connection &db)
-{
-    return db.engine();
-}

@@ -181,6 +181,11 @@ Connection inUse(QString *error)
     return open(appState().ConnectionString, Schema::mainTables(), Create::Never, error);
 }
 
+bool inUseIsOnServer()
+{
+    return ServerAddress::looksLikeOne(appState().ConnectionString);
+}
+
 Connection local(DbTrouble::Trouble *trouble)
 {
     const Create create = DataFolder::holdsData() ? Create::Never : Create::IfMissing;
@@ -279,8 +284,7 @@ Result insert(const Connection &db, const BoundSql &sql)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
-    if (db.engine() == Dialect::Engine::Postgres) {
-        // The server tells the key of the new row only when asked for it.
+    if (!Dialect::of(db).tellsNewKeys()) {
         static const QRegularExpression into(QStringLiteral(R"re(^\s*insert\s+into\s+"?(\w+)"?)re"),
                                              QRegularExpression::CaseInsensitiveOption);
         const QString key = keyColumns().value(into.match(sql.sql).captured(1).toLower());

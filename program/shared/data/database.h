@@ -31,6 +31,9 @@ Connection open(const QString &path, const QList<TableDef> &tables, Create creat
 
 // The database in use: the file or server ConnectionString names. Never creates it.
 Connection inUse(QString *error = nullptr);
+// Whether the database in use is on a server, as the settings name it:
+// known without reaching it.
+bool inUseIsOnServer();
 Connection inUse(DbTrouble::Trouble *trouble);
 // The main database on this machine, created with its shipped rows when
 // missing, but only in a data folder that holds no data yet (see

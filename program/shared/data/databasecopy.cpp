@@ -263,13 +263,9 @@ public:
             why = Result::failed(stopped());
             return std::nullopt;
         }
-        if (key && Dialect::of(m_target) == Dialect::Engine::Postgres) {
-            // The server's key counter does not follow keys written into it;
-            // a file's does.
-            const Result moved = Db::run(
-                m_target, {QStringLiteral("select setval(pg_get_serial_sequence(?, ?), coalesce((select max(%1) from %2), 0) + 1, false)")
-                               .arg(Dialect::name(key->name), Dialect::name(table.name)),
-                           {table.name.toLower(), key->name.toLower()}});
+        if (const BoundSql counter = key ? Dialect::of(m_target).keyCounterPast(table.name, key->name) : BoundSql();
+            !counter.isEmpty()) {
+            const Result moved = Db::run(m_target, counter);
             if (!moved) {
                 why = moved;
                 return std::nullopt;

@@ -3,82 +3,133 @@
 #include "boundsql.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace Db {
 class Connection;
 }
 
-// The few places where the SQL of the two database engines differs: SQLite
-// (the files of a stand-alone machine or a shared folder) and PostgreSQL (a
-// server several workstations share). Everything else the program runs is
-// written once and works on both. Each function gives the SQL fragment to put
-// where the engine's own form would go.
-namespace Dialect {
+enum class ColumnKind;
 
-enum class Engine { Sqlite, Postgres };
+// Where the SQL of the database engines differs: SQLite (the files of a
+// stand-alone machine or a shared folder) and PostgreSQL (a server several
+// workstations share). Everything else the program runs is written once and
+// works on both. Each engine's texts are in one class of their own
+// (sqlitedialect.cpp, serverdialect.cpp); an engine that lacks one is an
+// error when the program is built, never another engine's text at run time.
+// A statement takes its texts from the connection it runs on:
+//
+//     const Dialect &sql = Dialect::of(db);
+//     q.exec({"select ... where " + sql.contains("HY_DH"), {number}});
+class Dialect
+{
+public:
+    enum class Engine { Sqlite, Postgres };
 
-Engine of(const Db::Connection &db);
-// The engine of the database in use, as ConnectionString names it.
-Engine inUse();
+    virtual ~Dialect() = default;
 
-// A table or column name, quoted and in lower case: SQLite matches names
-// without regard to case, and the server keeps its names in lower case.
-QString name(const QString &name);
+    // The texts for the engine of `db`.
+    static const Dialect &of(const Db::Connection &db);
+    static const Dialect &of(Engine engine);
 
-// `expr` compared and sorted exactly, letter case included, where the
-// program compares names itself.
-QString exact(Engine engine, const QString &expr);
+    // A table or column name, quoted and in lower case: SQLite matches names
+    // without regard to case, and the server keeps its names in lower case.
+    static QString name(const QString &name);
 
-// "`expr` like ?" (or "not like"): '%' and '_' are the only wildcards; no
-// character escapes another.
-QString like(Engine engine, const QString &expr, bool negated = false);
+    virtual Engine engine() const = 0;
 
-// `expr` as a floating-point number.
-QString asReal(Engine engine, const QString &expr);
+    // The statements that begin a transaction; one that `writes` waits for
+    // its turn among the writers, so that each sees what the one before
+    // committed.
+    virtual QStringList beginSql(bool writes) const = 0;
 
-// The text of `expr` as TextFold::key() reads it (letter case folded,
-// full-width forms as plain, one character for one), to be compared
-// exactly with a key folded in the program: by code point, on both engines.
-// Null stays null.
-QString folded(Engine engine, const QString &expr);
+    // Whether the key of a row an insert made is known without asking for
+    // it in the insert ("returning").
+    virtual bool tellsNewKeys() const = 0;
+    // After rows were written with their keys, the statement that moves the
+    // key counter of `table` past them; empty where the counter follows the
+    // keys written by itself.
+    virtual BoundSql keyCounterPast(const QString &table, const QString &key) const = 0;
 
-// "the text `needle` occurs in the text `haystack`" (exactly, letter case
-// included); either may be a placeholder.
-QString contains(Engine engine, const QString &haystack, const QString &needle = QStringLiteral("?"));
+    // The type a column of `kind` is made with.
+    virtual QString columnType(ColumnKind kind) const = 0;
+    // A table or column name as tables are made with it.
+    virtual QString declared(const QString &name) const = 0;
+    // A table's name as the database's catalogue lists it.
+    virtual QString catalogued(const QString &name) const = 0;
+    // The statements that make the types the tables are made with, before
+    // the first table.
+    virtual QStringList typesSql() const = 0;
+    // The statement that names the indexes made, a row each; empty where an
+    // index asked for again costs nothing.
+    virtual QString indexesSql() const = 0;
+    // The statement that waits for another workstation building the tables
+    // to finish, and holds the others off until the transaction ends; empty
+    // where the database's own write lock does that.
+    virtual QString buildersTurn() const = 0;
 
-// "`column` holds text that begins with a date written yyyy-MM-dd".
-QString startsWithIsoDate(Engine engine, const QString &column);
+    // `expr` compared and sorted exactly, letter case included, where the
+    // program compares names itself.
+    virtual QString exact(const QString &expr) const = 0;
 
-// "`column` holds exactly a day that exists, written yyyy-MM-dd". Year 0000
-// is none: the calendar the program writes has no year 0.
-QString isDate(Engine engine, const QString &column);
+    // "`expr` like ?" (or "not like"): '%' and '_' are the only wildcards; no
+    // character escapes another.
+    virtual QString like(const QString &expr, bool negated = false) const = 0;
 
-// The month and day ("MM-dd") of the date in `column` moved by `days`; null
-// when the column holds no date.
-BoundSql monthDay(Engine engine, const QString &column, int days);
+    // `expr` as a floating-point number.
+    virtual QString asReal(const QString &expr) const = 0;
 
-// The moment in `column` written out in full (yyyy-MM-dd HH:mm:ss, a day alone
-// taken at 00:00:00); null when it holds no moment.
-QString moment(Engine engine, const QString &column);
+    // The text of `expr` as TextFold::key() reads it (letter case folded,
+    // full-width forms as plain, one character for one), to be compared
+    // exactly with a key folded in the program: by code point, on both
+    // engines. Null stays null.
+    virtual QString folded(const QString &expr) const = 0;
 
-// The number in `column` (a number, or text holding one, read as far as a
-// number goes); null when it holds no number.
-QString number(Engine engine, const QString &column);
+    // "the text `needle` occurs in the text `haystack`" (exactly, letter case
+    // included); either may be a placeholder.
+    virtual QString contains(const QString &haystack, const QString &needle = QStringLiteral("?")) const = 0;
 
-// The same rounded to a whole number, a half going to the even neighbour.
-QString wholeNumber(Engine engine, const QString &column);
+    // "`column` holds text that begins with a date written yyyy-MM-dd".
+    virtual QString startsWithIsoDate(const QString &column) const = 0;
 
-// `condition` (a comparison of an indexed column) as the planner should
-// take it: true of few rows. SQLite, without statistics, takes a range
-// between two bound texts for a wide one and would rather read every row
-// than join several such ranges from an index.
-QString rarelyTrue(Engine engine, const QString &condition);
+    // "`column` holds exactly a day that exists, written yyyy-MM-dd". Year
+    // 0000 is none: the calendar the program writes has no year 0.
+    virtual QString isDate(const QString &column) const = 0;
 
-// `condition` as a test of rows read in another order, never as the way to
-// find them: a list that runs along its key then reads its first page
-// without first sorting every row the condition lets through. SQLite would
-// take an index for an owner test that most rows pass; the server plans by
-// its statistics and gets the condition as it is.
-BoundSql filterOnly(Engine engine, const BoundSql &condition);
+    // The month and day ("MM-dd") of the date in `column` moved by `days`;
+    // null when the column holds no date.
+    virtual BoundSql monthDay(const QString &column, int days) const = 0;
 
-} // namespace Dialect
+    // The moment in `column` written out in full (yyyy-MM-dd HH:mm:ss, a day
+    // alone taken at 00:00:00); null when it holds no moment.
+    virtual QString moment(const QString &column) const = 0;
+
+    // The number in `column` (a number, or text holding one, read as far as
+    // a number goes); null when it holds no number.
+    virtual QString number(const QString &column) const = 0;
+
+    // The same rounded to a whole number, a half going to the even neighbour.
+    virtual QString wholeNumber(const QString &column) const = 0;
+
+    // `condition` (a comparison of an indexed column) as the planner should
+    // take it: true of few rows. SQLite, without statistics, takes a range
+    // between two bound texts for a wide one and would rather read every row
+    // than join several such ranges from an index.
+    virtual QString rarelyTrue(const QString &condition) const = 0;
+
+    // `condition` as a test of rows read in another order, never as the way
+    // to find them: a list that runs along its key then reads its first page
+    // without first sorting every row the condition lets through. SQLite
+    // would take an index for an owner test that most rows pass; the server
+    // plans by its statistics and gets the condition as it is.
+    virtual BoundSql filterOnly(const BoundSql &condition) const = 0;
+
+    // "from `rows` ..., `table` `alias` where" with each of `rows` joined to
+    // the one row of `table` whose `key` is `rowKey`, read by that key for
+    // each row in turn, and ready for the conditions that follow ("... and"
+    // or "... where"): `columns` of `table` are those the statement reads.
+    // A server's planner would rather read every row of `table` to find those
+    // of a few `rows`.
+    virtual QString eachWithItsRow(const QString &rows, const QString &table, const QString &alias,
+                                   const QString &columns, const QString &key, const QString &rowKey) const = 0;
+};

@@ -39,7 +39,7 @@ QString text(const QList<char32_t> &characters)
 // the key as it is (ASCII letter case aside), or, from the first character
 // written another way on, one of the texts that begin so. Empty when the key
 // can be written too many ways to be worth it.
-BoundSql spellings(Dialect::Engine engine, const QString &column, const QList<char32_t> &key)
+BoundSql spellings(const Dialect &dialect, const QString &column, const QList<char32_t> &key)
 {
     BoundSql out{QStringLiteral("(%1 = ?").arg(column), {text(key)}};
     int ways = 1;
@@ -56,7 +56,7 @@ BoundSql spellings(Dialect::Engine engine, const QString &column, const QList<ch
             begins.last() = other + 1;
             out.values << text(begins);
             out.sql += QStringLiteral(" or (%1 and %2 < ?)")
-                           .arg(Dialect::rarelyTrue(engine, QStringLiteral("%1 >= ?").arg(column)), column);
+                           .arg(dialect.rarelyTrue(QStringLiteral("%1 >= ?").arg(column)), column);
         }
     }
     out.sql += QLatin1Char(')');
@@ -82,53 +82,53 @@ struct Key
     bool oneWay = true;
 };
 
-BoundSql compared(Dialect::Engine engine, const QString &column, const char *op, const Key &key)
+BoundSql compared(const Dialect &dialect, const QString &column, const char *op, const Key &key)
 {
-    return {QStringLiteral("%1 %2 ?").arg(Dialect::folded(engine, column), QLatin1String(op)), {key.text}};
+    return {QStringLiteral("%1 %2 ?").arg(dialect.folded(column), QLatin1String(op)), {key.text}};
 }
 
 } // namespace
 
-BoundSql equal(Dialect::Engine engine, const QString &column, const QString &typed, bool indexed)
+BoundSql equal(const Dialect &dialect, const QString &column, const QString &typed, bool indexed)
 {
     const Key key(typed);
     if (key.oneWay)
         return {QStringLiteral("%1 = ?").arg(column), {key.text}};
-    const BoundSql narrowed = indexed ? spellings(engine, column, key.characters) : BoundSql();
-    const BoundSql exact = compared(engine, column, "=", key);
+    const BoundSql narrowed = indexed ? spellings(dialect, column, key.characters) : BoundSql();
+    const BoundSql exact = compared(dialect, column, "=", key);
     return narrowed.isEmpty() ? exact : BoundSql{QLatin1Char('(') + narrowed.sql + QStringLiteral(" and ") + exact.sql
                                                      + QLatin1Char(')'),
                                                  narrowed.values + exact.values};
 }
 
-BoundSql differs(Dialect::Engine engine, const QString &column, const QString &typed)
+BoundSql differs(const Dialect &dialect, const QString &column, const QString &typed)
 {
     const Key key(typed);
     if (key.oneWay)
         return {QStringLiteral("%1 <> ?").arg(column), {key.text}};
-    return compared(engine, column, "<>", key);
+    return compared(dialect, column, "<>", key);
 }
 
-BoundSql contains(Dialect::Engine engine, const QString &column, const QString &typed)
+BoundSql contains(const Dialect &dialect, const QString &column, const QString &typed)
 {
     const Key key(typed);
-    return {Dialect::contains(engine, key.oneWay ? column : Dialect::folded(engine, column)), {key.text}};
+    return {dialect.contains(key.oneWay ? column : dialect.folded(column)), {key.text}};
 }
 
-BoundSql lacks(Dialect::Engine engine, const QString &column, const QString &typed)
+BoundSql lacks(const Dialect &dialect, const QString &column, const QString &typed)
 {
-    const BoundSql in = TextMatch::contains(engine, column, typed);
+    const BoundSql in = TextMatch::contains(dialect, column, typed);
     return {QStringLiteral("not (%1)").arg(in.sql), in.values};
 }
 
-BoundSql atLeast(Dialect::Engine engine, const QString &column, const QString &typed)
+BoundSql atLeast(const Dialect &dialect, const QString &column, const QString &typed)
 {
-    return compared(engine, column, ">=", Key(typed));
+    return compared(dialect, column, ">=", Key(typed));
 }
 
-BoundSql atMost(Dialect::Engine engine, const QString &column, const QString &typed)
+BoundSql atMost(const Dialect &dialect, const QString &column, const QString &typed)
 {
-    return compared(engine, column, "<=", Key(typed));
+    return compared(dialect, column, "<=", Key(typed));
 }
 
 } // namespace TextMatch

@@ -17,13 +17,13 @@ namespace TextMatch {
 // With `indexed` (an index begins with the column) the condition lets the
 // index find the few rows the rule then decides on; without, that would
 // only cost every row a few more comparisons.
-BoundSql equal(Dialect::Engine engine, const QString &column, const QString &typed, bool indexed);
-BoundSql differs(Dialect::Engine engine, const QString &column, const QString &typed);
-BoundSql contains(Dialect::Engine engine, const QString &column, const QString &typed);
-BoundSql lacks(Dialect::Engine engine, const QString &column, const QString &typed);
+BoundSql equal(const Dialect &dialect, const QString &column, const QString &typed, bool indexed);
+BoundSql differs(const Dialect &dialect, const QString &column, const QString &typed);
+BoundSql contains(const Dialect &dialect, const QString &column, const QString &typed);
+BoundSql lacks(const Dialect &dialect, const QString &column, const QString &typed);
 // The column's text at or after the typed one, and at or before it, in the
 // order of the folded texts' characters.
-BoundSql atLeast(Dialect::Engine engine, const QString &column, const QString &typed);
-BoundSql atMost(Dialect::Engine engine, const QString &column, const QString &typed);
+BoundSql atLeast(const Dialect &dialect, const QString &column, const QString &typed);
+BoundSql atMost(const Dialect &dialect, const QString &column, const QString &typed);
 
 } // namespace TextMatch
