@@ -2,11 +2,13 @@
 # Builds the benchmark suite and runs it on the full generated shop (made once
 # into build-tests/bench-data/ and reused), headless; prints the Markdown tables.
 # Arguments go to the suite: --runs N,
-# --only lists,searches,writes,growth,analyses,backup,start,calls
-# --server: the lists, the quick searches, the consumption saves and the
-# operations that must not grow with the shop instead on a copy of the shop on
-# a throwaway PostgreSQL server, started here (scripts/test-postgres.sh) and
-# stopped again however the run ends.
+# --only lists,searches,writes,growth,analyses,backup,start,calls, or memory
+# (thousands of saves and the memory they leave; only when named, best with
+# --size small)
+# --server: the lists, the quick searches, the consumption saves, the
+# operations that must not grow with the shop and ten counters saving at once
+# instead on a copy of the shop on a throwaway PostgreSQL server, started here
+# (scripts/test-postgres.sh) and stopped again however the run ends.
 # --tenfold: those operations measured on a shop ten times as large as well
 # (3,000,000 consumptions, 3.8 GB; generated once, about twenty minutes; on a
 # server its copy takes as long again each run). Never in CI.
