@@ -121,6 +121,8 @@ int main(int argc, char *argv[])
         return StartProbe::program(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-bare") == 0)
         return StartProbe::bare(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--probe-window-day") == 0)
+        return WindowDayProbe::run(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-counter") == 0)
         return CounterProbe::run(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-callburst") == 0)

@@ -73,6 +73,15 @@ int program(int argc, char *argv[]);
 int bare(int argc, char *argv[]);
 } // namespace StartProbe
 
+// The probe of the memory section on the file, run as a fresh process of
+// this program: logged in as "system", ROUNDS consumptions saved through the
+// 会员消费 window with the main window showing the consumption list anew after
+// each; prints the process's footprint every few hundred rounds.
+//   clhy_bench --probe-window-day ROUNDS
+namespace WindowDayProbe {
+int run(int argc, char *argv[]);
+} // namespace WindowDayProbe
+
 // The probe of the calls section, run as a fresh process of this program:
 // 100 callers' blocks reach the caller-ID window in one write; prints the
 // window's longest pause and the time until all are listed and logged.
