@@ -1,8 +1,6 @@
 #include "dialect.h"
 
 #include "connection.h"
-#include "serverdialect.h"
-#include "sqlitedialect.h"
 
 const Dialect &Dialect::of(const Db::Connection &db)
 {
@@ -11,14 +9,12 @@ const Dialect &Dialect::of(const Db::Connection &db)
 
 const Dialect &Dialect::of(Engine engine)
 {
-    static const SqliteDialect sqlite;
-    static const ServerDialect server;
     switch (engine) {
-    case Engine::Sqlite: return sqlite;
-    case Engine::Postgres: return server;
+    case Engine::Sqlite: return sqlite();
+    case Engine::Postgres: return server();
     }
     Q_UNREACHABLE();
-    return sqlite;
+    return sqlite();
 }
 
 QString Dialect::name(const QString &name)

@@ -14,13 +14,15 @@ enum class ColumnKind;
 // Where the SQL of the database engines differs: SQLite (the files of a
 // stand-alone machine or a shared folder) and PostgreSQL (a server several
 // workstations share). Everything else the program runs is written once and
-// works on both. Each engine's texts are in one class of their own
+// works on both. Each engine's texts are one class in a file of its own
 // (sqlitedialect.cpp, serverdialect.cpp); an engine that lacks one is an
 // error when the program is built, never another engine's text at run time.
-// A statement takes its texts from the connection it runs on:
+// A statement takes its texts from the connection it runs on. The texts are
+// SQL made of the program's own names and placeholders; every value goes in
+// bound to a placeholder, never into the text:
 //
 //     const Dialect &sql = Dialect::of(db);
-//     q.exec({"select ... where " + sql.contains("HY_DH"), {number}});
+//     q.exec({"select HY_ID from company where " + sql.contains("HY_DH"), {typedNumber}});
 class Dialect
 {
 public:
@@ -35,8 +37,6 @@ public:
     // A table or column name, quoted and in lower case: SQLite matches names
     // without regard to case, and the server keeps its names in lower case.
     static QString name(const QString &name);
-
-    virtual Engine engine() const = 0;
 
     // The statements that begin a transaction; one that `writes` waits for
     // its turn among the writers, so that each sees what the one before
@@ -132,4 +132,9 @@ public:
     // of a few `rows`.
     virtual QString eachWithItsRow(const QString &rows, const QString &table, const QString &alias,
                                    const QString &columns, const QString &key, const QString &rowKey) const = 0;
+
+private:
+    // Each engine's texts, defined in its own file.
+    static const Dialect &sqlite();
+    static const Dialect &server();
 };
