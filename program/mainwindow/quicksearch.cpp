@@ -126,19 +126,17 @@ BoundSql textCondition(ListMode mode, const QString &column, Operator op, const 
 // the whole day whatever the time, "以...结束" takes the end day in.
 BoundSql dateCondition(const QString &column, Operator op, const QDate &day)
 {
-    const QString isDate = Dialect::of(Db::inUse()).startsWithIsoDate(column);
+    const Dialect &dialect = Dialect::of(Db::inUse());
+    const QString isDate = dialect.startsWithIsoDate(column);
     const QString start = Convert::isoDate(day);
     const QString end = Convert::isoDate(day.addDays(1));
     switch (op) {
     case Operator::Like:
-    case Operator::Equal:
-        // The day's range, which the column's index serves. The same range on
-        // its first ten characters holds for every row in it; it tells a
-        // server's planner how few rows a day holds, which it would guess too
-        // many of and look for them along the whole list in its order.
-        return {QStringLiteral("(%1 and %2 >= ? and %2 < ? and substr(%2, 1, 10) >= ? and substr(%2, 1, 10) < ?)")
-                    .arg(isDate, column),
-                {start, end, start, end}};
+    case Operator::Equal: {
+        // The day's range, which the column's index serves.
+        const BoundSql range = dialect.withinDays(column, start, end);
+        return {QStringLiteral("(%1 and %2)").arg(isDate, range.sql), range.values};
+    }
     case Operator::NotLike:
     case Operator::NotEqual: return {QStringLiteral("(%1 and (%2 < ? or %2 >= ?))").arg(isDate, column), {start, end}};
     case Operator::From: return {QStringLiteral("(%1 and %2 >= ?)").arg(isDate, column), {start}};

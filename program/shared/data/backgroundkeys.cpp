@@ -136,10 +136,10 @@ BackgroundKeys::Outcome readByRanges(const Db::Connection &db, const ListQuery &
         out.keys.insert(out.keys.end(), keys->begin(), keys->end());
         low = high;
     }
-    if (query.comesAfter(1, 0))
-        std::sort(out.keys.begin(), out.keys.end());
-    else
+    if (query.descending())
         std::sort(out.keys.begin(), out.keys.end(), std::greater<qint64>());
+    else
+        std::sort(out.keys.begin(), out.keys.end());
     out.ok = true;
     return out;
 }

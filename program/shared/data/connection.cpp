@@ -47,21 +47,18 @@ bool isConflict(Dialect::Engine engine, const QSqlError &error)
         return false;
     if (engine == Dialect::Engine::Postgres) {
         // Serialization failure, deadlock, lock not available.
-        return code == QLatin1String("40001") || code == QLatin1String("40P01") || code == QLatin1String("55P03");
+        return code == QLatin1String("40001") || code == QLatin1String("40P01") || code == DbTrouble::serverLockNotAvailable;
     }
-    const int primary = code.toInt() & 0xff; // extended codes keep the primary one in their low byte
-    return primary == 5 || primary == 6;    // SQLITE_BUSY, SQLITE_LOCKED
+    const int primary = DbTrouble::sqliteCode(error);
+    return primary == DbTrouble::sqliteBusy || primary == DbTrouble::sqliteLocked;
 }
 
 // SQLite's SQLITE_FULL, the server's disk_full.
 bool isDiskFull(Dialect::Engine engine, const QSqlError &error)
 {
-    const QString code = error.nativeErrorCode();
     if (engine == Dialect::Engine::Postgres)
-        return code == QLatin1String("53100");
-    bool number = false;
-    const int primary = code.toInt(&number) & 0xff;
-    return number && primary == 13;
+        return error.nativeErrorCode() == QLatin1String("53100");
+    return DbTrouble::sqliteCode(error) == DbTrouble::sqliteFull;
 }
 
 bool isLostSession(Dialect::Engine engine, const QSqlError &error)
@@ -81,12 +78,19 @@ bool writesRows(const QString &sql)
     return false;
 }
 
+// Whether the connection's commits leave a key to ask about when their
+// answer is lost: on a server, and not for a reader's connection, which has
+// no way to open a session again and ask.
+bool keepsCommitKeys(const Slot &slot)
+{
+    return slot.engine == Dialect::Engine::Postgres && slot.opener;
+}
+
 // Whether a statement that writes, outside a transaction, is run in one of
-// its own: on a server, where its commit leaves a key; not for a reader's
-// connection, which has no way to open a session again and ask about it.
+// its own, so that its commit leaves a key.
 bool standsAlone(const Slot &slot, const BoundSql &sql)
 {
-    return !slot.pinned && slot.engine == Dialect::Engine::Postgres && slot.opener && writesRows(sql.sql);
+    return !slot.pinned && keepsCommitKeys(slot) && writesRows(sql.sql);
 }
 
 void noteFailure(Slot &slot, const QSqlError &error)
@@ -466,6 +470,16 @@ QString writeReason(Dialect::Engine engine, const QSqlError &error, const QStrin
     return otherwise;
 }
 
+namespace {
+
+// Why a COMMIT failed, or why its outcome is unknown.
+Result commitFailure(Dialect::Engine engine, const QSqlError &error)
+{
+    return Result::failed(writeReason(engine, error, Reason::commitFailed()), DbTrouble::said(error));
+}
+
+} // namespace
+
 Result writeFailure(const Connection &db, const QSqlError &error)
 {
     return Result::failed(writeReason(db.engine(), error), DbTrouble::said(error));
@@ -553,8 +567,7 @@ bool Transaction::begin(Lock lock)
     }
     // The session is the transaction's from here on, lost or not.
     m_session = slot.current;
-    const bool server = slot.engine == Dialect::Engine::Postgres;
-    if (server && slot.keys == Slot::Keys::NotAsked) {
+    if (keepsCommitKeys(slot) && slot.keys == Slot::Keys::NotAsked) {
         const bool ready = CommitKeys::prepare(*m_session);
         if (ready || !m_session->isLost())
             slot.keys = ready ? Slot::Keys::Ready : Slot::Keys::Missing;
@@ -614,15 +627,12 @@ Result Transaction::commit()
         return Result::failed(Reason::noTransaction(), DbTrouble::said(m_error));
     const Dialect::Engine engine = m_db.engine();
     const Ending ending = finish();
-    const auto failure = [&] {
-        return Result::failed(writeReason(engine, ending.error, Reason::commitFailed()), DbTrouble::said(ending.error));
-    };
     switch (ending.stored) {
     case Stored::Yes: return Result::done();
-    case Stored::No: return failure();
+    case Stored::No: return commitFailure(engine, ending.error);
     case Stored::Unknown: break;
     }
-    return Result::unknownOutcome(failure(), ending.taken);
+    return Result::unknownOutcome(commitFailure(engine, ending.error), ending.taken);
 }
 
 Transaction::Ending Transaction::finish()
@@ -661,8 +671,7 @@ Transaction::Ending Transaction::finish()
         slot.lastError = out.error;
         return {Stored::No, out.error, false};
     }
-    const QString reason =
-        Result::failed(writeReason(slot.engine, out.error, Reason::commitFailed()), DbTrouble::said(out.error)).error;
+    const QString reason = commitFailure(slot.engine, out.error).error;
     const bool taken = UnsureCommits::keep({m_db.location(), key, reason});
     if (taken)
         ++slot.attempts.commits;

@@ -1,5 +1,7 @@
 #include "conversions.h"
 
+#include "textfold.h"
+
 #include <QLocale>
 #include <cfenv>
 #include <cmath>
@@ -16,10 +18,8 @@ std::optional<TypedNumber> typedNumber(QStringView text)
     int digits = 0;
     int zerosAtEnd = 0; // trailing zeros after the point
     for (qsizetype i = 0; i < t.size(); ++i) {
-        char16_t c = t[i].unicode();
-        // The full-width block mirrors printable ASCII one for one.
-        if (c >= u'\uFF01' && c <= u'\uFF5E')
-            c = char16_t(c - 0xFEE0);
+        // Full-width forms as the plain ones; no folding makes anything else a digit.
+        const char32_t c = TextFold::folded(t[i].unicode());
         if (c >= u'0' && c <= u'9') {
             ++digits;
             if (point) {
@@ -34,7 +34,7 @@ std::optional<TypedNumber> typedNumber(QStringView text)
         } else {
             return std::nullopt;
         }
-        out.plain += QChar(c);
+        out.plain += QChar(char16_t(c));
     }
     if (digits == 0)
         return std::nullopt;

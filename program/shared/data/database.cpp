@@ -229,7 +229,7 @@ Stored findOut(const UnsureCommit &commit, QString *why)
     if (!db.isValid())
         *why = openError;
     // A lock waited for in vain: the server still holds that transaction open.
-    else if (error.nativeErrorCode() == QLatin1String("55P03"))
+    else if (error.nativeErrorCode() == DbTrouble::serverLockNotAvailable)
         *why = Result::failed(QStringLiteral("服务器上那次保存还没有结束"), DbTrouble::said(error)).error;
     else
         *why = Result::failed(writeReason(db.engine(), error), DbTrouble::said(error)).error;

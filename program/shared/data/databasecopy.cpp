@@ -356,7 +356,7 @@ Copied copy(Db::Connection source, Db::Connection target, const QList<TableDef> 
     QString why;
     if (!Schema::awaitBuilders(target, &why)) {
         // Another counter holds the lock for as long as its own copy runs.
-        if (target.lastError().nativeErrorCode() == QLatin1String("55P03"))
+        if (target.lastError().nativeErrorCode() == DbTrouble::serverLockNotAvailable)
             return failed(Result::failed(anotherCopies()));
         return failed(Db::writeFailure(target, target.lastError()));
     }

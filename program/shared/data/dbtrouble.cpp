@@ -21,8 +21,7 @@ namespace DbTrouble {
 namespace {
 
 // SQLite's primary result codes that say what became of the file.
-constexpr int sqliteBusy = 5, sqliteLocked = 6, sqliteReadOnly = 8, sqliteIoError = 10, sqliteCorrupt = 11,
-              sqliteCantOpen = 14, sqlitePermission = 3, sqliteAuth = 23, sqliteNotADatabase = 26;
+constexpr int sqliteIoError = 10, sqliteCorrupt = 11, sqliteCantOpen = 14, sqlitePermission = 3, sqliteAuth = 23, sqliteNotADatabase = 26;
 
 // Waits for a socket that connects without blocking.
 bool connected(int fd, const sockaddr *to, socklen_t length, int timeoutMs)
@@ -80,14 +79,14 @@ bool says(const QString &text, const char *pattern)
     return text.contains(QRegularExpression(QString::fromUtf8(pattern), QRegularExpression::CaseInsensitiveOption));
 }
 
+} // namespace
+
 int sqliteCode(const QSqlError &error)
 {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
-    return ok ? code & 0xff : -1; // extended codes keep the primary one in their low byte
+    return ok ? code & 0xff : -1;
 }
-
-} // namespace
 
 QString reason(Kind kind)
 {

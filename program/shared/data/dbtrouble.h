@@ -54,6 +54,13 @@ Kind ofFile(const QSqlError &error);
 // The trouble behind a server connection that could not be made: whether
 // anything answers at the address first, then what the server said.
 Kind ofServerLogin(const ServerAddress &address, const QSqlError &error);
+// SQLite's primary result code of an error (extended codes keep it in their
+// low byte); -1 when it carries none.
+int sqliteCode(const QSqlError &error);
+constexpr int sqliteBusy = 5, sqliteLocked = 6, sqliteReadOnly = 8, sqliteFull = 13;
+// The server's SQLSTATE of a lock waited for in vain (lock_timeout).
+constexpr QLatin1String serverLockNotAvailable("55P03");
+
 // Whether an error of a statement on a server says that the connection is
 // gone (the server stopped or restarted, the network went down).
 bool connectionLost(const QSqlError &error);

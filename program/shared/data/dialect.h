@@ -117,6 +117,11 @@ public:
     // than join several such ranges from an index.
     virtual QString rarelyTrue(const QString &condition) const = 0;
 
+    // "`column` holds a text from `from` up to before `until`" (dates and
+    // moments written yyyy-MM-dd..., `from` and `until` days), as the
+    // planner should take it: few rows, found by the column's index.
+    virtual BoundSql withinDays(const QString &column, const QString &from, const QString &until) const = 0;
+
     // `condition` as a test of rows read in another order, never as the way
     // to find them: a list that runs along its key then reads its first page
     // without first sorting every row the condition lets through. SQLite

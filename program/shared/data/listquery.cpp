@@ -83,9 +83,14 @@ bool ListQuery::orderedByKey() const
     return descendingByKey(*this).has_value();
 }
 
+bool ListQuery::descending() const
+{
+    return descendingByKey(*this).value_or(false);
+}
+
 bool ListQuery::comesAfter(qint64 key, qint64 after) const
 {
-    return descendingByKey(*this).value_or(false) ? key < after : key > after;
+    return descending() ? key < after : key > after;
 }
 
 BoundSql ListQuery::rowsAfter(std::optional<qint64> key, int count) const

@@ -41,6 +41,8 @@ struct ListQuery
     // Whether the list is ordered by its key alone ("HY_ID desc"), so that
     // the rows after a key are those that follow it in the list.
     bool orderedByKey() const;
+    // Whether a list ordered by its key runs from its largest key down.
+    bool descending() const;
     // Whether, in a list ordered by its key, the row whose key is `key`
     // comes after the row whose key is `after`.
     bool comesAfter(qint64 key, qint64 after) const;

@@ -17,9 +17,11 @@ QVariant RowValues::convert(ColumnKind kind, const QString &raw)
     if (kind == ColumnKind::Text)
         return raw.isNull() ? QVariant(QStringLiteral("")) : QVariant(raw);
     const QString text = raw.trimmed();
-    // Numbers as an operator types them (Convert::typedNumber).
-    const auto typed = Convert::typedNumber(text);
+    // Numbers as an operator types them (Convert::typedNumber); every
+    // number column has its range.
+    std::optional<Convert::TypedNumber> typed;
     if (const auto range = NumberRange::ofColumn(kind)) {
+        typed = Convert::typedNumber(text);
         if (!typed || !range->holds(typed->value))
             return {};
     }

@@ -245,6 +245,15 @@ public:
         return condition;
     }
 
+    BoundSql withinDays(const QString &column, const QString &from, const QString &until) const override
+    {
+        // The same range on the first ten characters holds for every row in
+        // it; it tells the planner how few rows the days hold, which it would
+        // guess too many of and look for along a whole list in its order.
+        return {QStringLiteral("%1 >= ? and %1 < ? and substr(%1, 1, 10) >= ? and substr(%1, 1, 10) < ?").arg(column),
+                {from, until, from, until}};
+    }
+
     BoundSql filterOnly(const BoundSql &condition) const override
     {
         return condition;

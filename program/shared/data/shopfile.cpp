@@ -1,5 +1,7 @@
 #include "shopfile.h"
 
+#include "dbtrouble.h"
+
 #include "sqlitesession.h"
 
 #include <QFileInfo>
@@ -16,10 +18,6 @@ QSet<QString> &made()
     static QSet<QString> where;
     return where;
 }
-
-// SQLite's SQLITE_READONLY, whose extended codes include a journal or a log
-// that a reader may not play back (SQLITE_READONLY_ROLLBACK, _RECOVERY).
-constexpr int readOnlyCodes = 8;
 
 // The first few of `names`, and how many there are in all.
 QString tableList(const QStringList &names)
@@ -53,8 +51,8 @@ std::optional<QStringList> tablesIn(const QString &path, QSqlError *error)
         *error = look.lastError();
         // A journal that a writer left when it stopped (or a write-ahead log
         // to recover): a reader would play it back first. The file is read
-        // as it stands instead.
-        if (mode != SqliteSession::Mode::ReadOnly || (error->nativeErrorCode().toInt() & 0xff) != readOnlyCodes)
+        // as it stands instead (SQLITE_READONLY_ROLLBACK, _RECOVERY).
+        if (mode != SqliteSession::Mode::ReadOnly || DbTrouble::sqliteCode(*error) != DbTrouble::sqliteReadOnly)
             return std::nullopt;
     }
     return std::nullopt;

@@ -227,7 +227,7 @@ qint64 SnapshotModel::lastKeyBeforeTheRest() const
 void SnapshotModel::addKeys(const std::vector<qint64> &keys)
 {
     // The list's order, found once: millions of keys may be compared.
-    const bool descending = m_query.comesAfter(0, 1);
+    const bool descending = m_query.descending();
     const auto comesAfter = [descending](qint64 key, qint64 after) { return descending ? key < after : key > after; };
     auto from = keys.begin();
     if (!m_keys.empty()) {

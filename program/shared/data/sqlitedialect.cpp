@@ -134,6 +134,11 @@ public:
         return QStringLiteral("likelihood(%1, 0.001)").arg(condition);
     }
 
+    BoundSql withinDays(const QString &column, const QString &from, const QString &until) const override
+    {
+        return {QStringLiteral("%1 >= ? and %1 < ?").arg(column), {from, until}};
+    }
+
     BoundSql filterOnly(const BoundSql &condition) const override
     {
         if (condition.isEmpty())
