@@ -4,8 +4,6 @@
 #include "interactionrecord.h"
 #include "memberboxes.h"
 
-#include "sales/salerecord.h"
-
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
@@ -88,15 +86,8 @@ void ActionAdd::save()
     CareRows::Inserted written;
     if (!UnsureSave::run(this, written, [&] { return InteractionRecord::insert(db, v, appState().OperatorName, today); }))
         return;
-    if (written.outcome == CareRows::Inserted::Outcome::NoMember) {
-        // The member was deleted meanwhile: nothing is stored for nobody.
-        Messages::information(this, SaleRecord::noMemberMessage());
+    if (!inserted(written))
         return;
-    }
-    if (!written) {
-        writeFailed(written.result.error);
-        return;
-    }
     close();
     Messages::information(nullptr, QStringLiteral("交往已成功加入"));
     notifier().listRequested(QStringLiteral("ActionList"), {});

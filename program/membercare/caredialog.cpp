@@ -1,5 +1,7 @@
 #include "caredialog.h"
 
+#include "sales/salerecord.h"
+
 #include "shared/data/database.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/pickerbutton.h"
@@ -49,6 +51,20 @@ bool CareDialog::passes(const CareCheck &check)
 void CareDialog::writeFailed(const QString &reason)
 {
     Messages::saveFailed(this, reason);
+}
+
+bool CareDialog::inserted(const CareRows::Inserted &written)
+{
+    if (written.outcome == CareRows::Inserted::Outcome::NoMember) {
+        // The member was deleted meanwhile: nothing is stored for nobody.
+        Messages::information(this, SaleRecord::noMemberMessage());
+        return false;
+    }
+    if (!written) {
+        writeFailed(written.result.error);
+        return false;
+    }
+    return true;
 }
 
 void CareDialog::readFailed(const QString &why, const char *saveButton)

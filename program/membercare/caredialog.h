@@ -2,6 +2,7 @@
 
 #include "shared/data/connection.h"
 #include "carecheck.h"
+#include "carerows.h"
 
 
 #include "shared/ui/layouttable.h"
@@ -36,6 +37,9 @@ protected:
     bool passes(const CareCheck &check);
     // The save could not be written: "保存失败：" and why; the dialog stays.
     void writeFailed(const QString &reason);
+    // Says why a record of a member was not appended (the member is gone, or
+    // the write failed); true when it was.
+    bool inserted(const CareRows::Inserted &written);
     // The record could not be read: says why ("读取数据失败：…") and turns
     // `saveButton` off, so that a form that was never filled is not saved
     // over the record.

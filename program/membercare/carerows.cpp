@@ -1,5 +1,6 @@
 #include "carerows.h"
 
+#include "sales/membercard.h"
 #include "sales/salerecord.h"
 
 #include "shared/data/database.h"
@@ -40,9 +41,8 @@ Result update(Db::Connection db, const RowValues &row, qint64 id)
 
 Inserted insertForMember(Db::Connection db, const RowValues &row, const QString &member)
 {
-    bool number = false;
-    const qint64 key = member.trimmed().toLongLong(&number);
-    if (!number)
+    const auto key = memberKey(member);
+    if (!key)
         return {Inserted::Outcome::NoMember, {}};
     if (!db.isValid())
         return {Inserted::Outcome::Failed, Result::failed(Reason::noDatabase())};
@@ -50,7 +50,7 @@ Inserted insertForMember(Db::Connection db, const RowValues &row, const QString 
         Db::Transaction transaction(db, Db::Lock::Immediate);
         if (!transaction.isActive())
             return {Inserted::Outcome::Failed, transaction.failure()};
-        const auto exists = SaleRecord::memberExists(db, key);
+        const auto exists = SaleRecord::memberExists(db, *key);
         if (!exists)
             return {Inserted::Outcome::Failed, Result::failed(Reason::readFailed())};
         if (!*exists)

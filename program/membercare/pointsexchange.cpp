@@ -2,6 +2,8 @@
 
 #include "caremember.h"
 
+#include "sales/salerecord.h"
+
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
@@ -24,6 +26,12 @@ QString pointsHeld(const Db::Connection &db)
     return Dialect::of(db).asReal(QStringLiteral("coalesce(HY_JF, 0)"));
 }
 
+// The points used, a whole number of 16 bits.
+NumberBox pointsBox()
+{
+    return {QStringLiteral("使用积分"), NumberRange::int16(), false, {}, QStringLiteral("使用积分不能为空")};
+}
+
 } // namespace
 
 const TableDef &table()
@@ -40,16 +48,6 @@ QString memberGone()
 {
     return QStringLiteral("会员已不存在，可能已被删除");
 }
-
-namespace {
-
-// The points used, a whole number of 16 bits.
-NumberBox pointsBox()
-{
-    return {QStringLiteral("使用积分"), NumberRange::int16(), false, {}, QStringLiteral("使用积分不能为空")};
-}
-
-} // namespace
 
 CareCheck check(const FormValues &values)
 {
@@ -96,10 +94,10 @@ static Outcome saveOnce(Db::Connection db, const FormValues &values, const QStri
                      {int(*points), *member, int(*points)}}))
         return failed(Db::writeFailure(lower));
     if (lower.numRowsAffected() < 1) {
-        const auto exists = Db::scalar(db, {QStringLiteral("select count(*) from company where HY_ID = ?"), {*member}});
+        const auto exists = SaleRecord::memberExists(db, *member);
         if (!exists)
             return failed(Result::failed(Reason::readFailed()));
-        return {exists->toLongLong() > 0 ? Outcome::NotEnoughPoints : Outcome::MemberGone, {}, 0};
+        return {*exists ? Outcome::NotEnoughPoints : Outcome::MemberGone, {}, 0};
     }
 
     RowValues row(table());

@@ -9,7 +9,7 @@
 namespace ReminderSettings {
 namespace {
 
-// Dialog control and settings column of each switch and box.
+// Dialog control and settings column of each switch.
 struct Pair
 {
     const char *control;
@@ -17,17 +17,27 @@ struct Pair
 };
 
 constexpr Pair switches[] = {{"Sys_alert", "Sys_alert"}, {"srtx", "SRtx"}, {"HYTX", "HYTX"}, {"DQTX", "DQTX"}};
-constexpr Pair numbers[] = {{"Text1", "SRday"}, {"Text2", "HYJE"}, {"Text3", "DQday"}};
 
-// The boxes of `numbers`, in order: two day counts, whole numbers as the
-// reminders read them, and an amount. Text that is no number, an empty box
-// among it, has the dialog's own words.
-QList<NumberBox> numberBoxes()
+// A number box of the dialog, its settings column and how it is read.
+struct NumberSetting
+{
+    const char *control;
+    const char *column;
+    NumberBox box;
+
+    NumberBox::Read read(const FormValues &values) const { return box.read(values.value(QLatin1String(control))); }
+};
+
+// The boxes, in order: two day counts, whole numbers as the reminders read
+// them, and an amount. Text that is no number, an empty box among it, has the
+// dialog's own words.
+QList<NumberSetting> numbers()
 {
     const QString illegal = QStringLiteral("设置中含非法数字");
-    return {{QStringLiteral("生日提醒天数"), NumberRange::int32(), false, illegal, illegal},
-            {QStringLiteral("余额提醒金额"), *NumberRange::ofColumn(ColumnKind::Money), false, illegal, illegal},
-            {QStringLiteral("到期提醒天数"), NumberRange::int32(), false, illegal, illegal}};
+    return {{"Text1", "SRday", {QStringLiteral("生日提醒天数"), NumberRange::int32(), false, illegal, illegal}},
+            {"Text2", "HYJE",
+             {QStringLiteral("余额提醒金额"), *NumberRange::ofColumn(ColumnKind::Money), false, illegal, illegal}},
+            {"Text3", "DQday", {QStringLiteral("到期提醒天数"), NumberRange::int32(), false, illegal, illegal}}};
 }
 
 } // namespace
@@ -40,17 +50,15 @@ std::optional<FormValues> load(Db::Connection db)
     FormValues values;
     for (const Pair &p : switches)
         values.insert(QLatin1String(p.control), DriveInfo::switchText(DriveInfo::isOn(row->value(QLatin1String(p.column)))));
-    for (const Pair &p : numbers)
-        values.insert(QLatin1String(p.control), row->value(QLatin1String(p.column)).toString());
+    for (const NumberSetting &n : numbers())
+        values.insert(QLatin1String(n.control), row->value(QLatin1String(n.column)).toString());
     return values;
 }
 
 CareCheck check(const FormValues &values)
 {
-    const QList<NumberBox> boxes = numberBoxes();
-    for (int i = 0; i < boxes.size(); ++i) {
-        if (const QString refused = boxes.at(i).read(values.value(QLatin1String(numbers[i].control))).refusal;
-            !refused.isEmpty())
+    for (const NumberSetting &n : numbers()) {
+        if (const QString refused = n.read(values).refusal; !refused.isEmpty())
             return CareCheck::stop(refused);
     }
     return CareCheck::pass();
@@ -68,10 +76,9 @@ Result save(Db::Connection db, const FormValues &values)
         columns.insert(QLatin1String(p.column),
                        DriveInfo::switchText(values.value(QLatin1String(p.control)) == QLatin1String("1")));
     // The numbers, never the texts typed: the reminders compare them as numbers.
-    const QList<NumberBox> boxes = numberBoxes();
-    for (int i = 0; i < boxes.size(); ++i) {
-        const auto number = boxes.at(i).read(values.value(QLatin1String(numbers[i].control))).number;
-        columns.insert(QLatin1String(numbers[i].column), number ? Convert::plainNumber(*number) : QString());
+    for (const NumberSetting &n : numbers()) {
+        const auto number = n.read(values).number;
+        columns.insert(QLatin1String(n.column), number ? Convert::plainNumber(*number) : QString());
     }
     return DriveInfo::write(db, columns);
 }

@@ -3,8 +3,6 @@
 #include "feedbackrecord.h"
 #include "memberboxes.h"
 
-#include "sales/salerecord.h"
-
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/conversions.h"
@@ -45,15 +43,8 @@ void ServiceAdd::save()
     CareRows::Inserted written;
     if (!UnsureSave::run(this, written, [&] { return FeedbackRecord::insert(db, v, appState().OperatorName, today); }))
         return;
-    if (written.outcome == CareRows::Inserted::Outcome::NoMember) {
-        // The member was deleted meanwhile: nothing is stored for nobody.
-        Messages::information(this, SaleRecord::noMemberMessage());
+    if (!inserted(written))
         return;
-    }
-    if (!written) {
-        writeFailed(written.result.error);
-        return;
-    }
     close();
     Messages::information(nullptr, QStringLiteral("反馈反馈已成功加入"));
     notifier().listRequested(QStringLiteral("ServiceList"), {});

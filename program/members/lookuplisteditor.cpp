@@ -23,8 +23,8 @@ constexpr int buttonHeight = 360;
 
 // The controls, placed from the dialog's size: the name row, a row of number
 // boxes when there are any, the grid, and the two buttons at the bottom.
-template<typename NumberBoxes>
-Layout::Table controls(int width, int height, const QString &nameCaption, const NumberBoxes &numbers)
+template<typename NumberControls>
+Layout::Table controls(int width, int height, const QString &nameCaption, const NumberControls &numbers)
 {
     using namespace Layout;
     const int inner = width - 90;
@@ -63,7 +63,7 @@ LookupListEditor::LookupListEditor(const Design &design, QWidget *parent)
     Layout::build(this, controls(design.widthTwips, design.heightTwips, QString::fromUtf8(design.nameCaption),
                                  design.numberBoxes));
     m_name = findChild<QLineEdit *>(QStringLiteral("servicetype"));
-    for (const NumberBox &number : design.numberBoxes)
+    for (const NumberControl &number : design.numberBoxes)
         m_numbers.append(findChild<QLineEdit *>(QLatin1String(number.box)));
 
     m_grid = findChild<QTableView *>(QStringLiteral("DataGrid1"));

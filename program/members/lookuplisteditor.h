@@ -23,7 +23,7 @@ public slots:
     void deleteRow();
 
 protected:
-    struct NumberBox
+    struct NumberControl
     {
         const char *box;
         const char *label;
@@ -42,7 +42,7 @@ protected:
         int heightTwips;
         const LookupListEdit::ListDef &list;
         const char *nameCaption;
-        QList<NumberBox> numberBoxes; // further columns of an add, in list order
+        QList<NumberControl> numberBoxes; // further columns of an add, in list order
         QList<GridColumn> gridColumns; // the list's columns after the key
         const char *added;
     };

@@ -183,10 +183,20 @@ Totals::Totals(const Definition &definition)
 
 void Totals::add(const QVariantList &values)
 {
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (const auto n = numberOf(values.value(m_columns.at(i))))
-            m_sums[i] += Money::fromDouble(*n).value_or(Money());
-    }
+    for (int i = 0; i < m_columns.size(); ++i)
+        addTo(i, values.value(m_columns.at(i)));
+}
+
+void Totals::add(const QList<RowReader::Cell> &cells)
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        addTo(i, cells.value(m_columns.at(i)).toVariant());
+}
+
+void Totals::addTo(int sum, const QVariant &value)
+{
+    if (const auto n = numberOf(value))
+        m_sums[sum] += Money::fromDouble(*n).value_or(Money());
 }
 
 QStringList Totals::row(const Definition &definition, int number) const
@@ -223,10 +233,6 @@ std::optional<Table> run(Db::Connection db, const Definition &definition, const 
     Table table;
     Totals totals(definition);
     const int fields = int(definition.columns.size()) - 1;
-    QList<bool> totalled(fields);
-    for (int i = 0; i < fields; ++i)
-        totalled[i] = definition.columns.at(i + 1).totalled;
-    QVariantList values(fields); // the totalled ones
     QString why;
     // Every row of the range, read straight from the database, each cell made
     // its text at once.
@@ -237,11 +243,9 @@ std::optional<Table> run(Db::Connection db, const Definition &definition, const 
         for (int i = 0; i < fields; ++i) {
             const RowReader::Cell cell = i < row.size() ? row.at(i) : RowReader::Cell();
             cells << cellText(kinds.at(i), cell);
-            if (totalled.at(i))
-                values[i] = cell.toVariant();
         }
         table.rows << cells;
-        totals.add(values);
+        totals.add(row);
         if (progress && table.rows.size() % Analysis::progressStep == 0)
             progress(table.rows.size());
     }, &why);

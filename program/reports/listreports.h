@@ -5,6 +5,7 @@
 #include "daterange.h"
 
 #include "shared/data/boundsql.h"
+#include "shared/data/rowcells.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -48,9 +49,12 @@ class Totals
 public:
     explicit Totals(const Definition &definition);
     void add(const QVariantList &values); // one row, without the running number
+    void add(const QList<RowReader::Cell> &cells); // the same, as the database stepped it
     QStringList row(const Definition &definition, int number) const;
 
 private:
+    void addTo(int sum, const QVariant &value);
+
     QList<int> m_columns; // of the values
     QList<Money> m_sums;
 };

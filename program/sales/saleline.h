@@ -20,9 +20,9 @@ struct SaleLine
 
 namespace SaleLines {
 
-// Whether a line holds nothing: no product and no quantity, blanks aside.
-// The first such line ends the lines (the dialog keeps one below the last).
-bool isBlank(const SaleLine &line);
+// Whether line `i` is exactly as it was loaded from a stored consumption
+// (`loaded`, by index).
+bool asLoaded(const QList<SaleLine> &lines, const QList<SaleLine> &loaded, int i);
 
 // The lines that count, by index: each line before the first blank one; a
 // line exactly as it was loaded from a stored consumption (`loaded`, by

@@ -65,6 +65,12 @@ SaleSaved failed(const Result &why)
     return out;
 }
 
+// The refusal of a number box left empty.
+QString emptyNumberMessage()
+{
+    return QStringLiteral("消费单号不能为空");
+}
+
 } // namespace
 
 RowValues headerRow(const SaleEntry &entry, qint64 memberId)
@@ -135,11 +141,6 @@ QString savedMessage(const QString &number)
     return QStringLiteral("销售记录录入操作成功！\n消费单号：") + number;
 }
 
-QString emptyNumberMessage()
-{
-    return QStringLiteral("消费单号不能为空");
-}
-
 std::optional<Money> lineAmount(const QString &quantity, const QString &preferentialPrice, const QString &discountRate)
 {
     const auto q = Convert::typedNumber(quantity);
@@ -171,10 +172,10 @@ QString refusal(const SaleEntry &entry, Booking booking)
     const TableDef &lines = table("SalesMX");
     auto column = [](const TableDef &t, const char *name) { return *NumberRange::ofColumn(t, QLatin1String(name)); };
     for (int i : SaleLines::counted(entry.lines, entry.loadedLines)) {
-        const SaleLine &line = entry.lines.at(i);
         // A line the editor shows as it was stored is not the operator's.
-        if (i < entry.loadedLines.size() && line == entry.loadedLines.at(i))
+        if (SaleLines::asLoaded(entry.lines, entry.loadedLines, i))
             continue;
+        const SaleLine &line = entry.lines.at(i);
         const QString at = QStringLiteral("第%1行").arg(i + 1);
         // The prices and points come with the product: a product without
         // them has none.

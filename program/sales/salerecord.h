@@ -65,8 +65,6 @@ namespace SaleRecord {
 QString noMemberMessage();
 // The success message, with the number the consumption was stored under.
 QString savedMessage(const QString &number);
-// The refusal of a number box left empty: "消费单号不能为空".
-QString emptyNumberMessage();
 
 // The amount of a line after the member's discount, as SalesMX.unitprice
 // keeps it: the preferential price x the whole number nearest to (quantity x
@@ -86,7 +84,7 @@ NumberRange quantityRange(const QString &discountRate);
 enum class Booking { OnMember, RecordOnly };
 
 // The refusal of an entry its save cannot keep as typed, naming the first
-// such box: an empty number (emptyNumberMessage()); then each counted line
+// such box: an empty number ("消费单号不能为空"); then each counted line
 // not left as loaded, its price, preferential price and points (empty: the
 // product has none) and its quantity (a number, "第2行数量不是数值"
 // otherwise) each read as a NumberBox, and the line's discounted amount;

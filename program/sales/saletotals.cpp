@@ -8,19 +8,21 @@
 
 namespace SaleLines {
 
+namespace {
+
+// Whether a line holds nothing: no product and no quantity, blanks aside.
+// The first such line ends the lines (the dialog keeps one below the last).
 bool isBlank(const SaleLine &line)
 {
     return line.product.trimmed().isEmpty() && line.num.trimmed().isEmpty();
 }
 
-namespace {
+} // namespace
 
 bool asLoaded(const QList<SaleLine> &lines, const QList<SaleLine> &loaded, int i)
 {
     return i < loaded.size() && lines.at(i) == loaded.at(i);
 }
-
-} // namespace
 
 QList<int> counted(const QList<SaleLine> &lines, const QList<SaleLine> &loaded)
 {

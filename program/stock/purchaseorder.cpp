@@ -127,6 +127,13 @@ std::optional<QString> freeNumber(Db::Connection db, const QString &proposed)
     }
 }
 
+// Whether a line holds nothing: no product and no quantity, blanks aside.
+// The first such line ends the lines (the window keeps one below the last).
+bool isBlank(const PurchaseLine &line)
+{
+    return line.product.trimmed().isEmpty() && line.num.trimmed().isEmpty();
+}
+
 } // namespace
 
 QString number(const QDateTime &now)
@@ -136,11 +143,6 @@ QString number(const QDateTime &now)
     return QStringLiteral("JH") + QStringLiteral("%1").arg(d.year() % 100, 2, 10, QLatin1Char('0'))
            + QString::number(d.month()) + QString::number(d.day()) + QString::number(t.hour())
            + QString::number(t.minute()) + QString::number(t.second());
-}
-
-bool isBlank(const PurchaseLine &line)
-{
-    return line.product.trimmed().isEmpty() && line.num.trimmed().isEmpty();
 }
 
 QList<int> counted(const QList<PurchaseLine> &lines)

@@ -37,10 +37,6 @@ namespace PurchaseOrder {
 // second without leading zeros: JH2435972 at 09:07:02 on 5 March 2024.
 QString number(const QDateTime &now);
 
-// Whether a line holds nothing: no product and no quantity, blanks aside.
-// The first such line ends the lines (the window keeps one below the last).
-bool isBlank(const PurchaseLine &line);
-
 // The lines that count, by index: each line before the first blank one. The
 // totals add these lines; the save stores them, or refuses a line whose
 // price or quantity is no number.
