@@ -30,12 +30,17 @@
 namespace DatabaseBackup {
 namespace {
 
+QString cannotWrite()
+{
+    return QStringLiteral("无法写入备份文件");
+}
+
 // Why a file could not be written: the disk is full, or what the system said.
 Result notWritten(int error)
 {
     if (error == ENOSPC || error == EDQUOT)
         return Result::failed(Reason::diskFull(), QString::fromLocal8Bit(std::strerror(error)));
-    return Result::failed(QStringLiteral("无法写入备份文件"), QString::fromLocal8Bit(std::strerror(error)));
+    return Result::failed(cannotWrite(), QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // Why SQLite could not make the copy.
@@ -80,8 +85,12 @@ private:
     QString m_path;
 };
 
+// The folder `target` goes into, made where it is missing; refused when
+// `target` itself is a folder.
 Result prepareFolder(const QString &target)
 {
+    if (QFileInfo(target).isDir())
+        return Result::failed(cannotWrite(), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
     const QString folder = QFileInfo(target).absolutePath();
     if (!FileModes::makeFolder(folder))
         return Result::failed(Reason::noFolder(), QDir::toNativeSeparators(folder));
@@ -259,8 +268,6 @@ Result dumpTo(const QString &address, const QString &target, const std::function
 {
     if (!ServerDump::available())
         return Result::failed(ServerDump::serverBackupsApply());
-    if (QFileInfo(target).isDir())
-        return Result::failed(QStringLiteral("无法写入备份文件"), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
     if (Result r = prepareFolder(target); !r)
         return r;
     PartFile part(target);
@@ -297,8 +304,6 @@ Result copyTo(Db::Connection source, const QString &target, const std::function<
     const QFileInfo chosen(target);
     if (chosen.exists() && chosen.canonicalFilePath() == live.canonicalFilePath())
         return Result::failed(QStringLiteral("不能备份到正在使用的数据库文件"));
-    if (chosen.isDir())
-        return Result::failed(QStringLiteral("无法写入备份文件"), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
     if (Result r = prepareFolder(target); !r)
         return r;
     PartFile part(target);
@@ -376,11 +381,9 @@ Result exitBackup(const std::function<void()> &whileWorking)
     if (Result r = emptyOverShop(db, exitBackupPath()); !r)
         return r;
     const QString target = exitBackupPath();
+    BackupGenerations::removeLeftovers(target);
     if (Result r = prepareFolder(target); !r)
         return r;
-    BackupGenerations::removeLeftovers(target);
-    if (QFileInfo(target).isDir())
-        return Result::failed(QStringLiteral("无法写入备份文件"), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
     // VACUUM INTO takes an empty file; the part is made empty and unique.
     PartFile part(target);
     if (!part.made())
