@@ -61,8 +61,7 @@ struct PartFile
     {
         if (m_path.isEmpty())
             return;
-        QFile::remove(m_path);
-        QFile::remove(m_path + QStringLiteral("-journal"));
+        UnfinishedCopies::remove(m_path);
         UnfinishedCopies::forget(m_path);
     }
     PartFile(const PartFile &) = delete;
@@ -357,11 +356,11 @@ bool serverWithoutDump()
 
 Result exitBackup(const std::function<void()> &whileWorking)
 {
+    UnfinishedCopies::removeLeft();
     // This machine's own file then holds little more than its settings; the
     // shop's data is on the server.
     if (Db::inUseIsOnServer()) {
         const QString address = appState().ConnectionString;
-        UnfinishedCopies::removeLeft();
         BackupGenerations::removeLeftovers(serverBackupPath());
         if (Result r = freshOverOlder(address, serverBackupPath()); !r)
             return r;
@@ -371,7 +370,6 @@ Result exitBackup(const std::function<void()> &whileWorking)
     }
     // The database in use: a workstation's is the shared file, whose copy
     // goes into this machine's own bak as well.
-    UnfinishedCopies::removeLeft();
     QString error;
     Db::Connection db = Db::inUse(&error);
     if (!db.isValid())
