@@ -538,9 +538,10 @@ void KvMain::tapiline_InfoCallerID(const QString &cid)
     item->setText(1, cid);
     item->setText(2, CallDates::listTime(now));
     item->setText(3, member ? member->name : readError.isEmpty() ? CallerLookup::walkInCaller() : Reason::readFailed());
-    if (m_unlogged.isEmpty())
+    if (m_unlogged.calls.isEmpty())
         QTimer::singleShot(0, this, [this] { logModemCalls(); });
-    m_unlogged.append({item, now, cid});
+    m_unlogged.rows.append(item);
+    m_unlogged.calls.append({now, cid});
     if (m_unloggedReadTrouble.isEmpty())
         m_unloggedReadTrouble = Db::readFailureToShow(db, readError, openError);
 
@@ -555,17 +556,14 @@ void KvMain::tapiline_InfoCallerID(const QString &cid)
 // One write for a burst of callers: the window never waits for one write a caller.
 void KvMain::logModemCalls(bool say)
 {
-    if (m_unlogged.isEmpty())
+    if (m_unlogged.calls.isEmpty())
         return;
-    const QList<UnloggedCall> calls = std::exchange(m_unlogged, {});
+    const Unlogged unlogged = std::exchange(m_unlogged, {});
     const QString readTrouble = std::exchange(m_unloggedReadTrouble, {});
-    QList<CallLog::ModemCall> log;
-    for (const UnloggedCall &call : calls)
-        log.append({call.time, call.number});
     QList<qint64> ids;
-    const Result logged = CallLog::AddCallRecords(Db::inUse(), log, &ids);
-    for (qsizetype i = 0; i < calls.size(); ++i)
-        calls.at(i).row->setData(0, callIdRole, qint32(ids.value(i)));
+    const Result logged = CallLog::AddCallRecords(Db::inUse(), unlogged.calls, &ids);
+    for (qsizetype i = 0; i < unlogged.rows.size(); ++i)
+        unlogged.rows.at(i)->setData(0, callIdRole, qint32(ids.value(i)));
     fitCallColumns();
     if (say)
         sayCallTrouble(readTrouble, logged);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calllog.h"
 #include "mclcd.h"
 
 #include "shared/data/result.h"
@@ -128,13 +129,13 @@ private:
     QString m_ldtime;
     QList<QPointer<KvNewNo>> m_newNumberForms;
 
-    struct UnloggedCall
+    // The calls listed but not yet written, each with its row.
+    struct Unlogged
     {
-        QTreeWidgetItem *row;
-        QDateTime time;
-        QString number;
+        QList<QTreeWidgetItem *> rows;
+        QList<CallLog::ModemCall> calls;
     };
-    QList<UnloggedCall> m_unlogged;
+    Unlogged m_unlogged;
     QString m_unloggedReadTrouble; // the first of them whose member could not be read
 
     int m_sortColumn = -1;

@@ -29,14 +29,16 @@ namespace {
 
 // The outside-line digit, and the age in days a purge takes (what it reads
 // beyond is no age); both may be left empty.
-NumberBox outsideLineBox()
+const NumberBox &outsideLineBox()
 {
-    return {QStringLiteral("号码"), NumberRange{0, 9, 0}, true, QStringLiteral("号码不是一个数值")};
+    static const NumberBox box{QStringLiteral("号码"), NumberRange{0, 9, 0}, true, QStringLiteral("号码不是一个数值")};
+    return box;
 }
 
-NumberBox delRecDayBox()
+const NumberBox &delRecDayBox()
 {
-    return {QStringLiteral("天数"), NumberRange{0, 32767, 0}, true, QStringLiteral("天数不是一个数值")};
+    static const NumberBox box{QStringLiteral("天数"), NumberRange{0, 32767, 0}, true, QStringLiteral("天数不是一个数值")};
+    return box;
 }
 
 // A box's number as plain text, empty for an empty box.

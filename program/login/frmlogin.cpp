@@ -183,8 +183,8 @@ void frmLogin::login()
     // copied onto it, and is still here.
     if (!building && db.engine() == Dialect::Engine::Postgres) {
         if (const auto notice = LocalDataNotice::due(db)) {
-            Messages::information(this, *notice);
-            LocalDataNotice::given(db);
+            Messages::information(this, notice->text);
+            LocalDataNotice::given(*notice);
         }
     }
     Login::applyLogin(db, attempt.operatorRow);

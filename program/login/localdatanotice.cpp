@@ -29,20 +29,33 @@ qint64 rowsIn(const Db::Connection &db, const QString &table)
 // itself where the server does not let this role read its identifier.
 QString serverKey(const Db::Connection &server)
 {
-    const auto id = Db::scalar(server, {QStringLiteral("select system_identifier::text from pg_control_system()"), {}});
-    const auto database = Db::scalar(server, {QStringLiteral("select current_database()"), {}});
-    if (!id || !database || id->toString().isEmpty())
+    Db::Query q(server);
+    if (!q.exec(QStringLiteral("select system_identifier::text, current_database() from pg_control_system()"))
+        || !q.next() || q.value(0).toString().isEmpty())
         return server.location();
-    return QStringLiteral("postgresql-system:%1/%2").arg(id->toString(), database->toString());
+    return QStringLiteral("postgresql-system:%1/%2").arg(q.value(0).toString(), q.value(1).toString());
+}
+
+void remember(const QString &serverKey)
+{
+    QSettings settings(ProgramInfo::title(), ProgramInfo::title());
+    QStringList list = settings.value(key).toStringList();
+    if (!list.contains(serverKey))
+        list << serverKey;
+    settings.setValue(key, list);
+    settings.sync();
 }
 
 } // namespace
 
-std::optional<QString> due(const Db::Connection &server)
+std::optional<Notice> due(const Db::Connection &server)
 {
-    // Given before under the server's key, or (by an earlier version) under the address.
+    // Given before (by an earlier version) under the address, or under the server's key.
     const QStringList given = givenFor();
-    if (given.contains(serverKey(server)) || given.contains(server.location()))
+    if (given.contains(server.location()))
+        return std::nullopt;
+    QString remembered = serverKey(server);
+    if (given.contains(remembered))
         return std::nullopt;
     const QString file = DataFolder::localDatabase();
     if (!QFileInfo::exists(file))
@@ -55,23 +68,23 @@ std::optional<QString> due(const Db::Connection &server)
     if (members <= 0)
         return std::nullopt;
     const qint64 sales = rowsIn(local, QStringLiteral("sales"));
-    return QStringLiteral("本机自己的数据库中有 %1 位会员、%2 条消费记录，它们没有复制到这台服务器上："
-                          "服务器上的数据是另一台收银机复制或录入的。\n"
-                          "本机的数据没有丢失，仍在 %3 中，保持不变。这个提示只显示一次。")
-        .arg(members)
-        .arg(qMax<qint64>(0, sales))
-        .arg(QDir::toNativeSeparators(file));
+    QString text = QStringLiteral("本机自己的数据库中有 %1 位会员、%2 条消费记录，它们没有复制到这台服务器上："
+                                  "服务器上的数据是另一台收银机复制或录入的。\n"
+                                  "本机的数据没有丢失，仍在 %3 中，保持不变。这个提示只显示一次。")
+                       .arg(members)
+                       .arg(qMax<qint64>(0, sales))
+                       .arg(QDir::toNativeSeparators(file));
+    return Notice{std::move(text), std::move(remembered)};
+}
+
+void given(const Notice &notice)
+{
+    remember(notice.serverKey);
 }
 
 void given(const Db::Connection &server)
 {
-    const QString remembered = serverKey(server);
-    QSettings settings(ProgramInfo::title(), ProgramInfo::title());
-    QStringList list = settings.value(key).toStringList();
-    if (!list.contains(remembered))
-        list << remembered;
-    settings.setValue(key, list);
-    settings.sync();
+    remember(serverKey(server));
 }
 
 } // namespace LocalDataNotice

@@ -12,10 +12,19 @@
 // name, a number, localhost).
 namespace LocalDataNotice {
 
+struct Notice
+{
+    QString text;
+    QString serverKey; // what the server database is remembered by
+};
+
 // The notice for the server database `server`: what this machine's own
 // file holds (members and consumptions). Nothing when the file holds no
 // member, cannot be read, or the notice was given for this database before.
-std::optional<QString> due(const Db::Connection &server);
+std::optional<Notice> due(const Db::Connection &server);
+
+// Remembers that `notice` was given, without asking the server again.
+void given(const Notice &notice);
 
 // Remembers that the notice was given for the server database `server`.
 void given(const Db::Connection &server);

@@ -49,9 +49,8 @@ Result purge(Db::Connection db, std::optional<int> days, const QString &folder, 
         return result;
     result.rowsCleared = static_cast<int>(calls.size());
 
-    // Files go only once the rows no longer name them, never while that is unknown.
-    if (committed.unknown)
-        return result;
+    // Files go only once the rows no longer name them: a commit whose
+    // outcome is unknown failed above, as nothing here takes it.
     for (const auto &call : calls) {
         const QString path = FileNames::inFolder(folder, call.second);
         if (!path.isEmpty() && QFile::remove(path))

@@ -30,12 +30,17 @@
 namespace DatabaseBackup {
 namespace {
 
+QString cannotWrite()
+{
+    return QStringLiteral("无法写入备份文件");
+}
+
 // Why a file could not be written: the disk is full, or what the system said.
 Result notWritten(int error)
 {
     if (error == ENOSPC || error == EDQUOT)
         return Result::failed(Reason::diskFull(), QString::fromLocal8Bit(std::strerror(error)));
-    return Result::failed(QStringLiteral("无法写入备份文件"), QString::fromLocal8Bit(std::strerror(error)));
+    return Result::failed(cannotWrite(), QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // Why SQLite could not make the copy.
@@ -56,8 +61,7 @@ struct PartFile
     {
         if (m_path.isEmpty())
             return;
-        QFile::remove(m_path);
-        QFile::remove(m_path + QStringLiteral("-journal"));
+        UnfinishedCopies::remove(m_path);
         UnfinishedCopies::forget(m_path);
     }
     PartFile(const PartFile &) = delete;
@@ -80,8 +84,12 @@ private:
     QString m_path;
 };
 
+// The folder `target` goes into, made where it is missing; refused when
+// `target` itself is a folder.
 Result prepareFolder(const QString &target)
 {
+    if (QFileInfo(target).isDir())
+        return Result::failed(cannotWrite(), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
     const QString folder = QFileInfo(target).absolutePath();
     if (!FileModes::makeFolder(folder))
         return Result::failed(Reason::noFolder(), QDir::toNativeSeparators(folder));
@@ -259,8 +267,6 @@ Result dumpTo(const QString &address, const QString &target, const std::function
 {
     if (!ServerDump::available())
         return Result::failed(ServerDump::serverBackupsApply());
-    if (QFileInfo(target).isDir())
-        return Result::failed(QStringLiteral("无法写入备份文件"), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
     if (Result r = prepareFolder(target); !r)
         return r;
     PartFile part(target);
@@ -297,8 +303,6 @@ Result copyTo(Db::Connection source, const QString &target, const std::function<
     const QFileInfo chosen(target);
     if (chosen.exists() && chosen.canonicalFilePath() == live.canonicalFilePath())
         return Result::failed(QStringLiteral("不能备份到正在使用的数据库文件"));
-    if (chosen.isDir())
-        return Result::failed(QStringLiteral("无法写入备份文件"), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
     if (Result r = prepareFolder(target); !r)
         return r;
     PartFile part(target);
@@ -352,11 +356,11 @@ bool serverWithoutDump()
 
 Result exitBackup(const std::function<void()> &whileWorking)
 {
+    UnfinishedCopies::removeLeft();
     // This machine's own file then holds little more than its settings; the
     // shop's data is on the server.
     if (Db::inUseIsOnServer()) {
         const QString address = appState().ConnectionString;
-        UnfinishedCopies::removeLeft();
         BackupGenerations::removeLeftovers(serverBackupPath());
         if (Result r = freshOverOlder(address, serverBackupPath()); !r)
             return r;
@@ -366,7 +370,6 @@ Result exitBackup(const std::function<void()> &whileWorking)
     }
     // The database in use: a workstation's is the shared file, whose copy
     // goes into this machine's own bak as well.
-    UnfinishedCopies::removeLeft();
     QString error;
     Db::Connection db = Db::inUse(&error);
     if (!db.isValid())
@@ -376,11 +379,9 @@ Result exitBackup(const std::function<void()> &whileWorking)
     if (Result r = emptyOverShop(db, exitBackupPath()); !r)
         return r;
     const QString target = exitBackupPath();
+    BackupGenerations::removeLeftovers(target);
     if (Result r = prepareFolder(target); !r)
         return r;
-    BackupGenerations::removeLeftovers(target);
-    if (QFileInfo(target).isDir())
-        return Result::failed(QStringLiteral("无法写入备份文件"), QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
     // VACUUM INTO takes an empty file; the part is made empty and unique.
     PartFile part(target);
     if (!part.made())

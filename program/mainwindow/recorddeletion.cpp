@@ -91,8 +91,9 @@ static Outcome removeOnce(Db::Connection db, ListMode mode, qint64 key)
     if (!committed)
         return failed(committed);
 
-    // The files go only once the rows are gone for good, never while that is unknown.
-    if (mode == ListMode::Members && !committed.unknown) {
+    // The files go only once the rows are gone for good: a commit whose
+    // outcome is unknown failed above, as nothing here takes it.
+    if (mode == ListMode::Members) {
         MemberFiles::removeCopy(found.value(QStringLiteral("HY_pic")).toString(), MemberFiles::Kind::Photo);
         MemberFiles::removeCopy(found.value(QStringLiteral("HY_Attfile")).toString(), MemberFiles::Kind::Attachment);
     }

@@ -78,6 +78,13 @@ void forget(const QString &part)
         note(parts);
 }
 
+bool remove(const QString &part)
+{
+    for (const QString &file : {part, part + QStringLiteral("-journal")})
+        QFile::remove(file);
+    return !QFileInfo::exists(part);
+}
+
 void removeLeft()
 {
     const QStringList parts = noted();
@@ -90,9 +97,7 @@ void removeLeft()
     for (const QString &part : parts) {
         if (!made.match(part).hasMatch())
             continue;
-        for (const QString &file : {part, part + QStringLiteral("-journal")})
-            QFile::remove(file);
-        if (QFileInfo::exists(part))
+        if (!remove(part))
             kept << part; // tried again next time
     }
     note(kept);

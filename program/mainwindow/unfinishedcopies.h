@@ -18,6 +18,10 @@ QString make(const QString &target, int *error);
 // `part` took its target's place, or is gone.
 void forget(const QString &part);
 
+// Removes `part` with a journal SQLite may have left beside it; whether
+// `part` is gone. It stays noted: see forget().
+bool remove(const QString &part);
+
 // Removes every noted file that is still there, with a journal SQLite may
 // have left beside it, and forgets it.
 void removeLeft();
