@@ -71,45 +71,9 @@ bool waitForCount(ListModel &model)
 // shown must be those the list ends with once every key is known.
 void timeCtrlEnd(Suite &suite, const ListQuery &list, Measures &m)
 {
-    const int runs = suite.runsFor(5);
-    const int checked = 3; // rounds whose rows are checked, every key waited for
-    QList<double> presses, rawPresses, lasts;
-    bool same = true;
-    for (int i = 0; i <= runs; ++i) {
-        ListModel model;
-        bool ok = ListScreen::open(model, ListMode::Sales, list);
-        QCoreApplication::processEvents(); // the rest of the keys begin
-        const qint64 after = model.keyAt(model.rowCount() - 1);
-        QElapsedTimer clock;
-        clock.start();
-        const double raw = suite.raw->rows(list.lastRowsAfter(after, SnapshotModel::pageSize)) >= 0
-                               ? clock.nsecsElapsed() / 1e6
-                               : failed;
-        clock.start();
-        ok = ok && model.showEnd();
-        const double press = ok ? clock.nsecsElapsed() / 1e6 : failed;
-        const int from = qMax(0, model.rowCount() - ListScreen::rows);
-        ListScreen::show(model, ListMode::Sales, from);
-        const double last = ok && model.lastError().isEmpty() ? clock.nsecsElapsed() / 1e6 : failed;
-        if (i < checked) {
-            QList<qint64> shown;
-            for (int r = from; r < model.rowCount(); ++r)
-                shown << model.keyAt(r);
-            ok = model.completeNow();
-            for (int r = 0; r < shown.size(); ++r)
-                same = same && ok && model.keyAt(model.rowCount() - int(shown.size()) + r) == shown.at(r);
-        } // else the keys still being read stop with the list
-
-        if (i > 0) { // the first round warms up
-            presses << press;
-            rawPresses << raw;
-            lasts << last;
-        }
-    }
-    if (!same)
-        suite.progress(QStringLiteral("Ctrl+End showed other rows than the whole list ends with"));
-    m.press = {median(presses), median(rawPresses), SnapshotModel::pageSize};
-    m.lastScreen.program = same ? median(lasts) : failed;
+    const ListScreen::CtrlEnd end = ListScreen::timeCtrlEnd(suite, ListMode::Sales, list, suite.runsFor(5), true);
+    m.press = {end.press, end.raw, SnapshotModel::pageSize};
+    m.lastScreen.program = end.last;
     m.lastScreen.raw = ListScreen::timeFirst(suite, ListMode::Sales, list, suite.runsFor(1)).program;
 }
 
