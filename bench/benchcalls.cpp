@@ -72,14 +72,9 @@ struct Burst
 QList<Burst> runProbes(const Suite &suite, int count)
 {
     QList<Burst> out;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CLCRM_HOME"), suite.home);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (int i = 0; i < count; ++i) {
         QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(suite.executable, {QStringLiteral("--probe-callburst"), suite.database});
+        suite.startProbe(p, {QStringLiteral("--probe-callburst"), suite.database});
         p.waitForFinished(120000);
         Burst b;
         for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {

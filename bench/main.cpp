@@ -44,6 +44,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSysInfo>
 #include <QThread>
 
@@ -72,6 +73,16 @@ QString Suite::judge(const Bench::Target &target, double program, double rawMs)
 void Suite::progress(const QString &what) const
 {
     std::fprintf(stderr, "  %s\n", qPrintable(what));
+}
+
+void Suite::startProbe(QProcess &process, const QStringList &args) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CLCRM_HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(executable, args);
 }
 
 QString Suite::serverName(const Shop::Size &size)
