@@ -176,10 +176,7 @@ void calls(Suite &suite)
     const int runs = suite.runsFor(500);
     const QList<Burst> bursts = runProbes(suite, runs + 1);
     if (bursts.size() < 2) {
-        suite.progress(QStringLiteral("the burst probe failed"));
-        table.add({QStringLiteral("100 callers in one write"), QStringLiteral("failed")});
-        suite.tables << table;
-        ++suite.missed;
+        suite.failSection(table, QStringLiteral("the burst probe failed"), QStringLiteral("100 callers in one write"));
         return;
     }
     // The first run warms the disk cache; it is not counted.

@@ -165,10 +165,7 @@ void start(Suite &suite)
     Started program, bare;
     if (!startProcesses(suite, QStringLiteral("--probe-program"), runs + 1, program)
         || !startProcesses(suite, QStringLiteral("--probe-bare"), runs + 1, bare) || program.afterLogin.isEmpty()) {
-        suite.progress(QStringLiteral("a start-up probe failed"));
-        table.add({QStringLiteral("program start"), QStringLiteral("failed")});
-        suite.tables << table;
-        ++suite.missed;
+        suite.failSection(table, QStringLiteral("a start-up probe failed"), QStringLiteral("program start"));
         return;
     }
     // The first start of each warms the disk cache; it is not counted.

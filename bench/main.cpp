@@ -70,6 +70,14 @@ QString Suite::judge(const Bench::Target &target, double program, double rawMs)
     return verdict;
 }
 
+void Suite::failSection(Bench::Table table, const QString &what, const QString &operation)
+{
+    progress(what);
+    table.add({operation, QStringLiteral("failed")});
+    tables << table;
+    ++missed;
+}
+
 void Suite::progress(const QString &what) const
 {
     std::fprintf(stderr, "  %s\n", qPrintable(what));

@@ -35,6 +35,9 @@ struct Suite
     int runsFor(double typicalMs) const;
     // Counts a verdict for the summary.
     QString judge(const Bench::Target &target, double program, double raw);
+    // A section that could not measure: `what` logged, its table with the
+    // row of `operation` failed, and a missed target counted.
+    void failSection(Bench::Table table, const QString &what, const QString &operation);
     // Logs progress on stderr.
     void progress(const QString &what) const;
     // Starts this program again as a probe with `args`, under the offscreen
