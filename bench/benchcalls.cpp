@@ -72,14 +72,9 @@ struct Burst
 QList<Burst> runProbes(const Suite &suite, int count)
 {
     QList<Burst> out;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CLCRM_HOME"), suite.home);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (int i = 0; i < count; ++i) {
         QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(suite.executable, {QStringLiteral("--probe-callburst"), suite.database});
+        suite.startProbe(p, {QStringLiteral("--probe-callburst"), suite.database});
         p.waitForFinished(120000);
         Burst b;
         for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
@@ -181,10 +176,7 @@ void calls(Suite &suite)
     const int runs = suite.runsFor(500);
     const QList<Burst> bursts = runProbes(suite, runs + 1);
     if (bursts.size() < 2) {
-        suite.progress(QStringLiteral("the burst probe failed"));
-        table.add({QStringLiteral("100 callers in one write"), QStringLiteral("failed")});
-        suite.tables << table;
-        ++suite.missed;
+        suite.failSection(table, QStringLiteral("the burst probe failed"), QStringLiteral("100 callers in one write"));
         return;
     }
     // The first run warms the disk cache; it is not counted.

@@ -65,16 +65,6 @@ private:
     QElapsedTimer m_turn;
 };
 
-// The value below which `share` of the sorted values lie.
-double percentile(QList<double> values, double share)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const qsizetype at = qBound<qsizetype>(0, qsizetype(std::ceil(share * double(values.size()))) - 1, values.size() - 1);
-    return values.at(at);
-}
-
 struct Round
 {
     int counters = 0;

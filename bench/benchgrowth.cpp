@@ -71,45 +71,9 @@ bool waitForCount(ListModel &model)
 // shown must be those the list ends with once every key is known.
 void timeCtrlEnd(Suite &suite, const ListQuery &list, Measures &m)
 {
-    const int runs = suite.runsFor(5);
-    const int checked = 3; // rounds whose rows are checked, every key waited for
-    QList<double> presses, rawPresses, lasts;
-    bool same = true;
-    for (int i = 0; i <= runs; ++i) {
-        ListModel model;
-        bool ok = ListScreen::open(model, ListMode::Sales, list);
-        QCoreApplication::processEvents(); // the rest of the keys begin
-        const qint64 after = model.keyAt(model.rowCount() - 1);
-        QElapsedTimer clock;
-        clock.start();
-        const double raw = suite.raw->rows(list.lastRowsAfter(after, SnapshotModel::pageSize)) >= 0
-                               ? clock.nsecsElapsed() / 1e6
-                               : failed;
-        clock.start();
-        ok = ok && model.showEnd();
-        const double press = ok ? clock.nsecsElapsed() / 1e6 : failed;
-        const int from = qMax(0, model.rowCount() - ListScreen::rows);
-        ListScreen::show(model, ListMode::Sales, from);
-        const double last = ok && model.lastError().isEmpty() ? clock.nsecsElapsed() / 1e6 : failed;
-        if (i < checked) {
-            QList<qint64> shown;
-            for (int r = from; r < model.rowCount(); ++r)
-                shown << model.keyAt(r);
-            ok = model.completeNow();
-            for (int r = 0; r < shown.size(); ++r)
-                same = same && ok && model.keyAt(model.rowCount() - int(shown.size()) + r) == shown.at(r);
-        } // else the keys still being read stop with the list
-
-        if (i > 0) { // the first round warms up
-            presses << press;
-            rawPresses << raw;
-            lasts << last;
-        }
-    }
-    if (!same)
-        suite.progress(QStringLiteral("Ctrl+End showed other rows than the whole list ends with"));
-    m.press = {median(presses), median(rawPresses), SnapshotModel::pageSize};
-    m.lastScreen.program = same ? median(lasts) : failed;
+    const ListScreen::CtrlEnd end = ListScreen::timeCtrlEnd(suite, ListMode::Sales, list, suite.runsFor(5), true);
+    m.press = {end.press, end.raw, SnapshotModel::pageSize};
+    m.lastScreen.program = end.last;
     m.lastScreen.raw = ListScreen::timeFirst(suite, ListMode::Sales, list, suite.runsFor(1)).program;
 }
 
@@ -308,6 +272,7 @@ void growth(Suite &suite)
     {
         QString name;
         Pair Measures::*pair;
+        QString target;
         std::function<QStringList(const Pair &)> limits; // what one size misses
         bool judgeGrowth = false;
         bool judgeLargeOnly = false; // a target at the larger shop alone
@@ -322,21 +287,20 @@ void growth(Suite &suite)
             return !(p.raw > 0 && p.program <= limit * p.raw) ? QStringList{ratio(p.program, p.raw)} : QStringList();
         };
     };
+    const QString rawAndGrowth = QStringLiteral("≤ 1.5× raw, growth ≤ 2×");
     const QList<Row> rows = {
-        {QStringLiteral("Ctrl+End: the key press, its last page read"), &Measures::press, atMost(50)},
-        {QStringLiteral("Ctrl+End: the last screen shown"), &Measures::lastScreen, ratioAtMost(2)},
-        {QStringLiteral("count \" 条记录\" shown"), &Measures::count, atMost(5000), false, true},
-        {QStringLiteral("search 消费日期 等于 a day: first screen"), &Measures::search, ratioAtMost(1.5), true},
-        {QStringLiteral("member detail's 来电记录 tab"), &Measures::tab, ratioAtMost(1.5), true},
-        {QStringLiteral("(for comparison: the containment scan the tab made before)"), &Measures::scan, {}},
-        {QStringLiteral("会员消费报表 over one day"), &Measures::report, ratioAtMost(1.5), true},
+        {QStringLiteral("Ctrl+End: the key press, its last page read"), &Measures::press, QStringLiteral("≤ 50 ms"),
+         atMost(50)},
+        {QStringLiteral("Ctrl+End: the last screen shown"), &Measures::lastScreen,
+         QStringLiteral("≤ 2× the first screen"), ratioAtMost(2)},
+        {QStringLiteral("count \" 条记录\" shown"), &Measures::count, QStringLiteral("≤ 5000 ms at the larger"),
+         atMost(5000), false, true},
+        {QStringLiteral("search 消费日期 等于 a day: first screen"), &Measures::search, rawAndGrowth, ratioAtMost(1.5), true},
+        {QStringLiteral("member detail's 来电记录 tab"), &Measures::tab, rawAndGrowth, ratioAtMost(1.5), true},
+        {QStringLiteral("(for comparison: the containment scan the tab made before)"), &Measures::scan, none, {}},
+        {QStringLiteral("会员消费报表 over one day"), &Measures::report, rawAndGrowth, ratioAtMost(1.5), true},
     };
-    const QStringList targets = {QStringLiteral("≤ 50 ms"), QStringLiteral("≤ 2× the first screen"),
-                                 QStringLiteral("≤ 5000 ms at the larger"), QStringLiteral("≤ 1.5× raw, growth ≤ 2×"),
-                                 QStringLiteral("≤ 1.5× raw, growth ≤ 2×"), none,
-                                 QStringLiteral("≤ 1.5× raw, growth ≤ 2×")};
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        const Row &row = rows.at(r);
+    for (const Row &row : rows) {
         const Pair &a = base.*(row.pair);
         const bool comparison = !row.limits;
         QStringList cells = {row.name, QString::number(a.rows), comparison ? none : ms(a.program), ms(a.raw),
@@ -371,7 +335,7 @@ void growth(Suite &suite)
             if (row.judgeGrowth && !(b->program <= 2 * a.program))
                 misses << QStringLiteral("growth %1").arg(ratio(b->program, a.program));
         }
-        cells << (judged ? targets.at(r) : none);
+        cells << (judged ? row.target : none);
         if (!judged) {
             cells << none;
         } else if (misses.isEmpty()) {

@@ -176,39 +176,8 @@ void lists(Suite &suite)
             // page read from the other end and the last screen shown, against
             // the same statement run directly. The rows are those of the list
             // once every key is known.
-            QList<double> ends, rawEnds;
-            bool same = true;
-            for (int i = 0; i <= suite.runsFor(50); ++i) {
-                ListModel opened;
-                const bool shown = opened.show(c.mode, query);
-                const bool ahead = shown && !opened.isComplete();
-                QElapsedTimer clock;
-                clock.start();
-                const double raw = !ahead || suite.raw->rows(query.lastRowsAfter(opened.keyAt(opened.rowCount() - 1),
-                                                                                SnapshotModel::pageSize))
-                                                 >= 0
-                                       ? clock.nsecsElapsed() / 1e6
-                                       : failed;
-                clock.start();
-                const bool ended = shown && opened.showEnd();
-                ListScreen::show(opened, c.mode, qMax(0, opened.rowCount() - ListScreen::rows));
-                const double program = ended && opened.lastError().isEmpty() ? clock.nsecsElapsed() / 1e6 : failed;
-                if (i < 3) { // the rows checked, every key waited for
-                    QList<qint64> end;
-                    for (int r = qMax(0, opened.rowCount() - ListScreen::rows); r < opened.rowCount(); ++r)
-                        end << opened.keyAt(r);
-                    opened.completeNow();
-                    for (int r = 0; r < end.size(); ++r)
-                        same = same && opened.keyAt(opened.rowCount() - int(end.size()) + r) == end.at(r);
-                } // else the keys still being read stop with the list
-                if (i > 0) { // the first round warms up
-                    ends << program;
-                    rawEnds << raw;
-                }
-            }
-            if (!same)
-                suite.progress(QStringLiteral("Ctrl+End showed other rows than the whole list ends with"));
-            const double end = same ? median(ends) : failed, rawEnd = median(rawEnds);
+            const ListScreen::CtrlEnd ctrlEnd = ListScreen::timeCtrlEnd(suite, c.mode, query, suite.runsFor(50), false);
+            const double end = ctrlEnd.last, rawEnd = ctrlEnd.raw;
 
             const bool met = first.program <= 1.5 * first.raw && (pages.isEmpty() || page <= 1.5 * rawPage)
                              && (rows <= SnapshotModel::pageSize || end <= 1.5 * rawEnd) && !isFailed(count);

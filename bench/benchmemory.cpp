@@ -11,10 +11,8 @@
 #include "suite.h"
 
 #include "login/frmlogin.h"
-#include "mainschema.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/listqueries.h"
-#include "openers.h"
 #include "sales/salesadd.h"
 
 #include "shared/data/appstate.h"
@@ -120,13 +118,8 @@ void say(int round, const Footprint &f)
 // The window probe's rounds, from its output; nothing when it failed.
 std::optional<QList<std::pair<int, Footprint>>> windowRounds(const Suite &suite, int rounds)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CLCRM_HOME"), suite.home);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(suite.executable, {QStringLiteral("--probe-window-day"), QString::number(rounds)});
+    suite.startProbe(p, {QStringLiteral("--probe-window-day"), QString::number(rounds)});
     if (!p.waitForFinished(1800000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
     QList<std::pair<int, Footprint>> out;
@@ -147,9 +140,7 @@ int run(int argc, char *argv[])
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 0;
     AppSetup::chooseSystemLocale();
     QApplication app(argc, argv);
-    AppSetup::initialise(app);
-    MainSchema::install();
-    ProgramOpeners::install();
+    StartProbe::setUp(app);
     auto boxes = std::make_unique<QuietBoxes>();
     QuietBoxes *said = boxes.get();
     Messages::install(std::move(boxes));

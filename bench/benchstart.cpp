@@ -72,16 +72,11 @@ struct Started
 // the line "shown" and the value of the line "main" of each run.
 bool startProcesses(const Suite &suite, const QString &mode, int count, Started &out)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CLCRM_HOME"), suite.home);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (int i = 0; i < count; ++i) {
         QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer clock;
         clock.start();
-        p.start(suite.executable, {mode});
+        suite.startProbe(p, {mode});
         bool shown = false;
         while (p.state() != QProcess::NotRunning || p.canReadLine()) {
             if (!p.canReadLine() && !p.waitForReadyRead(30000))
@@ -107,14 +102,19 @@ bool startProcesses(const Suite &suite, const QString &mode, int count, Started 
 
 namespace StartProbe {
 
+void setUp(QApplication &app)
+{
+    AppSetup::initialise(app);
+    MainSchema::install();
+    ProgramOpeners::install();
+}
+
 int program(int argc, char *argv[])
 {
     // What main() of Cl_HY does, then the login window's first paint.
     AppSetup::chooseSystemLocale();
     QApplication app(argc, argv);
-    AppSetup::initialise(app);
-    MainSchema::install();
-    ProgramOpeners::install();
+    setUp(app);
     WindowRegistry::open<frmLogin>();
     frmLogin *login = WindowRegistry::find<frmLogin>();
     if (!login || !waitForPaint(login))
@@ -165,10 +165,7 @@ void start(Suite &suite)
     Started program, bare;
     if (!startProcesses(suite, QStringLiteral("--probe-program"), runs + 1, program)
         || !startProcesses(suite, QStringLiteral("--probe-bare"), runs + 1, bare) || program.afterLogin.isEmpty()) {
-        suite.progress(QStringLiteral("a start-up probe failed"));
-        table.add({QStringLiteral("program start"), QStringLiteral("failed")});
-        suite.tables << table;
-        ++suite.missed;
+        suite.failSection(table, QStringLiteral("a start-up probe failed"), QStringLiteral("program start"));
         return;
     }
     // The first start of each warms the disk cache; it is not counted.

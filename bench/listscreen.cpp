@@ -56,6 +56,47 @@ FirstScreen timeFirst(Suite &suite, ListMode mode, const ListQuery &query, int r
     return {Bench::median(program), Bench::median(raw)};
 }
 
+CtrlEnd timeCtrlEnd(Suite &suite, ListMode mode, const ListQuery &query, int runs, bool asWindowMeetsIt)
+{
+    const int checked = 3; // rounds whose rows are checked, every key waited for
+    QList<double> presses, lasts, raws;
+    bool same = true;
+    for (int i = 0; i <= runs; ++i) {
+        ListModel model;
+        bool ok = asWindowMeetsIt ? open(model, mode, query) : model.show(mode, query);
+        if (asWindowMeetsIt)
+            QCoreApplication::processEvents(); // the rest of the keys begin
+        const qint64 after = model.keyAt(model.rowCount() - 1);
+        QElapsedTimer clock;
+        clock.start();
+        const double raw = suite.raw->rows(query.lastRowsAfter(after, SnapshotModel::pageSize)) >= 0
+                               ? clock.nsecsElapsed() / 1e6
+                               : Bench::failed;
+        clock.start();
+        ok = ok && model.showEnd();
+        const double press = ok ? clock.nsecsElapsed() / 1e6 : Bench::failed;
+        const int from = qMax(0, model.rowCount() - rows);
+        show(model, mode, from);
+        const double last = ok && model.lastError().isEmpty() ? clock.nsecsElapsed() / 1e6 : Bench::failed;
+        if (i < checked) {
+            QList<qint64> shown;
+            for (int r = from; r < model.rowCount(); ++r)
+                shown << model.keyAt(r);
+            ok = model.completeNow();
+            for (int r = 0; r < shown.size(); ++r)
+                same = same && ok && model.keyAt(model.rowCount() - int(shown.size()) + r) == shown.at(r);
+        } // else the keys still being read stop with the list
+        if (i > 0) { // the first round warms up
+            presses << press;
+            lasts << last;
+            raws << raw;
+        }
+    }
+    if (!same)
+        suite.progress(QStringLiteral("Ctrl+End showed other rows than the whole list ends with"));
+    return {Bench::median(presses), same ? Bench::median(lasts) : Bench::failed, Bench::median(raws), same};
+}
+
 int count(ListMode mode, const ListQuery &query)
 {
     ListModel model;

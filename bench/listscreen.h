@@ -30,6 +30,20 @@ struct FirstScreen
 // machine's load meanwhile falls on both alike. Medians.
 FirstScreen timeFirst(Suite &suite, ListMode mode, const ListQuery &query, int runs);
 
+struct CtrlEnd
+{
+    double press = 0; // the key: the last page read from the other end
+    double last = 0;  // until the last screen is shown; failed when its rows are not those the list ends with
+    double raw = 0;   // the same last page's statement run directly
+    bool same = true; // the rows shown are those the whole list ends with
+};
+
+// Ctrl+End on a list just opened, its keys not read yet, `runs` times after a
+// round that warms up; the rows shown checked in the first rounds against
+// those of the list once every key is known. `asWindowMeetsIt`: the first
+// screen shown and the rest of the keys begun before the key. Medians.
+CtrlEnd timeCtrlEnd(Suite &suite, ListMode mode, const ListQuery &query, int runs, bool asWindowMeetsIt);
+
 // The list's count: every row known.
 int count(ListMode mode, const ListQuery &query);
 

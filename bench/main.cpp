@@ -44,6 +44,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSysInfo>
 #include <QThread>
 
@@ -69,9 +70,27 @@ QString Suite::judge(const Bench::Target &target, double program, double rawMs)
     return verdict;
 }
 
+void Suite::failSection(Bench::Table table, const QString &what, const QString &operation)
+{
+    progress(what);
+    table.add({operation, QStringLiteral("failed")});
+    tables << table;
+    ++missed;
+}
+
 void Suite::progress(const QString &what) const
 {
     std::fprintf(stderr, "  %s\n", qPrintable(what));
+}
+
+void Suite::startProbe(QProcess &process, const QStringList &args) const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CLCRM_HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(executable, args);
 }
 
 QString Suite::serverName(const Shop::Size &size)

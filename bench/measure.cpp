@@ -13,6 +13,17 @@ double median(QList<double> ms)
     return n % 2 ? ms.at(n / 2) : (ms.at(n / 2 - 1) + ms.at(n / 2)) / 2;
 }
 
+double percentile(QList<double> ms, double share)
+{
+    if (ms.isEmpty())
+        return 0;
+    if (std::any_of(ms.begin(), ms.end(), isFailed))
+        return failed;
+    std::sort(ms.begin(), ms.end());
+    const qsizetype at = qBound<qsizetype>(0, qsizetype(std::ceil(share * double(ms.size()))) - 1, ms.size() - 1);
+    return ms.at(at);
+}
+
 QString ms(double value)
 {
     if (isFailed(value))

@@ -23,6 +23,9 @@ inline bool isFailed(double ms)
 
 // The median of a list of times; failed when one of them is.
 double median(QList<double> ms);
+// The value below which `share` of the sorted times lie; failed when one of
+// them is.
+double percentile(QList<double> ms, double share);
 
 // The median time of `runs` runs of `work` in milliseconds, after one run
 // that is not counted (it warms the caches both sides share). A `work` that

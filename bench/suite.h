@@ -6,6 +6,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+class QApplication;
+class QProcess;
 
 // What every part of the suite works with: the working copy of the shop, a
 // raw connection to it, how often to repeat, and the tables it fills. The
@@ -31,8 +35,14 @@ struct Suite
     int runsFor(double typicalMs) const;
     // Counts a verdict for the summary.
     QString judge(const Bench::Target &target, double program, double raw);
+    // A section that could not measure: `what` logged, its table with the
+    // row of `operation` failed, and a missed target counted.
+    void failSection(Bench::Table table, const QString &what, const QString &operation);
     // Logs progress on stderr.
     void progress(const QString &what) const;
+    // Starts this program again as a probe with `args`, under the offscreen
+    // platform on the run's shop; its errors go to ours.
+    void startProbe(QProcess &process, const QStringList &args) const;
     // The server database a run's copy of a shop of `size` goes into.
     static QString serverName(const Shop::Size &size);
 };
@@ -66,6 +76,8 @@ int run(int argc, char *argv[]);
 
 // The probes the start-up section runs as fresh processes of this program.
 namespace StartProbe {
+// What main() of Cl_HY does once its QApplication is made.
+void setUp(QApplication &app);
 // The program's own start: the login window shown, then logged in as "system"
 // and the main window shown with its member list. Prints the times.
 int program(int argc, char *argv[]);

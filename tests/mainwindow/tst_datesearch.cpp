@@ -3,10 +3,33 @@
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
 
-#include "support/testengines.h"
-#include "support/testenvironment.h"
+#include "support/readonlyshop.h"
+#include "support/tablerows.h"
 
 #include <QTest>
+
+namespace {
+
+// A member's consumptions on days with and without times, the edges of days
+// and months, and texts that only look like dates.
+void fill(Db::Connection db)
+{
+    QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_NO, HY_XM) values ('1001', '张三')"), {}}));
+    const QStringList stored = {
+        "2026-05-31", "2026-05-31 00:00:00", "2026-05-31 23:59:59", "2026-05-30 23:59:59", "2026-06-01",
+        "2026-06-01 00:00:00", "2026-05-31x", "2026-05-3a", "2026-05-32", "2026-06-00", "2026/5/31", "31-05-2026",
+        "2026-05-31中", "2025-12-31 23:59:59", "2026-01-01", "", "abc", "2026-02-29", "2026-02-28 12:00:00",
+    };
+    Db::Transaction t(db);
+    for (int i = 0; i < stored.size(); ++i) {
+        QVERIFY(Db::run(db, {QStringLiteral("insert into sales (companyid, Sal_NO, Sal_date) values (1, ?, ?)"),
+                             {QStringLiteral("s%1").arg(i), stored.at(i)}}));
+    }
+    QVERIFY(Db::run(db, {QStringLiteral("insert into sales (companyid, Sal_NO, Sal_date) values (1, 'null', null)"), {}}));
+    QVERIFY(t.commit());
+}
+
+} // namespace
 
 // A quick search for a day finds the rows stored on that day, whatever the
 // time after it, and nothing that is no date: the rows a test of each stored
@@ -16,50 +39,13 @@ class TestDateSearch : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TestEnvironment> env;
-    Db::Connection db;
-
-    // The numbers of the consumptions `sql` lists, in its order.
-    QStringList numbers(const BoundSql &sql)
-    {
-        Db::Query q(db);
-        if (!q.exec(sql))
-            return {QStringLiteral("<failed>")};
-        QStringList out;
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    }
+    ReadOnlyShop shop;
 
 private slots:
     void initTestCase_data() { TestEngines::addRows(); }
-    void init()
-    {
-        if (TestEngines::skipUnavailable())
-            return;
-        env = std::make_unique<TestEnvironment>();
-        db = env->useDatabase(TestEngines::current());
-        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_NO, HY_XM) values ('1001', '张三')"), {}}));
-        // Days with and without times, the edges of days and months, and
-        // texts that only look like dates.
-        const QStringList stored = {
-            "2026-05-31", "2026-05-31 00:00:00", "2026-05-31 23:59:59", "2026-05-30 23:59:59", "2026-06-01",
-            "2026-06-01 00:00:00", "2026-05-31x", "2026-05-3a", "2026-05-32", "2026-06-00", "2026/5/31", "31-05-2026",
-            "2026-05-31中", "2025-12-31 23:59:59", "2026-01-01", "", "abc", "2026-02-29", "2026-02-28 12:00:00",
-        };
-        Db::Transaction t(db);
-        for (int i = 0; i < stored.size(); ++i) {
-            QVERIFY(Db::run(db, {QStringLiteral("insert into sales (companyid, Sal_NO, Sal_date) values (1, ?, ?)"),
-                                 {QStringLiteral("s%1").arg(i), stored.at(i)}}));
-        }
-        QVERIFY(Db::run(db, {QStringLiteral("insert into sales (companyid, Sal_NO, Sal_date) values (1, 'null', null)"), {}}));
-        QVERIFY(t.commit());
-    }
-    void cleanup()
-    {
-        db = Db::Connection();
-        env.reset();
-    }
+    // The search only reads: one database of each engine serves every case.
+    void init() { shop.open(fill); }
+    void cleanupTestCase() { shop.close(); }
 
     void aDayFindsTheRowsStoredOnIt_data()
     {
@@ -90,14 +76,14 @@ private slots:
 
         // Each stored text tested for being a date in the day's range.
         const QDate first = QDate::fromString(day, Qt::ISODate);
-        const Dialect &dialect = Dialect::of(db);
+        const Dialect &dialect = Dialect::of(shop.db());
         const BoundSql tested{QStringLiteral("select Sal_NO from sales where ") + dialect.startsWithIsoDate(QStringLiteral("Sal_date"))
                                   + QStringLiteral(" and Sal_date >= ? and Sal_date < ? order by Sal_ID desc"),
                               {first.toString(Qt::ISODate), first.addDays(1).toString(Qt::ISODate)}};
-        const QStringList expected = numbers(tested);
-        QCOMPARE(numbers(list.sql()), expected);
+        const QStringList expected = TableRows::column(shop.db(), tested);
+        QCOMPARE(TableRows::column(shop.db(), list.sql()), expected);
         // The first page as the list reads it, as well.
-        QCOMPARE(numbers(list.rowsAfter(std::nullopt, 64)), expected);
+        QCOMPARE(TableRows::column(shop.db(), list.rowsAfter(std::nullopt, 64)), expected);
         if (day == QLatin1String("2026-05-31")) {
             for (const char *on : {"s0", "s1", "s2"})
                 QVERIFY(expected.contains(QLatin1String(on)));

@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "listlabels.h"
 
 #include "mainwindow/listmodel.h"
 #include "mainwindow/listmodes.h"
@@ -14,21 +15,6 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(ListMode)
-
-namespace {
-// Where each list shows the fixture's record label and the member's name.
-int labelColumn(ListMode mode)
-{
-    switch (mode) {
-    case ListMode::Members: return 2;
-    case ListMode::Interactions: return 5;
-    case ListMode::PointsExchanges:
-    case ListMode::Sales: return 3;
-    case ListMode::Feedback: return 7;
-    }
-    return 0;
-}
-} // namespace
 
 // The statements of the five lists, run on a real database file.
 class TestMainLists : public QObject

@@ -1,3 +1,4 @@
+#include "listlabels.h"
 #include "mainwindow/listqueries.h"
 #include "mainwindow/memberlookup.h"
 #include "mainwindow/quicksearch.h"
@@ -5,6 +6,7 @@
 #include "shared/data/database.h"
 
 #include "support/readonlyshop.h"
+#include "support/tablerows.h"
 
 #include <QTest>
 
@@ -12,19 +14,6 @@ Q_DECLARE_METATYPE(ListMode)
 Q_DECLARE_METATYPE(QuickSearch::Problem)
 
 namespace {
-
-// Where each list shows the label the fixture gives its rows.
-int labelColumn(ListMode mode)
-{
-    switch (mode) {
-    case ListMode::Members: return 2;          // HY_XM
-    case ListMode::Interactions: return 5;     // Action_Discription
-    case ListMode::PointsExchanges: return 3;  // chance_title
-    case ListMode::Sales: return 3;            // Sal_NO
-    case ListMode::Feedback: return 7;         // description
-    }
-    return 0;
-}
 
 void run(Db::Connection db, const QString &sql, const QVariantList &values = {})
 {
@@ -86,13 +75,7 @@ class TestQuickSearch : public QObject
 
     QStringList labels(ListMode mode, const ListQuery &query)
     {
-        Db::Query q(shop.db());
-        if (!q.exec(query.sql()))
-            return {QStringLiteral("<failed>")};
-        QStringList out;
-        while (q.next())
-            out << q.value(labelColumn(mode)).toString();
-        return out;
+        return TableRows::column(shop.db(), query.sql(), labelColumn(mode));
     }
 
 private slots:

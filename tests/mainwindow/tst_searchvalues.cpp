@@ -1,3 +1,4 @@
+#include "listlabels.h"
 #include "mainwindow/quicksearch.h"
 
 #include "shared/data/database.h"
@@ -10,12 +11,6 @@
 Q_DECLARE_METATYPE(ListMode)
 
 namespace {
-
-// Where each list shows the label the shop gives its rows.
-int labelColumn(ListMode mode)
-{
-    return mode == ListMode::Members ? 2 : 3; // HY_XM; Sal_NO, chance_title
-}
 
 // A small shop whose values the typed values tell apart: numbers that round
 // to the same whole number, a half, 2.675, negatives, numbers stored as text,
@@ -128,12 +123,7 @@ private slots:
         const QuickSearch::Outcome outcome =
             QuickSearch::search(mode, field, op, value, TestEnvironment::rights("1"), QStringLiteral("anna"));
         QCOMPARE(outcome.problem, QuickSearch::Problem::None);
-        Db::Query q(shop.db());
-        QVERIFY2(q.exec(outcome.query.sql()), qPrintable(q.lastError().text()));
-        QStringList labels;
-        while (q.next())
-            labels << q.value(labelColumn(mode)).toString();
-        QCOMPARE(labels, found);
+        QCOMPARE(TableRows::column(shop.db(), outcome.query.sql(), labelColumn(mode)), found);
     }
 };
 

@@ -78,6 +78,21 @@ Ran runSave(Db::Connection db, const QString &kind, qint64 member, const QString
     return ran;
 }
 
+// The shop with a member of `cardKind` holding 100, 10 uses and 100
+// points, and a supplier on account owing nothing; then `sum`
+// ("table.column") set to `value`. The member's key in `member`.
+void shopWithSum(Db::Connection db, const QString &cardKind, const QString &sum, const QVariant &value, qint64 &member)
+{
+    shop(db);
+    member = addMember(db, cardKind, 100, 10, 100);
+    QVERIFY(Db::run(db, {QStringLiteral("insert into GYS (GYS_MC, GYS_FKFS, GYS_WFJE, GYS_ZJE, GYS_ZSL)"
+                                        " values ('甲', '月结', 0, 0, 0)"),
+                         {}}));
+    QVERIFY(Db::run(db, {QStringLiteral("update %1 set %2 = ?")
+                             .arg(sum.section(QLatin1Char('.'), 0, 0), sum.section(QLatin1Char('.'), 1)),
+                         {value}}));
+}
+
 } // namespace
 
 class TestStoredSums : public QObject
@@ -151,14 +166,12 @@ private slots:
         QFETCH(double, after);
         TestEnvironment env;
         Db::Connection db = env.useDatabase(TestEngines::current());
-        shop(db);
-        const qint64 member = addMember(db, cardKind, 100, 10, 100);
-        QVERIFY(Db::run(db, {QStringLiteral("insert into GYS (GYS_MC, GYS_FKFS, GYS_WFJE, GYS_ZJE, GYS_ZSL)"
-                                            " values ('甲', '月结', 0, 0, 0)"),
-                             {}}));
+        qint64 member = 0;
+        shopWithSum(db, cardKind, sum, start, member);
+        if (QTest::currentTestFailed())
+            return;
         const QString table = sum.section(QLatin1Char('.'), 0, 0);
         const QString column = sum.section(QLatin1Char('.'), 1);
-        QVERIFY(Db::run(db, {QStringLiteral("update %1 set %2 = ?").arg(table, column), {start}}));
 
         const Ran ran = runSave(db, kind, member, cardKind);
         const QString &said = ran.said;
@@ -229,14 +242,12 @@ private slots:
             QSKIP("a server's number column holds no text");
         TestEnvironment env;
         Db::Connection db = env.useDatabase(TestEngines::current());
-        shop(db);
-        const qint64 member = addMember(db, cardKind, 100, 10, 100);
-        QVERIFY(Db::run(db, {QStringLiteral("insert into GYS (GYS_MC, GYS_FKFS, GYS_WFJE, GYS_ZJE, GYS_ZSL)"
-                                            " values ('甲', '月结', 0, 0, 0)"),
-                             {}}));
+        qint64 member = 0;
+        shopWithSum(db, cardKind, sum, empty.isNull() ? QVariant() : QVariant(QStringLiteral("")), member);
+        if (QTest::currentTestFailed())
+            return;
         const QString table = sum.section(QLatin1Char('.'), 0, 0);
         const QString column = sum.section(QLatin1Char('.'), 1);
-        QVERIFY(Db::run(db, {QStringLiteral("update %1 set %2 = ?").arg(table, column), {empty.isNull() ? QVariant() : QVariant(QStringLiteral(""))}}));
 
         const Ran ran = runSave(db, kind, member, cardKind);
         QCOMPARE(ran.said, QString());

@@ -1,6 +1,7 @@
 #include "shared/data/database.h"
 #include "shared/data/rights.h"
 
+#include "support/tablerows.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 
@@ -23,16 +24,7 @@ class TestRecordScope : public QObject
                              {id, name, owner, isPublic}}));
     }
 
-    QStringList list(const BoundSql &sql)
-    {
-        Db::Query q(db);
-        if (!q.exec(sql))
-            return {QStringLiteral("<failed>")};
-        QStringList out;
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    }
+    QStringList list(const BoundSql &sql) { return TableRows::column(db, sql); }
 
 private slots:
     void initTestCase_data() { TestEngines::addRows(); }

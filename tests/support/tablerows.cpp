@@ -49,6 +49,19 @@ QSqlRecord row(Db::Connection db, const QString &table, qint64 id, const QString
     return q.record();
 }
 
+QStringList column(Db::Connection db, const BoundSql &sql, int column)
+{
+    Db::Query q(db);
+    if (!q.exec(sql)) {
+        qWarning("%s: %s", qPrintable(sql.sql), qPrintable(q.lastError().text()));
+        return {QStringLiteral("<failed>")};
+    }
+    QStringList out;
+    while (q.next())
+        out << q.value(column).toString();
+    return out;
+}
+
 int count(Db::Connection db, const QString &table, const QString &condition, const QVariantList &values)
 {
     QString sql = QStringLiteral("select count(*) from %1").arg(table);

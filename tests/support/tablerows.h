@@ -1,9 +1,11 @@
 #pragma once
 
+#include "shared/data/boundsql.h"
 #include "shared/data/connection.h"
 
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -23,6 +25,10 @@ bool addNumberedMembers(Db::Connection db, int count);
 
 // The row of `table` whose `key` column is `id`; empty when there is none.
 QSqlRecord row(Db::Connection db, const QString &table, qint64 id, const QString &key = QStringLiteral("id"));
+
+// The values of `column` in the rows `sql` lists, in its order; {"<failed>"}
+// when it does not run.
+QStringList column(Db::Connection db, const BoundSql &sql, int column = 0);
 
 // The rows of `table`, or those meeting `condition` (with its bound values).
 int count(Db::Connection db, const QString &table, const QString &condition = {}, const QVariantList &values = {});
