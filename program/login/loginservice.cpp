@@ -25,10 +25,7 @@ namespace {
 // "<what>：<path>（<time>）" of a backup.
 QString backupLine(const QString &what, const QString &backup)
 {
-    const QFileInfo file(backup);
-    return QStringLiteral("%1：%2（%3）")
-        .arg(what, QDir::toNativeSeparators(file.absoluteFilePath()),
-             file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    return what + QStringLiteral("：") + BackupGenerations::shown(backup);
 }
 
 // What lets this account write a database file it may only read.

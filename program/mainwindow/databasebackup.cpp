@@ -150,9 +150,8 @@ Result emptyOverShop(const Db::Connection &db, const QString &target)
     if (kept.isEmpty())
         return Result::done();
     return Result::failed(QStringLiteral("数据库中没有会员，也没有消费记录，这次没有备份，以免它替换或挤掉有数据的备份；"
-                                         "有数据的最新备份 %1（%2）保留不变")
-                              .arg(QDir::toNativeSeparators(kept),
-                                   QFileInfo(kept).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+                                         "有数据的最新备份 %1保留不变")
+                              .arg(BackupGenerations::shown(kept)));
 }
 
 QString pathOf(const QString &file)

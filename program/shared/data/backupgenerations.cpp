@@ -166,6 +166,13 @@ QString newestHoldingShop(const QString &newest)
     return {};
 }
 
+QString shown(const QString &backup)
+{
+    const QFileInfo file(backup);
+    return QStringLiteral("%1（%2）")
+        .arg(QDir::toNativeSeparators(file.absoluteFilePath()), file.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+}
+
 void removeLeftovers(const QString &newest)
 {
     const QFileInfo fixed(newest);

@@ -44,6 +44,10 @@ std::optional<bool> holdsShop(const Db::Connection &db);
 // none does. One that cannot be read holds nothing that could be put back.
 QString newestHoldingShop(const QString &newest);
 
+// A backup as messages name it: its path and when it was made,
+// "/home/…/bak/clcrm.db（2026-12-13 18:30）".
+QString shown(const QString &backup);
+
 // Removes the half-written copies an interrupted backup left beside
 // `newest` (and their journals).
 void removeLeftovers(const QString &newest);
