@@ -128,6 +128,11 @@ QString nameTaken()
     return QStringLiteral("该名称已存在");
 }
 
+QString nameBreaksLine()
+{
+    return TextFold::breaksLineRefusal(QStringLiteral("名称"));
+}
+
 const ListDef &memberTypes()
 {
     static const ListDef list{QStringLiteral("client_type"),
@@ -194,6 +199,8 @@ Result add(Db::Connection db, const ListDef &list, const QStringList &typed)
     const QString name = typed.value(0).trimmed();
     if (name.isEmpty())
         return Result::failed(list.emptyName);
+    if (TextFold::breaksLine(name))
+        return Result::failed(nameBreaksLine());
     RowValues row(*table);
     row.setValue(list.columns.at(0), name);
     for (int i = 1; i < list.columns.size() && i < typed.size(); ++i) {
@@ -216,6 +223,8 @@ Result update(Db::Connection db, const ListDef &list, qint64 id, int column, con
         const QString name = typed.trimmed();
         if (name.isEmpty())
             return Result::failed(list.emptyName);
+        if (TextFold::breaksLine(name))
+            return Result::failed(nameBreaksLine());
         return Db::retried(db, [&] { return renameOnce(db, list, id, name); });
     }
     const NumberBox::Read read = numberBox(*table, list, column).read(typed);

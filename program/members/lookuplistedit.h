@@ -44,14 +44,17 @@ std::optional<QList<QVariantList>> rows(Db::Connection db, const ListDef &list);
 
 // The refusal of a name the list holds already: "该名称已存在".
 QString nameTaken();
+// The refusal of a name holding a line break or tab: "名称不能含换行符或制表符".
+QString nameBreaksLine();
 
 // Names are kept without the blanks around them, and compared by the
 // program's own rule on both engines (TextFold::nameKey: letter case by
 // Unicode case folding, full-width forms as plain ones).
 
 // Appends a row from the typed texts, one per column: the name, refused
-// with list.emptyName when nothing is left of it and with nameTaken() when
-// the list holds it already; each number read as a NumberBox named by its
+// with list.emptyName when nothing is left of it, with nameBreaksLine()
+// when it holds a line break or tab, and with nameTaken() when the list
+// holds it already; each number read as a NumberBox named by its
 // box, refused naming it when its column cannot take it.
 Result add(Db::Connection db, const ListDef &list, const QStringList &typed);
 

@@ -113,8 +113,10 @@ void LookupListEditor::addRow()
 
 void LookupListEditor::refused(const QString &reason)
 {
-    // A name the list holds is the operator's to change, as an empty one is.
-    if (reason == LookupListEdit::nameTaken() || reason == m_list.emptyName)
+    // A name the list holds is the operator's to change, as an empty one or
+    // one cut in two is.
+    if (reason == LookupListEdit::nameTaken() || reason == m_list.emptyName
+        || reason == LookupListEdit::nameBreaksLine())
         Messages::information(this, reason);
     else
         Messages::saveFailed(this, reason);

@@ -3,6 +3,8 @@
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
+#include "shared/data/dialect.h"
+#include "shared/data/textmatch.h"
 
 #include <QSqlError>
 
@@ -22,8 +24,12 @@ QString storedMessage()
 
 std::optional<bool> isStored(Db::Connection db, const QString &number, qint64 exceptSaleId)
 {
-    const auto used = Db::scalar(db, {QStringLiteral("select count(*) from sales where Sal_NO = ? and Sal_ID <> ?"),
-                                      {number, exceptSaleId}});
+    // Read by the rule names are read by: "ＸＦ２６０５３１－０００１", what an input
+    // method in full-width mode types, is XF260531-0001.
+    const BoundSql same = TextMatch::equal(Dialect::of(db), QStringLiteral("Sal_NO"), number, true);
+    const auto used = Db::scalar(db, BoundSql{QStringLiteral("select count(*) from sales where Sal_ID <> ? and "),
+                                              {exceptSaleId}}
+                                         + same);
     if (!used)
         return std::nullopt;
     return used->toLongLong() > 0;

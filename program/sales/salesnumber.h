@@ -38,8 +38,8 @@ struct Taken
 Taken take(Db::Connection db, const QDate &today);
 
 // Whether a consumption other than `exceptSaleId` holds the number, compared
-// as the database compares texts (letter case ignored); nothing when it
-// cannot be read.
+// by the rule names are compared by (TextFold: letter case, full-width forms
+// as plain ones) on both engines; nothing when it cannot be read.
 std::optional<bool> isStored(Db::Connection db, const QString &number, qint64 exceptSaleId = 0);
 
 // "消费单号已存在，请换一个"

@@ -339,6 +339,8 @@ private slots:
                 row("rename to another's folded beyond ASCII", 0, "äRGER", taken, "普通|VIP|vip| VIP");
                 row("rename to nothing", 0, "", refusedEmpty, "普通|VIP|vip| VIP");
                 row("rename to blanks", 0, " \u3000", refusedEmpty, "普通|VIP|vip| VIP");
+                // A one-line name holds no line break or tab.
+                row("rename with a line break inside", 0, "白金\n卡", "!名称不能含换行符或制表符", "普通|VIP|vip| VIP");
                 // Every record that reads as the old name takes the new one.
                 row("rename to itself in other letters", 1, "Vip", "普通|Vip||Ärger", "普通|Vip|Vip|Vip");
                 row("add a name of its own", -1, "白金卡", "普通|VIP||Ärger|白金卡", "普通|VIP|vip| VIP");
@@ -346,6 +348,7 @@ private slots:
                 row("add another's in other letters", -1, "Vip", taken, "普通|VIP|vip| VIP");
                 row("add another's in full-width letters", -1, "ＶＩＰ", taken, "普通|VIP|vip| VIP");
                 row("add another's folded beyond ASCII", -1, "ÄRGER", taken, "普通|VIP|vip| VIP");
+                row("add with a tab inside", -1, "白金\t卡", "!名称不能含换行符或制表符", "普通|VIP|vip| VIP");
             }
         }
     }

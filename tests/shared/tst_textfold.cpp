@@ -33,6 +33,31 @@ private slots:
         QCOMPARE(TextFold::nameKey(a) == TextFold::nameKey(b), same);
     }
 
+    // A one-line name or number: blanks around it are no break, a line
+    // break, tab or other control character inside it is.
+    void breaksLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("breaks");
+        QTest::newRow("plain") << "XF260531-0001" << false;
+        QTest::newRow("a blank inside") << QString::fromUtf8("金 卡") << false;
+        QTest::newRow("a line break after, pasted") << QString::fromUtf8("茶杯\n") << false;
+        QTest::newRow("a tab before") << QString::fromUtf8("\t茶杯") << false;
+        QTest::newRow("a line break inside") << QString::fromUtf8("茶\n杯") << true;
+        QTest::newRow("a carriage return inside") << "XF26\r0531" << true;
+        QTest::newRow("a tab inside") << "XF\t0001" << true;
+        QTest::newRow("a line separator inside") << QString::fromUtf8("茶\u2028杯") << true;
+        QTest::newRow("a paragraph separator inside") << QString::fromUtf8("茶\u2029杯") << true;
+        QTest::newRow("another control character") << QString::fromUtf8("茶\a杯") << true;
+        QTest::newRow("an ideographic space inside") << QString::fromUtf8("金\u3000卡") << false;
+    }
+    void breaksLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, breaks);
+        QCOMPARE(TextFold::breaksLine(text), breaks);
+    }
+
     void keyKeepsLength()
     {
         // Beyond the basic plane too: a search matches at the place it found.

@@ -47,4 +47,20 @@ QString nameKey(QStringView name)
     return key(name.trimmed());
 }
 
+bool breaksLine(QStringView text)
+{
+    for (const QChar c : text.trimmed()) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            return true;
+    }
+    return false;
+}
+
+QString breaksLineRefusal(const QString &box)
+{
+    return box + QStringLiteral("不能含换行符或制表符");
+}
+
 } // namespace TextFold

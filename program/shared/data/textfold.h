@@ -30,4 +30,11 @@ const QList<std::pair<char32_t, char32_t>> &changes();
 // ideographic space among them), then folded.
 QString nameKey(QStringView name);
 
+// Whether a one-line name or number holds, inside the blanks around it, a
+// line break, a tab or another control character (pasted from elsewhere):
+// stored so, it shows cut in two or out of line.
+bool breaksLine(QStringView text);
+// The refusal of such a text, naming its box: "产品名称不能含换行符或制表符".
+QString breaksLineRefusal(const QString &box);
+
 } // namespace TextFold
