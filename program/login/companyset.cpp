@@ -58,6 +58,12 @@ bool CompanySet::save()
 {
     auto text = [this](int i) { return findChild<QLineEdit *>(QLatin1String(boxes[i]))->text(); };
     const ShopPrint::Details details{text(0), text(1), text(2), text(3), text(4), text(5)};
+    // A size the receipt cannot print at is refused, never stored to be
+    // passed over without a word.
+    if (const QString refused = ShopPrint::refusal(details); !refused.isEmpty()) {
+        Messages::critical(this, refused, windowTitle());
+        return false;
+    }
     Result saved;
     if (!UnsureSave::run(this, saved, [&] { return ShopPrint::save(Db::inUse(), details); }))
         return false;

@@ -1,6 +1,8 @@
 #include "shopprint.h"
 
+#include "shared/data/conversions.h"
 #include "shared/data/drivesettings.h"
+#include "shared/data/numberrange.h"
 
 namespace ShopPrint {
 
@@ -13,15 +15,32 @@ Details load(Db::Connection db)
             settings->receiptLine1, settings->receiptLine2, settings->printFontSize};
 }
 
+namespace {
+
+NumberBox fontSizeBox()
+{
+    return {QStringLiteral("打印字号"), DriveInfo::printFontSizes(), true};
+}
+
+} // namespace
+
+QString refusal(const Details &typed)
+{
+    return fontSizeBox().read(typed.fontSize).refusal;
+}
+
 Result save(Db::Connection db, const Details &typed)
 {
+    const NumberBox::Read size = fontSizeBox().read(typed.fontSize);
+    if (!size.refusal.isEmpty())
+        return Result::failed(size.refusal);
     return DriveInfo::write(db, {
                                     {QStringLiteral("KH_name"), typed.name.trimmed()},
                                     {QStringLiteral("KH_add"), typed.address.trimmed()},
                                     {QStringLiteral("KH_tel"), typed.phone.trimmed()},
                                     {QStringLiteral("des1"), typed.line1},
                                     {QStringLiteral("des2"), typed.line2},
-                                    {QStringLiteral("Prtfontsize"), typed.fontSize},
+                                    {QStringLiteral("Prtfontsize"), size.number ? Convert::plainNumber(*size.number) : QString()},
                                 });
 }
 

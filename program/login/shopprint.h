@@ -22,8 +22,14 @@ struct Details
 // The stored details; empty ones when the row cannot be read.
 Details load(Db::Connection db);
 
-// Stores name, address and phone trimmed, the two receipt lines and the font
-// size as typed.
+// The refusal of a font size the receipt cannot print at, read as every
+// typed number is (NumberBox "打印字号" in DriveInfo::printFontSizes; empty:
+// the printer's own size); empty when it can.
+QString refusal(const Details &typed);
+
+// Stores name, address and phone trimmed, the two receipt lines as typed
+// and the font size as its number ("" when empty); refused, with nothing
+// written, as refusal() says.
 Result save(Db::Connection db, const Details &typed);
 
 } // namespace ShopPrint

@@ -185,8 +185,22 @@ HYCZ::SaveOutcome HYCZ::save()
     QString error;
     Db::Connection db = Db::inUse(&error);
     Recharge::Saved saved;
-    if (!UnsureSave::run(this, saved, [&] { return Recharge::save(db, entry, appState().OperatorName); }))
+    bool declined = false;
+    if (!UnsureSave::run(this, saved, [&] {
+            // An amount credited in whole yuan is said, with what is
+            // credited, before anything is written (and after an earlier
+            // save of unknown outcome is found out).
+            const Recharge::Checked checked = Recharge::check(entry);
+            declined = checked.values && !checked.notice.isEmpty()
+                       && !Messages::askOkCancel(this, Recharge::confirmation(checked.notice), Recharge::title(),
+                                                 Messages::Icon::Question);
+            if (declined)
+                return Recharge::Saved{Recharge::Saved::Outcome::Refused};
+            return Recharge::save(db, entry, appState().OperatorName);
+        }))
         return SaveOutcome::Failed;
+    if (declined)
+        return SaveOutcome::Stopped;
     switch (saved.outcome) {
     case Recharge::Saved::Outcome::Refused:
         Messages::critical(this, saved.refusal, Recharge::title());

@@ -32,12 +32,13 @@ QString refusal(const QString &column, const QString &box, const QString &typed,
     return range ? NumberBox{box, *range, mayBeEmpty}.read(typed).refusal : QString();
 }
 
-// Whether a product holds the name, compared by the program's own rule
-// (TextFold::nameKey) on both engines; nothing when it cannot be read.
-std::optional<bool> nameHeld(Db::Connection db, const QString &name)
+// Whether a product other than `exceptId` holds the name, compared by the
+// program's own rule (TextFold::nameKey) on both engines; nothing when it
+// cannot be read.
+std::optional<bool> nameHeld(Db::Connection db, const QString &name, qint64 exceptId = 0)
 {
     Db::Query q(db);
-    if (!q.exec({QStringLiteral("select product from product"), {}}))
+    if (!q.exec({QStringLiteral("select product from product where id <> ?"), {exceptId}}))
         return std::nullopt;
     const QString key = TextFold::nameKey(name);
     while (q.next()) {
@@ -45,6 +46,34 @@ std::optional<bool> nameHeld(Db::Connection db, const QString &name)
             return true;
     }
     return false;
+}
+
+// The refusal of a product's name or number that would show cut in two.
+QString lineRefusal(const QString &name, const QString &number)
+{
+    if (TextFold::breaksLine(name))
+        return TextFold::breaksLineRefusal(QStringLiteral("产品名称"));
+    if (TextFold::breaksLine(number))
+        return TextFold::breaksLineRefusal(QStringLiteral("产品编号"));
+    return {};
+}
+
+// A rename, checked and written in one transaction so that no other
+// workstation gives the name away meanwhile.
+Result renameOnce(Db::Connection db, qint64 id, const QString &name)
+{
+    Db::Transaction transaction(db, Db::Lock::Immediate);
+    if (!transaction.isActive())
+        return transaction.failure();
+    const auto held = nameHeld(db, name, id);
+    if (!held)
+        return Result::failed(Reason::readFailed());
+    if (*held)
+        return Result::failed(Added{Added::Outcome::Exists}.message());
+    const Result renamed = Db::run(db, {QStringLiteral("update product set product = ? where id = ?"), {name, id}});
+    if (!renamed)
+        return renamed;
+    return transaction.commit();
 }
 
 void setTyped(RowValues &row, const QString &column, const QString &text)
@@ -110,6 +139,8 @@ Added add(Db::Connection db, const NewProduct &product)
         return outcome(Added::Outcome::NameEmpty);
     if (product.unit.isEmpty())
         return outcome(Added::Outcome::UnitEmpty);
+    if (const QString refused = lineRefusal(name, product.number.trimmed()); !refused.isEmpty())
+        return outcome(Added::Outcome::Refused, Result::failed(refused));
     const QList<std::pair<QString, std::pair<QString, QString>>> numbers = {
         {"price", {QStringLiteral("售价"), product.price}},
         {"Yfprice", {QStringLiteral("优惠价"), product.preferentialPrice}},
@@ -156,6 +187,21 @@ Result change(Db::Connection db, qint64 id, const QString &column, const QString
 {
     if (!columns().contains(column) || column == QLatin1String("id"))
         return Result::failed(Reason::writeFailed());
+    // The name and number follow the add's rules.
+    if (column == QLatin1String("product")) {
+        const QString name = text.trimmed();
+        if (name.isEmpty())
+            return Result::failed(Added{Added::Outcome::NameEmpty}.message());
+        if (const QString refused = lineRefusal(name, {}); !refused.isEmpty())
+            return Result::failed(refused);
+        return Db::retried(db, [&] { return renameOnce(db, id, name); });
+    }
+    if (column == QLatin1String("Product_no")) {
+        const QString number = text.trimmed();
+        if (const QString refused = lineRefusal({}, number); !refused.isEmpty())
+            return Result::failed(refused);
+        return Db::run(db, {QStringLiteral("update product set Product_no = ? where id = ?"), {number, id}});
+    }
     const QString caption = captions().value(int(columns().indexOf(column)));
     if (const QString refused = refusal(column, caption, text, false); !refused.isEmpty())
         return Result::failed(refused);
@@ -168,10 +214,25 @@ Result change(Db::Connection db, qint64 id, const QString &column, const QString
 
 StoredSums::Moved moveStock(Db::Connection db, const QString &name, double change)
 {
+    const BoundSql named{QStringLiteral("%1 = ?").arg(Dialect::of(db).exact(QStringLiteral("product"))), {name}};
+    // A line names its product by name only: of two products of that name
+    // (kept from before names were unique) it cannot say which one it moves.
+    const auto held = Db::scalar(db, BoundSql{QStringLiteral("select count(*) from product where "), {}} + named);
+    if (!held)
+        return {Result::failed(Reason::readFailed()), {}};
+    if (held->toLongLong() > 1)
+        return {Result::done(), twinsRefusal(name, held->toLongLong())};
     return StoredSums::move(db, productTable(),
                             {{QStringLiteral("kcl"), QStringLiteral("“%1”的库存").arg(name),
                               {QStringLiteral("coalesce(kcl, 0) + ?"), {change}}}},
-                            {QStringLiteral("%1 = ?").arg(Dialect::of(db).exact(QStringLiteral("product"))), {name}});
+                            named);
+}
+
+QString twinsRefusal(const QString &name, qint64 count)
+{
+    return QStringLiteral("有 %1 个产品都名为“%2”，不知道该记入哪一个的库存；请先在商品设置中给它们改成不同的名称")
+        .arg(count)
+        .arg(name);
 }
 
 } // namespace ProductCatalogue

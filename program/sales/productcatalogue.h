@@ -53,9 +53,10 @@ struct Added
 
 // Adds the product: the name and number without blanks at both ends, the
 // unit and description as typed, the numbers as numbers (a box left empty:
-// the column's default). Refused for an empty name, an empty unit, a number
-// box its column cannot take (NumberBox: no number, too many decimals,
-// beyond the range), or a name that a product has already, compared by
+// the column's default). Refused for an empty name, an empty unit, a name or
+// number holding a line break or tab (TextFold::breaksLine), a number box its
+// column cannot take (NumberBox: no number, too many decimals, beyond the
+// range), or a name that a product has already, compared by
 // TextFold::nameKey.
 Added add(Db::Connection db, const NewProduct &product);
 
@@ -65,13 +66,21 @@ Removed remove(Db::Connection db, qint64 id, Result *why = nullptr);
 
 // Changes one column of one product to a typed value; a number its column
 // cannot take (NumberBox, named by the column's caption; an empty one among
-// it) leaves it unchanged.
+// it) leaves it unchanged. A rename follows the add's rules: the blanks
+// around removed, refused when empty ("产品名不能为空"), holding a line
+// break or tab, or held by another product ("该产品已存在，不能重复添加!");
+// a number is kept without the blanks around it, and refused with a line
+// break or tab.
 Result change(Db::Connection db, qint64 id, const QString &column, const QString &text);
 
-// Adds `change` to the stock of every product of exactly this name (letter
+// Adds `change` to the stock of the product of exactly this name (letter
 // case and blanks included), inside the caller's transaction (a sale takes,
-// a purchase order adds). Refused, naming that product's stock and its
-// range, when a stock would leave the range; nothing is changed then.
+// a purchase order adds); a name no product has moves nothing. Refused,
+// with nothing changed, when a stock would leave its range (naming that
+// product's stock and the range) and when several products have the name
+// (twinsRefusal): a line could not say which of them it means.
 StoredSums::Moved moveStock(Db::Connection db, const QString &name, double change);
+// "有 2 个产品都名为“茶杯”，…请先在商品设置中给它们改成不同的名称"
+QString twinsRefusal(const QString &name, qint64 count);
 
 } // namespace ProductCatalogue

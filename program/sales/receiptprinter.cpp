@@ -4,6 +4,7 @@
 #include "textwidth.h"
 
 #include "shared/data/conversions.h"
+#include "shared/data/drivesettings.h"
 #include "shared/data/replaceableservice.h"
 #include "shared/ui/messages.h"
 
@@ -31,9 +32,6 @@ public:
 };
 
 using Slot = ReplaceableService<Service, DefaultPrinter>;
-
-// The largest size a printer font takes.
-constexpr double largestSize = 2160;
 
 // Draws a line on the receipt's grid of columns, `cell` wide: each run of
 // characters of one width is stretched or narrowed to the columns it takes,
@@ -92,7 +90,7 @@ bool printOn(QPrinter &printer, const QString &receipt, const QString &fontSize)
         return false;
     QFont font = SongTi::font();
     const auto size = Convert::toNumber(fontSize);
-    if (size && *size > 0 && *size <= largestSize)
+    if (size && DriveInfo::printFontSizes().holds(*size))
         font.setPointSizeF(*size);
     painter.setFont(font);
     const QFontMetricsF metrics(painter.font(), painter.device());

@@ -12,6 +12,7 @@
 #include "shared/data/storedsums.h"
 
 #include <QSqlError>
+#include <QStringList>
 
 namespace Recharge {
 
@@ -21,8 +22,9 @@ namespace {
 // taken. An empty box that may be counts 0. Amounts are credited in whole
 // yuan, a half to the even neighbour, within 16 bits: one that would be
 // credited as 0 though it is not 0 is refused, as the operator would not
-// see it.
-std::optional<qint64> taken(const NumberBox &box, const QString &typed, bool inWholeYuan, QString &refusal)
+// see it; any other fraction is said in `notice` with the amount credited.
+std::optional<qint64> taken(const NumberBox &box, const QString &typed, bool inWholeYuan, QString &refusal,
+                            QStringList &notice)
 {
     const NumberBox::Read read = box.read(typed);
     if (!read.refusal.isEmpty()) {
@@ -37,10 +39,14 @@ std::optional<qint64> taken(const NumberBox &box, const QString &typed, bool inW
         return std::nullopt;
     }
     const auto whole = Convert::roundToWhole(*read.number);
-    if (inWholeYuan && whole == 0 && *read.number != 0) {
-        refusal = box.name + QStringLiteral("按整元入账，") + Convert::plainNumber(*read.number)
-                  + QStringLiteral(" 元会记为 0 元");
-        return std::nullopt;
+    if (inWholeYuan && whole && double(*whole) != *read.number) {
+        const QString credited = box.name + QStringLiteral("按整元入账，") + Convert::plainNumber(*read.number)
+                                 + QStringLiteral(" 元会记为 ") + QString::number(*whole) + QStringLiteral(" 元");
+        if (*whole == 0) {
+            refusal = credited;
+            return std::nullopt;
+        }
+        notice << credited;
     }
     return whole;
 }
@@ -70,31 +76,48 @@ Checked check(const RechargeEntry &entry)
     // The amount first, with the established words.
     RechargeValues v;
     QString &why = out.refusal;
+    QStringList notice;
     const NumberRange amounts = *NumberRange::ofColumn(ColumnKind::Money);
     const NumberRange bits16 = NumberRange::int16();
     const auto amount = taken({QStringLiteral("充值金额"), amounts, false, {}, QStringLiteral("充值金额不是数值")},
-                              entry.amount, true, why);
+                              entry.amount, true, why, notice);
     if (!amount)
         return out;
-    const auto bonusAmount = taken({QStringLiteral("赠送金额"), amounts, true}, entry.bonusAmount, true, why);
+    const auto bonusAmount = taken({QStringLiteral("赠送金额"), amounts, true}, entry.bonusAmount, true, why, notice);
     if (!bonusAmount)
         return out;
-    const auto usesBought = taken({QStringLiteral("消费次数"), bits16, true}, entry.usesBought, false, why);
+    const auto usesBought = taken({QStringLiteral("消费次数"), bits16, true}, entry.usesBought, false, why, notice);
     if (!usesBought)
         return out;
-    const auto bonusUses = taken({QStringLiteral("赠送次数"), bits16, true}, entry.bonusUses, false, why);
+    const auto bonusUses = taken({QStringLiteral("赠送次数"), bits16, true}, entry.bonusUses, false, why, notice);
     if (!bonusUses)
         return out;
-    const auto bonusPoints = taken({QStringLiteral("赠送积分"), NumberRange::int32(), true}, entry.bonusPoints, false, why);
+    const auto bonusPoints = taken({QStringLiteral("赠送积分"), NumberRange::int32(), true}, entry.bonusPoints, false, why, notice);
     if (!bonusPoints)
         return out;
+    // A recharge that credits nothing ("0", "-0") is no recharge.
+    if (*amount == 0 && *bonusAmount == 0 && *usesBought == 0 && *bonusUses == 0 && *bonusPoints == 0) {
+        why = nothingCredited();
+        return out;
+    }
     v.amount = qint16(*amount);
     v.bonusAmount = qint16(*bonusAmount);
     v.usesBought = qint16(*usesBought);
     v.bonusUses = qint16(*bonusUses);
     v.bonusPoints = qint32(*bonusPoints);
     out.values = v;
+    out.notice = notice.join(QLatin1Char('\n'));
     return out;
+}
+
+QString nothingCredited()
+{
+    return QStringLiteral("充值金额为 0，这次充值没有记入任何金额、次数或积分");
+}
+
+QString confirmation(const QString &notice)
+{
+    return notice + QStringLiteral("\n确定要充值吗？");
 }
 
 static Saved saveOnce(Db::Connection db, const RechargeEntry &entry, const QString &operatorName)

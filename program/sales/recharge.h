@@ -46,14 +46,24 @@ QString title();
 // not a number (also an empty one: "充值金额不是数值"), any other box that
 // holds text that is not a number, an amount of more than four decimals or
 // one that would be credited as 0 though it is not 0, counts and points that
-// are no whole numbers, any box outside its range. The other boxes left
-// empty count 0.
+// are no whole numbers, any box outside its range, and a recharge that
+// credits nothing at all (nothingCredited(): "0", "-0" and the other boxes
+// 0). The other boxes left empty count 0. An amount with a fraction is
+// credited in whole yuan, which `notice` says before the save, one line a
+// box: "充值金额按整元入账，1.5 元会记为 2 元".
 struct Checked
 {
     std::optional<RechargeValues> values;
     QString refusal;
+    QString notice;
 };
 Checked check(const RechargeEntry &entry);
+
+// "充值金额为 0，这次充值没有记入任何金额、次数或积分"
+QString nothingCredited();
+// The question the dialog asks before a save whose amounts it rounds: the
+// notice and "确定要充值吗？".
+QString confirmation(const QString &notice);
 
 struct Saved
 {

@@ -12,6 +12,7 @@
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
 #include "shared/data/storedsums.h"
+#include "shared/data/textfold.h"
 #include "shared/data/timestampkey.h"
 
 #include <QSqlError>
@@ -169,6 +170,8 @@ QString refusal(const SaleEntry &entry, Booking booking)
 {
     if (entry.number.trimmed().isEmpty())
         return emptyNumberMessage();
+    if (TextFold::breaksLine(entry.number))
+        return TextFold::breaksLineRefusal(QStringLiteral("消费单号"));
     const TableDef &lines = table("SalesMX");
     auto column = [](const TableDef &t, const char *name) { return *NumberRange::ofColumn(t, QLatin1String(name)); };
     for (int i : SaleLines::counted(entry.lines, entry.loadedLines)) {
@@ -201,18 +204,27 @@ QString refusal(const SaleEntry &entry, Booking booking)
 
     const TableDef &head = table("sales");
     const bool booked = booking == Booking::OnMember;
-    // Booked on the member, the uses and the points used are whole numbers
-    // of 32 bits, and the amount is charged as one (a half to the even
-    // neighbour); the record keeps them as typed. A box left empty holds no
-    // value and books nothing.
-    const QList<std::pair<NumberBox, QString>> boxes = {
-        {{QStringLiteral("总金额"), column(head, "Sal_ZJE"), true}, entry.marketTotal},
-        {{QStringLiteral("优惠金额"), column(head, "Sal_SKJE"), true}, entry.preferentialTotal},
-        {{QStringLiteral("折后金额"), column(head, "Sal_ZHJE"), true}, entry.discountedTotal},
-        {{QStringLiteral("消费次数"), booked ? NumberRange::int32() : column(head, "Sal_CS"), true}, entry.usesConsumed},
-        {{QStringLiteral("使用积分"), booked ? NumberRange::int32() : column(head, "field1"), true}, entry.pointsUsed},
+    // The amounts decide the charge and are never empty; the uses and the
+    // points used are whole numbers of 32 bits, as the member is booked with
+    // them, which a new consumption may leave empty (it books none). A box the
+    // editor shows as it loaded it is the stored value.
+    struct Settled
+    {
+        NumberBox box;
+        QString typed;
+        QString loaded;
     };
-    for (const auto &[box, typed] : boxes) {
+    const SaleSettlement loaded = entry.loadedSettlement.value_or(SaleSettlement{});
+    const QList<Settled> boxes = {
+        {{QStringLiteral("总金额"), column(head, "Sal_ZJE")}, entry.marketTotal, loaded.marketTotal},
+        {{QStringLiteral("优惠金额"), column(head, "Sal_SKJE")}, entry.preferentialTotal, loaded.preferentialTotal},
+        {{QStringLiteral("折后金额"), column(head, "Sal_ZHJE")}, entry.discountedTotal, loaded.discountedTotal},
+        {{QStringLiteral("消费次数"), NumberRange::int32(), booked}, entry.usesConsumed, loaded.usesConsumed},
+        {{QStringLiteral("使用积分"), NumberRange::int32(), booked}, entry.pointsUsed, loaded.pointsUsed},
+    };
+    for (const auto &[box, typed, asLoaded] : boxes) {
+        if (entry.loadedSettlement && typed == asLoaded)
+            continue;
         if (const QString refused = box.read(typed).refusal; !refused.isEmpty())
             return refused;
     }

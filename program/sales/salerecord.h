@@ -15,6 +15,16 @@
 #include <QString>
 #include <optional>
 
+// The settlement boxes of a consumption as the editor loaded them.
+struct SaleSettlement
+{
+    QString marketTotal;       // totalMx
+    QString preferentialTotal; // receivemoney
+    QString discountedTotal;   // Text1
+    QString usesConsumed;      // Text2
+    QString pointsUsed;        // field1
+};
+
 // A new consumption as the entry dialog holds it: every value the text of its
 // box, as the operator left it.
 struct SaleEntry
@@ -38,6 +48,14 @@ struct SaleEntry
     // The editor: the lines as it loaded them, which it saves as stored
     // while the operator leaves them so.
     QList<SaleLine> loadedLines;
+    // The editor: the settlement boxes as it showed them once loaded; a box
+    // left so is the stored value, which never blocks the save.
+    std::optional<SaleSettlement> loadedSettlement;
+
+    SaleSettlement settlement() const
+    {
+        return {marketTotal, preferentialTotal, discountedTotal, usesConsumed, pointsUsed};
+    }
 };
 
 // What the save did.
@@ -77,6 +95,8 @@ std::optional<Money> lineAmount(const QString &quantity, const QString &preferen
 // the quantity x the rate, as a whole number, must fit 32 bits, for any rate
 // up to 100 and for the rate itself when it is higher. Far inside what the
 // quantity and stock columns hold.
+// The purchase order has no such arithmetic: its quantities are those the
+// quantity and stock columns keep (15 digits).
 NumberRange quantityRange(const QString &discountRate);
 
 // Whether a save books the entry on the member (a new consumption) or only
@@ -84,14 +104,19 @@ NumberRange quantityRange(const QString &discountRate);
 enum class Booking { OnMember, RecordOnly };
 
 // The refusal of an entry its save cannot keep as typed, naming the first
-// such box: an empty number ("消费单号不能为空"); then each counted line
-// not left as loaded, its price, preferential price and points (empty: the
-// product has none) and its quantity (a number, "第2行数量不是数值"
-// otherwise) each read as a NumberBox, and the line's discounted amount;
-// then the settlement boxes in their columns, where an empty box holds no
-// value and books nothing. Booked on the member, the uses and the points
-// used must be whole numbers of 32 bits, and the discounted amount must be
-// charged as one. Empty when every box can be kept.
+// such box: an empty number ("消费单号不能为空") or one holding a line break
+// or tab; then each counted line not left as loaded, its price, preferential
+// price and points (empty: the product has none) and its quantity (a number,
+// "第2行数量不是数值" otherwise) each read as a NumberBox, and the line's
+// discounted amount; then the settlement boxes not left as the editor loaded
+// them. The three amounts decide what the member is charged and are never
+// empty ("折后金额不能为空"): the window fills them from the lines, so an
+// empty one was cleared by hand, and a charge the operator never saw is not
+// made up for it. The uses and the points used are whole numbers of 32 bits
+// in both windows; a new consumption may leave them empty (it books none),
+// the editor may not empty a stored one. The discounted amount booked on the
+// member must be charged as a whole number of 32 bits. Empty when every box
+// can be kept.
 QString refusal(const SaleEntry &entry, Booking booking);
 
 // How the save changes the member, from the entry's boxes and the points rules.

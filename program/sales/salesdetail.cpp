@@ -109,6 +109,7 @@ void SalesDetail::load()
     }
     appendEmptyLine();
     m_loadedLines = lines.lines().mid(0, stored->lines.size());
+    m_loadedSettlement = m_form->entry().settlement();
 }
 
 void SalesDetail::appendEmptyLine()
@@ -139,6 +140,7 @@ SalesDetail::SaveOutcome SalesDetail::save()
 {
     SaleEntry entry = m_form->entry();
     entry.loadedLines = m_loadedLines;
+    entry.loadedSettlement = m_loadedSettlement;
     QString error;
     Db::Connection db = Db::inUse(&error);
     SaleEdit::Edited edited;

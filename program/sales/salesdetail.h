@@ -1,6 +1,7 @@
 #pragma once
 
 #include "saleline.h"
+#include "salerecord.h"
 
 #include "shared/ui/productpicktarget.h"
 #include "shared/ui/skinneddialog.h"
@@ -44,5 +45,6 @@ private:
     SalesForm *m_form;
     qint64 m_saleId = 0;
     QList<SaleLine> m_loadedLines; // as read, for the save to keep
+    std::optional<SaleSettlement> m_loadedSettlement; // as shown once loaded
 
 };

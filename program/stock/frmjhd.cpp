@@ -120,7 +120,7 @@ frmJHd::SaveOutcome frmJHd::save()
         Messages::critical(this, saved.refusal, windowTitle());
         return SaveOutcome::Stopped;
     default:
-        Messages::information(this, PurchaseOrder::message(saved.outcome));
+        Messages::information(this, PurchaseOrder::said(saved));
         return SaveOutcome::Stopped;
     }
     Messages::information(this, PurchaseOrder::savedMessage(saved.number));

@@ -134,6 +134,28 @@ bool isBlank(const PurchaseLine &line)
     return line.product.trimmed().isEmpty() && line.num.trimmed().isEmpty();
 }
 
+// What left the order without a total, named: the box, or the first line
+// whose subtotal is nothing to the cent.
+QString badTotalRefusal(const PurchaseEntry &entry)
+{
+    const NumberBox box{QStringLiteral("总金额"), amounts()};
+    if (const QString refused = box.read(entry.total).refusal; !refused.isEmpty())
+        return refused;
+    // A total the order computed is 0 through its lines; one typed is the box's.
+    if (entry.total == totals(entry.lines).total) {
+        for (int i : counted(entry.lines)) {
+            const QString at = QStringLiteral("第%1行").arg(i + 1);
+            const auto p = product(entry.lines.at(i));
+            const auto m = p ? Money::fromDouble(*p) : std::nullopt;
+            if (!m || m->roundedToCents().units() != 0)
+                continue;
+            return m->units() == 0 ? at + QStringLiteral("小计为 0")
+                                   : at + QStringLiteral("单价×数量不足 0.01 元，小计为 0");
+        }
+    }
+    return box.name + QStringLiteral("为 0");
+}
+
 } // namespace
 
 QString number(const QDateTime &now)
@@ -200,6 +222,11 @@ QString message(Outcome outcome)
     return QString();
 }
 
+QString said(const Saved &saved)
+{
+    return saved.refusal.isEmpty() ? message(saved.outcome) : saved.refusal;
+}
+
 QString savedMessage(const QString &number)
 {
     return QStringLiteral("销售单录入操作成功！\n进货单号：") + number;
@@ -248,7 +275,8 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     const auto typedTotal = Convert::typedNumber(entry.total);
     const auto total = typedTotal ? Money::fromDouble(typedTotal->value) : std::nullopt;
     if (!total || total->units() == 0)
-        return refused(Outcome::BadTotal);
+        return {.outcome = Outcome::BadTotal,
+                .refusal = message(Outcome::BadTotal) + QStringLiteral("：") + badTotalRefusal(entry)};
     const auto date = Convert::toDate(entry.date);
     if (!date)
         return refused(Outcome::BadDate);

@@ -61,7 +61,7 @@ Totals totals(const QList<PurchaseLine> &lines);
 enum class Outcome {
     Saved,
     NoSupplier,   // no supplier chosen
-    BadTotal,     // the total is empty, "0" or no number
+    BadTotal,     // the total is empty, "0" or no number; Saved::refusal names the box or the line
     BadDate,      // the date box holds no date
     Refused,      // a number its box cannot take or a sum past its range; Saved::refusal names it
     SupplierGone, // no supplier of that name any more
@@ -74,12 +74,14 @@ struct Saved
     Outcome outcome = Outcome::Failed;
     Result result = {};    // the reason when Failed
     QString number = {};   // JHD_NO as stored, when Saved
-    QString refusal = {};  // when Refused: the box or the sum, and why
+    QString refusal = {};  // when Refused or BadTotal: the box, the line or the sum, and why
 };
 
 // The refusal of an order holding a number its boxes cannot take, naming
 // the first such box (NumberBox): the counted lines' price and quantity
-// (each a number, "第2行数量不是数值" otherwise) and subtotal, then the
+// (each a number, "第2行数量不是数值" otherwise; the quantity in the 15
+// digits its column keeps, as no discount is worked out of it, unlike a
+// sale's: SaleRecord::quantityRange) and subtotal, then the
 // total and the amount paid; empty when every number can be kept. A subtotal
 // or total the order computed is checked before it is rounded to cents, a
 // line's as "第1行单价×数量"; one typed over is checked as typed. A total
@@ -88,6 +90,10 @@ QString refusal(const PurchaseEntry &entry);
 
 // The message a refusal shows; empty for Saved, Failed and Refused.
 QString message(Outcome outcome);
+// What the window shows for a refusal: its own words (a BadTotal's
+// message, "：" and what left the order without a total: "总金额不是数值",
+// "第1行单价×数量不足 0.01 元，小计为 0"), else message().
+QString said(const Saved &saved);
 // 销售单录入操作成功！ and the number the order was stored under.
 QString savedMessage(const QString &number);
 

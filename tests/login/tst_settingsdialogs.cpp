@@ -301,14 +301,15 @@ private slots:
         QCOMPARE(DriveInfo::text(Db::inUse(), QStringLiteral("KH_tel")), QStringLiteral("0571-1234"));
         QCOMPARE(settings->receiptLine1, QStringLiteral("  欢迎光临 "));
         QCOMPARE(settings->receiptLine2, QStringLiteral(" 谢谢 "));
-        QCOMPARE(settings->printFontSize, QStringLiteral(" 10.5"));
+        // The size as its number, as every typed number is stored.
+        QCOMPARE(settings->printFontSize, QStringLiteral("10.5"));
 
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Openers::run(QStringLiteral("mnuPrint"));
         CompanySet *again = WindowRegistry::find<CompanySet>();
         QCOMPARE(Kit::textOf(again, QStringLiteral("kh_name")), QStringLiteral("澄岚美发"));
         QCOMPARE(Kit::textOf(again, QStringLiteral("des1")), QStringLiteral("  欢迎光临 "));
-        QCOMPARE(Kit::textOf(again, QStringLiteral("Prtfontsize")), QStringLiteral(" 10.5"));
+        QCOMPARE(Kit::textOf(again, QStringLiteral("Prtfontsize")), QStringLiteral("10.5"));
     }
 
     void printSettingsFailedSaveKeepsTheDialog()

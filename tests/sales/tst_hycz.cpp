@@ -196,6 +196,8 @@ private slots:
     {
         QTest::addColumn<QString>("outcome");
         QTest::newRow("saved") << "saved";
+        QTest::newRow("a fraction said first, saved") << "rounded";
+        QTest::newRow("a fraction said first, stopped") << "declined";
         QTest::newRow("a box refused") << "refused";
         QTest::newRow("no member chosen") << "nomember";
         QTest::newRow("the database refuses") << "failed";
@@ -216,6 +218,11 @@ private slots:
                            {"QtContent", "开业活动"}});
         if (outcome == QLatin1String("refused"))
             Kit::type(dialog, {{"Text4", "两次"}});
+        const bool rounded = outcome == QLatin1String("rounded") || outcome == QLatin1String("declined");
+        if (rounded)
+            Kit::type(dialog, {{"Text1", "99.5"}});
+        if (outcome == QLatin1String("declined"))
+            env->messages().answerNext(Messages::Answer::Cancel);
         QSignalSpy members(&notifier(), &Notifier::memberChanged);
         QSignalSpy lists(&notifier(), &Notifier::listRequested);
         Kit::click(dialog, QStringLiteral("Command1"));
@@ -223,8 +230,26 @@ private slots:
         const QSqlRecord m = row(db, QStringLiteral("select HY_YE, HY_CS, HY_JF, HY_KLX from company where HY_ID = ?"), {member});
         QCOMPARE(lists.size(), 0);
 
-        if (outcome == QLatin1String("saved")) {
-            QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("充值成功！")});
+        const QString question = QStringLiteral("充值金额按整元入账，99.5 元会记为 100 元\n确定要充值吗？");
+        if (rounded) {
+            // Said before anything is written, with the amount credited.
+            const Messages::Box asked = env->messages().shown().value(0);
+            QCOMPARE(asked.text, question);
+            QCOMPARE(asked.title, QStringLiteral("会员充值"));
+            QCOMPARE(asked.buttons, Messages::Buttons::OkCancel);
+        }
+        if (outcome == QLatin1String("declined")) {
+            QCOMPARE(env->messages().texts(), QStringList{question});
+            QCOMPARE(charges, 0);
+            QCOMPARE(m.value(0).toDouble(), 100.0);
+            QCOMPARE(members.size(), 0);
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(Kit::textOf(dialog, QStringLiteral("Text1")), QStringLiteral("99.5"));
+            return;
+        }
+        if (outcome == QLatin1String("saved") || outcome == QLatin1String("rounded")) {
+            QCOMPARE(env->messages().texts(), rounded ? (QStringList{question, QStringLiteral("充值成功！")})
+                                                      : QStringList{QStringLiteral("充值成功！")});
             QCOMPARE(env->messages().last().icon, Messages::Icon::None);
             QCOMPARE(env->messages().last().title, QStringLiteral("澄岚会员管理系统"));
             QCOMPARE(charges, 1);

@@ -81,44 +81,85 @@ class TestProductMgr : public QObject
     }
 
 private slots:
-    // A new product's name is compared with the catalogue's by the
-    // program's own rule on both engines: the blanks around removed, letter
-    // case by Unicode case folding, full-width forms as plain ones.
+    // A new product's name, and a product's new name in the grid, are
+    // compared with the catalogue's by the program's own rule on both
+    // engines: the blanks around removed, letter case by Unicode case
+    // folding, full-width forms as plain ones. A rename follows the add's
+    // rules, so no two products ever share a name.
     void namesCompareByOneRule_data()
     {
         QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("rename"); // Mocha renamed in the grid; else added
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("refusal"); // empty: stored without the blanks around
+        const char *held = "该产品已存在，不能重复添加!";
         for (const char *engine : {"sqlite", "postgresql"}) {
-            auto row = [&](const char *what, const char *typed, bool exists) {
-                QTest::addRow("%s: %s", engine, what) << QString::fromLatin1(engine) << QString::fromUtf8(typed) << exists;
-            };
-            row("as stored", "Latte", true);
-            row("other letters", "lATTE", true);
-            row("full-width letters", "ＬＡＴＴＥ", true);
-            row("other letters beyond ASCII", "café crème", true);
-            row("blanks around", " Latte\u3000", true);
-            row("a name of its own", "Latte 2", false);
+            for (const bool rename : {false, true}) {
+                auto row = [&](const char *what, const char *typed, const char *refusal) {
+                    QTest::addRow("%s, %s: %s", engine, rename ? "rename" : "add", what)
+                        << QString::fromLatin1(engine) << rename << QString::fromUtf8(typed) << QString::fromUtf8(refusal);
+                };
+                row("as stored", "Latte", held);
+                row("other letters", "lATTE", held);
+                row("full-width letters", "ＬＡＴＴＥ", held);
+                row("other letters beyond ASCII", "café crème", held);
+                row("blanks around", " Latte\u3000", held);
+                row("a name of its own", "Latte 2", "");
+                row("a name of its own, padded", "\u3000 Latte 2 ", "");
+                row("empty", "", "产品名不能为空");
+                row("blanks only", " \u3000", "产品名不能为空");
+                row("a line break inside", "Latte\n2", "产品名称不能含换行符或制表符");
+                row("a tab inside", "Latte\t2", "产品名称不能含换行符或制表符");
+            }
+            QTest::addRow("%s, rename: its own name in other letters", engine)
+                << QString::fromLatin1(engine) << true << QStringLiteral("MOCHA") << QString();
         }
     }
     void namesCompareByOneRule()
     {
         QFETCH(QString, engine);
+        QFETCH(bool, rename);
         QFETCH(QString, typed);
-        QFETCH(bool, exists);
+        QFETCH(QString, refusal);
         const bool onServer = engine == QLatin1String("postgresql");
         if (onServer && !TestServer::available())
             QSKIP(qPrintable(TestServer::missing()));
         Db::Connection on = env->useDatabase(onServer ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite);
-        for (const char *name : {"Latte", "CAFÉ CRÈME"})
+        for (const char *name : {"Latte", "CAFÉ CRÈME", "Mocha"})
             QVERIFY(Db::run(on, {QStringLiteral("insert into product (product, dw) values (?, '杯')"), {QString::fromUtf8(name)}}));
-        const int before = value(on, QStringLiteral("select count(*) from product")).toInt();
-        ProductCatalogue::NewProduct product;
-        product.name = typed;
-        product.unit = QStringLiteral("杯");
-        const ProductCatalogue::Added added = ProductCatalogue::add(on, product);
-        QCOMPARE(added.outcome, exists ? ProductCatalogue::Added::Outcome::Exists : ProductCatalogue::Added::Outcome::Added);
-        QCOMPARE(value(on, QStringLiteral("select count(*) from product")).toInt(), exists ? before : before + 1);
+        const qint64 mocha = value(on, QStringLiteral("select id from product where product = 'Mocha'")).toLongLong();
+        auto names = [&on] {
+            QStringList out;
+            Db::Query q(on);
+            if (q.exec(QStringLiteral("select product from product order by id")))
+                while (q.next())
+                    out << q.value(0).toString();
+            return out;
+        };
+        const QStringList before = names();
+
+        QString said;
+        if (rename) {
+            said = ProductCatalogue::change(on, mocha, QStringLiteral("product"), typed).error;
+        } else {
+            ProductCatalogue::NewProduct product;
+            product.name = typed;
+            product.unit = QStringLiteral("杯");
+            const ProductCatalogue::Added added = ProductCatalogue::add(on, product);
+            QCOMPARE(added.outcome == ProductCatalogue::Added::Outcome::Added, refusal.isEmpty());
+            said = refusal.isEmpty() ? QString() : added.message();
+        }
+        QCOMPARE(said, refusal);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(names(), before);
+            return;
+        }
+        QStringList after = before;
+        if (rename)
+            after[int(before.indexOf(QStringLiteral("Mocha")))] = typed.trimmed();
+        else
+            after << typed.trimmed();
+        QCOMPARE(names(), after);
     }
 
     void init()
@@ -332,6 +373,12 @@ private slots:
         const QSqlRecord stored = row(db, QStringLiteral("select product, kcl from product where Product_no = 'P9'"));
         QCOMPARE(stored.value(0).toString(), QStringLiteral("O'Brien 茶"));
         QCOMPARE(stored.value(1).toDouble(), 12.5);
+        // A name another product has, padded: refused as the add refuses
+        // it, the name stays.
+        QVERIFY(!model->setData(model->index(0, 1), QStringLiteral(" 咖啡 ")));
+        QCOMPARE(env->messages().last().text, QStringLiteral("保存失败：该产品已存在，不能重复添加!"));
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("O'Brien 茶"));
+        QCOMPARE(value(db, QStringLiteral("select count(*) from product where product = '咖啡'")).toInt(), 1);
         // Letters in a number: refused with a reason, the value stays.
         QVERIFY(!model->setData(model->index(0, 4), QStringLiteral("八块")));
         QVERIFY(env->messages().last().text.startsWith(QStringLiteral("保存失败：")));

@@ -102,8 +102,6 @@ private slots:
             << "储值卡" << QStringList{"-15", "0", "0", "0", "0"} << recharge << "" << L{-15, 0, 0, 0, 0} << L{-15, 0, -2};
         QTest::newRow("points at consumption: none at recharge")
             << "储值卡" << QStringList{"100", "0", "0", "0", "5"} << "消费时积分" << "" << L{100, 0, 0, 0, 5} << L{100, 0, 5};
-        QTest::newRow("the default zeros pass")
-            << "储值卡" << QStringList{"0", "0", "0", "0", "0"} << recharge << "" << L{0, 0, 0, 0, 0} << L{0, 0, 0};
         QTest::newRow("empty boxes besides the amount count 0")
             << "储值卡" << QStringList{"50", "", " ", "", ""} << recharge << "" << L{50, 0, 0, 0, 0} << L{50, 0, 5};
         QTest::newRow("hidden count boxes count on a stored-value card")
@@ -152,6 +150,24 @@ private slots:
                                                     << "充值金额最多 4 位小数" << none << none;
         QTest::newRow("a grouped amount") << "储值卡" << QStringList{"1,000", "0", "0", "0", "0"} << recharge
                                           << "充值金额不是数值" << none << none;
+        // A fraction is credited in whole yuan (said before the save, see
+        // fractionsAreSaidBeforeTheSave), the half to the even neighbour.
+        QTest::newRow("1.5 is taken as 2")
+            << "储值卡" << QStringList{"1.5", "0", "0", "0", "0"} << recharge << "" << L{2, 0, 0, 0, 0} << L{2, 0, 0};
+        QTest::newRow("12.3456 is taken as 12")
+            << "储值卡" << QStringList{"12.3456", "0", "0", "0", "0"} << recharge << "" << L{12, 0, 0, 0, 0} << L{12, 0, 1};
+        QTest::newRow("full-width 12.5 is taken as 12")
+            << "储值卡" << QStringList{"\uFF11\uFF12\uFF0E\uFF15", "0", "0", "0", "0"} << recharge << ""
+            << L{12, 0, 0, 0, 0} << L{12, 0, 1};
+        QTest::newRow("a bonus of 1.5 is taken as 2")
+            << "储值卡" << QStringList{"10", "1.5", "0", "0", "0"} << recharge << "" << L{10, 2, 0, 0, 0} << L{12, 0, 1};
+        // A recharge that credits nothing is no recharge.
+        QTest::newRow("0 and the default zeros") << "储值卡" << QStringList{"0", "0", "0", "0", "0"} << recharge
+                                                 << Recharge::nothingCredited() << none << none;
+        QTest::newRow("-0") << "储值卡" << QStringList{"-0", "0", "", "", " "} << recharge << Recharge::nothingCredited()
+                            << none << none;
+        QTest::newRow("full-width 0.0 on a count card") << "计次卡" << QStringList{"\uFF10\uFF0E\uFF10", "0", "0", "0", "0"}
+                                                        << recharge << Recharge::nothingCredited() << none << none;
         QTest::newRow("full-width digits and point")
             << "储值卡" << QStringList{"\uFF11\uFF10\uFF10\uFF0E\uFF15", "\uFF12", "0", "0", "\uFF13"} << recharge << ""
             << L{100, 2, 0, 0, 3} << L{102, 0, 13};
@@ -208,6 +224,42 @@ private slots:
         QCOMPARE(after.points, 100.0 + added.at(2));
         QCOMPARE(after.cardKind, kind);
         QCOMPARE(after.expiry, QStringLiteral("2028-05-31"));
+    }
+
+    // Every amount credited as another number is said before the save,
+    // with the number credited; a whole amount says nothing.
+    void fractionsAreSaidBeforeTheSave_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("bonus");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("whole") << "100" << "20" << "";
+        QTest::newRow("100.0 is whole") << "100.0" << "0" << "";
+        QTest::newRow("1.5") << "1.5" << "0" << "充值金额按整元入账，1.5 元会记为 2 元";
+        QTest::newRow("12.3456") << "12.3456" << "0" << "充值金额按整元入账，12.3456 元会记为 12 元";
+        QTest::newRow("full-width 12.5") << "\uFF11\uFF12\uFF0E\uFF15" << "0" << "充值金额按整元入账，12.5 元会记为 12 元";
+        QTest::newRow("a negative half") << "-2.5" << "0" << "充值金额按整元入账，-2.5 元会记为 -2 元";
+        QTest::newRow("the bonus") << "100" << "1.5" << "赠送金额按整元入账，1.5 元会记为 2 元";
+        QTest::newRow("both") << "13.5" << "0.75"
+                              << "充值金额按整元入账，13.5 元会记为 14 元\n赠送金额按整元入账，0.75 元会记为 1 元";
+    }
+    void fractionsAreSaidBeforeTheSave()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, bonus);
+        QFETCH(QString, notice);
+        RechargeEntry e = entryFor(member);
+        e.amount = amount;
+        e.bonusAmount = bonus;
+        const Recharge::Checked checked = Recharge::check(e);
+        QVERIFY2(checked.values, qPrintable(checked.refusal));
+        QCOMPARE(checked.notice, notice);
+        // What is said is what is credited.
+        const Recharge::Saved saved = Recharge::save(db, e, QStringLiteral("anna"));
+        QCOMPARE(saved.outcome, Recharge::Saved::Outcome::Saved);
+        QCOMPARE(value(db, QStringLiteral("select chr_JE from charge")).toInt(), int(checked.values->amount));
+        QCOMPARE(value(db, QStringLiteral("select chr_SJE from charge")).toInt(), int(checked.values->bonusAmount));
+        QCOMPARE(memberValues(db, member).balance, 100.0 + checked.values->amount + checked.values->bonusAmount);
     }
 
     void pointsRulesThatEarnNothing_data()

@@ -266,8 +266,9 @@ private slots:
         QCOMPARE(saved, stored);
     }
 
-    // The editor charges nobody: its amounts need only fit their columns.
-    // A number beyond them refuses the edit and leaves the record as stored.
+    // The editor charges nobody: its amounts need only fit their columns,
+    // its uses and points 32 bits. A number beyond them refuses the edit and
+    // leaves the record as stored.
     void numbersTheEditCannotKeepAreRefused_data()
     {
         QTest::addColumn<QString>("box");
@@ -276,7 +277,8 @@ private slots:
         const QString money = QStringLiteral("（-99999999999.9999 至 99999999999.9999）");
         QTest::newRow("discounted 3000000000 fits its column") << "Text1" << "3000000000" << "";
         QTest::newRow("discounted beyond its column") << "Text1" << "1000000000000" << "折后金额超出范围" + money;
-        QTest::newRow("uses beyond their column") << "Text2" << "1000000000000000" << "消费次数超出范围（-999999999999999 至 999999999999999）";
+        // Uses are whole numbers of 32 bits, as a new consumption books them.
+        QTest::newRow("uses beyond 32 bits") << "Text2" << "1000000000000000" << "消费次数超出范围（-2147483648 至 2147483647）";
         QTest::newRow("a quantity of 10^20") << "num" << "100000000000000000000" << "第1行数量超出范围（-21474836 至 21474836）";
         // A quantity that is no number refuses the edit; the stored line stays.
         QTest::newRow("a quantity of letters") << "num" << "abc" << "第1行数量不是数值";

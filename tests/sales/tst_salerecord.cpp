@@ -4,6 +4,7 @@
 
 #include "salefixture.h"
 
+#include "sales/productcatalogue.h"
 #include "sales/recharge.h"
 #include "sales/saleedit.h"
 #include "sales/salerecord.h"
@@ -363,7 +364,11 @@ private slots:
         QCOMPARE(done.receipt.lines.size(), saved.size());
     }
 
-    void stockOfEveryProductOfExactlyThatName()
+    // A line moves the stock of the product of exactly its name, and of no
+    // other. Of two products of one name, kept from before names were
+    // unique, a line cannot say which it means: the sale is refused saying
+    // so, with nothing written, until one of them is renamed.
+    void stockOfTheOneProductOfThatName()
     {
         TestEnvironment env;
         Db::Connection db = env.useDatabase(TestEngines::current());
@@ -378,13 +383,30 @@ private slots:
         entry.lines = {lineOf(QStringLiteral("咖啡"), QStringLiteral("3")), lineOf(QStringLiteral("Tea"), QStringLiteral("2")),
                        lineOf(QStringLiteral("O'Brien's"), QStringLiteral("1")), lineOf(QStringLiteral("没有"), QStringLiteral("1")),
                        {}};
+        auto coffeeStocks = [&db] {
+            Db::Query coffees(db);
+            QList<double> stocks;
+            if (coffees.exec(QStringLiteral("select kcl from product where product like '咖啡%' order by id")))
+                while (coffees.next())
+                    stocks << coffees.value(0).toDouble();
+            return stocks;
+        };
+
+        const SaleSaved twins = save(db, entry);
+        QCOMPARE(twins.outcome, SaleSaved::Outcome::Refused);
+        QCOMPARE(twins.refusal, ProductCatalogue::twinsRefusal(QStringLiteral("咖啡"), 2));
+        QVERIFY2(twins.refusal.contains(QStringLiteral("咖啡")), qPrintable(twins.refusal));
+        QCOMPARE(coffeeStocks(), (QList<double>{50, 1}));
+        QCOMPARE(stockOf(db, QStringLiteral("Tea")), 20.0);
+        QCOMPARE(count(db, "sales"), 0);
+        QCOMPARE(count(db, "SalesMX"), 0);
+        QCOMPARE(memberValues(db, member).balance, 100.0);
+
+        const qint64 second = value(db, QStringLiteral("select max(id) from product where product = '咖啡'")).toLongLong();
+        QVERIFY(ProductCatalogue::change(db, second, QStringLiteral("product"), QStringLiteral(" 咖啡 大杯 ")));
         QCOMPARE(save(db, entry).outcome, SaleSaved::Outcome::Saved);
-        Db::Query coffees(db);
-        QVERIFY(coffees.exec(QStringLiteral("select kcl from product where product = '咖啡' order by id")));
-        QList<double> stocks;
-        while (coffees.next())
-            stocks << coffees.value(0).toDouble();
-        QCOMPARE(stocks, (QList<double>{47, -2}));
+        QCOMPARE(coffeeStocks(), (QList<double>{47, 1}));
+        QCOMPARE(stockOf(db, QStringLiteral("咖啡 大杯")), 1.0);
         QCOMPARE(stockOf(db, QStringLiteral("Tea")), 18.0);
         QCOMPARE(stockOf(db, QStringLiteral("tea")), 20.0);
         QCOMPARE(stockOf(db, QStringLiteral("Tea ")), 20.0);
@@ -430,6 +452,14 @@ private slots:
         // A consumption number box left empty, or holding blanks only.
         QTest::newRow("an emptied number") << "Sal_NO" << "" << "消费单号不能为空";
         QTest::newRow("a number of blanks") << "Sal_NO" << " \u3000" << "消费单号不能为空";
+        // A one-line number with a line break or tab inside would be stored
+        // and shown cut in two.
+        QTest::newRow("a number with a line break inside") << "Sal_NO" << "XF260531-\n0009" << "消费单号不能含换行符或制表符";
+        QTest::newRow("a number with a tab inside") << "Sal_NO" << "XF260531\t-0009" << "消费单号不能含换行符或制表符";
+        // The amounts that decide the charge are never stored empty.
+        QTest::newRow("the discounted amount cleared") << "Text1" << "" << "折后金额不能为空";
+        QTest::newRow("the market total cleared") << "totalMx" << " " << "总金额不能为空";
+        QTest::newRow("the preferential total cleared") << "receivemoney" << "" << "优惠金额不能为空";
     }
     void numbersTheSaveCannotKeepAreRefused()
     {
@@ -662,7 +692,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("refusal"); // empty: saved as typed
         QTest::newRow("sale: discounted amount abc") << "sale" << "Text1" << "abc" << "折后金额不是数值";
-        QTest::newRow("sale: discounted amount blank") << "sale" << "Text1" << " " << "";
+        QTest::newRow("sale: discounted amount blank") << "sale" << "Text1" << " " << "折后金额不能为空";
+        QTest::newRow("sale: market total cleared") << "sale" << "totalMx" << "" << "总金额不能为空";
+        QTest::newRow("sale: preferential total cleared") << "sale" << "receivemoney" << "" << "优惠金额不能为空";
+        QTest::newRow("sale: uses cleared book none") << "sale" << "Text2" << "" << "";
         QTest::newRow("sale: market total abc") << "sale" << "totalMx" << "abc" << "总金额不是数值";
         QTest::newRow("sale: preferential total abc") << "sale" << "receivemoney" << "abc" << "优惠金额不是数值";
         QTest::newRow("sale: uses 两次") << "sale" << "Text2" << "两次" << "消费次数不是数值";
@@ -672,6 +705,16 @@ private slots:
         QTest::newRow("recharge: 2.0 points are 2") << "recharge" << "sjf" << "2.0" << "";
         QTest::newRow("edit: unchanged") << "edit" << "" << "" << "";
         QTest::newRow("edit: discounted amount abc") << "edit" << "Text1" << "abc" << "折后金额不是数值";
+        // A cleared box never replaces a stored value with nothing, and uses
+        // and points are whole numbers here as in a new consumption.
+        QTest::newRow("edit: discounted amount cleared") << "edit" << "Text1" << "" << "折后金额不能为空";
+        QTest::newRow("edit: preferential total cleared") << "edit" << "receivemoney" << " " << "优惠金额不能为空";
+        QTest::newRow("edit: uses cleared") << "edit" << "Text2" << "" << "消费次数不能为空";
+        QTest::newRow("edit: points used cleared") << "edit" << "field1" << "" << "使用积分不能为空";
+        QTest::newRow("edit: uses 1.5") << "edit" << "Text2" << "1.5" << "消费次数必须是整数（-2147483648 至 2147483647）";
+        QTest::newRow("edit: points used 0.00005") << "edit" << "field1" << "0.00005"
+                                                   << "使用积分必须是整数（-2147483648 至 2147483647）";
+        QTest::newRow("edit: uses 2") << "edit" << "Text2" << "2" << "";
         QTest::newRow("edit: a quantity of letters") << "edit" << "num" << "abc" << "第1行数量不是数值";
         QTest::newRow("edit: a full-width quantity") << "edit" << "num" << "\uFF13" << "";
         QTest::newRow("edit: the number emptied") << "edit" << "Sal_NO" << " " << "消费单号不能为空";
@@ -724,8 +767,8 @@ private slots:
             const SaleSaved saved = save(db, entry);
             QCOMPARE(saved.refusal, refusal);
             QCOMPARE(count(db, "sales"), refusal.isEmpty() ? 1 : 0);
-            // Refused: nothing charged; a blank amount charges nothing either.
-            QCOMPARE(memberValues(db, member).balance, 100.0);
+            // Refused: nothing charged; saved: the amount shown, 25.5 as 26.
+            QCOMPARE(memberValues(db, member).balance, refusal.isEmpty() ? 74.0 : 100.0);
             QCOMPARE(serial(db), refusal.isEmpty() ? 5 : 4);
             return;
         }
@@ -739,6 +782,7 @@ private slots:
         QVERIFY(loaded);
         QCOMPARE(loaded->lines.at(1).num, QStringLiteral("0"));
         loaded->loadedLines = loaded->lines;
+        loaded->loadedSettlement = loaded->settlement();
         loaded->discountRate = QStringLiteral("85");
         if (box == QLatin1String("num"))
             loaded->lines[0].num = typed;
@@ -752,6 +796,13 @@ private slots:
         QCOMPARE(storedQuantities(), (QStringList{quantityTyped ? "3" : "2", "0", "1"}));
         QCOMPARE(value(db, QStringLiteral("select Sal_ZHJE from sales")).toDouble(), 25.5);
         QCOMPARE(value(db, QStringLiteral("select Sal_NO from sales")).toString(), QStringLiteral("XF260531-0005"));
+        // No stored value became nothing; a saved box holds its number.
+        const QSqlRecord settled = row(db, QStringLiteral("select Sal_SKJE, Sal_CS, field1 from sales"));
+        const bool usesTyped = box == QLatin1String("Text2") && refusal.isEmpty();
+        QCOMPARE(settled.value(0).toDouble(), 30.0);
+        QCOMPARE(settled.value(1).isNull(), false);
+        QCOMPARE(settled.value(1).toDouble(), usesTyped ? typed.toDouble() : 0.0);
+        QCOMPARE(settled.value(2).toDouble(), 15.0);
     }
 
     void numbersNeverRepeat_data()
@@ -800,6 +851,13 @@ private slots:
                                                 << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
         QTest::newRow("typed one held, in other letters") << "2026-05-31" << 4 << four << d31 << d31 << "xf260531-0003"
                                                           << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
+        // What an input method in full-width mode types reads as the plain one.
+        QTest::newRow("typed one held, in full-width forms")
+            << "2026-05-31" << 4 << four << d31 << d31 << "\uFF38\uFF26\uFF12\uFF16\uFF10\uFF15\uFF13\uFF11\uFF0D\uFF10\uFF10\uFF10\uFF13"
+            << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
+        QTest::newRow("typed one held, in full-width small letters")
+            << "2026-05-31" << 4 << four << d31 << d31 << "\uFF58\uFF46260531-0003"
+            << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
         // A typed number is taken without the blanks around it: one held
         // already, with a blank before or after, is held.
         QTest::newRow("typed one held, a blank after") << "2026-05-31" << 4 << four << d31 << d31 << "XF260531-0002 "

@@ -303,6 +303,8 @@ private slots:
         QTest::newRow("another sale's number") << "XF260531-0001" << "消费单号已存在，请换一个";
         QTest::newRow("another sale's number in other letters") << "xf260531-0001" << "消费单号已存在，请换一个";
         QTest::newRow("a number of its own") << "XF260531-0099" << "";
+        QTest::newRow("another sale's number in full-width forms")
+            << "\uFF38\uFF26\uFF12\uFF16\uFF10\uFF15\uFF13\uFF11\uFF0D\uFF10\uFF10\uFF10\uFF11" << "消费单号已存在，请换一个";
     }
     void savedAsStoredOrRefused()
     {
@@ -327,6 +329,42 @@ private slots:
         }
         QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("销售记录修改操作成功！")});
         QCOMPARE(stored, number.isEmpty() ? QStringLiteral("XF260531-0005") : number);
+    }
+
+    // A box cleared in the editor never replaces a stored value with
+    // nothing; a value stored empty and left so never blocks the save.
+    void aClearedBoxNeverEmptiesAStoredValue_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("storedEmpty"); // the column held no value before
+        QTest::addColumn<QString>("refusal");  // empty: saved, the column as it was
+        QTest::newRow("the discounted amount cleared") << "Text1" << "Sal_ZHJE" << false << "折后金额不能为空";
+        QTest::newRow("the uses cleared") << "Text2" << "Sal_CS" << false << "消费次数不能为空";
+        QTest::newRow("uses stored empty, left so") << "" << "Sal_CS" << true << "";
+    }
+    void aClearedBoxNeverEmptiesAStoredValue()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(bool, storedEmpty);
+        QFETCH(QString, refusal);
+        if (storedEmpty)
+            QVERIFY(Db::run(db, {QStringLiteral("update sales set %1 = null").arg(column), {}}));
+        const QVariant before = value(db, QStringLiteral("select %1 from sales where Sal_ID = ?").arg(column), {sale});
+        QPointer<SalesDetail> dialog = openOn(sale);
+        if (!box.isEmpty())
+            Kit::type(dialog, {{box, ""}});
+        Kit::click(dialog, QStringLiteral("command1"));
+        const QVariant after = value(db, QStringLiteral("select %1 from sales where Sal_ID = ?").arg(column), {sale});
+        QCOMPARE(after.isNull(), before.isNull());
+        QCOMPARE(after, before);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(env->messages().texts(), QStringList{refusal});
+            QVERIFY(dialog && dialog->isVisible());
+            return;
+        }
+        QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("销售记录修改操作成功！")});
     }
 
     void reachedFromTheConsumptionListAndTheMembersHistory_data()

@@ -7,6 +7,7 @@
 // refusal the window shows, after which the column holds what it held.
 
 #include "callerid/sysother.h"
+#include "login/companyset.h"
 #include "membercare/addchance.h"
 #include "membercare/systx.h"
 #include "members/frmcustadd.h"
@@ -186,13 +187,16 @@ Drive salesDetail(const char *box, const char *sql)
     };
 }
 
-// 会员充值 for the member, on the card kind given.
+// 会员充值 for the member, on the card kind given: 100 paid in, unless the
+// box is the amount's own (a recharge that credits nothing is refused). An
+// amount credited in whole yuan is said first, and the operator goes on.
 Drive recharge(const char *cardKind, const char *box, const char *column)
 {
     return [=](TestEnvironment &env, Shop &shop, const QString &typed) {
         HYCZ *dialog = WindowRegistry::open<HYCZ>();
         return typeAndSave(env, shop, dialog,
-                           {{"CustName", "张三"}, {"KH_ID", QString::number(shop.member)}, {"HY_klx", QLatin1String(cardKind)}},
+                           {{"CustName", "张三"}, {"KH_ID", QString::number(shop.member)}, {"HY_klx", QLatin1String(cardKind)},
+                            {"Text1", "100"}},
                            QLatin1String(box), typed, QStringLiteral("Command1"),
                            QStringLiteral("select %1 from charge").arg(QLatin1String(column)),
                            QStringLiteral("select count(*) from charge"));
@@ -364,6 +368,17 @@ Drive recordingSettings(const char *box, const char *column)
     };
 }
 
+// 打印设置.
+Drive printSettings()
+{
+    return [=](TestEnvironment &env, Shop &shop, const QString &typed) {
+        Openers::run(QStringLiteral("mnuPrint"));
+        return typeAndSave(env, shop, WindowRegistry::find<CompanySet>(), {}, QStringLiteral("Prtfontsize"), typed,
+                           QStringLiteral("command2"), QStringLiteral("select Prtfontsize from DriveInfo"),
+                           QStringLiteral("设置已生效"));
+    };
+}
+
 struct Box
 {
     const char *window;
@@ -383,11 +398,11 @@ const QList<Box> &boxes()
         {"会员消费", "数量", salesAdd("num_0", "select num from SalesMX where indexflag <> (select indexflag from sales where Sal_NO = 'XF260531-0001')"),
          {"第1行数量不是数值", "=123", "=12", "第1行数量不是数值", "第1行数量不是数值", "=1.5", "=0.00005", "第1行数量不能为空"}},
         {"会员消费", "总金额", salesAdd("totalMx", "select Sal_ZJE from sales where Sal_NO <> 'XF260531-0001'"),
-         {"总金额不是数值", "=123", "=12", "总金额不是数值", "总金额不是数值", "=1.5", "总金额最多 4 位小数", "="}},
+         {"总金额不是数值", "=123", "=12", "总金额不是数值", "总金额不是数值", "=1.5", "总金额最多 4 位小数", "总金额不能为空"}},
         {"会员消费", "优惠金额", salesAdd("receivemoney", "select Sal_SKJE from sales where Sal_NO <> 'XF260531-0001'"),
-         {"优惠金额不是数值", "=123", "=12", "优惠金额不是数值", "优惠金额不是数值", "=1.5", "优惠金额最多 4 位小数", "="}},
+         {"优惠金额不是数值", "=123", "=12", "优惠金额不是数值", "优惠金额不是数值", "=1.5", "优惠金额最多 4 位小数", "优惠金额不能为空"}},
         {"会员消费", "折后金额", salesAdd("Text1", "select Sal_ZHJE from sales where Sal_NO <> 'XF260531-0001'"),
-         {"折后金额不是数值", "=123", "=12", "折后金额不是数值", "折后金额不是数值", "=1.5", "折后金额最多 4 位小数", "="}},
+         {"折后金额不是数值", "=123", "=12", "折后金额不是数值", "折后金额不是数值", "=1.5", "折后金额最多 4 位小数", "折后金额不能为空"}},
         {"会员消费", "消费次数", salesAdd("Text2", "select Sal_CS from sales where Sal_NO <> 'XF260531-0001'"),
          {"消费次数不是数值", "=123", "=12", "消费次数不是数值", "消费次数不是数值",
           "消费次数必须是整数（-2147483648 至 2147483647）", "消费次数必须是整数（-2147483648 至 2147483647）", "="}},
@@ -399,13 +414,17 @@ const QList<Box> &boxes()
         {"修改消费记录", "数量", salesDetail("num_0", "select num from SalesMX order by id limit 1"),
          {"第1行数量不是数值", "=123", "=12", "第1行数量不是数值", "第1行数量不是数值", "=1.5", "=0.00005", "第1行数量不能为空"}},
         {"修改消费记录", "优惠金额", salesDetail("receivemoney", "select Sal_SKJE from sales"),
-         {"优惠金额不是数值", "=123", "=12", "优惠金额不是数值", "优惠金额不是数值", "=1.5", "优惠金额最多 4 位小数", "="}},
+         {"优惠金额不是数值", "=123", "=12", "优惠金额不是数值", "优惠金额不是数值", "=1.5", "优惠金额最多 4 位小数", "优惠金额不能为空"}},
         {"修改消费记录", "折后金额", salesDetail("Text1", "select Sal_ZHJE from sales"),
-         {"折后金额不是数值", "=123", "=12", "折后金额不是数值", "折后金额不是数值", "=1.5", "折后金额最多 4 位小数", "="}},
+         {"折后金额不是数值", "=123", "=12", "折后金额不是数值", "折后金额不是数值", "=1.5", "折后金额最多 4 位小数", "折后金额不能为空"}},
         {"修改消费记录", "消费次数", salesDetail("Text2", "select Sal_CS from sales"),
-         {"消费次数不是数值", "=123", "=12", "消费次数不是数值", "消费次数不是数值", "=1.5", "=0.00005", "="}},
+         {"消费次数不是数值", "=123", "=12", "消费次数不是数值", "消费次数不是数值",
+          "消费次数必须是整数（-2147483648 至 2147483647）", "消费次数必须是整数（-2147483648 至 2147483647）",
+          "消费次数不能为空"}},
         {"修改消费记录", "使用积分", salesDetail("field1", "select field1 from sales"),
-         {"使用积分不是数值", "=123", "=12", "使用积分不是数值", "使用积分不是数值", "=1.5", "=0.00005", "="}},
+         {"使用积分不是数值", "=123", "=12", "使用积分不是数值", "使用积分不是数值",
+          "使用积分必须是整数（-2147483648 至 2147483647）", "使用积分必须是整数（-2147483648 至 2147483647）",
+          "使用积分不能为空"}},
 
         {"会员充值", "充值金额", recharge("储值卡", "Text1", "chr_JE"),
          {"充值金额不是数值", "=123", "=12", "充值金额不是数值", "充值金额不是数值", "=2", "充值金额最多 4 位小数", "充值金额不是数值"}},
@@ -461,13 +480,14 @@ const QList<Box> &boxes()
         // A quantity of 0.00005 at 12 is a total of nothing to the cent.
         {"进货单", "数量", purchase("num_0", "select num from JhMX"),
          {"第1行数量不是数值", "=123", "=12", "第1行数量不是数值", "第1行数量不是数值", "=1.5",
-          "销售商品输入有错误，不能创建订单合同", "第1行数量不能为空"}},
+          "销售商品输入有错误，不能创建订单合同：第1行单价×数量不足 0.01 元，小计为 0", "第1行数量不能为空"}},
         {"进货单", "小计", purchase("TotalSM_0", "select unitprice from JhMX"),
          {"第1行小计不是数值", "=123", "=12", "第1行小计不是数值", "第1行小计不是数值", "=1.5", "第1行小计最多 4 位小数",
           "第1行小计不能为空"}},
         {"进货单", "总金额", purchase("totalMx", "select JHD_JE from Jhd"),
-         {"销售商品输入有错误，不能创建订单合同", "=123", "=12", "销售商品输入有错误，不能创建订单合同",
-          "销售商品输入有错误，不能创建订单合同", "=1.5", "总金额最多 4 位小数", "销售商品输入有错误，不能创建订单合同"}},
+         {"销售商品输入有错误，不能创建订单合同：总金额不是数值", "=123", "=12",
+          "销售商品输入有错误，不能创建订单合同：总金额不是数值", "销售商品输入有错误，不能创建订单合同：总金额不是数值", "=1.5",
+          "总金额最多 4 位小数", "销售商品输入有错误，不能创建订单合同：总金额不能为空"}},
         {"进货单", "付款金额", purchase("receivemoney", "select JHD_SKJE from Jhd"),
          {"付款金额不是数值", "=123", "=12", "付款金额不是数值", "付款金额不是数值", "=1.5", "付款金额最多 4 位小数",
           "付款金额不能为空"}},
@@ -536,6 +556,9 @@ const QList<Box> &boxes()
          {"设置中含非法数字", "=123", "=12", "设置中含非法数字", "设置中含非法数字",
           "到期提醒天数必须是整数（-2147483648 至 2147483647）", "到期提醒天数必须是整数（-2147483648 至 2147483647）",
           "设置中含非法数字"}},
+
+        {"打印设置", "打印字号", printSettings(),
+         {"打印字号不是数值", "=123", "=12", "打印字号不是数值", "打印字号不是数值", "=1.5", "打印字号最多 1 位小数", "="}},
 
         {"录音及外线设置", "接到外线号", recordingSettings("Text1", "OutLine"),
          {"号码不是一个数值", "号码超出范围（0 至 9）", "号码超出范围（0 至 9）", "号码不是一个数值", "号码不是一个数值",

@@ -4,6 +4,7 @@
 
 #include "stockfixture.h"
 
+#include "sales/productcatalogue.h"
 #include "stock/purchaseorder.h"
 
 #include "shared/data/clock.h"
@@ -27,7 +28,7 @@ PurchaseLine line(const QString &product, const QString &price, const QString &q
     return l;
 }
 
-// Two cups and three bowls from 甲, as the window would hand it over.
+// A cup, a teapot and three bowls from 甲, as the window would hand it over.
 PurchaseEntry cupsAndBowls(const QString &supplier = QStringLiteral("甲"))
 {
     PurchaseEntry e;
@@ -38,7 +39,7 @@ PurchaseEntry cupsAndBowls(const QString &supplier = QStringLiteral("甲"))
     e.paid = QStringLiteral("8");
     e.remark = QStringLiteral("月底结");
     e.lines = {line(QStringLiteral("茶杯"), QStringLiteral("0.333"), QStringLiteral("1")),
-               line(QStringLiteral("茶杯"), QStringLiteral("0.333"), QStringLiteral("1")),
+               line(QStringLiteral("茶壶"), QStringLiteral("0.333"), QStringLiteral("1")),
                line(QStringLiteral("碗"), QStringLiteral("2.5"), QStringLiteral("3")),
                {}};
     e.total = PurchaseOrder::totals(e.lines).total;
@@ -64,7 +65,7 @@ private slots:
         env = std::make_unique<TestEnvironment>();
         db = env->useDatabase(TestEngines::current());
         addProduct(db, QStringLiteral("茶杯"), 10);
-        addProduct(db, QStringLiteral("茶杯"), 5);
+        addProduct(db, QStringLiteral("茶壶"), 5);
         addProduct(db, QStringLiteral("碗"), 0);
         supplier = addSupplier(db, QStringLiteral("甲"), QStringLiteral("月结"), 100, 1000, 50);
     }
@@ -205,7 +206,7 @@ private slots:
         const QList<QSqlRecord> lines =
             rows(db, QStringLiteral("select productname, GYS_ID, price, num, unitprice, JH_DATE, indexflag, Hpnum from JhMX order by id"));
         QCOMPARE(lines.size(), 3);
-        const QList<QVariantList> expected = {{"茶杯", 0.333, 1.0, 0.33}, {"茶杯", 0.333, 1.0, 0.33}, {"碗", 2.5, 3.0, 7.5}};
+        const QList<QVariantList> expected = {{"茶杯", 0.333, 1.0, 0.33}, {"茶壶", 0.333, 1.0, 0.33}, {"碗", 2.5, 3.0, 7.5}};
         for (int i = 0; i < 3; ++i) {
             const QSqlRecord &r = lines.at(i);
             QCOMPARE(r.value(0).toString(), expected.at(i).at(0).toString());
@@ -218,12 +219,27 @@ private slots:
             QCOMPARE(r.value(7).toDouble(), 0.0);
         }
 
-        // Both cups of that name are raised by each cup line.
-        QCOMPARE(stocks(db), (QList<double>{12, 7, 3}));
+        // Each line raises its own product.
+        QCOMPARE(stocks(db), (QList<double>{11, 6, 3}));
         const QVariantList totals = supplierTotals(db, supplier);
         QCOMPARE(totals.at(0).toDouble(), 100.17);
         QCOMPARE(totals.at(1).toDouble(), 1008.17);
         QCOMPARE(totals.at(2).toDouble(), 55.0);
+    }
+
+    // Of two products of one name, kept from before names were unique, a
+    // line cannot say which it means: the order is refused saying so, with
+    // nothing written, and never raises both.
+    void aLineOfTwoProductsNamesIsRefused()
+    {
+        addProduct(db, QStringLiteral("茶杯"), 7);
+        const PurchaseOrder::Saved saved = PurchaseOrder::save(db, cupsAndBowls());
+        QCOMPARE(saved.outcome, PurchaseOrder::Outcome::Refused);
+        QCOMPARE(saved.refusal, ProductCatalogue::twinsRefusal(QStringLiteral("茶杯"), 2));
+        QCOMPARE(stocks(db), (QList<double>{10, 5, 0, 7}));
+        QCOMPARE(count(db, QStringLiteral("Jhd")), 0);
+        QCOMPARE(count(db, QStringLiteral("JhMX")), 0);
+        QCOMPARE(supplierTotals(db, supplier).at(1).toDouble(), 1000.0);
     }
 
     void unpaidAmountFollowsPaymentMode_data()
@@ -267,7 +283,7 @@ private slots:
         QCOMPARE(totals.at(0).toDouble(), 0.17);
         QCOMPARE(totals.at(1).toDouble(), 8.17);
         QCOMPARE(totals.at(2).toDouble(), 5.0);
-        QCOMPARE(stocks(db), (QList<double>{12, 7, 3}));
+        QCOMPARE(stocks(db), (QList<double>{11, 6, 3}));
     }
 
     void namesWithQuotesWork()
@@ -291,7 +307,7 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.at(1).value(0).toString(), QStringLiteral("茶杯 "));
         // "茶杯 " names no product.
-        QCOMPARE(stocks(db), (QList<double>{11, 6, 9}));
+        QCOMPARE(stocks(db), (QList<double>{11, 5, 9}));
         QCOMPARE(value(db, QStringLiteral("select JHD_JE from Jhd")).toDouble(), 12.5);
         QCOMPARE(supplierTotals(db, supplier).at(2).toDouble(), 64.0);
     }
@@ -299,34 +315,43 @@ private slots:
     void refusalsWriteNothing_data()
     {
         QTest::addColumn<QString>("supplierName");
-        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("bowlPrice"); // the one line, one bowl at it; "": the usual lines
+        QTest::addColumn<QString>("total");     // "": as the lines compute it
         QTest::addColumn<QString>("date");
         QTest::addColumn<PurchaseOrder::Outcome>("outcome");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("message"); // what the window says
         using O = PurchaseOrder::Outcome;
-        QTest::newRow("no supplier") << " " << "8.17" << "2024/3/5" << O::NoSupplier << "供应商不能为空";
-        QTest::newRow("no total") << "甲" << " " << "2024/3/5" << O::BadTotal << "销售商品输入有错误，不能创建订单合同";
-        QTest::newRow("total 0") << "甲" << "0" << "2024/3/5" << O::BadTotal << "销售商品输入有错误，不能创建订单合同";
-        QTest::newRow("total no number") << "甲" << "abc" << "2024/3/5" << O::BadTotal << "销售商品输入有错误，不能创建订单合同";
-        QTest::newRow("no date") << "甲" << "8.17" << "三月五日" << O::BadDate << "日期输入有错误，请输入正确的日期";
-        QTest::newRow("a date that does not exist") << "甲" << "8.17" << "2024/2/30" << O::BadDate
+        const QString badTotal = QStringLiteral("销售商品输入有错误，不能创建订单合同：");
+        QTest::newRow("no supplier") << " " << "" << "8.17" << "2024/3/5" << O::NoSupplier << "供应商不能为空";
+        // A bad total is named: the box, or the line that left it at 0.
+        QTest::newRow("no total") << "甲" << "" << " " << "2024/3/5" << O::BadTotal << badTotal + "总金额不能为空";
+        QTest::newRow("total 0") << "甲" << "" << "0" << "2024/3/5" << O::BadTotal << badTotal + "总金额为 0";
+        QTest::newRow("total no number") << "甲" << "" << "abc" << "2024/3/5" << O::BadTotal << badTotal + "总金额不是数值";
+        QTest::newRow("a line of less than a cent") << "甲" << "0.001" << "" << "2024/3/5" << O::BadTotal
+                                                    << badTotal + "第1行单价×数量不足 0.01 元，小计为 0";
+        QTest::newRow("a line of nothing") << "甲" << "0" << "" << "2024/3/5" << O::BadTotal << badTotal + "第1行小计为 0";
+        QTest::newRow("no date") << "甲" << "" << "8.17" << "三月五日" << O::BadDate << "日期输入有错误，请输入正确的日期";
+        QTest::newRow("a date that does not exist") << "甲" << "" << "8.17" << "2024/2/30" << O::BadDate
                                                      << "日期输入有错误，请输入正确的日期";
-        QTest::newRow("supplier gone") << "丁" << "8.17" << "2024/3/5" << O::SupplierGone
+        QTest::newRow("supplier gone") << "丁" << "" << "8.17" << "2024/3/5" << O::SupplierGone
                                        << "供应商不存在，可能已经被删除，请重新选择供应商";
     }
     void refusalsWriteNothing()
     {
         QFETCH(QString, supplierName);
+        QFETCH(QString, bowlPrice);
         QFETCH(QString, total);
         QFETCH(QString, date);
         QFETCH(PurchaseOrder::Outcome, outcome);
         QFETCH(QString, message);
         PurchaseEntry entry = cupsAndBowls(supplierName);
-        entry.total = total;
+        if (!bowlPrice.isEmpty())
+            entry.lines = {line(QStringLiteral("碗"), bowlPrice, QStringLiteral("1")), PurchaseLine{}};
+        entry.total = total.isEmpty() ? PurchaseOrder::totals(entry.lines).total : total;
         entry.date = date;
         const PurchaseOrder::Saved saved = PurchaseOrder::save(db, entry);
         QCOMPARE(saved.outcome, outcome);
-        QCOMPARE(PurchaseOrder::message(outcome), message);
+        QCOMPARE(PurchaseOrder::said(saved), message);
         QCOMPARE(count(db, QStringLiteral("Jhd")), 0);
         QCOMPARE(count(db, QStringLiteral("JhMX")), 0);
         QCOMPARE(stocks(db), (QList<double>{10, 5, 0}));

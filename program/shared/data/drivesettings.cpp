@@ -70,6 +70,11 @@ std::optional<int> dayCount(const QString &stored)
     return *n;
 }
 
+NumberRange printFontSizes()
+{
+    return {1, 2160, 1};
+}
+
 bool isOn(const QVariant &stored)
 {
     const auto n = Convert::toNumber(stored.toString());

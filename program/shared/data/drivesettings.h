@@ -1,6 +1,7 @@
 #pragma once
 
 #include "money.h"
+#include "numberrange.h"
 #include "result.h"
 #include "schema.h"
 
@@ -53,6 +54,9 @@ std::optional<Settings> settings(Db::Connection db);
 // A day count as the settings store it: a number from 0 to 32767, rounded to
 // a whole number; anything else (empty, not a number, out of range) is none.
 std::optional<int> dayCount(const QString &stored);
+// The receipt's font sizes, Prtfontsize: points from 1 to 2160, at most one
+// decimal (10.5); an empty one is the printer's own size.
+NumberRange printFontSizes();
 // How a switch value is read.
 bool isOn(const QVariant &stored);
 // How a switch is written: "1" or "0".
