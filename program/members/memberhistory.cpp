@@ -26,17 +26,18 @@ Column key(const char *field, int widthTwips = 10)
 // longer number is found as a range of the index (see rowsSql).
 constexpr qsizetype longestCut = 96;
 constexpr qsizetype longestPiece = 16;
-// Beyond this the pieces and ranges would pass the engines' count of values
-// in one statement: such a text is scanned for.
-constexpr qsizetype longestRanged = 1000;
+// Beyond this the ranges would pass SQLite's count of selects in one
+// statement (500): such a text is scanned for.
+constexpr qsizetype longestRanged = 400;
 
 // A few lengths of statement, each prepared once: the last value repeated
-// (`width` values at a time) up to a power of two of them.
+// (`width` values at a time) up to a power of two of them, or for ranges a
+// multiple of 32, which stays within that count.
 void padded(QVariantList &values, qsizetype width = 1)
 {
     qsizetype size = 16;
     while (size < values.size() / width)
-        size *= 2;
+        size = width == 1 ? size * 2 : size + 32;
     while (!values.isEmpty() && values.size() < size * width)
         values << values.mid(values.size() - width);
 }
@@ -115,10 +116,12 @@ BoundSql rowsSql(const Dialect &dialect, const TabDef &def, const QVariant &matc
     QString found = QStringLiteral("CallerID in (%1)").arg(marks(values.size()));
     const QVariantList bounds = rangesOf(characters, longest);
     if (!bounds.isEmpty()) {
-        QStringList either = {found};
+        // Each range a search of the index of its own: in one condition with
+        // the list, the engines would read every call instead.
+        QStringList keys = {QStringLiteral("select ID from %1 where ").arg(def.table) + found};
         for (qsizetype i = 0; i < bounds.size(); i += 2)
-            either << QStringLiteral("CallerID between ? and ?");
-        found = QLatin1Char('(') + either.join(QStringLiteral(" or ")) + QLatin1Char(')');
+            keys << QStringLiteral("select ID from %1 where CallerID between ? and ?").arg(def.table);
+        found = QStringLiteral("ID in (%1)").arg(keys.join(QStringLiteral(" union all ")));
         values << bounds;
     }
     values << match;
