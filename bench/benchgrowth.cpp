@@ -42,7 +42,7 @@ struct Pair
 struct Measures
 {
     int sales = 0;
-    Pair press, lastScreen, count, search, tab, scan, report;
+    Pair press, lastScreen, count, search, tab, longTab, scan, report;
 };
 
 // A day in the middle of the shop's years: as many consumptions on it
@@ -147,6 +147,28 @@ void timeCalls(Suite &suite, Db::Connection db, Measures &m)
         return suite.raw->rows({numbers.sql, {members.at(at)}}) >= 0
                && suite.raw->rows(MemberHistory::statement(dialect, MemberHistory::Tab::Calls, texts.at(at))) >= 0;
     });
+    // The same tab for members who keep several numbers and words in 电话:
+    // a text past what is cut into every piece, read by the tab's statement.
+    QList<QString> longTexts;
+    for (int at = 0; at < texts.size(); ++at)
+        longTexts << texts.at(at)
+                         + QStringLiteral("店里 0571-8800%1 仓库 0571-8666%1 老板手机 1380000%1 夜间 0571-8811%1 转 806 "
+                                          "传真 0571-8844%1*")
+                               .arg(at, 4, 10, QLatin1Char('0'));
+    int l = 0, n = 0;
+    m.longTab.program = timeMedian(runs, [&] {
+        Db::Query q(db);
+        if (!q.exec(MemberHistory::statement(dialect, MemberHistory::Tab::Calls, longTexts.at(l++ % longTexts.size()))))
+            return false;
+        while (q.next()) {
+        }
+        return true;
+    });
+    m.longTab.raw = timeMedian(runs, [&] {
+        return suite.raw->rows(MemberHistory::statement(dialect, MemberHistory::Tab::Calls,
+                                                        longTexts.at(n++ % longTexts.size())))
+               >= 0;
+    });
     // What the tab did before: every call tested for being contained.
     const QString contained = dialect.contains(QStringLiteral("?"), QStringLiteral("CallerID"));
     m.scan.raw = timeMedian(qMin(runs, 5), [&] {
@@ -156,7 +178,7 @@ void timeCalls(Suite &suite, Db::Connection db, Measures &m)
                                 {texts.at(k++ % texts.size())}})
                >= 0;
     });
-    m.tab.rows = m.scan.rows = Db::scalar(db, {QStringLiteral("select count(*) from CL_Cidlist"), {}}).value_or(0).toLongLong();
+    m.tab.rows = m.longTab.rows = m.scan.rows = Db::scalar(db, {QStringLiteral("select count(*) from CL_Cidlist"), {}}).value_or(0).toLongLong();
 }
 
 Measures measure(Suite &suite, const Shop::Size &size)
@@ -260,7 +282,8 @@ void growth(Suite &suite)
                                "(raw: the statement of every key at once). *Search*: the narrowed list's first screen "
                                "(raw: its first-page statement). *来电记录*: the member detail's tab of 50 members in "
                                "turn, their numbers read and their calls (raw: the same two statements; rows: the "
-                               "calls in the log). *Report*: 会员消费报表 of that day, its printed text made (raw: the "
+                               "calls in the log); over 96 characters, the same members' numbers with five more "
+                               "numbers and words, the tab's statement of their calls. *Report*: 会员消费报表 of that day, its printed text made (raw: the "
                                "same statement).")
                     .arg(baseSize,
                          large ? QStringLiteral(" and on a shop ten times as large over ten times the years (a day "
@@ -297,6 +320,8 @@ void growth(Suite &suite)
          atMost(5000), false, true},
         {QStringLiteral("search 消费日期 等于 a day: first screen"), &Measures::search, rawAndGrowth, ratioAtMost(1.5), true},
         {QStringLiteral("member detail's 来电记录 tab"), &Measures::tab, rawAndGrowth, ratioAtMost(1.5), true},
+        {QStringLiteral("the same tab, numbers text over 96 characters"), &Measures::longTab, rawAndGrowth,
+         ratioAtMost(1.5), true},
         {QStringLiteral("(for comparison: the containment scan the tab made before)"), &Measures::scan, none, {}},
         {QStringLiteral("会员消费报表 over one day"), &Measures::report, rawAndGrowth, ratioAtMost(1.5), true},
     };

@@ -10,6 +10,7 @@
 #include "frmcomeing.h"
 #include "incomingcall.h"
 #include "kvnewno.h"
+#include "linestatus.h"
 #include "phonearea.h"
 #include "picturebox.h"
 #include "simulatedcallbox.h"
@@ -103,6 +104,8 @@ const Layout::Table &controls()
         {Label, "Label1_4", "来电线路:", 240, 8085, 0, 0},
         {Custom, "StatusGridV", {}, 360, 8520, 4815, 735, {}, makeGrid},
         {Label, "lblTip", {}, 5880, 8640, 4350, 225},
+        // Over the foot of the call list while the modem line does not listen.
+        {Label, "lblLine", {}, 120, 7215, 5535, 600},
     };
     return table;
 }
@@ -209,6 +212,16 @@ void KvMain::buildControls()
     tip->setPalette(tipPal);
     tip->hide();
     tip->installEventFilter(this);
+
+    m_lineNote = findChild<QLabel *>(QStringLiteral("lblLine"));
+    m_lineNote->setWordWrap(true);
+    m_lineNote->setAutoFillBackground(true);
+    m_lineNote->setFrameStyle(QFrame::Box | QFrame::Plain);
+    QPalette notePal = m_lineNote->palette();
+    notePal.setColor(QPalette::Window, QColor(255, 255, 192));
+    notePal.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    m_lineNote->setPalette(notePal);
+    m_lineNote->hide();
 
     m_list = findChild<QTreeWidget *>(QStringLiteral("ListView3"));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -339,8 +352,11 @@ void KvMain::startModem()
     m_tapiline->setRingSilence(CallDevice::ringSilence());
     connect(m_tapiline, &cTAPILine::InfoCallerID, this, &KvMain::tapiline_InfoCallerID);
     connect(m_tapiline, &cTAPILine::LineClose, this, &KvMain::tapiline_LineClose);
-    if (!m_tapiline->Create())
+    connect(m_tapiline, &cTAPILine::ListeningChanged, this, &KvMain::showLineState);
+    if (!m_tapiline->Create()) {
+        showLineState(LineErr::NoDevice);
         return;
+    }
 
     // The configured device is the first line.
     auto *modem = findChild<QComboBox *>(QStringLiteral("cboMODEM"));
@@ -353,11 +369,22 @@ void KvMain::startModem()
     m_tapiline->LastError();
     if (!m_tapiline->OpenLine(cTAPILine::CallPrivilegeOwner,
                               cTAPILine::MediaModeInteractiveVoice | cTAPILine::MediaModeDataModem)) {
-        Messages::critical(nullptr,
-                           QStringLiteral("来电线路打不开，来电将不会通过调制解调器检测。\n") + device + QStringLiteral("：")
-                               + TapiErrorName(m_tapiline->LastError()),
-                           QStringLiteral("来电管理"));
+        // The main window starts meanwhile: the box holds none.
+        Messages::criticalAside(nullptr, LineStatus::openFailed(m_tapiline->LastError(), device),
+                                QStringLiteral("来电管理"));
     }
+    showLineState(m_tapiline->ListenFailure());
+}
+
+void KvMain::showLineState(quint32 failure)
+{
+    m_lineNote->setText(LineStatus::notListening(failure, CallDevice::configuredModem()));
+    m_lineNote->setVisible(failure != 0);
+}
+
+QString KvMain::lineNote() const
+{
+    return m_lineNote->isHidden() ? QString() : m_lineNote->text();
 }
 
 cTAPILine *KvMain::tapiline() const
@@ -601,6 +628,13 @@ void KvMain::openCallBoxPanel()
 
 void KvMain::closeEvent(QCloseEvent *event)
 {
+    // Closed by the window manager, the window goes out of sight as its own
+    // button takes it: calls are still listened for and logged.
+    if (event->spontaneous()) {
+        event->ignore();
+        hide();
+        return;
+    }
     // The pop-ups of calls go with the window that opened them.
     for (const QPointer<KvNewNo> &form : std::as_const(m_newNumberForms)) {
         if (form)

@@ -55,6 +55,10 @@ public:
     // operator hears of the missed call.
     void tapiline_LineClose();
 
+    // What the window says of a modem line that does not listen (empty
+    // while it listens, or with no modem).
+    QString lineNote() const;
+
     // The clock display shows the time of day.
     void ShowClockTime();
 
@@ -104,6 +108,7 @@ private:
     void showDayOffset(int days);
     void sortByColumn(int column);
     void fitCallColumns();
+    void showLineState(quint32 failure);
     // Says a call's member that could not be read (`readError`), else a call
     // that could not be logged.
     void sayCallTrouble(const QString &readError, const Result &logged);
@@ -115,6 +120,7 @@ private:
     KvNewNo *openNewNumberForm();
 
     QTreeWidget *m_list = nullptr;
+    QLabel *m_lineNote = nullptr;
     QLineEdit *m_dayBox = nullptr;
     QLineEdit *m_countBox = nullptr;
     QTableWidget *m_statusGrid = nullptr;

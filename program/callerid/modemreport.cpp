@@ -1,6 +1,7 @@
 #include "modemreport.h"
 
-#include <QRegularExpression>
+#include <algorithm>
+#include <optional>
 
 namespace ModemReport {
 
@@ -12,6 +13,49 @@ bool isNoise(QChar c)
     return c.unicode() < 0x20 || c.unicode() >= 0x7f;
 }
 
+bool isNameCharacter(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
+}
+
+// The fields caller-ID modems send, the longer of two that end alike first.
+const char *const knownFields[] = {"DDN_NMBR", "NMBR", "DATE", "TIME", "NAME", "MESG"};
+
+// The field a line names before its "=": a known one wherever noise puts it
+// and in either case; another name only when nothing stands before it.
+std::optional<QString> fieldName(const QString &line)
+{
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return std::nullopt;
+    const QString key = line.left(equals).trimmed().toUpper();
+    qsizetype start = key.size();
+    while (start > 0 && isNameCharacter(key.at(start - 1)))
+        --start;
+    const QString name = key.mid(start);
+    for (const char *known : knownFields) {
+        if (name.endsWith(QLatin1String(known)))
+            return QString::fromLatin1(known);
+    }
+    if (start > 0 || name.isEmpty() || !name.front().isLetter())
+        return std::nullopt;
+    return name;
+}
+
+// The result codes, as words (ATV1) and as numbers (ATV0).
+struct Result
+{
+    const char *verbose;
+    const char *numeric;
+    Kind kind;
+};
+const Result results[] = {
+    {"OK", "0", Kind::Ok},           {"CONNECT", "1", Kind::Connect},        {"RING", "2", Kind::Ring},
+    {"NO CARRIER", "3", Kind::NoCarrier}, {"ERROR", "4", Kind::Error},      {"NO DIALTONE", "6", Kind::NoDialtone},
+    {"BUSY", "7", Kind::Busy},       {"NO ANSWER", "8", Kind::NoAnswer},
+};
+
 } // namespace
 
 Line read(const QString &text)
@@ -22,27 +66,18 @@ Line read(const QString &text)
     while (!rest.isEmpty() && isNoise(rest.front()))
         rest = rest.mid(1).trimmed();
     const QString line = rest.toString();
-    static const QRegularExpression field(QStringLiteral("^([A-Za-z][A-Za-z0-9_]*)\\s*=\\s*(.*)$"));
     if (!line.startsWith(QLatin1String("AT"), Qt::CaseInsensitive)) {
-        if (const QRegularExpressionMatch m = field.match(line); m.hasMatch())
-            return {Kind::Field, m.captured(1), m.captured(2).trimmed()};
+        if (const auto name = fieldName(line))
+            return {Kind::Field, *name, line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed()};
     }
-    if (line == QLatin1String("RING"))
-        return {Kind::Ring, {}, {}};
-    if (line == QLatin1String("VCON") || line == QLatin1String("CONNECT") || line.startsWith(QLatin1String("CONNECT ")))
-        return {Kind::Connect, {}, {}};
-    if (line == QLatin1String("NO CARRIER"))
-        return {Kind::NoCarrier, {}, {}};
-    if (line == QLatin1String("OK"))
-        return {Kind::Ok, {}, {}};
-    if (line == QLatin1String("ERROR"))
-        return {Kind::Error, {}, {}};
-    if (line == QLatin1String("BUSY"))
-        return {Kind::Busy, {}, {}};
-    if (line == QLatin1String("NO DIALTONE") || line == QLatin1String("NO DIAL TONE"))
+    for (const Result &result : results) {
+        if (line == QLatin1String(result.verbose) || line == QLatin1String(result.numeric))
+            return {result.kind, {}, {}};
+    }
+    if (line == QLatin1String("NO DIAL TONE"))
         return {Kind::NoDialtone, {}, {}};
-    if (line == QLatin1String("NO ANSWER"))
-        return {Kind::NoAnswer, {}, {}};
+    if (line == QLatin1String("VCON") || line.startsWith(QLatin1String("CONNECT ")))
+        return {Kind::Connect, {}, {}};
     return {Kind::Other, {}, {}};
 }
 
@@ -58,11 +93,29 @@ bool startsNextBlock(const QString &field)
 
 QString callerNumber(const QString &value)
 {
+    QString number;
+    bool writtenOtherwise = false;
     for (const QChar c : value) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            return value;
+        if (c.isDigit() && c.unicode() < 0x80)
+            number += c;
+        else if (c == QLatin1Char('+') && number.isEmpty() && !writtenOtherwise)
+            number += c;
+        else if (!isNoise(c) && c != QLatin1Char(' '))
+            writtenOtherwise = true;
     }
-    return QString();
+    if (!std::any_of(number.cbegin(), number.cend(), [](QChar c) { return c.isDigit(); }))
+        return QString();
+    if (!writtenOtherwise)
+        return number;
+    // Characters a modem prints that are no digits ("0311-1234"): whether
+    // they are noise or how the number is written, nothing better can be
+    // said than what was read, bar the bytes no modem prints.
+    QString read;
+    for (const QChar c : value) {
+        if (!isNoise(c))
+            read += c;
+    }
+    return read.trimmed();
 }
 
 } // namespace ModemReport

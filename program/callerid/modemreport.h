@@ -26,11 +26,13 @@ struct Line
     QString value; // of a Field: its value, blanks trimmed
 };
 
-// "NMBR = 0311", "NMBR=0311" and "NMBR= 0311" are one field. Every line of
-// that form is a field, a key this reader does not know included; a line
-// that begins with "AT" is an echoed command. Bytes no modem prints (control
+// "NMBR = 0311", "NMBR=0311" and "NMBR= 0311" are one field, and so are
+// "nmbr = 0311" and "xqNMBR = 0311": a field the modems send is found after
+// any noise and in either case. A line "KEY = value" with nothing before the
+// key is a field too, a key this reader does not know included; a line that
+// begins with "AT" is an echoed command. Bytes no modem prints (control
 // characters, bytes beyond ASCII) before a line's text are line noise and
-// are passed over.
+// are passed over. Result codes are read as words (ATV1) and as numbers (ATV0).
 Line read(const QString &line);
 
 // Whether a line of this kind ends a caller-ID block: a blank line, a ring or
@@ -43,8 +45,11 @@ bool endsBlock(Kind kind);
 // NAME) may come more than once.
 bool startsNextBlock(const QString &field);
 
-// The caller's number a NMBR field names: the value as received, or empty
-// when it holds no digit ("P" private, "O" out of area, "Restricted").
+// The caller's number a NMBR field names: its digits, with a leading "+";
+// empty when it holds no digit ("P" private, "O" out of area, "Restricted").
+// Bytes no modem prints and blanks are dropped. A value with other printable
+// characters among its digits ("0311-1234") is kept as read, bar those bytes:
+// nothing better can be said of it.
 QString callerNumber(const QString &value);
 
 } // namespace ModemReport

@@ -54,6 +54,35 @@ bool isFinalResult(ModemReport::Kind kind)
     return kind == K::Ok || kind == K::Error || kind == K::Busy || kind == K::NoDialtone || kind == K::NoAnswer;
 }
 
+// The commands that set a modem to listen, in order: a reset, results as
+// words (the reset may bring back a stored ATV0, so after it), echo off, no
+// auto-answer, caller ID on. A modem that forgot its mode is set again from
+// the second on: a reset would only bring back what it forgot.
+const QList<QByteArray> setupCommands = {"ATZ", "ATV1", "ATE0", "ATS0=0", "AT+VCID=1"};
+constexpr qsizetype firstAgain = 1;
+
+// What follows the answer to one of them: the next command, or none with
+// the failure (0 once the modem listens). Caller ID by either of the two
+// commands modems know it by; a command unanswered is a failed operation.
+struct SetupStep
+{
+    QByteArray next;
+    quint32 failure = 0;
+};
+SetupStep afterAnswer(const QByteArray &command, ModemReport::Kind kind)
+{
+    using K = ModemReport::Kind;
+    if (kind != K::Ok && kind != K::Error)
+        return {{}, LineErr::OperationFailed};
+    if (command == "AT+VCID=1")
+        return kind == K::Ok ? SetupStep{} : SetupStep{"AT#CID=1"};
+    if (command == "AT#CID=1")
+        return kind == K::Ok ? SetupStep{} : SetupStep{{}, LineErr::OperationUnavail};
+    if (kind != K::Ok)
+        return {{}, LineErr::OperationFailed};
+    return {setupCommands.value(setupCommands.indexOf(command) + 1)};
+}
+
 quint32 dialResult(ModemReport::Kind kind)
 {
     using K = ModemReport::Kind;
@@ -80,12 +109,14 @@ cTAPILine::~cTAPILine()
 {
     m_hCall = 0;
     retirePort();
-    if (m_ringTimer) {
-        m_ringTimer->stop();
+    for (QTimer *timer : {m_ringTimer, m_replyTimer, m_idleTimer, m_reopenTimer}) {
+        if (!timer)
+            continue;
+        timer->stop();
         // Deleted from inside its own timeout, the timer goes once that has returned.
         if (m_inChildSignal) {
-            m_ringTimer->setParent(nullptr);
-            m_ringTimer->deleteLater();
+            timer->setParent(nullptr);
+            timer->deleteLater();
         }
     }
 }
@@ -196,13 +227,39 @@ bool cTAPILine::OpenLine(quint32, quint32)
     const Line &line = m_lines.at(m_current);
     if (line.version == 0) {
         m_lastError = line.failure;
+        awaitDevice(line.failure);
         return false;
     }
-    auto *port = new QSerialPort(line.path);
-    if (!port->open(QIODevice::ReadWrite)) {
-        m_lastError = openFailure(line.path);
-        delete port;
+    QSerialPort *port = openPort(line.path);
+    if (!port) {
+        awaitDevice(m_lastError);
         return false;
+    }
+
+    QStringList lines;
+    m_reader.clear();
+    if (!sendInit(*port, lines)) {
+        port->close();
+        delete port;
+        setListenFailure(m_lastError);
+        return false;
+    }
+    takePort(port, line.path);
+    m_backlog = lines;
+    if (!m_backlog.isEmpty() || m_port->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &cTAPILine::readInput, Qt::QueuedConnection);
+    setListenFailure(0);
+    return true;
+}
+
+// The device opened as the modem's serial port, or null (LastError says why).
+QSerialPort *cTAPILine::openPort(const QString &path)
+{
+    auto *port = new QSerialPort(path);
+    if (!port->open(QIODevice::ReadWrite)) {
+        m_lastError = openFailure(path);
+        delete port;
+        return nullptr;
     }
     port->setBaudRate(baudRate);
     port->setDataBits(QSerialPort::Data8);
@@ -214,17 +271,14 @@ bool cTAPILine::OpenLine(quint32, quint32)
     port->setRequestToSend(true);
     port->clearError();
     port->clear();
+    return port;
+}
 
-    QStringList lines;
-    m_reader.clear();
-    if (!sendInit(*port, lines)) {
-        port->close();
-        delete port;
-        return false;
-    }
+// The open port becomes the line's.
+void cTAPILine::takePort(QSerialPort *port, const QString &path)
+{
     m_port = port;
-    m_openPath = line.path;
-    m_backlog = lines;
+    m_openPath = path;
     m_hLine = ++m_nextHandle;
     connect(m_port, &QSerialPort::readyRead, this, &cTAPILine::readInput);
     connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
@@ -237,19 +291,16 @@ bool cTAPILine::OpenLine(quint32, quint32)
         if (alive)
             --m_inChildSignal;
     });
-    if (!m_backlog.isEmpty() || m_port->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &cTAPILine::readInput, Qt::QueuedConnection);
-    return true;
+    watchIdle();
 }
 
-// Each command must be answered "OK" within the reply time; caller ID by
-// either of the two commands modems know it by.
+// Each command must be answered within the reply time.
 bool cTAPILine::sendInit(QSerialPort &port, QStringList &lines)
 {
     ModemLineReader reader;
-    auto command = [&](const char *text) -> ModemReport::Kind {
+    auto command = [&](const QByteArray &text) -> ModemReport::Kind {
         lines.clear();
-        port.write(QByteArray(text) + '\r');
+        port.write(text + '\r');
         port.waitForBytesWritten(m_replyTimeoutMs);
         const QDeadlineTimer deadline(m_replyTimeoutMs);
         for (;;) {
@@ -263,20 +314,13 @@ bool cTAPILine::sendInit(QSerialPort &port, QStringList &lines)
             lines << reader.feed(port.readAll());
         }
     };
-    for (const char *text : {"ATZ", "ATE0", "ATS0=0"}) {
-        if (command(text) != ModemReport::Kind::Ok) {
-            m_lastError = LineErr::OperationFailed;
+    for (QByteArray next = setupCommands.first(); !next.isEmpty();) {
+        const SetupStep step = afterAnswer(next, command(next));
+        if (step.failure) {
+            m_lastError = step.failure;
             return false;
         }
-    }
-    const ModemReport::Kind vcid = command("AT+VCID=1");
-    if (vcid == ModemReport::Kind::Other) {
-        m_lastError = LineErr::OperationFailed;
-        return false;
-    }
-    if (vcid != ModemReport::Kind::Ok && command("AT#CID=1") != ModemReport::Kind::Ok) {
-        m_lastError = LineErr::OperationUnavail;
-        return false;
+        next = step.next;
     }
     // What followed the last "OK" is the start of the line's traffic.
     m_reader = reader;
@@ -306,6 +350,7 @@ bool cTAPILine::MakeCallAsynch(const QString &number)
     }
     m_hCall = ++m_nextHandle;
     m_call = Call::Dialled;
+    m_dialled = true;
     m_callerIdRaised = false;
     m_replies << Reply::MakeCall;
     return true;
@@ -341,9 +386,12 @@ bool cTAPILine::DropCallAsynch()
 
 bool cTAPILine::CloseLine()
 {
+    if (m_reopenTimer)
+        m_reopenTimer->stop();
     if (!m_port)
         return false;
     retirePort();
+    setListenFailure(LineErr::InvalLineHandle);
     return true;
 }
 
@@ -375,8 +423,13 @@ void cTAPILine::retirePort()
     m_replies.clear();
     m_backlog.clear();
     m_reader.clear();
+    m_setupCommand.clear();
     if (m_ringTimer)
         m_ringTimer->stop();
+    for (QTimer *timer : {m_replyTimer, m_idleTimer}) {
+        if (timer)
+            timer->stop();
+    }
     if (!m_port)
         return;
     QSerialPort *port = m_port;
@@ -391,12 +444,134 @@ void cTAPILine::retirePort()
         delete port;
 }
 
+// The device went away: the line closes, and opens again once it is back.
 void cTAPILine::lineGone()
 {
     if (!m_port)
         return;
     retirePort();
-    emit LineClose();
+    QPointer<cTAPILine> alive(this);
+    awaitDevice(LineErr::NoDevice);
+    if (alive)
+        emit LineClose();
+}
+
+// A device that is not there, or not to be had, is tried again until it is.
+void cTAPILine::awaitDevice(quint32 failure)
+{
+    setListenFailure(failure);
+    if (failure == LineErr::NoDevice || failure == LineErr::ResourceUnavail)
+        timer(m_reopenTimer, &cTAPILine::reopen)->start(m_reopenMs);
+}
+
+// Tries the device that went away again: once it opens, the modem is set
+// up from its reset on, as at the start, without waiting for its answers.
+void cTAPILine::reopen()
+{
+    if (m_port || m_current >= numLines())
+        return;
+    const QString path = m_lines.at(m_current).path;
+    QSerialPort *port = unusable(path) ? nullptr : openPort(path);
+    if (!port) {
+        m_reopenTimer->start(m_reopenMs);
+        return;
+    }
+    m_lastError = 0;
+    m_reader.clear();
+    takePort(port, path);
+    ++m_inChildSignal;
+    if (setUp(0))
+        --m_inChildSignal;
+}
+
+// Sends setup command `index` (or the one `command` names) and waits for its answer.
+bool cTAPILine::setUp(qsizetype index, const QByteArray &command)
+{
+    m_setupCommand = command.isEmpty() ? setupCommands.at(index) : command;
+    if (!send(m_setupCommand))
+        return setUpAnswered(ModemReport::Kind::Other);
+    m_replies << Reply::SetUp;
+    timer(m_replyTimer, &cTAPILine::setUpUnanswered)->start(m_replyTimeoutMs);
+    return setListenFailure(LineErr::Reinit);
+}
+
+bool cTAPILine::setUpAnswered(ModemReport::Kind kind)
+{
+    if (m_replyTimer)
+        m_replyTimer->stop();
+    const SetupStep step = afterAnswer(std::exchange(m_setupCommand, QByteArray()), kind);
+    if (!step.next.isEmpty())
+        return setUp(0, step.next);
+    watchIdle();
+    return setListenFailure(step.failure);
+}
+
+void cTAPILine::setUpUnanswered()
+{
+    ++m_inChildSignal;
+    QPointer<cTAPILine> alive(this);
+    m_replies.removeOne(Reply::SetUp);
+    setUpAnswered(ModemReport::Kind::Other);
+    if (alive)
+        --m_inChildSignal;
+}
+
+// A modem that forgot its mode (its power went, it was plugged again) is
+// set again: between calls, after one that came without a caller-ID block,
+// and when the line has been quiet a while. A modem answers a command at
+// once, so the answer comes before the next caller's ring.
+bool cTAPILine::setAgain()
+{
+    if (!m_port || m_call != Call::None || !m_replies.isEmpty() || !m_setupCommand.isEmpty())
+        return true;
+    return setUp(firstAgain);
+}
+
+void cTAPILine::setIdleCheck(int milliseconds)
+{
+    m_idleMs = milliseconds;
+    if (m_idleTimer && m_idleTimer->isActive())
+        m_idleTimer->stop();
+    watchIdle();
+}
+
+void cTAPILine::watchIdle()
+{
+    if (m_port && m_idleMs > 0)
+        timer(m_idleTimer, &cTAPILine::idleEnded)->start(m_idleMs);
+}
+
+void cTAPILine::idleEnded()
+{
+    ++m_inChildSignal;
+    QPointer<cTAPILine> alive(this);
+    if (m_call == Call::None && m_replies.isEmpty())
+        setAgain();
+    else
+        watchIdle();
+    if (alive)
+        --m_inChildSignal;
+}
+
+QTimer *cTAPILine::timer(QTimer *&slot, void (cTAPILine::*handler)())
+{
+    if (!slot) {
+        slot = new QTimer(this);
+        slot->setSingleShot(true);
+        connect(slot, &QTimer::timeout, this, handler);
+    }
+    return slot;
+}
+
+// False when a handler of the change deleted the object.
+bool cTAPILine::setListenFailure(quint32 failure)
+{
+    if (failure == m_listenFailure)
+        return true;
+    m_listenFailure = failure;
+    QPointer<cTAPILine> alive(this);
+    emit ListeningChanged(failure);
+    return alive;
 }
 
 bool cTAPILine::emitAlive(void (cTAPILine::*signal)())
@@ -414,6 +589,8 @@ void cTAPILine::readInput()
     QStringList lines = m_backlog;
     m_backlog.clear();
     lines << m_reader.feed(m_port->readAll());
+    if (m_setupCommand.isEmpty())
+        watchIdle();
     for (const QString &line : std::as_const(lines)) {
         // A handler may have deleted the object, or closed the line.
         if (!handleLine(line))
@@ -451,6 +628,7 @@ bool cTAPILine::handleLine(const QString &text)
             m_inBlock = true;
             if (m_call == Call::None && !startOffer())
                 return false;
+            m_heardBlock = true;
         }
         m_blockFields << line.field;
         if (m_call == Call::Offered && m_ringTimer)
@@ -490,6 +668,8 @@ bool cTAPILine::handleReply(int kindValue)
 {
     const auto kind = ModemReport::Kind(kindValue);
     const Reply reply = m_replies.takeFirst();
+    if (reply == Reply::SetUp)
+        return setUpAnswered(kind);
     QPointer<cTAPILine> alive(this);
     if (reply == Reply::MakeCall) {
         const quint32 result = dialResult(kind);
@@ -533,6 +713,8 @@ bool cTAPILine::startOffer()
     m_hCall = ++m_nextHandle;
     m_call = Call::Offered;
     m_callerIdRaised = false;
+    m_heardBlock = false;
+    m_dialled = false;
     ringTimer()->start(m_ringSilenceMs);
     return true;
 }
@@ -566,10 +748,12 @@ bool cTAPILine::callerGone()
         return true;
     if (m_inBlock && !finishBlock())
         return false;
+    // A call that rang without a caller-ID block: the modem may have lost its mode.
+    const bool blockless = !m_heardBlock && !m_dialled;
     // The drop ends no call of its own: Idle follows at once.
     m_call = Call::None;
     DropCallAsynch();
-    if (!emitAlive(&cTAPILine::Disconnected))
+    if (!emitAlive(&cTAPILine::Disconnected) || !emitAlive(&cTAPILine::Idle))
         return false;
-    return emitAlive(&cTAPILine::Idle);
+    return !blockless || setAgain();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "modemlinereader.h"
+#include "modemreport.h"
+#include "tapierrors.h"
 
 #include <QList>
 #include <QObject>
@@ -15,8 +17,10 @@ class QTimer;
 // The lines are the serial devices of the machine: the one the settings name
 // first, then every port the system lists. One line at a time is open; the
 // object listens on it for calls (it never picks up, and sends the modem
-// nothing while it listens), reports what happens as events, and can dial
-// out and hang up.
+// nothing during a call), reports what happens as events, and can dial out
+// and hang up. It keeps listening: a modem that forgot its caller-ID mode is
+// set again between calls, and a device that went away is opened again
+// when it is back.
 //
 // Calling order: Create, optionally CurrentLineID to pick another line,
 // OpenLine; calls then arrive or are placed; CloseLine.
@@ -53,6 +57,18 @@ public:
     int ringSilence() const { return m_ringSilenceMs; }
     // How long OpenLine waits for each answer of the modem.
     void setReplyTimeout(int milliseconds) { m_replyTimeoutMs = milliseconds; }
+    // How long the line may be quiet before the modem's mode is set again
+    // (10 minutes; 0: never for quiet alone).
+    void setIdleCheck(int milliseconds);
+    // How often a device that went away is tried again (3 s).
+    void setReopenInterval(int milliseconds) { m_reopenMs = milliseconds; }
+
+    // Why the line does not listen for callers, or 0 while it does: the
+    // failure of the open (or InvalLineHandle before any and after
+    // CloseLine), NoDevice while a device that went away is waited for,
+    // Reinit while the modem's mode is being set again, and the failure of
+    // that (OperationUnavail: caller ID refused; OperationFailed: no answer).
+    quint32 ListenFailure() const { return m_listenFailure; }
 
     // The identifier of the open line for a device class: its serial device
     // for "comm/datamodem/portname"; empty for other classes or no open line.
@@ -101,10 +117,12 @@ public:
     quint32 numTerminals() const { return m_caps.numTerminals; }
     bool LineSupportsVoiceCalls() const;
 
-    // Opens the current line and sets the modem to listen: reset, echo off,
-    // no auto-answer, caller ID on (AT+VCID=1, else AT#CID=1). False when a
-    // line is open already (LastError untouched), or when the device does not
-    // open or the modem does not answer "OK" (LastError says why).
+    // Opens the current line and sets the modem to listen: reset, verbose
+    // results, echo off, no auto-answer, caller ID on (AT+VCID=1, else
+    // AT#CID=1). False when a line is open already (LastError untouched), or
+    // when the device does not open or the modem does not answer "OK"
+    // (LastError says why). A device that is not there or not to be had is
+    // tried again until it opens.
     bool OpenLine(quint32 privileges, quint32 mediaModes);
 
     // Dials `number` as a voice call ("ATD<number>;"); MakeCallResult tells
@@ -137,6 +155,8 @@ signals:
     // The caller-ID of the current call: the number as received, or empty
     // when the line withheld it or sent none.
     void InfoCallerID(const QString &callerNumber);
+    // ListenFailure changed.
+    void ListeningChanged(quint32 failure);
 
 private:
     struct Line
@@ -153,7 +173,7 @@ private:
         quint32 permanentLineId = 0, stringFormat = 0, numAddresses = 0, maxDataRate = 0;
         quint32 bearerModes = 0, addressModes = 0, mediaModes = 0, numTerminals = 0;
     };
-    enum class Reply { MakeCall, Drop, DropEndingCall };
+    enum class Reply { MakeCall, Drop, DropEndingCall, SetUp };
     enum class Call { None, Offered, Dialled, Connected };
 
     void readCaps();
@@ -171,6 +191,18 @@ private:
     void lineGone();
     bool emitAlive(void (cTAPILine::*signal)());
     void retirePort();
+    QSerialPort *openPort(const QString &path);
+    void takePort(QSerialPort *port, const QString &path);
+    void awaitDevice(quint32 failure);
+    void reopen();
+    bool setUp(qsizetype index, const QByteArray &command = {});
+    bool setUpAnswered(ModemReport::Kind kind);
+    void setUpUnanswered();
+    bool setAgain();
+    void watchIdle();
+    void idleEnded();
+    QTimer *timer(QTimer *&slot, void (cTAPILine::*handler)());
+    bool setListenFailure(quint32 failure);
 
     QString m_configured;
     QList<Line> m_lines;
@@ -187,6 +219,13 @@ private:
     QStringList m_backlog;
     int m_ringSilenceMs = 8000;
     int m_replyTimeoutMs = 3000;
+    int m_idleMs = 10 * 60 * 1000;
+    int m_reopenMs = 3000;
+    QTimer *m_replyTimer = nullptr;
+    QTimer *m_idleTimer = nullptr;
+    QTimer *m_reopenTimer = nullptr;
+    QByteArray m_setupCommand; // sent while listening, its answer awaited
+    quint32 m_listenFailure = LineErr::InvalLineHandle; // no line opened yet
     // Set while a signal of the port or the timer is being handled: the
     // object may then be deleted from inside that signal.
     int m_inChildSignal = 0;
@@ -198,5 +237,7 @@ private:
     bool m_inBlock = false;
     QStringList m_blockFields; // the fields of the block read so far
     bool m_callerIdRaised = false;
+    bool m_heardBlock = false; // the current call brought a caller-ID block
+    bool m_dialled = false;    // the current call is one this line placed
     QList<Reply> m_replies;
 };

@@ -21,38 +21,78 @@ Column key(const char *field, int widthTwips = 10)
     return {QStringLiteral("id"), widthTwips, QLatin1String(field)};
 }
 
-// A number text longer than this is scanned for rather than cut into pieces.
+// A number text up to this long is cut into all its pieces; from a longer
+// one only the pieces up to `longestPiece` characters are taken, and a
+// longer number is found as a range of the index (see rowsSql).
 constexpr qsizetype longestCut = 96;
+constexpr qsizetype longestPiece = 16;
+// Beyond this the ranges would pass SQLite's count of selects in one
+// statement (500): such a text is scanned for.
+constexpr qsizetype longestRanged = 400;
 
-// Every piece of a text, each once: the numbers a call may have for the text
-// to contain its number. Whole characters, never half of one.
-QVariantList piecesOf(const QString &text)
+// A few lengths of statement, each prepared once: the last value repeated
+// (`width` values at a time) up to a power of two of them, or for ranges a
+// multiple of 32, which stays within that count.
+void padded(QVariantList &values, qsizetype width = 1)
 {
-    const QList<uint> characters = text.toUcs4();
+    qsizetype size = 16;
+    while (size < values.size() / width)
+        size = width == 1 ? size * 2 : size + 32;
+    while (!values.isEmpty() && values.size() < size * width)
+        values << values.mid(values.size() - width);
+}
+
+QString pieceOf(const QList<uint> &characters, qsizetype from, qsizetype length)
+{
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData() + from), length);
+}
+
+// Every piece of a text up to `longest` characters, each once: the numbers a
+// call may have for the text to contain its number. Whole characters, never
+// half of one.
+QVariantList piecesOf(const QList<uint> &characters, qsizetype longest)
+{
     QSet<QString> seen;
     QVariantList pieces;
     for (qsizetype from = 0; from < characters.size(); ++from) {
-        for (qsizetype length = 1; from + length <= characters.size(); ++length) {
-            const QString piece = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData() + from), length);
+        for (qsizetype length = 1; length <= longest && from + length <= characters.size(); ++length) {
+            const QString piece = pieceOf(characters, from, length);
             if (!seen.contains(piece)) {
                 seen.insert(piece);
                 pieces << piece;
             }
         }
     }
-    // A few lengths of statement, each prepared once: the last piece repeated.
-    qsizetype size = 16;
-    while (size < pieces.size())
-        size *= 2;
-    while (!pieces.isEmpty() && pieces.size() < size)
-        pieces << pieces.last();
+    padded(pieces);
     return pieces;
+}
+
+// For each place of a text, the bounds that hold every number longer than
+// `longest` beginning there: such a number begins with the text's next
+// longest + 1 characters and is no greater than the rest of the text, in
+// the index's order as in any order that puts a text after its beginnings.
+QVariantList rangesOf(const QList<uint> &characters, qsizetype longest)
+{
+    QVariantList bounds;
+    for (qsizetype from = 0; from + longest < characters.size(); ++from)
+        bounds << pieceOf(characters, from, longest + 1) << pieceOf(characters, from, characters.size() - from);
+    padded(bounds, 2);
+    return bounds;
+}
+
+QString marks(qsizetype count)
+{
+    QString text(2 * count - 1, QLatin1Char(','));
+    for (qsizetype i = 0; i < text.size(); i += 2)
+        text[i] = QLatin1Char('?');
+    return text;
 }
 
 // The statement of a tab's rows: its fields in column order, from its table,
 // for one member. The call log has no member key: its rows are those whose
 // number the member's numbers contain (`match`, see phoneText()), found by
-// the call log's index of numbers among the pieces of that text.
+// the call log's index of numbers among the pieces of that text, and for a
+// long text by ranges of that index.
 BoundSql rowsSql(const Dialect &dialect, const TabDef &def, const QVariant &match)
 {
     QStringList fields;
@@ -66,17 +106,26 @@ BoundSql rowsSql(const Dialect &dialect, const TabDef &def, const QVariant &matc
         return {select + QStringLiteral("companyid = ?") + order, {match}};
     // The database compares numbers without regard to case: the text is the judge.
     const QString contained = dialect.contains(QStringLiteral("?"), QStringLiteral("CallerID"));
-    const QString text = match.toString();
-    if (text.size() > longestCut)
+    const QList<uint> characters = match.toString().toUcs4();
+    if (characters.size() > longestRanged)
         return {select + QStringLiteral("CallerID <> '' and ") + contained + order, {match}};
-    QVariantList values = piecesOf(text);
+    const qsizetype longest = characters.size() > longestCut ? longestPiece : characters.size();
+    QVariantList values = piecesOf(characters, longest);
     if (values.isEmpty())
         return {select + QStringLiteral("1 = 0") + order, {}};
-    QString marks(2 * values.size() - 1, QLatin1Char(','));
-    for (qsizetype i = 0; i < marks.size(); i += 2)
-        marks[i] = QLatin1Char('?');
+    QString found = QStringLiteral("CallerID in (%1)").arg(marks(values.size()));
+    const QVariantList bounds = rangesOf(characters, longest);
+    if (!bounds.isEmpty()) {
+        // Each range a search of the index of its own: in one condition with
+        // the list, the engines would read every call instead.
+        QStringList keys = {QStringLiteral("select ID from %1 where ").arg(def.table) + found};
+        for (qsizetype i = 0; i < bounds.size(); i += 2)
+            keys << QStringLiteral("select ID from %1 where CallerID between ? and ?").arg(def.table);
+        found = QStringLiteral("ID in (%1)").arg(keys.join(QStringLiteral(" union all ")));
+        values << bounds;
+    }
     values << match;
-    return {select + QStringLiteral("CallerID in (%1) and ").arg(marks) + contained + order, values};
+    return {select + found + QStringLiteral(" and ") + contained + order, values};
 }
 
 } // namespace

@@ -182,6 +182,18 @@ bool notReached(int result)
     return result == -121 || result == -99 || result == -123;
 }
 
+qint64 callTimeoutMs()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("VELSMS_CALL_TIMEOUT", &ok);
+    return 1000LL * (ok && seconds >= 1 && seconds <= 3600 ? seconds : callTimeoutSeconds);
+}
+
+bool neverConnected(int result, qint64 elapsedMs)
+{
+    return result == -121 && elapsedMs < callTimeoutMs();
+}
+
 bool answerLost(int result)
 {
     if (result == -99)

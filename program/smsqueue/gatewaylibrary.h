@@ -61,6 +61,16 @@ bool notReached(int result);
 // are the gateway's own answers.
 bool answerLost(int result);
 
+// The time the library gives a whole call now, in milliseconds: its
+// VELSMS_CALL_TIMEOUT (whole seconds, 1 to 3600) or callTimeoutSeconds.
+qint64 callTimeoutMs();
+// Whether a call that failed with `result` after `elapsedMs` never had its
+// connection open, so that nothing reached the gateway: the library says
+// -121 for a gateway not found, refusing or not taking the connection, and
+// for a call that ran out of its time; one that came back before that time
+// never had a connection.
+bool neverConnected(int result, qint64 elapsedMs);
+
 // Runs `work` on the gateway's own thread, one piece of work at a time (the
 // library's address is one for the whole program, so an address and the
 // call made with it go together).

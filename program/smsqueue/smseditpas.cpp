@@ -9,6 +9,7 @@
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -70,11 +71,27 @@ GatewayPrompt::AtLeaving atLeaving()
             outcomeUnknown(QStringLiteral("短讯网关在限定时间内没有应答")), title};
 }
 
-// What the gateway said to the change; stored when it was accepted.
-void changed(QWidget *window, const GatewayLibrary::Call &call, const QString &newPassword)
+// A change sent, and how long its call took.
+struct Change
 {
+    GatewayLibrary::Call call;
+    qint64 elapsedMs = 0;
+};
+
+// What the gateway said to the change; stored when it was accepted.
+void changed(QWidget *window, const Change &change, const QString &newPassword)
+{
+    const GatewayLibrary::Call &call = change.call;
     if (!call.ran()) {
         GatewayPrompt::unavailable(window, call, title);
+        return;
+    }
+    if (GatewayLibrary::neverConnected(call.result, change.elapsedMs)) {
+        // Nothing reached the gateway: the old password holds on both sides.
+        Messages::critical(window,
+                           QStringLiteral("密码没有更改：连接不上短讯网关，更改没有送出（%1）。网关和本机都仍用旧密码。")
+                               .arg(GatewayLibrary::failureText(call.result)),
+                           title);
         return;
     }
     if (GatewayLibrary::answerLost(call.result)) {
@@ -140,13 +157,18 @@ void SMSeditpas::save()
     QPointer<SMSeditpas> self(this);
     // Not dropped with the window: the operator ordered the change, and is
     // told how it went.
-    GatewayPrompt::whenDone<GatewayLibrary::Call>(
-        this, GatewayLibrary::inBackground<GatewayLibrary::Call>([address, regNo, oldPassword, newPassword] {
-            return GatewayLibrary::atAddress(address, [&] {
+    GatewayPrompt::whenDone<Change>(
+        this, GatewayLibrary::inBackground<Change>([address, regNo, oldPassword, newPassword] {
+            QElapsedTimer clock;
+            clock.start();
+            Change change;
+            change.call = GatewayLibrary::atAddress(address, [&] {
                 return GatewayLibrary::modifyPassword(regNo, oldPassword, newPassword);
             });
+            change.elapsedMs = clock.elapsed();
+            return change;
         }),
-        [self, newPassword](const GatewayLibrary::Call &call) {
+        [self, newPassword](const Change &call) {
             if (self) {
                 self->m_waiting = false;
                 self->findChild<ImageButton *>(QStringLiteral("command1"))->setEnabled(true);

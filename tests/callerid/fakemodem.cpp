@@ -1,6 +1,7 @@
 #include "fakemodem.h"
 
 #include <QDateTime>
+#include <QFile>
 
 #include <cerrno>
 #include <chrono>
@@ -20,7 +21,17 @@ FakeModem::FakeModem()
         m_master = m_slave = -1;
         return;
     }
-    m_path = QString::fromLocal8Bit(name);
+    // The device by a name of its own, as udev names a plugged modem: a
+    // serial port's lock file is named after the device, in a folder every
+    // account shares, and one another account left behind for a terminal's
+    // number would keep this account from opening it.
+    m_path = m_folder.filePath(QStringLiteral("ttyModem"));
+    if (!QFile::link(QString::fromLocal8Bit(name), m_path)) {
+        ::close(m_master);
+        ::close(m_slave);
+        m_master = m_slave = -1;
+        return;
+    }
     fcntl(m_master, F_SETFD, FD_CLOEXEC);
     fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     if (pipe2(m_wake, O_CLOEXEC) != 0)
@@ -50,6 +61,58 @@ void FakeModem::beSilent()
 {
     std::lock_guard lock(m_mutex);
     m_silent = true;
+}
+
+void FakeModem::storeNumericResults()
+{
+    std::lock_guard lock(m_mutex);
+    m_storedNumeric = m_numeric = true;
+}
+
+void FakeModem::losePower()
+{
+    std::lock_guard lock(m_mutex);
+    reset();
+}
+
+// As the stored profile says (the caller with m_mutex held).
+void FakeModem::reset()
+{
+    m_echo = true;
+    m_numeric = m_storedNumeric;
+    m_callerId = false;
+}
+
+bool FakeModem::sendsCallerId() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_callerId;
+}
+
+void FakeModem::ring(const QByteArray &number)
+{
+    QByteArrayList lines = callLines(number);
+    QByteArrayList writes;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_callerId)
+            lines = {lines.first(), lines.at(1), lines.last()};
+        for (const QByteArray &line : std::as_const(lines))
+            writes << (line == "RING" ? result(line) : line + "\r\n");
+    }
+    for (const QByteArray &bytes : std::as_const(writes))
+        queue(bytes, 20);
+}
+
+// A result code as the modem prints it now (the caller holds m_mutex).
+QByteArray FakeModem::result(const QByteArray &verbose) const
+{
+    if (!m_numeric)
+        return "\r\n" + verbose + "\r\n";
+    static const QHash<QByteArray, QByteArray> codes = {{"OK", "0"},    {"CONNECT", "1"},     {"RING", "2"},
+                                                        {"NO CARRIER", "3"}, {"ERROR", "4"}, {"NO DIALTONE", "6"},
+                                                        {"BUSY", "7"},  {"NO ANSWER", "8"}};
+    return codes.value(verbose, verbose) + '\r';
 }
 
 QList<QByteArray> FakeModem::commands() const
@@ -204,13 +267,22 @@ void FakeModem::handleCommand(const QByteArray &command)
         std::lock_guard lock(m_mutex);
         m_commands.append(command);
         echo = m_echo;
-        if (command == "ATE0")
-            m_echo = false;
-        if (command == "ATZ")
-            m_echo = true;
         if (m_silent)
             return;
         reply = m_answers.value(command, QByteArrayLiteral("OK"));
+        const bool taken = reply == "OK";
+        if (command == "ATZ")
+            reset();
+        else if (taken && (command == "ATE0" || command == "ATE1"))
+            m_echo = command == "ATE1";
+        else if (taken && (command == "ATV0" || command == "ATV1"))
+            m_numeric = command == "ATV0";
+        else if (taken && (command == "AT+VCID=1" || command == "AT#CID=1"))
+            m_callerId = true;
+        else if (taken && (command == "AT+VCID=0" || command == "AT#CID=0"))
+            m_callerId = false;
+        if (!reply.isEmpty())
+            reply = result(reply);
     }
     if (m_verbose) {
         std::printf("<- %s\n", command.constData());
@@ -221,5 +293,5 @@ void FakeModem::handleCommand(const QByteArray &command)
     if (reply.isEmpty())
         return;
     std::this_thread::sleep_for(std::chrono::milliseconds(m_replyDelayMs.load()));
-    write("\r\n" + reply + "\r\n");
+    write(reply);
 }

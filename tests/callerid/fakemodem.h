@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <condition_variable>
@@ -13,12 +14,17 @@
 #include <thread>
 
 // A caller-ID modem on a pseudo-terminal. The program opens the terminal's
-// device (devicePath) as its serial port; the fake answers the AT commands
+// device by a name in a folder of the modem's own (devicePath) as its serial
+// port; the fake answers the AT commands
 // from a thread of its own, so that it answers while the program waits for
 // it, keeps every command it got, and plays what a telephone line makes a
 // modem say. Like a Hayes modem it echoes each command as it comes until
 // "ATE0" (and again after "ATZ"), and answers every command after a short
-// while, "OK" unless told otherwise, whether the program waits for it or not.
+// while, "OK" unless told otherwise, whether the program waits for it or not:
+// in words, or as numbers after "ATV0" (and after "ATZ" when its stored
+// profile says so). It sends caller-ID blocks only once "AT+VCID=1" or
+// "AT#CID=1" was taken, and forgets that, as its echo and result form, when
+// it is reset ("ATZ") or its power goes.
 class FakeModem
 {
 public:
@@ -37,6 +43,16 @@ public:
     void beSilent();
     // How long the modem takes to answer a command (30 ms unless set).
     void setReplyDelay(int milliseconds) { m_replyDelayMs = milliseconds; }
+    // Its stored profile gives numeric result codes (ATV0), from now on and
+    // after each reset.
+    void storeNumericResults();
+    // The power went for a moment: the modem is as after a reset.
+    void losePower();
+    // Whether it sends caller-ID blocks.
+    bool sendsCallerId() const;
+    // A caller rings (see callLines): the lines the modem prints for the call
+    // as it is set now, the caller-ID block only when it sends them.
+    void ring(const QByteArray &number);
     // Every command written to the terminal, in order.
     QList<QByteArray> commands() const;
     // Writes each command to standard output as it comes.
@@ -72,7 +88,10 @@ private:
     void handleCommand(const QByteArray &command);
     void write(const QByteArray &bytes);
     void stopThreads();
+    void reset();
+    QByteArray result(const QByteArray &verbose) const;
 
+    QTemporaryDir m_folder;
     int m_master = -1;
     int m_slave = -1;
     int m_wake[2] = {-1, -1};
@@ -86,6 +105,9 @@ private:
     QHash<QByteArray, QByteArray> m_answers;
     bool m_silent = false;
     bool m_echo = true;
+    bool m_numeric = false;
+    bool m_storedNumeric = false;
+    bool m_callerId = false;
     QByteArray m_pending;
 
     // One write at a time reaches the terminal, whole.

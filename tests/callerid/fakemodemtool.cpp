@@ -7,6 +7,7 @@
 //   private                   a call whose number is withheld (NMBR = P)
 //   ring                      one ring without caller ID
 //   hangup                    "NO CARRIER": the caller hung up
+//   power                     the power goes for a moment: the modem forgets its caller-ID mode
 //   raw TEXT                  sends TEXT as one line
 //   commands                  the commands the program sent so far
 //   quit                      closes the terminal (the program sees the line close)
@@ -28,14 +29,16 @@
 namespace {
 
 // A ring every 6 s, as on a Chinese or North American line; the caller ID
-// comes between the first two, its lines close after each other.
+// comes between the first two, its lines close after each other, once the
+// modem was set to send it.
 void playCall(FakeModem &modem, const QByteArray &number, const QByteArray &name)
 {
     const QByteArrayList call = FakeModem::callLines(number, name);
     const QByteArrayList ring = call.mid(0, 2);
     modem.playLines(ring, "\r\n", 0);
     modem.queue({}, 2500);
-    modem.playLines(call.mid(2, call.size() - 4), "\r\n", 30);
+    if (modem.sendsCallerId())
+        modem.playLines(call.mid(2, call.size() - 4), "\r\n", 30);
     modem.queue({}, 3500);
     modem.playLines(call.mid(call.size() - 2), "\r\n", 0);
     modem.queue({}, 6000);
@@ -64,7 +67,7 @@ int main(int argc, char **argv)
                   << ProgramInfo::title().toStdString() << "/" << ProgramInfo::title().toStdString()
                   << ".conf (or run with --configure), then start the program." << std::endl;
     }
-    std::cout << "Commands: call NUMBER [NAME], private, ring, hangup, raw TEXT, commands, quit" << std::endl;
+    std::cout << "Commands: call NUMBER [NAME], private, ring, hangup, power, raw TEXT, commands, quit" << std::endl;
 
     std::string input;
     while (std::cout << "> " << std::flush, std::getline(std::cin, input)) {
@@ -79,6 +82,8 @@ int main(int argc, char **argv)
             playCall(modem, "P", "");
         } else if (word == QLatin1String("ring")) {
             modem.playLines({"", "RING"});
+        } else if (word == QLatin1String("power")) {
+            modem.losePower();
         } else if (word == QLatin1String("hangup")) {
             modem.playLines({"", "NO CARRIER"});
         } else if (word == QLatin1String("raw")) {
@@ -89,7 +94,7 @@ int main(int argc, char **argv)
         } else if (word == QLatin1String("quit")) {
             break;
         } else if (!word.isEmpty()) {
-            std::cout << "Commands: call NUMBER [NAME], private, ring, hangup, raw TEXT, commands, quit" << std::endl;
+            std::cout << "Commands: call NUMBER [NAME], private, ring, hangup, power, raw TEXT, commands, quit" << std::endl;
         }
     }
     return 0;

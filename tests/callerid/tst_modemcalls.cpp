@@ -27,8 +27,11 @@
 #include "support/testenvironment.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QWindow>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -160,7 +163,7 @@ private slots:
     {
         setMachineSetting(CallDevice::settingKey(), QStringLiteral("simulated"));
         KvMain *kv = start();
-        QCOMPARE(modem->commands(), (QList<QByteArray>{"ATZ", "ATE0", "ATS0=0", "AT+VCID=1"}));
+        QCOMPARE(modem->commands(), (QList<QByteArray>{"ATZ", "ATV1", "ATE0", "ATS0=0", "AT+VCID=1"}));
         auto *lines = kv->findChild<QComboBox *>(QStringLiteral("cboMODEM"));
         QCOMPARE(lines->count(), kv->tapiline()->numLines());
         QVERIFY(lines->itemText(0).startsWith(modem->devicePath()));
@@ -195,6 +198,9 @@ private slots:
         const Messages::Box box = env->messages().last();
         QCOMPARE(box.icon, Messages::Icon::Critical);
         QVERIFY(box.text.contains(QStringLiteral("/nonexistent/ttyModem：No Device")));
+        // The main window starts meanwhile.
+        QVERIFY(!box.waits);
+        QVERIFY(kv->lineNote().contains(QStringLiteral("/nonexistent/ttyModem")));
     }
 
     // Every caller is logged, once, as a modem prints them, a line at a
@@ -232,6 +238,21 @@ private slots:
         QTest::newRow("noise before a field")
             << modemLines({"", "RING", "", "DATE = 0531", QByteArray("\0\0\xff\xfe", 4) + "NMBR = 13966660004", "", "RING"})
             << 20 << QStringList{"13966660004"};
+        QTest::newRow("printable noise before a field name")
+            << modemLines({"", "RING", "", "DATE = 0531", "xqNMBR = 13966660005", "", "RING"}) << 20
+            << QStringList{"13966660005"};
+        QTest::newRow("DEL and a tilde before a field name")
+            << modemLines({"", "RING", "", "DATE = 0531", "\x7f~NMBR = 13966660006", "", "RING"}) << 20
+            << QStringList{"13966660006"};
+        QTest::newRow("a field in lower case")
+            << modemLines({"", "RING", "", "date = 0531", "nmbr = 13966660007", "name = ZHANG", "", "RING"}) << 20
+            << QStringList{"13966660007"};
+        QTest::newRow("noise inside the number")
+            << modemLines({"", "RING", "", "DATE = 0531", "NMBR = 1390000\xff" "0026", "", "RING"}) << 20
+            << QStringList{"13900000026"};
+        QTest::newRow("a number from abroad")
+            << modemLines({"", "RING", "", "DATE = 0531", "NMBR = +85291234567", "", "RING"}) << 20
+            << QStringList{"+85291234567"};
         QTest::newRow("a number cut off for good, then the next caller")
             << modemLines({"", "RING", "", "DATE = 0531", "TIME = 0907"}) + QByteArrayList{"NMBR = 1396", quiet}
                    + modemLines(FakeModem::callLines("13900000002"))
@@ -272,7 +293,7 @@ private slots:
         // Each row opens its own call.
         QCOMPARE(listedIds, loggedIds);
         // The listening modem was sent nothing after it was set to listen.
-        QCOMPARE(modem->commands(), (QList<QByteArray>{"ATZ", "ATE0", "ATS0=0", "AT+VCID=1"}));
+        QCOMPARE(modem->commands(), (QList<QByteArray>{"ATZ", "ATV1", "ATE0", "ATS0=0", "AT+VCID=1"}));
     }
 
     void aCallerIsListedAndLogged()
@@ -398,6 +419,82 @@ private slots:
         QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{"1'3", "2026/05/31 09:07:02", "临时客户"}));
     }
 
+    // A modem that forgot its caller-ID mode is set again within one call,
+    // and the window says while the line does not listen.
+    void aModemThatForgetsItsModeIsSetAgainWithinOneCall_data()
+    {
+        QTest::addColumn<bool>("unplugged");
+        QTest::newRow("its power went for a moment") << false;
+        QTest::newRow("unplugged and plugged again") << true;
+    }
+    void aModemThatForgetsItsModeIsSetAgainWithinOneCall()
+    {
+        QFETCH(bool, unplugged);
+        setMachineSetting(CallDevice::ringSilenceSettingKey(), 400);
+        // The device by a name of its own, as a plugged modem gets one.
+        const QString device = env->path(QStringLiteral("ttyModem"));
+        QVERIFY(QFile::link(modem->devicePath(), device));
+        setMachineSetting(CallDevice::modemSettingKey(), device);
+        Clock::Pinned now(callTime);
+        KvMain *kv = start();
+        QCOMPARE(kv->lineNote(), QString());
+        if (unplugged) {
+            modem->closeMaster();
+            QTRY_VERIFY(kv->lineNote().contains(QStringLiteral("不见了")));
+            modem = std::make_unique<FakeModem>();
+            QVERIFY(QFile::remove(device));
+            QVERIFY(QFile::link(modem->devicePath(), device));
+        } else {
+            modem->losePower();
+            modem->ring("13900000001");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(modem->sendsCallerId(), 20000);
+        QTRY_COMPARE(kv->lineNote(), QString());
+        modem->ring("13900000002");
+        QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
+        QCOMPARE(row(kv, 0).at(1), QStringLiteral("13900000002"));
+        QTRY_COMPARE(callCount(db), 1);
+        QVERIFY(env->messages().shown().isEmpty());
+    }
+
+    // Closed by the window manager (Alt+F4, the title bar's button), the
+    // window goes as its own 隐藏 takes it: the line keeps listening.
+    void closedByTheWindowManagerItKeepsListening()
+    {
+        Clock::Pinned now(callTime);
+        KvMain *kv = start();
+        kv->show();
+        QVERIFY(QTest::qWaitForWindowExposed(kv));
+        // As the window system delivers it: to the window, not through its close().
+        QCloseEvent byTheWindowManager;
+        QCoreApplication::sendEvent(kv->windowHandle(), &byTheWindowManager);
+        QVERIFY(!kv->isVisible());
+        QVERIFY(kv->tapiline()->hLine() != 0);
+        modem->playLines(FakeModem::callLines("13912345678"));
+        QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
+        QTRY_COMPARE(callCount(db), 1);
+        QCOMPARE(stored("CallerID"), QStringLiteral("13912345678"));
+        QCOMPARE(modem->commands().size(), 5);
+    }
+
+    // A modem that takes neither caller-ID command: a box that holds no
+    // window says so and what to check, and so does the window.
+    void aModemRefusingCallerIdIsSaidAside()
+    {
+        modem->answer("AT+VCID=1", "ERROR");
+        modem->answer("AT#CID=1", "ERROR");
+        KvMain *kv = WindowRegistry::load<KvMain>();
+        QCOMPARE(kv->tapiline()->hLine(), 0u);
+        QCOMPARE(env->messages().shown().size(), 1);
+        const Messages::Box box = env->messages().last();
+        QCOMPARE(box.icon, Messages::Icon::Critical);
+        QVERIFY(!box.waits);
+        QVERIFY2(box.text.contains(QStringLiteral("拒绝了来电显示")) && box.text.contains(QStringLiteral("请检查")),
+                 qPrintable(box.text));
+        QVERIFY(!box.text.contains(QStringLiteral("Operation Unavailable")));
+        QVERIFY(kv->lineNote().contains(QStringLiteral("拒绝了来电显示")));
+    }
+
     void theLineClosingDuringTheDefaultWaitIsAMissedCall()
     {
         KvMain *kv = start();
@@ -422,6 +519,8 @@ private slots:
         modem->closeMaster();
         QTRY_COMPARE(closed.size(), 1);
         QVERIFY(env->messages().shown().isEmpty());
+        // The window says it.
+        QVERIFY(!kv->lineNote().isEmpty());
         QVERIFY(!kv->findChild<QComboBox *>(QStringLiteral("cboMODEM"))->isEnabled());
     }
 };

@@ -39,7 +39,11 @@ QStringList *recordEvents(cTAPILine *line)
     return events;
 }
 
-std::unique_ptr<cTAPILine> lineOn(const FakeModem &modem, int replyTimeout = 2000)
+// Longer than any answer takes on a loaded machine: only a modem that does
+// not answer waits for it.
+constexpr int answered = 30000;
+
+std::unique_ptr<cTAPILine> lineOn(const FakeModem &modem, int replyTimeout = answered)
 {
     auto line = std::make_unique<cTAPILine>();
     line->setConfiguredDevice(modem.devicePath());
@@ -53,7 +57,9 @@ bool open(cTAPILine &line)
     return line.Create() && line.OpenLine(cTAPILine::CallPrivilegeOwner, cTAPILine::MediaModeInteractiveVoice);
 }
 
-const QList<QByteArray> initCommands = {"ATZ", "ATE0", "ATS0=0", "AT+VCID=1"};
+const QList<QByteArray> initCommands = {"ATZ", "ATV1", "ATE0", "ATS0=0", "AT+VCID=1"};
+// What a modem that forgot its mode is sent between calls.
+const QList<QByteArray> againCommands = initCommands.mid(1);
 
 } // namespace
 
@@ -244,14 +250,21 @@ private slots:
         QTest::addColumn<bool>("opened");
         QTest::addColumn<quint32>("error");
         QTest::addColumn<QList<QByteArray>>("sent");
-        QTest::newRow("AT+VCID=1 taken") << QByteArray("OK") << QByteArray("OK") << true << 0u << initCommands;
+        QTest::addColumn<bool>("numeric");
+        QTest::newRow("AT+VCID=1 taken") << QByteArray("OK") << QByteArray("OK") << true << 0u << initCommands << false;
         QTest::newRow("AT+VCID=1 refused, AT#CID=1 taken")
-            << QByteArray("ERROR") << QByteArray("OK") << true << 0u << (initCommands + QList<QByteArray>{"AT#CID=1"});
+            << QByteArray("ERROR") << QByteArray("OK") << true << 0u << (initCommands + QList<QByteArray>{"AT#CID=1"})
+            << false;
         QTest::newRow("no caller ID at all") << QByteArray("ERROR") << QByteArray("ERROR") << false
                                              << LineErr::OperationUnavail
-                                             << (initCommands + QList<QByteArray>{"AT#CID=1"});
+                                             << (initCommands + QList<QByteArray>{"AT#CID=1"}) << false;
         QTest::newRow("no answer to AT+VCID=1") << QByteArray() << QByteArray("OK") << false << LineErr::OperationFailed
-                                                << initCommands;
+                                                << initCommands << false;
+        QTest::newRow("numeric results stored (ATV0)") << QByteArray("OK") << QByteArray("OK") << true << 0u
+                                                       << initCommands << true;
+        QTest::newRow("numeric results, AT+VCID=1 refused")
+            << QByteArray("ERROR") << QByteArray("ERROR") << false << LineErr::OperationUnavail
+            << (initCommands + QList<QByteArray>{"AT#CID=1"}) << true;
     }
     void openSetsTheModemToListen()
     {
@@ -260,14 +273,20 @@ private slots:
         QFETCH(bool, opened);
         QFETCH(quint32, error);
         QFETCH(QList<QByteArray>, sent);
+        QFETCH(bool, numeric);
         FakeModem modem;
+        if (numeric)
+            modem.storeNumericResults();
         modem.answer("AT+VCID=1", vcidAnswer);
         modem.answer("AT#CID=1", cidAnswer);
-        auto line = lineOn(modem, 200);
+        // Only the unanswered command waits its whole time.
+        auto line = lineOn(modem, vcidAnswer.isEmpty() ? 3000 : answered);
         QCOMPARE(open(*line), opened);
         QCOMPARE(line->LastError(), error);
         QCOMPARE(line->hLine() != 0, opened);
+        QCOMPARE(line->ListenFailure(), error);
         QCOMPARE(modem.commands(), sent);
+        QCOMPARE(modem.sendsCallerId(), opened);
         QCOMPARE(line->GetID(0, QStringLiteral("comm/datamodem/portname")), opened ? modem.devicePath() : QString());
     }
 
@@ -278,7 +297,8 @@ private slots:
         auto line = lineOn(modem, 100);
         QVERIFY(!open(*line));
         QCOMPARE(line->LastError(), LineErr::OperationFailed);
-        QCOMPARE(modem.commands(), QList<QByteArray>{"ATZ"});
+        // The modem may read the command after the line gave up on it.
+        QTRY_COMPARE(modem.commands(), QList<QByteArray>{"ATZ"});
         QCOMPARE(line->hLine(), 0u);
     }
 
@@ -304,62 +324,63 @@ private slots:
         QTest::addColumn<bool>("byteByByte");
         QTest::addColumn<bool>("closeAfter");
         QTest::addColumn<QStringList>("events");
+        QTest::addColumn<bool>("setAgain");
         const QStringList gone = {"Disconnected", "Idle", "DropCallResult:0"};
         const QByteArray spaced = "\r\nRING\r\n\r\nDATE = 0531\r\nTIME = 0907\r\nNMBR = 13912345678\r\nNAME = ZHANG\r\n\r\nRING\r\n";
         QTest::newRow("spaced fields after the first ring")
-            << QByteArrayList{spaced} << false << false << QStringList{"InfoCallerID:13912345678"} + gone;
+            << QByteArrayList{spaced} << false << false << QStringList{"InfoCallerID:13912345678"} + gone << false;
         QTest::newRow("unspaced fields") << QByteArrayList{"RING\r\nDATE=0531\r\nTIME=0907\r\nNMBR=0311123456\r\n"} << false
-                                         << false << QStringList{"InfoCallerID:0311123456"} + gone;
+                                         << false << QStringList{"InfoCallerID:0311123456"} + gone << false;
         QTest::newRow("block before the first ring starts the call")
             << QByteArrayList{"DATE = 0531\r\nNMBR = 13912345678\r\n\r\nRING\r\n", "RING\r\n"} << false << false
-            << QStringList{"InfoCallerID:13912345678"} + gone;
+            << QStringList{"InfoCallerID:13912345678"} + gone << false;
         QTest::newRow("NAME first") << QByteArrayList{"RING\r\nNAME = LI SI\r\nNMBR = 5551234\r\n"} << false << false
-                                    << QStringList{"InfoCallerID:5551234"} + gone;
+                                    << QStringList{"InfoCallerID:5551234"} + gone << false;
         QTest::newRow("MESG only") << QByteArrayList{"RING\r\nMESG = 0302A1\r\n\r\nRING\r\n"} << false << false
-                                   << QStringList{"InfoCallerID:"} + gone;
-        QTest::newRow("NMBR = P") << QByteArrayList{"RING\r\nNMBR = P\r\n"} << false << false << QStringList{"InfoCallerID:"} + gone;
-        QTest::newRow("NMBR = O") << QByteArrayList{"RING\r\nNMBR=O\r\n"} << false << false << QStringList{"InfoCallerID:"} + gone;
+                                   << QStringList{"InfoCallerID:"} + gone << false;
+        QTest::newRow("NMBR = P") << QByteArrayList{"RING\r\nNMBR = P\r\n"} << false << false << QStringList{"InfoCallerID:"} + gone << false;
+        QTest::newRow("NMBR = O") << QByteArrayList{"RING\r\nNMBR=O\r\n"} << false << false << QStringList{"InfoCallerID:"} + gone << false;
         QTest::newRow("NMBR = Restricted")
-            << QByteArrayList{"RING\r\nNMBR = Restricted\r\n"} << false << false << QStringList{"InfoCallerID:"} + gone;
+            << QByteArrayList{"RING\r\nNMBR = Restricted\r\n"} << false << false << QStringList{"InfoCallerID:"} + gone << false;
         QTest::newRow("number as received") << QByteArrayList{"RING\r\nNMBR = 1'3\r\n"} << false << false
-                                            << QStringList{"InfoCallerID:1'3"} + gone;
+                                            << QStringList{"InfoCallerID:1'3"} + gone << false;
         QTest::newRow("a field this reader does not know stays in the block")
             << QByteArrayList{"RING\r\nDATE = 1212\r\nTIME = 2030\r\nDDN_NMBR = 5551234\r\nNMBR = 13900000000\r\n"} << false
-            << false << QStringList{"InfoCallerID:13900000000"} + gone;
+            << false << QStringList{"InfoCallerID:13900000000"} + gone << false;
         QTest::newRow("noise inside the block")
             << QByteArrayList{"RING\r\nDATE = 1212\r\n~~ 12 ~~\r\nNMBR = 13900000000\r\n"} << false << false
-            << QStringList{"InfoCallerID:13900000000"} + gone;
+            << QStringList{"InfoCallerID:13900000000"} + gone << false;
         QTest::newRow("a number cut off for good, no ring before it")
-            << QByteArrayList{"NMBR = 1396"} << false << false << QStringList{"InfoCallerID:1396"} + gone;
+            << QByteArrayList{"NMBR = 1396"} << false << false << QStringList{"InfoCallerID:1396"} + gone << false;
         QTest::newRow("another caller within the ring silence")
             << QByteArrayList{"RING\r\nNMBR = 02011112222\r\n", "RING\r\nNMBR = 02033334444\r\n"} << false << false
             << QStringList{"InfoCallerID:02011112222", "Disconnected", "Idle", "InfoCallerID:02033334444", "DropCallResult:0"}
-                   + gone;
+                   + gone << false;
         QTest::newRow("a field repeated: the next caller's block")
             << QByteArrayList{"RING\r\nNMBR = 111111\r\nNMBR = 222222\r\n"} << false << false
-            << QStringList{"InfoCallerID:111111", "Disconnected", "Idle", "InfoCallerID:222222", "DropCallResult:0"} + gone;
+            << QStringList{"InfoCallerID:111111", "Disconnected", "Idle", "InfoCallerID:222222", "DropCallResult:0"} + gone << false;
         QTest::newRow("block written byte by byte")
-            << QByteArrayList{spaced} << true << false << QStringList{"InfoCallerID:13912345678"} + gone;
+            << QByteArrayList{spaced} << true << false << QStringList{"InfoCallerID:13912345678"} + gone << false;
         QTest::newRow("CR-only ends") << QByteArrayList{"RING\rDATE = 0531\rNMBR = 13912345678\r\rRING\r"} << false << false
-                                      << QStringList{"InfoCallerID:13912345678"} + gone;
+                                      << QStringList{"InfoCallerID:13912345678"} + gone << false;
         QTest::newRow("endless line dropped")
             << QByteArrayList{QByteArray(600, '~'), "\r\nRING\r\nNMBR = 7654321\r\n"} << false << false
-            << QStringList{"InfoCallerID:7654321"} + gone;
-        QTest::newRow("lone ring, then silence") << QByteArrayList{"\r\nRING\r\n"} << false << false << gone;
+            << QStringList{"InfoCallerID:7654321"} + gone << false;
+        QTest::newRow("lone ring, then silence") << QByteArrayList{"\r\nRING\r\n"} << false << false << gone << true;
         QTest::newRow("caller hangs up: NO CARRIER")
             << QByteArrayList{"RING\r\nNMBR = 5551234\r\n\r\nNO CARRIER\r\n"} << false << false
-            << QStringList{"InfoCallerID:5551234"} + gone;
+            << QStringList{"InfoCallerID:5551234"} + gone << false;
         QTest::newRow("answered elsewhere: VCON") << QByteArrayList{"RING\r\nVCON\r\n", "NO CARRIER\r\n"} << false << false
-                                                  << QStringList{"Connected"} + gone;
+                                                  << QStringList{"Connected"} + gone << true;
         QTest::newRow("answered elsewhere: CONNECT 9600")
             << QByteArrayList{"RING\r\nCONNECT 9600\r\n", "NO CARRIER\r\n"} << false << false
-            << QStringList{"Connected"} + gone;
+            << QStringList{"Connected"} + gone << true;
         QTest::newRow("two calls, one after the other")
             << QByteArrayList{"RING\r\nNMBR = 111111\r\nNO CARRIER\r\n", "RING\r\nNMBR = 222222\r\n"} << false << false
-            << QStringList{"InfoCallerID:111111", "Disconnected", "Idle", "DropCallResult:0", "InfoCallerID:222222"} + gone;
-        QTest::newRow("master closed") << QByteArrayList{"RING\r\n"} << false << true << QStringList{"LineClose"};
+            << QStringList{"InfoCallerID:111111", "Disconnected", "Idle", "DropCallResult:0", "InfoCallerID:222222"} + gone << false;
+        QTest::newRow("master closed") << QByteArrayList{"RING\r\n"} << false << true << QStringList{"LineClose"} << false;
         QTest::newRow("no call: stray results ignored") << QByteArrayList{"OK\r\nNO CARRIER\r\nCONNECT\r\n"} << false << false
-                                                        << QStringList{};
+                                                        << QStringList{} << false;
     }
     void groupsBecomeEvents()
     {
@@ -367,6 +388,7 @@ private slots:
         QFETCH(bool, byteByByte);
         QFETCH(bool, closeAfter);
         QFETCH(QStringList, events);
+        QFETCH(bool, setAgain);
         FakeModem modem;
         auto line = lineOn(modem);
         QVERIFY(open(*line));
@@ -389,8 +411,73 @@ private slots:
         QTest::qWait(60);
         QCOMPARE(*got, events);
         // A listening modem is sent nothing: no caller needs it to hang up.
-        QCOMPARE(modem.commands(), initCommands);
+        // Only a call that came without a caller-ID block has the modem's
+        // mode set again once it is over.
+        QTRY_COMPARE(modem.commands(), setAgain ? initCommands + againCommands : initCommands);
         QCOMPARE(line->hLine() == 0, closeAfter);
+        QTRY_COMPARE(line->ListenFailure(), closeAfter ? LineErr::NoDevice : 0u);
+    }
+
+    // A modem that forgot its caller-ID mode (its power went for a moment,
+    // it was unplugged) is set again within one call: the call that came
+    // without a caller-ID block is the only one lost.
+    void aModemThatForgetsItsModeIsSetAgain_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("power lost, a call rings without caller ID") << "call";
+        QTest::newRow("power lost, stored numeric results") << "numeric";
+        QTest::newRow("power lost, the line quiet a while") << "quiet";
+        QTest::newRow("unplugged and plugged again") << "plugged";
+    }
+    void aModemThatForgetsItsModeIsSetAgain()
+    {
+        QFETCH(QString, how);
+        // The device by a name of its own, as a plugged modem gets one.
+        QTemporaryDir dir;
+        const QString device = dir.filePath(QStringLiteral("ttyModem"));
+        auto modem = std::make_unique<FakeModem>();
+        if (how == QLatin1String("numeric"))
+            modem->storeNumericResults();
+        QVERIFY(QFile::link(modem->devicePath(), device));
+        cTAPILine line;
+        line.setConfiguredDevice(device);
+        // Both rings of a call fall within one silence on a loaded machine.
+        line.setRingSilence(400);
+        line.setReplyTimeout(answered);
+        line.setReopenInterval(20);
+        if (how == QLatin1String("quiet"))
+            line.setIdleCheck(200);
+        QVERIFY(open(line));
+        QStringList *got = recordEvents(&line);
+        if (how == QLatin1String("plugged")) {
+            modem->closeMaster();
+            QTRY_COMPARE(*got, QStringList{"LineClose"});
+            QCOMPARE(line.ListenFailure(), LineErr::NoDevice);
+            modem = std::make_unique<FakeModem>();
+            QVERIFY(QFile::remove(device));
+            QVERIFY(QFile::link(modem->devicePath(), device));
+        } else {
+            modem->losePower();
+            if (how != QLatin1String("quiet")) {
+                modem->ring("13900000001");
+                QTRY_COMPARE(*got, (QStringList{"Disconnected", "Idle", "DropCallResult:0"}));
+            }
+        }
+        QTRY_VERIFY(modem->sendsCallerId());
+        // Set again it stays so: nothing more is sent once the line listens.
+        line.setIdleCheck(0);
+        QTRY_COMPARE(line.ListenFailure(), 0u);
+        QVERIFY(line.hLine() != 0);
+        const QList<QByteArray> sent = modem->commands();
+        if (how == QLatin1String("plugged"))
+            QCOMPARE(sent, initCommands);
+        else
+            QCOMPARE(sent.mid(initCommands.size(), againCommands.size()), againCommands);
+
+        got->clear();
+        modem->ring("13900000002");
+        QTRY_COMPARE(*got, (QStringList{"InfoCallerID:13900000002", "Disconnected", "Idle", "DropCallResult:0"}));
+        QCOMPARE(modem->commands(), sent);
     }
 
     void dialling_data()

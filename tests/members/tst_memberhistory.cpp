@@ -204,18 +204,27 @@ private slots:
     void callsAreThoseTheNumbersContain_data()
     {
         QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << QStringLiteral("sqlite");
-        QTest::newRow("postgresql") << QStringLiteral("postgresql");
+        QTest::addColumn<QString>("phone");
+        // A shop keeps several numbers and words in the telephone box: a
+        // text past what is cut into every piece.
+        const QString several = QStringLiteral("0571-88001234/0571-88005678 店里 0571-88009999 仓库 0571-86661111 "
+                                               "老板手机 13800001111 夜间 0571-88112233 转 806 传真 0571-88445566");
+        for (const char *engine : {"sqlite", "postgresql"}) {
+            QTest::addRow("%s: two telephones", engine) << QString::fromLatin1(engine)
+                                                        << QStringLiteral("0571-88001234/0571-88005678");
+            QTest::addRow("%s: a text of several numbers and words", engine) << QString::fromLatin1(engine) << several;
+        }
     }
     void callsAreThoseTheNumbersContain()
     {
         QFETCH(QString, engine);
+        QFETCH(QString, phone);
         const bool server = engine == QLatin1String("postgresql");
         if (server && !TestServer::available())
             QSKIP(qPrintable(TestServer::missing()));
         TestEnvironment env;
         Db::Connection db = env.useDatabase(server ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite);
-        const QString phone = QStringLiteral("0571-88001234/0571-88005678"), mobile = QStringLiteral("13912345678");
+        const QString mobile = QStringLiteral("13912345678");
         const qint64 member = addMember(db, {{"HY_XM", "张三"}, {"HY_DH", phone}, {"HY_Mobil", mobile}});
         addMember(db, {{"HY_XM", "李四"}, {"HY_DH", "021-66667777"}});
         // Every piece of the numbers, some pieces in another case or with a
@@ -226,6 +235,9 @@ private slots:
             for (int length = 1; from + length <= text.size(); length += 4)
                 callers << text.mid(from, length);
         }
+        // Long ones that begin as a piece does and then part from it.
+        for (const int from : {0, 5, 14})
+            callers << text.mid(from, 20) + QStringLiteral("0") << text.mid(from, 30).toUpper() + QStringLiteral("x");
         callers << QStringLiteral("02166667777") << QStringLiteral("13912345679") << QStringLiteral("88001235")
                 << QString() << QStringLiteral("*") << QStringLiteral("0571-88001234/0571-88005678*13912345678**");
         for (int i = 0; i < callers.size(); ++i)

@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSemaphore>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -510,6 +511,10 @@ private slots:
         QTest::newRow("answer cut off") << "cut" << "网关中断了连接（-99）" << "";
         QTest::newRow("no answer in time") << "silent" << "网关无法访问，或在限定时间内没有应答（-121）" << "";
         QTest::newRow("server fault") << "fault" << "" << "更改失败！短讯网关未能更改密码：网关报告处理出错（-102）";
+        // Nothing was sent: the change is known not to have been made.
+        QTest::newRow("connection refused")
+            << "refused" << ""
+            << "密码没有更改：连接不上短讯网关，更改没有送出（网关无法访问，或在限定时间内没有应答（-121））。网关和本机都仍用旧密码。";
     }
 
     void passwordChangeWithoutAnAnswer()
@@ -517,8 +522,19 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, reason);
         QFETCH(QString, message);
-        useAccount();
-        scriptPasswordAnswer(*gateway, answer);
+        const bool refused = answer == QLatin1String("refused");
+        if (refused) {
+            // A port nothing listens on any more.
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            const quint16 port = closed.serverPort();
+            closed.close();
+            storeAccount({QStringLiteral("shop01"), storedPassword,
+                          QStringLiteral("http://127.0.0.1:%1/VelsmsPlatform/services/BusinessService").arg(port)});
+        } else {
+            useAccount();
+            scriptPasswordAnswer(*gateway, answer);
+        }
         Openers::run(QStringLiteral("mnuggwg"));
         SMSeditpas *window = WindowRegistry::find<SMSeditpas>();
         Kit::type(window, {{"Text3", storedPassword}, {"Text1", "new1"}, {"Text2", "new1"}});
@@ -534,7 +550,7 @@ private slots:
             QCOMPARE(env->messages().last().title, QStringLiteral("修改短讯网关密码"));
         }
         QCOMPARE(storedAccount().regPass, storedPassword);
-        QCOMPARE(gateway->connectionCount(), 1);
+        QCOMPARE(gateway->connectionCount(), refused ? 0 : 1);
     }
 
     // Leaving the program while a password change waits for the gateway: the

@@ -9,25 +9,38 @@
 namespace Messages {
 namespace {
 
+void dress(QMessageBox &mb, const Box &box)
+{
+    mb.setWindowTitle(box.title);
+    mb.setText(box.text);
+    switch (box.icon) {
+    case Icon::None: mb.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: mb.setIcon(QMessageBox::Information); break;
+    case Icon::Critical: mb.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: mb.setIcon(QMessageBox::Question); break;
+    }
+    switch (box.buttons) {
+    case Buttons::Ok: mb.setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::YesNo: mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::OkCancel: mb.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    }
+}
+
 class QtService : public Service
 {
 public:
     Answer show(QWidget *parent, const Box &box) override
     {
+        if (!box.waits) {
+            auto *aside = new QMessageBox(parent);
+            aside->setAttribute(Qt::WA_DeleteOnClose);
+            aside->setWindowModality(Qt::NonModal);
+            dress(*aside, box);
+            aside->show();
+            return Answer::Ok;
+        }
         QMessageBox mb(parent);
-        mb.setWindowTitle(box.title);
-        mb.setText(box.text);
-        switch (box.icon) {
-        case Icon::None: mb.setIcon(QMessageBox::NoIcon); break;
-        case Icon::Information: mb.setIcon(QMessageBox::Information); break;
-        case Icon::Critical: mb.setIcon(QMessageBox::Critical); break;
-        case Icon::Question: mb.setIcon(QMessageBox::Question); break;
-        }
-        switch (box.buttons) {
-        case Buttons::Ok: mb.setStandardButtons(QMessageBox::Ok); break;
-        case Buttons::YesNo: mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-        case Buttons::OkCancel: mb.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        }
+        dress(mb, box);
         switch (mb.exec()) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
@@ -69,6 +82,11 @@ void notice(QWidget *parent, const QString &text, const QString &title)
 void critical(QWidget *parent, const QString &text, const QString &title)
 {
     show(parent, {text, title, Icon::Critical, Buttons::Ok});
+}
+
+void criticalAside(QWidget *parent, const QString &text, const QString &title)
+{
+    show(parent, {text, title, Icon::Critical, Buttons::Ok, false});
 }
 
 bool askYesNo(QWidget *parent, const QString &text, const QString &title)

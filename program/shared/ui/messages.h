@@ -18,6 +18,8 @@ struct Box
     QString title;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
+    // Whether the box holds the program until it is answered.
+    bool waits = true;
 };
 
 class Service
@@ -39,6 +41,8 @@ void information(QWidget *parent, const QString &text);
 void notice(QWidget *parent, const QString &text, const QString &title);
 // Critical icon, OK button, the given title.
 void critical(QWidget *parent, const QString &text, const QString &title);
+// The same, in a box that holds no window: the program goes on meanwhile.
+void criticalAside(QWidget *parent, const QString &text, const QString &title);
 // A Yes/No question; true for Yes.
 bool askYesNo(QWidget *parent, const QString &text, const QString &title = programTitle());
 // The same with an icon.
