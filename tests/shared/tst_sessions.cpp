@@ -3,13 +3,19 @@
 #include "shared/data/rowvalues.h"
 #include "shared/data/serveraddress.h"
 #include "shared/data/serversession.h"
+#include "shared/data/serverwait.h"
+#include "shared/ui/windowwait.h"
 
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
 
 #include <QDate>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <libpq-fe.h>
 
@@ -42,6 +48,58 @@ struct OtherCounter
             PQclear(r);
     }
     pg_conn *connection;
+};
+
+// A window that counts how often it was painted.
+class Painted final : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+// The test server behind a forwarder whose path a test holds: nothing passes
+// either way, as on a dead path, until it is released.
+class HeldPath
+{
+public:
+    explicit HeldPath(const QString &address)
+    {
+        auto a = ServerAddress::parse(address);
+        forwarder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        forwarder.start(QStringLiteral(TCP_TO_UNIX), {QStringLiteral("127.0.0.1"), QStringLiteral("0"),
+                                                      a->host + QStringLiteral("/.s.PGSQL.") + QString::number(a->port)});
+        const QList<QByteArray> said = says().split(' ');
+        if (said.size() == 2 && said.at(0) == "listening") {
+            a->host = QStringLiteral("127.0.0.1");
+            a->port = said.at(1).toInt();
+            through = a->text();
+        }
+    }
+    ~HeldPath()
+    {
+        forwarder.kill();
+        forwarder.waitForFinished();
+    }
+    // "hold" or "release"; whether the forwarder did it.
+    bool command(const QByteArray &what)
+    {
+        forwarder.write(what + '\n');
+        return says() == (what == "hold" ? "held" : "released");
+    }
+
+    QString through; // the server's address over the path; empty when it could not start
+
+private:
+    QByteArray says()
+    {
+        while (!forwarder.canReadLine() && forwarder.waitForReadyRead(10000)) {
+        }
+        return forwarder.readLine().trimmed();
+    }
+    QProcess forwarder;
 };
 
 } // namespace
@@ -522,6 +580,78 @@ private slots:
         const auto after = Db::scalar(db, {QStringLiteral("select count(*) from kinds"), {}});
         QVERIFY2(after, qPrintable(db.lastError().text()));
         QCOMPARE(after->toLongLong(), 1);
+    }
+
+    // While a statement, or the opening of a session, waits on a path that
+    // answers nothing, the window thread goes on: windows paint, timers run.
+    // What a timer needs from the database meanwhile takes its turn after
+    // the wait; a statement that would enter the session in flight is
+    // refused at once, and the one waiting gets its own answer.
+    void serverWaitLeavesTheWindowPainting_data()
+    {
+        QTest::addColumn<bool>("opening");
+        QTest::newRow("a statement") << false;
+        QTest::newRow("a session opened") << true;
+    }
+    void serverWaitLeavesTheWindowPainting()
+    {
+        QFETCH(bool, opening);
+        HeldPath path(db.location());
+        QVERIFY(!path.through.isEmpty());
+        const auto address = ServerAddress::parse(path.through);
+        QSqlError error;
+        const auto openOver = [&] { return Db::Connection::aside(Db::ServerSession::open(*address, &error)); };
+        Db::Connection over = opening ? Db::Connection() : openOver();
+        QVERIFY2(opening || over.isOpen(), qPrintable(error.text()));
+
+        WindowWait::install();
+        const auto uninstall = qScopeGuard([] { Db::ServerWait::install(nullptr); });
+        Painted window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        int ticks = 0;
+        int paintsBefore = window.paints;
+        bool released = false;
+        bool turnTakenInTheWait = false;
+        std::optional<QVariant> turnRead;
+        std::optional<QVariant> entered;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (released)
+                return;
+            ++ticks;
+            window.update();
+            if (ticks == 1) {
+                paintsBefore = window.paints;
+                Db::ServerWait::afterWaits(&window, [&] {
+                    turnTakenInTheWait = !released;
+                    turnRead = Db::scalar(db, {QStringLiteral("select 7"), {}});
+                });
+                if (over.isValid())
+                    entered = Db::scalar(over, {QStringLiteral("select 1"), {}});
+            }
+            if (ticks >= 10 && window.paints >= paintsBefore + 3) {
+                released = true;
+                QVERIFY(path.command("release"));
+            }
+        });
+        QVERIFY(path.command("hold"));
+        timer.start(20);
+
+        if (opening)
+            over = openOver();
+        QVERIFY2(over.isOpen(), qPrintable(error.text()));
+        QCOMPARE(Db::scalar(over, {QStringLiteral("select 42"), {}}).value_or(0).toInt(), 42);
+        QVERIFY(released);
+        QVERIFY(!entered);
+        QVERIFY(over.isOpen());
+
+        QVERIFY(ticks >= 10);
+        QVERIFY(window.paints >= paintsBefore + 3);
+        QTRY_VERIFY(turnRead.has_value());
+        QVERIFY(!turnTakenInTheWait);
+        QCOMPARE(turnRead->toInt(), 7);
     }
 };
 
