@@ -166,12 +166,16 @@ Result change(Db::Connection db, qint64 id, const QString &column, const QString
     return Db::run(db, row.updateSql({QStringLiteral("id = ?"), {id}}));
 }
 
+StoredSums::Move stockMove(Db::Connection db, const QString &name, double change)
+{
+    return {productTable(),
+            {{QStringLiteral("kcl"), QStringLiteral("“%1”的库存").arg(name), {QStringLiteral("coalesce(kcl, 0) + ?"), {change}}}},
+            {QStringLiteral("%1 = ?").arg(Dialect::of(db).exact(QStringLiteral("product"))), {name}}};
+}
+
 StoredSums::Moved moveStock(Db::Connection db, const QString &name, double change)
 {
-    return StoredSums::move(db, productTable(),
-                            {{QStringLiteral("kcl"), QStringLiteral("“%1”的库存").arg(name),
-                              {QStringLiteral("coalesce(kcl, 0) + ?"), {change}}}},
-                            {QStringLiteral("%1 = ?").arg(Dialect::of(db).exact(QStringLiteral("product"))), {name}});
+    return StoredSums::move(db, stockMove(db, name, change));
 }
 
 } // namespace ProductCatalogue

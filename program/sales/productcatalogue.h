@@ -73,5 +73,7 @@ Result change(Db::Connection db, qint64 id, const QString &column, const QString
 // a purchase order adds). Refused, naming that product's stock and its
 // range, when a stock would leave the range; nothing is changed then.
 StoredSums::Moved moveStock(Db::Connection db, const QString &name, double change);
+// The same move, to be sent with others.
+StoredSums::Move stockMove(Db::Connection db, const QString &name, double change);
 
 } // namespace ProductCatalogue

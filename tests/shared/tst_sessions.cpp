@@ -1,3 +1,5 @@
+#include "sales/salefixture.h"
+
 #include "shared/data/database.h"
 #include "shared/data/rowreader.h"
 #include "shared/data/rowvalues.h"
@@ -652,6 +654,51 @@ private slots:
         QTRY_VERIFY(turnRead.has_value());
         QVERIFY(!turnTakenInTheWait);
         QCOMPARE(turnRead->toInt(), 7);
+    }
+
+    // A sale's save waits for the server the same few times whatever its
+    // lines: its statements go out together, and the network's delay counts
+    // once for them rather than once for each.
+    void serverSaleSaveRoundTrips_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line") << 1;
+        QTest::newRow("ten lines") << 10;
+    }
+    void serverSaleSaveRoundTrips()
+    {
+        // Every exchange a save of a consumption waits for, from its
+        // transaction's beginning to its commit's answer.
+        constexpr quint64 roundTripsASave = 13;
+        QFETCH(int, lines);
+        const QString address = TestServer::newShippedDatabase();
+        QVERIFY(!address.isEmpty());
+        Db::close(address);
+        const auto at = ServerAddress::parse(address);
+        QSqlError error;
+        std::unique_ptr<Db::ServerSession> session = Db::ServerSession::open(*at, &error);
+        QVERIFY2(session, qPrintable(error.text()));
+        const Db::ServerSession *counted = session.get();
+        const Db::Connection shop = Db::Connection::add(
+            address, std::move(session),
+            [at](Db::Access, QSqlError *why) -> std::unique_ptr<Db::Session> { return Db::ServerSession::open(*at, why); });
+        SaleFixture::shop(shop);
+        QVERIFY(Db::run(shop, {QStringLiteral("update product set kcl = 1000"), {}}));
+        const qint64 member = SaleFixture::addMember(shop, QStringLiteral("储值卡"), 1000);
+        SaleEntry entry = SaleFixture::threeCoffees(member);
+        entry.lines = QList<SaleLine>(lines, entry.lines.constFirst()) << SaleLine{};
+        const QDateTime now(QDate(2026, 5, 31), QTime(9, 7, 2));
+
+        // The first save prepares the statements the counter then keeps.
+        QCOMPARE(SaleRecord::save(shop, entry, QStringLiteral("anna"), now).outcome, SaleSaved::Outcome::Saved);
+        const quint64 before = counted->roundTrips();
+        const SaleSaved saved = SaleRecord::save(shop, entry, QStringLiteral("anna"), now);
+        const quint64 trips = counted->roundTrips() - before;
+        QCOMPARE(saved.outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(SaleFixture::value(shop, QStringLiteral("select count(*) from SalesMX")).toInt(), 2 * lines);
+        QCOMPARE(SaleFixture::value(shop, QStringLiteral("select kcl from product")).toInt(), 1000 - 2 * 3 * lines);
+        QVERIFY2(trips <= roundTripsASave, qPrintable(QString::number(trips)));
+        Db::close(address);
     }
 };
 
