@@ -1,9 +1,12 @@
 // Several counters saving consumptions at once on one server, beside one
 // counter alone: saves per second, the time of each save (median and 99th
-// percentile), and how long a save holds the shop-wide turn for saves. Each
-// counter is a process of its own (this program started again), saving the
-// benchmark's consumption of 10 lines to members of its own.
+// percentile), its round trips to the server, and how long a save holds the
+// shop-wide turn for saves. Each counter is a process of its own (this
+// program started again), saving the benchmark's consumption of 10 lines to
+// members of its own, on this machine and through a path that adds a delay
+// each way as a shop's network does.
 
+#include "delayedpath.h"
 #include "saleentries.h"
 #include "suite.h"
 
@@ -45,14 +48,17 @@ public:
     Db::Outcome run(const BoundSql &sql, Db::RowSink *sink) override
     {
         const Db::Outcome out = m_inner->run(sql, sink);
-        if (sql.sql.contains(QLatin1String("pg_advisory_xact_lock")) && out.ok()) {
-            m_turn.start();
-        } else if (m_turn.isValid() && (sql.sql == QLatin1String("COMMIT") || sql.sql == QLatin1String("ROLLBACK"))) {
-            m_held << m_turn.nsecsElapsed() / 1e6;
-            m_turn.invalidate();
-        }
+        noteTurn(sql, out);
         return out;
     }
+    QList<Db::Outcome> runTogether(const QList<BoundSql> &statements) override
+    {
+        const QList<Db::Outcome> outs = m_inner->runTogether(statements);
+        for (qsizetype i = 0; i < outs.size(); ++i)
+            noteTurn(statements.at(i), outs.at(i));
+        return outs;
+    }
+    quint64 roundTrips() const override { return m_inner->roundTrips(); }
     bool isLost() const override { return m_inner->isLost(); }
     bool stillThere() override { return m_inner->stillThere(); }
     void interrupt() override { m_inner->interrupt(); }
@@ -60,6 +66,16 @@ public:
     BoundSql columnsSql(const QString &table) const override { return m_inner->columnsSql(table); }
 
 private:
+    void noteTurn(const BoundSql &sql, const Db::Outcome &out)
+    {
+        if (sql.sql.contains(QLatin1String("pg_advisory_xact_lock")) && out.ok()) {
+            m_turn.start();
+        } else if (m_turn.isValid() && (sql.sql == QLatin1String("COMMIT") || sql.sql == QLatin1String("ROLLBACK"))) {
+            m_held << m_turn.nsecsElapsed() / 1e6;
+            m_turn.invalidate();
+        }
+    }
+
     std::unique_ptr<Db::Session> m_inner;
     QList<double> &m_held;
     QElapsedTimer m_turn;
@@ -73,6 +89,7 @@ struct Round
     double wallMs = 0;
     QList<double> saveMs;
     QList<double> heldMs;
+    QList<double> trips;
 };
 
 // `counters` processes saving `saves` consumptions each, started together.
@@ -111,6 +128,8 @@ Round round(const Suite &suite, const QString &address, int counters, int saves)
                 out.saveMs << words.at(1).toDouble();
             else if (words.at(0) == "held")
                 out.heldMs << words.at(1).toDouble();
+            else if (words.at(0) == "trips")
+                out.trips << words.at(1).toDouble();
             else if (words.at(0) == "failed")
                 out.failed += words.at(1).toInt();
         }
@@ -144,8 +163,10 @@ int run(int argc, char *argv[])
         return 1;
     }
     const ServerAddress at = *address;
+    auto timed = std::make_unique<TimedSession>(std::move(session), held);
+    const TimedSession *counted = timed.get();
     Db::Connection db = Db::Connection::add(
-        address->text(), std::make_unique<TimedSession>(std::move(session), held),
+        address->text(), std::move(timed),
         [at](Db::Access, QSqlError *why) -> std::unique_ptr<Db::Session> { return Db::ServerSession::open(at, why); });
     appState().ConnectionString = address->text();
     const QList<SaleEntries::Member> members = SaleEntries::sampleMembers(db, counters * saves + counters);
@@ -160,13 +181,16 @@ int run(int argc, char *argv[])
         return 1;
     int failed = 0;
     QList<double> saveMs;
+    QList<quint64> trips;
     for (int k = 0; k < saves; ++k) {
         const SaleEntries::Member &m = members.at(index + k * counters);
         const SaleEntry e = SaleEntries::tenLines(m, products, index * saves + k);
         QElapsedTimer clock;
         clock.start();
+        const quint64 tripsBefore = counted->roundTrips();
         const SaleSaved saved = SaleRecord::save(db, e, QStringLiteral("李娜"), QDateTime::currentDateTime());
         saveMs << clock.nsecsElapsed() / 1e6;
+        trips << counted->roundTrips() - tripsBefore;
         if (saved.outcome != SaleSaved::Outcome::Saved)
             ++failed;
     }
@@ -174,6 +198,8 @@ int run(int argc, char *argv[])
         std::printf("save %.3f\n", ms);
     for (const double ms : std::as_const(held))
         std::printf("held %.3f\n", ms);
+    for (const quint64 n : std::as_const(trips))
+        std::printf("trips %llu\n", static_cast<unsigned long long>(n));
     std::printf("failed %d\n", failed);
     std::fflush(stdout);
     Db::closeAll();
@@ -187,21 +213,44 @@ namespace Sections {
 void counters(Suite &suite)
 {
     Table table(QStringLiteral("Several counters saving at once"),
-                {QStringLiteral("counters"), QStringLiteral("saves"), QStringLiteral("saves per second"),
-                 QStringLiteral("save, median"), QStringLiteral("save, 99th percentile"),
-                 QStringLiteral("turn held, median"), QStringLiteral("turn held, 99th percentile"), QStringLiteral("failed")},
+                {QStringLiteral("counters"), QStringLiteral("path"), QStringLiteral("saves"),
+                 QStringLiteral("saves per second"), QStringLiteral("save, median"), QStringLiteral("save, 99th percentile"),
+                 QStringLiteral("round trips a save"), QStringLiteral("turn held, median"),
+                 QStringLiteral("turn held, 99th percentile"), QStringLiteral("failed"), QStringLiteral("target")},
                 QStringLiteral("Each counter a process of its own on this machine, saving the consumption of 10 lines to "
                                "members of its own, all started together; saves per second over the time from the start to "
-                               "the last save. Milliseconds. *Turn held*: from the shop-wide turn for saves taken to the "
-                               "answer to the save's COMMIT. No target."));
+                               "the last save. Milliseconds. *Path*: straight to the server, or through the benchmark's "
+                               "own forwarder that holds what passes 3 ms each way (a round trip of 6 ms, about a shop's "
+                               "Wi-Fi and more). *Round trips a save*: the median of the exchanges with the server a save "
+                               "waited for. *Turn held*: from the shop-wide turn for saves taken to the answer to the "
+                               "save's COMMIT. On the benchmark's server, which does not wait for the disk at a commit "
+                               "(fsync off): a shop's server with its durable defaults adds its disk's flush to each "
+                               "save. Target through the delay, ten counters: 99th percentile ≤ 300 ms and ≥ 50 saves "
+                               "per second."));
     const int saves = suite.runs <= 1 ? 3 : 100;
-    for (const int counters : {1, 10}) {
-        suite.progress(QStringLiteral("%1 counters saving at once").arg(counters));
-        const Round r = round(suite, appState().ConnectionString, counters, saves);
-        table.add({QString::number(r.counters), QString::number(r.saves),
-                   QString::number(r.wallMs > 0 ? r.saves * 1000.0 / r.wallMs : 0, 'f', 0), ms(percentile(r.saveMs, 0.5)),
-                   ms(percentile(r.saveMs, 0.99)), ms(percentile(r.heldMs, 0.5)), ms(percentile(r.heldMs, 0.99)),
-                   QString::number(r.failed + (r.counters * saves - r.saves))});
+    constexpr int delayMs = 3;
+    const DelayedPath delayed(appState().ConnectionString, delayMs);
+    for (const bool overThePath : {false, true}) {
+        const QString address = overThePath ? delayed.through() : appState().ConnectionString;
+        for (const int counters : {1, 10}) {
+            suite.progress(QStringLiteral("%1 counters saving at once%2")
+                               .arg(counters)
+                               .arg(overThePath ? QStringLiteral(", 3 ms each way") : QString()));
+            Round r;
+            r.counters = counters;
+            if (!address.isEmpty())
+                r = round(suite, address, counters, saves);
+            const double perSecond = r.wallMs > 0 ? r.saves * 1000.0 / r.wallMs : 0;
+            const int failed = r.failed + (r.counters * saves - r.saves);
+            QString target;
+            if (overThePath && counters == 10)
+                target = failed == 0 && percentile(r.saveMs, 0.99) <= 300 && perSecond >= 50 ? QStringLiteral("met")
+                                                                                             : QStringLiteral("**missed**");
+            table.add({QString::number(r.counters), overThePath ? QStringLiteral("+3 ms each way") : QStringLiteral("direct"),
+                       QString::number(r.saves), QString::number(perSecond, 'f', 0), ms(percentile(r.saveMs, 0.5)),
+                       ms(percentile(r.saveMs, 0.99)), QString::number(percentile(r.trips, 0.5), 'f', 0),
+                       ms(percentile(r.heldMs, 0.5)), ms(percentile(r.heldMs, 0.99)), QString::number(failed), target});
+        }
     }
     suite.tables << table;
 }

@@ -128,7 +128,7 @@ int usage()
     std::fprintf(stderr, "usage: clhy_bench [--size full|small] [--runs N] [--data FOLDER] [--only SECTION,...] "
                          "[--server [ADDRESS]] [--tenfold]\n"
                          "sections: lists, searches, writes, growth, analyses, backup, start, calls, memory (on a "
-                         "server: lists, searches, writes, growth, counters, memory)\n");
+                         "server: lists, searches, writes, growth, counters, waits, memory)\n");
     return 2;
 }
 
@@ -144,6 +144,8 @@ int main(int argc, char *argv[])
         return WindowDayProbe::run(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-counter") == 0)
         return CounterProbe::run(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--probe-wait") == 0)
+        return WaitProbe::run(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-callburst") == 0)
         return CallBurstProbe::run(argc, argv);
 
@@ -233,7 +235,8 @@ int main(int argc, char *argv[])
     const QList<Section> sections =
         suite.onServer ? QList<Section>{{"lists", Sections::lists}, {"searches", Sections::searches},
                                         {"writes", Sections::saleSaves}, {"growth", Sections::growth},
-                                        {"counters", Sections::counters}, {"memory", Sections::memory, false}}
+                                        {"counters", Sections::counters}, {"waits", Sections::waits},
+                                        {"memory", Sections::memory, false}}
                        : QList<Section>{
                              {"lists", Sections::lists},       {"searches", Sections::searches},
                              {"writes", Sections::lookupsAndWrites}, {"growth", Sections::growth},

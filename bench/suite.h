@@ -61,6 +61,8 @@ void backup(Suite &suite);
 void start(Suite &suite);
 // Ten counters saving at once on a server, beside one.
 void counters(Suite &suite);
+// The window's thread while a save and a window's opening wait on a dead path.
+void waits(Suite &suite);
 // Thousands of rounds of a save and the consumption list, and the memory they leave.
 void memory(Suite &suite);
 void calls(Suite &suite);
@@ -73,6 +75,13 @@ void calls(Suite &suite);
 namespace CounterProbe {
 int run(int argc, char *argv[]);
 } // namespace CounterProbe
+
+// The probe of waits(), as a process of its own with a window: prints the
+// longest holds of the window's thread (with the window's wait when WAIT is 1).
+//   clhy_bench --probe-wait ADDRESS WAIT
+namespace WaitProbe {
+int run(int argc, char *argv[]);
+} // namespace WaitProbe
 
 // The probes the start-up section runs as fresh processes of this program.
 namespace StartProbe {

@@ -12,17 +12,20 @@
 # --tenfold: those operations measured on a shop ten times as large as well
 # (3,000,000 consumptions, 3.8 GB; generated once, about twenty minutes; on a
 # server its copy takes as long again each run). Never in CI.
+# --durable (with --server): the server with its durable defaults, waiting
+# for the disk at each commit as a shop's server does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCLHY_BUILD_TESTS=ON >/dev/null
 cmake --build build-tests --target clhy_bench
 args=()
 server=no
+durable=
 for a in "$@"; do
-  if [ "$a" = --server ]; then server=yes; else args+=("$a"); fi
+  if [ "$a" = --server ]; then server=yes; elif [ "$a" = --durable ]; then durable=durable; else args+=("$a"); fi
 done
 if [ "$server" = yes ]; then
-  started=$(bash scripts/test-postgres.sh start)
+  started=$(bash scripts/test-postgres.sh start $durable)
   pg_folder=${started%% *}
   trap 'bash scripts/test-postgres.sh stop "$pg_folder"' EXIT
   args+=(--server "${started#* }")

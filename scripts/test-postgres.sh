@@ -3,6 +3,9 @@
 # folder, never on the network.
 #
 #   test-postgres.sh start        starts one; prints "<folder> <address>"
+#   test-postgres.sh start durable  the same with the server's durable defaults
+#                                 (it waits for the disk at each commit, as a
+#                                 shop's server does), for the benchmark's saves
 #   test-postgres.sh stop FOLDER  stops it and removes its folder
 #
 # The server runs as an unprivileged user: the caller itself, or, when the
@@ -54,9 +57,11 @@ local all all scram-sha-256
 EOF
   [ "$(id -u)" -eq 0 ] && chown "$owner" "$folder/pg_hba.conf"
   as_owner cp "$folder/pg_hba.conf" "$folder/data/pg_hba.conf"
-  # Nothing here needs to survive a crash: no waiting for the disk.
+  # Nothing here needs to survive a crash: no waiting for the disk, unless asked.
+  disk="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+  [ "${2:-}" = durable ] && disk=""
   if ! as_owner "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 30 \
-        -o "-k $folder -c listen_addresses= -p 5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" \
+        -o "-k $folder -c listen_addresses= -p 5432 $disk -c max_connections=300" \
         start >/dev/null; then
     cat "$folder/server.log" >&2 || true
     rm -rf "$folder"

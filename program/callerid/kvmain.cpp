@@ -21,6 +21,7 @@
 #include "shared/data/clock.h"
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/serverwait.h"
 #include "shared/data/dbtrouble.h"
 #include "shared/data/drivesettings.h"
 #include "shared/data/notifier.h"
@@ -505,6 +506,8 @@ void KvMain::showDayOffset(int days)
 
 void KvMain::HandleIncomingNumber(const QString &text)
 {
+    if (Db::ServerWait::waiting())
+        return Db::ServerWait::afterWaits(this, [this, text] { HandleIncomingNumber(text); });
     // The log keeps the order the calls came in.
     logModemCalls();
     AppState &state = appState();
@@ -555,6 +558,10 @@ void KvMain::sayCallTrouble(const QString &readError, const Result &logged)
 
 void KvMain::tapiline_InfoCallerID(const QString &cid)
 {
+    // A caller that comes while a statement waits for the server is taken
+    // once it is answered, in the order callers came.
+    if (Db::ServerWait::waiting())
+        return Db::ServerWait::afterWaits(this, [this, cid] { tapiline_InfoCallerID(cid); });
     const QDateTime now = Clock::now();
     QString openError;
     Db::Connection db = Db::inUse(&openError);

@@ -16,6 +16,7 @@
 #include "shared/data/clock.h"
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/serverwait.h"
 #include "shared/data/notifier.h"
 #include "shared/ui/busyindicator.h"
 #include "shared/ui/desktop.h"
@@ -627,6 +628,8 @@ void frmMain::openAnalysis(const QString &command)
 
 void frmMain::remind()
 {
+    if (Db::ServerWait::waiting())
+        return Db::ServerWait::afterWaits(this, [this] { remind(); });
     // The reminder window lists every due reminder itself.
     if (ReminderChecks::firstDue(Db::inUse(), Clock::now(), appState().OperatorName))
         Openers::run(QStringLiteral("sysalert"));

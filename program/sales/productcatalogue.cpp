@@ -212,20 +212,26 @@ Result change(Db::Connection db, qint64 id, const QString &column, const QString
     return Db::run(db, row.updateSql({QStringLiteral("id = ?"), {id}}));
 }
 
+StoredSums::Move stockMove(Db::Connection db, const QString &name, double change)
+{
+    return {productTable(),
+            {{QStringLiteral("kcl"), QStringLiteral("“%1”的库存").arg(name), {QStringLiteral("coalesce(kcl, 0) + ?"), {change}}}},
+            {QStringLiteral("%1 = ?").arg(Dialect::of(db).exact(QStringLiteral("product"))), {name}}};
+}
+
 StoredSums::Moved moveStock(Db::Connection db, const QString &name, double change)
 {
-    const BoundSql named{QStringLiteral("%1 = ?").arg(Dialect::of(db).exact(QStringLiteral("product"))), {name}};
+    return stockMoved(name, StoredSums::move(db, stockMove(db, name, change)));
+}
+
+StoredSums::Moved stockMoved(const QString &name, StoredSums::Moved moved)
+{
     // A line names its product by name only: of two products of that name
     // (kept from before names were unique) it cannot say which one it moves.
-    const auto held = Db::scalar(db, BoundSql{QStringLiteral("select count(*) from product where "), {}} + named);
-    if (!held)
-        return {Result::failed(Reason::readFailed()), {}};
-    if (held->toLongLong() > 1)
-        return {Result::done(), twinsRefusal(name, held->toLongLong())};
-    return StoredSums::move(db, productTable(),
-                            {{QStringLiteral("kcl"), QStringLiteral("“%1”的库存").arg(name),
-                              {QStringLiteral("coalesce(kcl, 0) + ?"), {change}}}},
-                            named);
+    // The caller's transaction takes the move back with the refusal.
+    if (moved.result && moved.refusal.isEmpty() && moved.rows > 1)
+        moved.refusal = twinsRefusal(name, moved.rows);
+    return moved;
 }
 
 QString twinsRefusal(const QString &name, qint64 count)

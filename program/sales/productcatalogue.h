@@ -80,6 +80,10 @@ Result change(Db::Connection db, qint64 id, const QString &column, const QString
 // product's stock and the range) and when several products have the name
 // (twinsRefusal): a line could not say which of them it means.
 StoredSums::Moved moveStock(Db::Connection db, const QString &name, double change);
+// The same move, to be sent with others; stockMoved() then says what it did.
+StoredSums::Move stockMove(Db::Connection db, const QString &name, double change);
+// `moved`, refused (twinsRefusal) when it moved the stock of several products.
+StoredSums::Moved stockMoved(const QString &name, StoredSums::Moved moved);
 // "有 2 个产品都名为“茶杯”，…请先在商品设置中给它们改成不同的名称"
 QString twinsRefusal(const QString &name, qint64 count);
 

@@ -319,23 +319,11 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
         return failed(inserted);
     saved.saleId = inserted.newId;
 
-    for (const SaleLines::Stored &line : SaleLines::stored(entry.lines)) {
-        const Result written = writeLine(db, entry, line, *memberId, key, saved.receipt);
-        if (!written)
-            return failed(written);
-        const StoredSums::Moved stock =
-            ProductCatalogue::moveStock(db, entry.lines.at(line.index).product, -line.quantity.value_or(0));
-        if (!stock.refusal.isEmpty())
-            return refusedWith(stock.refusal);
-        if (!stock.result)
-            return failed(stock.result);
-    }
-
     const MemberBooking booking = memberBooking(entry, PointsRules::read(db));
     const qint64 amount = booking.amount.value_or(0);
     const QString cardKind = dialect.exact(QStringLiteral("HY_KLX"));
-    const StoredSums::Moved member = StoredSums::move(
-        db, table("company"),
+    const StoredSums::Move member{
+        table("company"),
         {
             {QStringLiteral("HY_ZJE"), QStringLiteral("会员总消费"), {QStringLiteral("coalesce(HY_ZJE, 0) + ?"), {amount}}},
             {QStringLiteral("HY_YE"), QStringLiteral("会员余额"),
@@ -347,11 +335,41 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
             {QStringLiteral("HY_JF"), QStringLiteral("会员积分"),
              {QStringLiteral("coalesce(HY_JF, 0) + ? - ?"), {booking.pointsEarned, qint64(booking.pointsUsed)}}},
         },
-        {QStringLiteral("HY_ID = ?"), {*memberId}});
-    if (!member.refusal.isEmpty())
-        return refusedWith(member.refusal);
-    if (!member.result)
-        return failed(member.result);
+        {QStringLiteral("HY_ID = ?"), {*memberId}}};
+
+    // Every line with the stock it takes, and the member's sums, go to the
+    // server together; then each outcome is looked at in turn.
+    const QList<SaleLines::Stored> lines = SaleLines::stored(entry.lines);
+    QList<StoredSums::Move> moves;
+    QList<BoundSql> batch;
+    for (const SaleLines::Stored &line : lines) {
+        batch << lineRow(entry, entry.lines.at(line.index), line.quantity, *memberId, key).insertSql();
+        moves << ProductCatalogue::stockMove(db, entry.lines.at(line.index).product, -line.quantity.value_or(0));
+        batch << StoredSums::statements(moves.constLast()).update;
+    }
+    moves << member;
+    batch << StoredSums::statements(member).update;
+    const QList<Db::Outcome> outcomes = Db::executeTogether(db, batch);
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        // Those after a failure were not run.
+        if (i >= outcomes.size())
+            return failed(Db::writeFailure(db, db.lastError()));
+        const Db::Outcome &outcome = outcomes.at(i);
+        if (!outcome.ok())
+            return failed(Db::writeFailure(db, outcome.error));
+        if (i % 2 == 0 && i < batch.size() - 1) {
+            const SaleLine &line = entry.lines.at(lines.at(i / 2).index);
+            saved.receipt.lines.append({line.product, line.num, line.price, line.points});
+            continue;
+        }
+        StoredSums::Moved moved = StoredSums::moved(db, moves.at(i / 2), outcome);
+        if (i < batch.size() - 1)
+            moved = ProductCatalogue::stockMoved(entry.lines.at(lines.at(i / 2).index).product, moved);
+        if (!moved.refusal.isEmpty())
+            return refusedWith(moved.refusal);
+        if (!moved.result)
+            return failed(moved.result);
+    }
 
     readShop(db, saved.receipt, saved.printFontSize);
     saved.receipt.member = receiptMember(db, *memberId);

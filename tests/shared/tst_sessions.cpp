@@ -1,15 +1,23 @@
+#include "sales/salefixture.h"
+
 #include "shared/data/database.h"
 #include "shared/data/rowreader.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/serveraddress.h"
 #include "shared/data/serversession.h"
+#include "shared/data/serverwait.h"
+#include "shared/ui/windowwait.h"
 
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
 
 #include <QDate>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <libpq-fe.h>
 
@@ -42,6 +50,58 @@ struct OtherCounter
             PQclear(r);
     }
     pg_conn *connection;
+};
+
+// A window that counts how often it was painted.
+class Painted final : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+// The test server behind a forwarder whose path a test holds: nothing passes
+// either way, as on a dead path, until it is released.
+class HeldPath
+{
+public:
+    explicit HeldPath(const QString &address)
+    {
+        auto a = ServerAddress::parse(address);
+        forwarder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        forwarder.start(QStringLiteral(TCP_TO_UNIX), {QStringLiteral("127.0.0.1"), QStringLiteral("0"),
+                                                      a->host + QStringLiteral("/.s.PGSQL.") + QString::number(a->port)});
+        const QList<QByteArray> said = says().split(' ');
+        if (said.size() == 2 && said.at(0) == "listening") {
+            a->host = QStringLiteral("127.0.0.1");
+            a->port = said.at(1).toInt();
+            through = a->text();
+        }
+    }
+    ~HeldPath()
+    {
+        forwarder.kill();
+        forwarder.waitForFinished();
+    }
+    // "hold" or "release"; whether the forwarder did it.
+    bool command(const QByteArray &what)
+    {
+        forwarder.write(what + '\n');
+        return says() == (what == "hold" ? "held" : "released");
+    }
+
+    QString through; // the server's address over the path; empty when it could not start
+
+private:
+    QByteArray says()
+    {
+        while (!forwarder.canReadLine() && forwarder.waitForReadyRead(10000)) {
+        }
+        return forwarder.readLine().trimmed();
+    }
+    QProcess forwarder;
 };
 
 } // namespace
@@ -522,6 +582,123 @@ private slots:
         const auto after = Db::scalar(db, {QStringLiteral("select count(*) from kinds"), {}});
         QVERIFY2(after, qPrintable(db.lastError().text()));
         QCOMPARE(after->toLongLong(), 1);
+    }
+
+    // While a statement, or the opening of a session, waits on a path that
+    // answers nothing, the window thread goes on: windows paint, timers run.
+    // What a timer needs from the database meanwhile takes its turn after
+    // the wait; a statement that would enter the session in flight is
+    // refused at once, and the one waiting gets its own answer.
+    void serverWaitLeavesTheWindowPainting_data()
+    {
+        QTest::addColumn<bool>("opening");
+        QTest::newRow("a statement") << false;
+        QTest::newRow("a session opened") << true;
+    }
+    void serverWaitLeavesTheWindowPainting()
+    {
+        QFETCH(bool, opening);
+        HeldPath path(db.location());
+        QVERIFY(!path.through.isEmpty());
+        const auto address = ServerAddress::parse(path.through);
+        QSqlError error;
+        const auto openOver = [&] { return Db::Connection::aside(Db::ServerSession::open(*address, &error)); };
+        Db::Connection over = opening ? Db::Connection() : openOver();
+        QVERIFY2(opening || over.isOpen(), qPrintable(error.text()));
+
+        WindowWait::install();
+        const auto uninstall = qScopeGuard([] { Db::ServerWait::install(nullptr); });
+        Painted window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        int ticks = 0;
+        int paintsBefore = window.paints;
+        bool released = false;
+        bool turnTakenInTheWait = false;
+        std::optional<QVariant> turnRead;
+        std::optional<QVariant> entered;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (released)
+                return;
+            ++ticks;
+            window.update();
+            if (ticks == 1) {
+                paintsBefore = window.paints;
+                Db::ServerWait::afterWaits(&window, [&] {
+                    turnTakenInTheWait = !released;
+                    turnRead = Db::scalar(db, {QStringLiteral("select 7"), {}});
+                });
+                if (over.isValid())
+                    entered = Db::scalar(over, {QStringLiteral("select 1"), {}});
+            }
+            if (ticks >= 10 && window.paints >= paintsBefore + 3) {
+                released = true;
+                QVERIFY(path.command("release"));
+            }
+        });
+        QVERIFY(path.command("hold"));
+        timer.start(20);
+
+        if (opening)
+            over = openOver();
+        QVERIFY2(over.isOpen(), qPrintable(error.text()));
+        QCOMPARE(Db::scalar(over, {QStringLiteral("select 42"), {}}).value_or(0).toInt(), 42);
+        QVERIFY(released);
+        QVERIFY(!entered);
+        QVERIFY(over.isOpen());
+
+        QVERIFY(ticks >= 10);
+        QVERIFY(window.paints >= paintsBefore + 3);
+        QTRY_VERIFY(turnRead.has_value());
+        QVERIFY(!turnTakenInTheWait);
+        QCOMPARE(turnRead->toInt(), 7);
+    }
+
+    // A sale's save waits for the server the same few times whatever its
+    // lines: its statements go out together, and the network's delay counts
+    // once for them rather than once for each.
+    void serverSaleSaveRoundTrips_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line") << 1;
+        QTest::newRow("ten lines") << 10;
+    }
+    void serverSaleSaveRoundTrips()
+    {
+        // Every exchange a save of a consumption waits for, from its
+        // transaction's beginning to its commit's answer.
+        constexpr quint64 roundTripsASave = 13;
+        QFETCH(int, lines);
+        const QString address = TestServer::newShippedDatabase();
+        QVERIFY(!address.isEmpty());
+        Db::close(address);
+        const auto at = ServerAddress::parse(address);
+        QSqlError error;
+        std::unique_ptr<Db::ServerSession> session = Db::ServerSession::open(*at, &error);
+        QVERIFY2(session, qPrintable(error.text()));
+        const Db::ServerSession *counted = session.get();
+        const Db::Connection shop = Db::Connection::add(
+            address, std::move(session),
+            [at](Db::Access, QSqlError *why) -> std::unique_ptr<Db::Session> { return Db::ServerSession::open(*at, why); });
+        SaleFixture::shop(shop);
+        QVERIFY(Db::run(shop, {QStringLiteral("update product set kcl = 1000"), {}}));
+        const qint64 member = SaleFixture::addMember(shop, QStringLiteral("储值卡"), 1000);
+        SaleEntry entry = SaleFixture::threeCoffees(member);
+        entry.lines = QList<SaleLine>(lines, entry.lines.constFirst()) << SaleLine{};
+        const QDateTime now(QDate(2026, 5, 31), QTime(9, 7, 2));
+
+        // The first save prepares the statements the counter then keeps.
+        QCOMPARE(SaleRecord::save(shop, entry, QStringLiteral("anna"), now).outcome, SaleSaved::Outcome::Saved);
+        const quint64 before = counted->roundTrips();
+        const SaleSaved saved = SaleRecord::save(shop, entry, QStringLiteral("anna"), now);
+        const quint64 trips = counted->roundTrips() - before;
+        QCOMPARE(saved.outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(SaleFixture::value(shop, QStringLiteral("select count(*) from SalesMX")).toInt(), 2 * lines);
+        QCOMPARE(SaleFixture::value(shop, QStringLiteral("select kcl from product")).toInt(), 1000 - 2 * 3 * lines);
+        QVERIFY2(trips <= roundTripsASave, qPrintable(QString::number(trips)));
+        Db::close(address);
     }
 };
 

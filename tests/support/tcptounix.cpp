@@ -10,6 +10,10 @@
 //   cut    the link <link> goes down (a cable pulled): nothing more passes
 //          either way, and the program hears nothing at all.
 // It answers "armed" and, when the path has failed, "dropped" or "cut".
+// "hold" stops everything either way, as a path that died, until "release"
+// (or a minute, so that a test waiting on it ends) passes on what came
+// meanwhile; it answers "held" and "released". A port
+// of 0 listens on a free one, said after "listening".
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QLocalSocket>
@@ -17,6 +21,7 @@
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 
 #include <cstdio>
@@ -28,6 +33,7 @@ enum class Failure { None, Drop, Cut };
 
 Failure armed = Failure::None;
 QString linkName;
+bool held = false;
 
 void say(const char *what)
 {
@@ -94,40 +100,76 @@ private:
     bool m_commit = false;  // a COMMIT parsed, its Sync not yet come
 };
 
+struct Path
+{
+    QTcpSocket *outside;
+    QLocalSocket *inside;
+    ProgramMessages *messages;
+};
+QList<Path> paths;
+
+// What the program sent, on to the server.
+void toServer(const Path &path)
+{
+    QTcpSocket *outside = path.outside;
+    QLocalSocket *inside = path.inside;
+    if (held)
+        return;
+    const QByteArray bytes = outside->readAll();
+    if (outside->property("failed").toBool())
+        return;
+    const qsizetype commitEnd = path.messages->take(bytes);
+    if (commitEnd < 0) {
+        inside->write(bytes);
+        return;
+    }
+    // The COMMIT reaches the server whole; nothing after it does, and
+    // nothing of the server's comes back.
+    inside->write(bytes.left(commitEnd));
+    if (!inside->flush() || inside->bytesToWrite() > 0)
+        inside->waitForBytesWritten(2000);
+    outside->setProperty("failed", true);
+    const Failure failure = armed;
+    armed = Failure::None;
+    if (failure == Failure::Drop) {
+        outside->abort();
+        say("dropped");
+    } else {
+        QProcess::execute(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), linkName, QStringLiteral("down")});
+        say("cut");
+    }
+}
+
+// What the server answered, back to the program.
+void toProgram(const Path &path)
+{
+    if (held)
+        return;
+    const QByteArray bytes = path.inside->readAll();
+    if (!path.outside->property("failed").toBool())
+        path.outside->write(bytes);
+}
+
+void release()
+{
+    held = false;
+    for (const Path &path : QList<Path>(paths)) {
+        toServer(path);
+        toProgram(path);
+    }
+    say("released");
+}
+
 void forward(QTcpSocket *outside, QLocalSocket *inside)
 {
-    auto *messages = new ProgramMessages;
-    QObject::connect(outside, &QObject::destroyed, [messages] { delete messages; });
-    QObject::connect(outside, &QTcpSocket::readyRead, inside, [outside, inside, messages] {
-        const QByteArray bytes = outside->readAll();
-        if (outside->property("failed").toBool())
-            return;
-        const qsizetype commitEnd = messages->take(bytes);
-        if (commitEnd < 0) {
-            inside->write(bytes);
-            return;
-        }
-        // The COMMIT reaches the server whole; nothing after it does, and
-        // nothing of the server's comes back.
-        inside->write(bytes.left(commitEnd));
-        if (!inside->flush() || inside->bytesToWrite() > 0)
-            inside->waitForBytesWritten(2000);
-        outside->setProperty("failed", true);
-        const Failure failure = armed;
-        armed = Failure::None;
-        if (failure == Failure::Drop) {
-            outside->abort();
-            say("dropped");
-        } else {
-            QProcess::execute(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), linkName, QStringLiteral("down")});
-            say("cut");
-        }
+    const Path path{outside, inside, new ProgramMessages};
+    paths.append(path);
+    QObject::connect(outside, &QObject::destroyed, [path] {
+        paths.removeIf([&](const Path &p) { return p.outside == path.outside; });
+        delete path.messages;
     });
-    QObject::connect(inside, &QLocalSocket::readyRead, outside, [outside, inside] {
-        const QByteArray bytes = inside->readAll();
-        if (!outside->property("failed").toBool())
-            outside->write(bytes);
-    });
+    QObject::connect(outside, &QTcpSocket::readyRead, inside, [path] { toServer(path); });
+    QObject::connect(inside, &QLocalSocket::readyRead, outside, [path] { toProgram(path); });
     QObject::connect(outside, &QTcpSocket::disconnected, outside, &QObject::deleteLater);
     QObject::connect(inside, &QLocalSocket::disconnected, outside, [outside] {
         if (!outside->property("failed").toBool())
@@ -171,8 +213,20 @@ int main(int argc, char *argv[])
         if (command == "drop" || (command == "cut" && !linkName.isEmpty())) {
             armed = command == "drop" ? Failure::Drop : Failure::Cut;
             say("armed");
+        } else if (command == "hold") {
+            held = true;
+            say("held");
+            QTimer::singleShot(60000, &app, [] {
+                if (held)
+                    release();
+            });
+        } else if (command == "release") {
+            release();
         }
     });
-    say("listening");
+    if (args.at(2).toUInt() == 0)
+        say(qPrintable(QStringLiteral("listening %1").arg(server.serverPort())));
+    else
+        say("listening");
     return app.exec();
 }

@@ -350,6 +350,28 @@ Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink)
     return out;
 }
 
+QList<Outcome> executeTogether(const Connection &db, const QList<BoundSql> &statements)
+{
+    QList<Outcome> out;
+    if (!db.m_slot || !db.m_slot->pinned) {
+        // Outside a transaction each is on its own.
+        for (const BoundSql &sql : statements) {
+            out << execute(db, sql);
+            if (!out.back().ok())
+                break;
+        }
+        return out;
+    }
+    Slot &slot = *db.m_slot;
+    out = slot.pinned->runTogether(statements);
+    for (const Outcome &o : std::as_const(out))
+        slot.wrote = slot.wrote || o.wrote;
+    slot.lastError = out.isEmpty() ? QSqlError() : out.back().error;
+    if (!out.isEmpty() && !out.back().ok())
+        noteFailure(slot, out.back().error);
+    return out;
+}
+
 Session *Connection::session() const
 {
     if (!isValid())
@@ -572,13 +594,14 @@ bool Transaction::begin(Lock lock)
         if (ready || !m_session->isLost())
             slot.keys = ready ? Slot::Keys::Ready : Slot::Keys::Missing;
     }
-    const QStringList steps = Dialect::of(slot.engine).beginSql(lock == Lock::Immediate);
-    Outcome out = m_session->run({steps.constFirst(), {}});
-    for (qsizetype i = 1; out.ok() && i < steps.size(); ++i) {
-        out = m_session->run({steps.at(i), {}});
-        if (!out.ok() && !m_session->isLost())
-            m_session->run({QStringLiteral("ROLLBACK"), {}});
-    }
+    // Its steps go out together.
+    QList<BoundSql> steps;
+    for (const QString &step : Dialect::of(slot.engine).beginSql(lock == Lock::Immediate))
+        steps << BoundSql{step, {}};
+    const QList<Outcome> outs = m_session->runTogether(steps);
+    Outcome out = outs.isEmpty() ? Outcome() : outs.constLast();
+    if (outs.size() > 1 && !out.ok() && !m_session->isLost())
+        m_session->run({QStringLiteral("ROLLBACK"), {}});
     if (!out.ok()) {
         m_error = out.error;
         noteFailure(slot, m_error);

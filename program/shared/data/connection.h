@@ -101,6 +101,7 @@ private:
 
     friend class Transaction;
     friend Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink);
+    friend QList<Outcome> executeTogether(const Connection &db, const QList<BoundSql> &statements);
     friend struct Attempt attempt(const Connection &db);
     friend void close(const QString &path);
     friend void closeAll();
@@ -108,6 +109,11 @@ private:
 
 // Runs one statement on the connection's session; its rows go to `sink`.
 Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink = nullptr);
+
+// Runs `statements` in order on the connection's session, up to the first
+// that fails: the outcomes of those run, that one last. Inside a
+// transaction on a server they go out together, one round trip for all.
+QList<Outcome> executeTogether(const Connection &db, const QList<BoundSql> &statements);
 
 // A statement's rows, every one read at once, then stepped through.
 class Query

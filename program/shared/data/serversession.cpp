@@ -2,12 +2,15 @@
 
 #include "boundvalue.h"
 #include "folders.h"
+#include "serverwait.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QLocale>
+#include <QScopedValueRollback>
 
 #include <libpq-fe.h>
 
@@ -56,8 +59,9 @@ Read readAs(Oid type)
 // parameter's type, no value as null.
 struct Parameters
 {
-    explicit Parameters(const QVariantList &list)
-        : bound(size_t(list.size()))
+    explicit Parameters(const QVariantList &given)
+        : list(given)
+        , bound(size_t(list.size()))
         , values(size_t(list.size()), nullptr)
         , lengths(size_t(list.size()), 0)
         , formats(size_t(list.size()), 0)
@@ -81,7 +85,20 @@ struct Parameters
         }
     }
     int count() const { return int(bound.size()); }
+    // Why the values cannot go to the server; invalid when they can.
+    QSqlError refusal() const
+    {
+        for (size_t i = 0; i < bound.size(); ++i) {
+            if (const QSqlError refused = refusedValue(list.at(qsizetype(i)), int(i) + 1); refused.isValid())
+                return refused;
+        }
+        if (nulAt > 0)
+            return QSqlError(QString(), QStringLiteral("value %1 holds a NUL character, which the server cannot store").arg(nulAt),
+                             QSqlError::StatementError, QStringLiteral("22021"));
+        return {};
+    }
 
+    QVariantList list;
     std::vector<BoundValue> bound;
     std::vector<const char *> values;
     std::vector<int> lengths;
@@ -269,11 +286,41 @@ QString ignoredPasswordFile()
 
 } // namespace
 
+namespace {
+
+// Connects without holding the thread: libpq's own time-out for it holds
+// for a blocking connect only, so the same time is kept here.
+PGconn *connected(const QByteArray &conninfo, int seconds, bool *timedOut)
+{
+    PGconn *connection = PQconnectStart(conninfo.constData());
+    if (!connection || PQstatus(connection) == CONNECTION_BAD)
+        return connection;
+    const QDeadlineTimer deadline(seconds * 1000);
+    PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
+    while (polled != PGRES_POLLING_OK && polled != PGRES_POLLING_FAILED) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0 || !ServerWait::until(PQsocket(connection), polled == PGRES_POLLING_WRITING, int(left))) {
+            PQfinish(connection);
+            *timedOut = true;
+            return nullptr;
+        }
+        polled = PQconnectPoll(connection);
+    }
+    return connection;
+}
+
+} // namespace
+
 std::unique_ptr<ServerSession> ServerSession::open(const ServerAddress &address, QSqlError *error)
 {
-    PGconn *connection = PQconnectdb(conninfo(address).toUtf8().constData());
-    if (!connection || PQstatus(connection) != CONNECTION_OK) {
-        QString text = connection ? said(PQerrorMessage(connection)) : QStringLiteral("out of memory");
+    bool timedOut = false;
+    PGconn *connection = connected(conninfo(address).toUtf8(), connectSeconds, &timedOut);
+    // Statements are sent without waiting for the socket, and their answers waited for by ServerWait.
+    if (!connection || PQstatus(connection) != CONNECTION_OK || PQsetnonblocking(connection, 1) != 0) {
+        // A connection that took too long is said in libpq's words for it.
+        QString text = connection ? said(PQerrorMessage(connection))
+                       : timedOut ? QStringLiteral("timeout expired")
+                                  : QStringLiteral("out of memory");
         if (text.contains(QLatin1String("no password supplied"))) {
             if (const QString ignored = ignoredPasswordFile(); !ignored.isEmpty())
                 text += QLatin1Char(' ') + ignored;
@@ -316,18 +363,18 @@ Outcome ServerSession::run(const BoundSql &sql, RowSink *sink)
         out.error = lostError(m_lostText);
         return out;
     }
-    for (int i = 0; i < sql.values.size(); ++i) {
-        if (const QSqlError refused = refusedValue(sql.values.at(i), i + 1); refused.isValid()) {
-            out.error = refused;
-            return out;
-        }
-    }
-    const Parameters parameters(sql.values);
-    if (parameters.nulAt > 0) {
-        out.error = QSqlError(QString(), QStringLiteral("value %1 holds a NUL character, which the server cannot store").arg(parameters.nulAt),
-                              QSqlError::StatementError, QStringLiteral("22021"));
+    if (m_inFlight) {
+        // Only what the event loop runs while this session waits could come
+        // here, and that waits its turn (ServerWait::afterWaits): never a
+        // second statement into the one in flight.
+        out.error = QSqlError(QString(), QStringLiteral("another statement on this connection is waiting for the server's answer"),
+                              QSqlError::StatementError);
         return out;
     }
+    const QScopedValueRollback<bool> inFlight(m_inFlight, true);
+    const Parameters parameters(sql.values);
+    if (out.error = parameters.refusal(); out.error.isValid())
+        return out;
     // The parameters' types are the server's to infer from the statement.
     bool wasPrepared = false;
     const auto send = [&] {
@@ -335,11 +382,11 @@ Outcome ServerSession::run(const BoundSql &sql, RowSink *sink)
         const std::optional<QByteArray> name = prepared(sql.sql, parameters.count(), &result);
         wasPrepared = name && !name->isEmpty();
         if (wasPrepared)
-            result = PQexecPrepared(m_connection, name->constData(), parameters.count(), parameters.values.data(),
-                                    parameters.lengths.data(), parameters.formats.data(), 0);
+            result = answer(PQsendQueryPrepared(m_connection, name->constData(), parameters.count(), parameters.values.data(),
+                                                parameters.lengths.data(), parameters.formats.data(), 0));
         else if (name)
-            result = PQexecParams(m_connection, numbered(sql.sql).toUtf8().constData(), parameters.count(), nullptr,
-                                  parameters.values.data(), parameters.lengths.data(), parameters.formats.data(), 0);
+            result = answer(PQsendQueryParams(m_connection, numbered(sql.sql).toUtf8().constData(), parameters.count(), nullptr,
+                                              parameters.values.data(), parameters.lengths.data(), parameters.formats.data(), 0));
         return result;
     };
     PGresult *result = send();
@@ -352,6 +399,12 @@ Outcome ServerSession::run(const BoundSql &sql, RowSink *sink)
             result = send();
         }
     }
+    return outcomeOf(result, sink);
+}
+
+Outcome ServerSession::outcomeOf(PGresult *result, RowSink *sink)
+{
+    Outcome out;
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         QString text = said(result ? PQresultErrorMessage(result) : PQerrorMessage(m_connection));
@@ -403,11 +456,11 @@ std::optional<QByteArray> ServerSession::prepared(const QString &sql, int parame
     if (const auto found = m_prepared.constFind(sql); found != m_prepared.constEnd())
         return *found;
     if (m_prepared.size() >= preparedKept) {
-        PQclear(PQexec(m_connection, "DEALLOCATE ALL"));
+        PQclear(answer(PQsendQuery(m_connection, "DEALLOCATE ALL")));
         m_prepared.clear();
     }
     const QByteArray name = "clhy_" + QByteArray::number(++m_preparedMade);
-    PGresult *made = PQprepare(m_connection, name.constData(), numbered(sql).toUtf8().constData(), parameters, nullptr);
+    PGresult *made = answer(PQsendPrepare(m_connection, name.constData(), numbered(sql).toUtf8().constData(), parameters, nullptr));
     if (PQresultStatus(made) != PGRES_COMMAND_OK) {
         // The statement's own failure, as running it would have said.
         *failed = made;
@@ -416,6 +469,126 @@ std::optional<QByteArray> ServerSession::prepared(const QString &sql, int parame
     PQclear(made);
     m_prepared.insert(sql, name);
     return name;
+}
+
+QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements)
+{
+    // One at a time when there is nothing to gain, or something to say first.
+    std::vector<Parameters> parameters;
+    parameters.reserve(size_t(statements.size()));
+    for (const BoundSql &sql : statements) {
+        parameters.emplace_back(sql.values);
+        if (parameters.back().refusal().isValid())
+            return Session::runTogether(statements);
+    }
+    // Inside a transaction, or beginning one: outside, the pipeline would
+    // make them one transaction of their own.
+    const bool inTransaction = PQtransactionStatus(m_connection) == PQTRANS_INTRANS
+                               || statements.value(0).sql.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0;
+    if (statements.size() < 2 || m_lost || m_inFlight || !inTransaction || PQpipelineStatus(m_connection) != PQ_PIPELINE_OFF
+        || !PQenterPipelineMode(m_connection))
+        return Session::runTogether(statements);
+    const QScopedValueRollback<bool> inFlight(m_inFlight, true);
+    // Sent together, each prepared one by its name; then one wait for every
+    // answer. The server runs them in order; after one fails it runs none.
+    bool sent = true;
+    for (qsizetype i = 0; sent && i < statements.size(); ++i) {
+        const Parameters &p = parameters[size_t(i)];
+        const auto name = m_prepared.constFind(statements.at(i).sql);
+        sent = name != m_prepared.constEnd()
+                   ? PQsendQueryPrepared(m_connection, name->constData(), p.count(), p.values.data(), p.lengths.data(),
+                                         p.formats.data(), 0)
+                   : PQsendQueryParams(m_connection, numbered(statements.at(i).sql).toUtf8().constData(), p.count(), nullptr,
+                                       p.values.data(), p.lengths.data(), p.formats.data(), 0);
+    }
+    sent = sent && PQpipelineSync(m_connection) && flushed();
+    ++m_roundTrips;
+    if (!sent) {
+        // Nothing to wait for on a connection that could not take them.
+        Outcome failed;
+        failed.error = lose(said(PQerrorMessage(m_connection)));
+        return {failed};
+    }
+    QList<Outcome> out;
+    bool stopped = false;
+    for (qsizetype i = 0; i < statements.size() && !stopped; ++i) {
+        PGresult *result = waited() ? PQgetResult(m_connection) : nullptr;
+        if (PQresultStatus(result) == PGRES_PIPELINE_ABORTED || !result) {
+            PQclear(result);
+            break;
+        }
+        if (refusedForItsPreparedState(result))
+            m_prepared.remove(statements.at(i).sql);
+        out << outcomeOf(result, nullptr);
+        // Each statement's results end with none.
+        stopped = !out.back().ok() || !waited();
+        while (!stopped && (result = PQgetResult(m_connection)) != nullptr)
+            PQclear(result);
+    }
+    // The rest, up to the end of the pipeline.
+    while (!m_lost && PQstatus(m_connection) == CONNECTION_OK && waited()) {
+        PGresult *result = PQgetResult(m_connection);
+        const bool synced = PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+        PQclear(result);
+        if (synced)
+            break;
+    }
+    if (PQstatus(m_connection) != CONNECTION_OK || !PQexitPipelineMode(m_connection)) {
+        const QSqlError lost = lose(said(PQerrorMessage(m_connection)));
+        if (out.isEmpty() || out.back().ok()) {
+            out << Outcome();
+            out.back().error = lost;
+        }
+    } else if (out.isEmpty() || (out.back().ok() && out.size() < statements.size())) {
+        out << Outcome();
+        out.back().error = QSqlError(QString(), said(PQerrorMessage(m_connection)), QSqlError::StatementError);
+    }
+    return out;
+}
+
+bool ServerSession::flushed()
+{
+    int flushed = 0;
+    while ((flushed = PQflush(m_connection)) == 1) {
+        ServerWait::until(m_socket.load(), true);
+        if (!PQconsumeInput(m_connection))
+            return false;
+    }
+    return flushed == 0;
+}
+
+bool ServerSession::waited()
+{
+    while (PQisBusy(m_connection)) {
+        ServerWait::until(m_socket.load(), false);
+        if (!PQconsumeInput(m_connection))
+            return false;
+    }
+    return true;
+}
+
+PGresult *ServerSession::answer(int sent)
+{
+    // What libpq's blocking calls do, with the waits on the socket left to
+    // ServerWait so that a window thread goes on painting meanwhile. A dead
+    // path ends the wait as it ended libpq's: the socket fails.
+    if (sent) {
+        ++m_roundTrips;
+        if (flushed())
+            waited();
+    }
+    // The first failure, else the last result, as PQexec() gives them.
+    PGresult *kept = nullptr;
+    while (PGresult *result = PQgetResult(m_connection)) {
+        const ExecStatusType status = PQresultStatus(kept);
+        if (kept && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            PQclear(result);
+            continue;
+        }
+        PQclear(kept);
+        kept = result;
+    }
+    return kept;
 }
 
 bool ServerSession::stillThere()

@@ -16,7 +16,8 @@ struct pg_result;
 namespace Db {
 
 // A session with a PostgreSQL server through libpq. A statement is bound and
-// run in one round trip and its rows come in one result; one with values is
+// run in one round trip and its rows come in one result, waited for through
+// ServerWait (a window thread keeps painting); one with values is
 // parsed and planned once a session (a prepared statement), since a
 // counter runs the same statements again and again.
 //
@@ -55,6 +56,9 @@ public:
     QString where() const override { return m_where; }
     QString name() const override { return m_name; }
     Outcome run(const BoundSql &sql, RowSink *sink = nullptr) override;
+    // Inside a transaction, in libpq's pipeline: one round trip for all.
+    QList<Outcome> runTogether(const QList<BoundSql> &statements) override;
+    quint64 roundTrips() const override { return m_roundTrips; }
     bool isLost() const override { return m_lost; }
     bool stillThere() override;
     void interrupt() override;
@@ -64,6 +68,15 @@ public:
 private:
     ServerSession(pg_conn *connection, QString where, QString name);
     QSqlError lose(const QString &text);
+    // The answer to what a PQsend…() call (its return value `sent`) sent:
+    // the first failure, else the last result; null when nothing was sent.
+    pg_result *answer(int sent);
+    // What was sent, out to the server; false when the connection failed.
+    bool flushed();
+    // Until the next result is in; false when the connection failed.
+    bool waited();
+    // A statement's result (cleared here) as its outcome; its rows to `sink`.
+    Outcome outcomeOf(pg_result *result, RowSink *sink);
     // The name the statement is prepared under in this session, prepared
     // now when it is not yet; empty for a statement run without; nothing
     // when it cannot be prepared, with the failure in `failed`.
@@ -76,6 +89,8 @@ private:
     QString m_name;
     std::atomic<int> m_socket;
     bool m_lost = false;
+    bool m_inFlight = false; // a statement waits for its answer
+    quint64 m_roundTrips = 0;
     QString m_lostText;
     QHash<QString, QByteArray> m_prepared; // statement as the program writes it → name
     quint64 m_preparedMade = 0;

@@ -4,6 +4,17 @@
 
 namespace Db {
 
+QList<Outcome> Session::runTogether(const QList<BoundSql> &statements)
+{
+    QList<Outcome> out;
+    for (const BoundSql &sql : statements) {
+        out << run(sql);
+        if (!out.back().ok())
+            break;
+    }
+    return out;
+}
+
 QSqlError lostError(const QString &text)
 {
     // SQLSTATE 08006: connection failure.

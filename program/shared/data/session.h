@@ -53,6 +53,12 @@ public:
 
     // Runs one statement with its values; its rows go to `sink`, when given.
     virtual Outcome run(const BoundSql &sql, RowSink *sink = nullptr) = 0;
+    // Runs `statements` in order, sent together where the engine can (one
+    // round trip to a server for all), up to the first that fails: the
+    // outcomes of those run, that one last.
+    virtual QList<Outcome> runTogether(const QList<BoundSql> &statements);
+    // Round trips to the server so far; none for a file.
+    virtual quint64 roundTrips() const { return 0; }
 
     // Whether the session is gone: the server ended it or the network path
     // to it failed. A lost session never comes back; every statement on it

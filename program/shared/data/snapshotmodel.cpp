@@ -4,6 +4,7 @@
 #include "dbtrouble.h"
 #include "result.h"
 #include "rowreader.h"
+#include "serverwait.h"
 
 #include <QHash>
 #include <QMetaObject>
@@ -335,9 +336,28 @@ bool SnapshotModel::canFetchMore(const QModelIndex &parent) const
     return !parent.isValid() && !m_complete && m_restAt < 0 && !m_failed && m_db.isValid();
 }
 
+bool SnapshotModel::readsWait(bool fetch) const
+{
+    if (!Db::ServerWait::waiting())
+        return false;
+    m_fetchWaiting = m_fetchWaiting || fetch;
+    if (!m_readsWaiting) {
+        m_readsWaiting = true;
+        auto *self = const_cast<SnapshotModel *>(this);
+        Db::ServerWait::afterWaits(self, [self] {
+            self->m_readsWaiting = false;
+            if (std::exchange(self->m_fetchWaiting, false))
+                self->fetchMore({});
+            if (!self->m_keys.empty())
+                emit self->dataChanged(self->index(0, 0), self->index(self->rowCount() - 1, self->columnCount() - 1));
+        });
+    }
+    return true;
+}
+
 void SnapshotModel::fetchMore(const QModelIndex &parent)
 {
-    if (!canFetchMore(parent))
+    if (!canFetchMore(parent) || readsWait(true))
         return;
     const Db::Connection &db = m_db;
     Page rows;
@@ -428,7 +448,7 @@ SnapshotModel::Page *SnapshotModel::page(int number) const
         m_last = &found.value();
         return m_last;
     }
-    if (!m_db.isValid() || m_failed)
+    if (!m_db.isValid() || m_failed || readsWait(false))
         return nullptr;
     const size_t first = size_t(number) * pageSize;
     const size_t last = qMin(first + pageSize, m_keys.size());

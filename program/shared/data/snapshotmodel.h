@@ -109,6 +109,9 @@ private:
     bool readRows(const Db::Connection &db, const BoundSql &sql, int columns, int count,
                   const QHash<qint64, int> *placeOf, Page &rows, std::vector<qint64> *keys, QString *error) const;
     Page *page(int number) const;
+    // Whether reads wait now: this thread waits for a server's answer. The
+    // rows asked for meanwhile show empty, and come once it is in.
+    bool readsWait(bool fetch) const;
     Page *keep(int number, Page &&rows) const;
     QVariant stored(const Page &page, int row, int column) const;
     void reset(Db::Connection db, const ListQuery &query, QStringList headers, std::vector<qint64> keys, bool complete);
@@ -142,4 +145,6 @@ private:
     // The page asked for last: a view asks for the cells of one page in a row.
     mutable int m_lastNumber = -1;
     mutable Page *m_last = nullptr;
+    mutable bool m_readsWaiting = false;
+    mutable bool m_fetchWaiting = false;
 };

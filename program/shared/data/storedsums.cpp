@@ -52,27 +52,35 @@ Statements statements(const TableDef &table, const QList<Change> &changes, const
 
 Moved move(Db::Connection db, const TableDef &table, const QList<Change> &changes, const BoundSql &where)
 {
-    Moved out;
-    const Statements sql = statements(table, changes, where);
+    return move(db, Move{table, changes, where});
+}
+
+Moved move(Db::Connection db, const Move &move)
+{
     // One statement when every sum stays in range, as nearly always.
-    Db::Query write(db);
-    if (!write.exec(sql.update)) {
-        out.result = Db::writeFailure(write);
+    return moved(db, move, Db::execute(db, statements(move).update));
+}
+
+Moved moved(Db::Connection db, const Move &move, const Db::Outcome &outcome)
+{
+    Moved out;
+    if (!outcome.ok()) {
+        out.result = Db::writeFailure(db, outcome.error);
         return out;
     }
-    out.rows = write.numRowsAffected();
+    out.rows = outcome.changes;
     if (out.rows > 0)
         return out;
     // Nothing moved: no row is selected, or a sum would leave its range.
     Db::Query q(db);
-    if (!q.exec(sql.check) || !q.next()) {
+    if (!q.exec(statements(move).check) || !q.next()) {
         out.result = Result::failed(Reason::readFailed(), DbTrouble::said(q.lastError()));
         return out;
     }
-    for (int i = 0; i < changes.size(); ++i) {
+    for (int i = 0; i < move.changes.size(); ++i) {
         if (q.value(i + 1).toLongLong() > 0) {
-            const NumberRange range = NumberRange::ofColumn(table, changes.at(i).column).value_or(NumberRange());
-            out.refusal = range.refusal(changes.at(i).name);
+            const NumberRange range = NumberRange::ofColumn(move.table, move.changes.at(i).column).value_or(NumberRange());
+            out.refusal = range.refusal(move.changes.at(i).name);
             return out;
         }
     }

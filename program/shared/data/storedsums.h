@@ -38,6 +38,19 @@ struct Moved
 // save's transaction, which rolls back on a refusal.
 Moved move(Db::Connection db, const TableDef &table, const QList<Change> &changes, const BoundSql &where);
 
+// One move, to be sent with a save's other statements: its update
+// (statements()), then what it did found by moved().
+struct Move
+{
+    TableDef table;
+    QList<Change> changes;
+    BoundSql where;
+};
+Moved move(Db::Connection db, const Move &move);
+// What the update of `move` did, given its `outcome`; when it moved
+// nothing, why is read on `db`.
+Moved moved(Db::Connection db, const Move &move, const Db::Outcome &outcome);
+
 // The statements of move(): the update, which moves every selected row or
 // none (when any would leave a range); and, run when it moved none, the
 // count of the selected rows with, for each change, the rows it would take
@@ -48,5 +61,9 @@ struct Statements
     BoundSql update;
 };
 Statements statements(const TableDef &table, const QList<Change> &changes, const BoundSql &where);
+inline Statements statements(const Move &move)
+{
+    return statements(move.table, move.changes, move.where);
+}
 
 } // namespace StoredSums

@@ -1,6 +1,7 @@
 #include "appsetup.h"
 
 #include "qtchinese.h"
+#include "windowwait.h"
 
 #include "shared/data/programinfo.h"
 
@@ -42,6 +43,8 @@ void initialise(QApplication &app)
     app.setFont(base);
 
     QtChinese::install(app);
+    // A statement waiting for a server leaves the windows painting.
+    WindowWait::install();
 }
 
 void initialiseLocale()

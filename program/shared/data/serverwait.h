@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+// How a statement on a server waits for the answer. By default the thread
+// waits in poll(); a program with windows installs a wait for its window
+// thread that keeps the windows painting meanwhile. What its event loop runs
+// during such a wait and needs the database (a timer, the caller-ID line, a
+// list's next rows) takes its turn afterwards (afterWaits()): it never
+// enters a statement that is in flight.
+namespace Db::ServerWait {
+
+class Wait
+{
+public:
+    virtual ~Wait() = default;
+    // Returns once `socket` is ready to be read (or written, when `write`)
+    // or failed: true; false when `ms` passed first (no limit when < 0).
+    virtual bool until(int socket, bool write, int ms) = 0;
+};
+
+// Installs `wait` for the statements of the calling thread (null: poll()
+// again); the caller keeps it.
+void install(Wait *wait);
+// Waits for `socket` through the wait installed for this thread, else in poll().
+bool until(int socket, bool write, int ms = -1);
+// Whether this thread waits for a server's answer now.
+bool waiting();
+// Runs `work` now when this thread waits for no server, else once the wait
+// is over; not when `context` is gone by then.
+void afterWaits(QObject *context, std::function<void()> work);
+
+} // namespace Db::ServerWait
