@@ -15,7 +15,7 @@
 namespace BackupGenerations {
 
 // A whole copy of the shop each (some 360 MB for 300,000 consumptions):
-// about 11 after a month of one exit a day, 14 at most.
+// about 10 after a month of one exit a day, 14 at most.
 constexpr int keptNewest = 3;
 constexpr int keptDays = 7;
 constexpr int keptWeeks = 4; // weeks from Monday
