@@ -12,11 +12,29 @@ namespace LocalDataNotice {
 
 namespace {
 
-const QString key = QStringLiteral("Settings/LocalDataNoticeGiven");
+// Where an earlier version remembered it: the user's settings.
+const QString settingsKey = QStringLiteral("Settings/LocalDataNoticeGiven");
 
-QStringList givenFor()
+// This machine's own database, as it is: never made for this.
+Db::Connection localFile()
 {
-    return QSettings(ProgramInfo::title(), ProgramInfo::title()).value(key).toStringList();
+    const QString file = DataFolder::localDatabase();
+    if (!QFileInfo::exists(file))
+        return {};
+    return Db::open(file, Schema::mainTables(), Db::Create::Never);
+}
+
+// The servers this machine's shop went to or was left behind for: kept in
+// its own database, with the shop; an earlier version's in the settings.
+QStringList givenFor(const Db::Connection &local)
+{
+    QStringList given = QSettings(ProgramInfo::title(), ProgramInfo::title()).value(settingsKey).toStringList();
+    Db::Query q(local);
+    if (local.isValid() && q.exec(QStringLiteral("select ServerKey from ServerCopies"))) {
+        while (q.next())
+            given << q.value(0).toString();
+    }
+    return given;
 }
 
 qint64 rowsIn(const Db::Connection &db, const QString &table)
@@ -38,31 +56,26 @@ QString serverKey(const Db::Connection &server)
 
 void remember(const QString &serverKey)
 {
-    QSettings settings(ProgramInfo::title(), ProgramInfo::title());
-    QStringList list = settings.value(key).toStringList();
-    if (!list.contains(serverKey))
-        list << serverKey;
-    settings.setValue(key, list);
-    settings.sync();
+    const Db::Connection local = localFile();
+    if (!local.isValid() || givenFor(local).contains(serverKey))
+        return;
+    Db::run(local, {QStringLiteral("insert into ServerCopies (ServerKey) values (?)"), {serverKey}});
 }
 
 } // namespace
 
 std::optional<Notice> due(const Db::Connection &server)
 {
+    const QString file = DataFolder::localDatabase();
+    const Db::Connection local = localFile();
+    if (!local.isValid())
+        return std::nullopt;
     // Given before (by an earlier version) under the address, or under the server's key.
-    const QStringList given = givenFor();
+    const QStringList given = givenFor(local);
     if (given.contains(server.location()))
         return std::nullopt;
     QString remembered = serverKey(server);
     if (given.contains(remembered))
-        return std::nullopt;
-    const QString file = DataFolder::localDatabase();
-    if (!QFileInfo::exists(file))
-        return std::nullopt;
-    // Only read: a file that is not there is never made for this.
-    const Db::Connection local = Db::open(file, Schema::mainTables(), Db::Create::Never);
-    if (!local.isValid())
         return std::nullopt;
     const qint64 members = rowsIn(local, QStringLiteral("company"));
     if (members <= 0)

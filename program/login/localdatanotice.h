@@ -9,7 +9,9 @@
 // shop in its own file: it is told so once, with what that file holds, so
 // that nobody takes the shop for lost when the server's lists show others.
 // Once is once for the server's database, whatever address reaches it (a
-// name, a number, localhost).
+// name, a number, localhost). What was told, or copied, is remembered in this
+// machine's own database, with the shop it is about, not in the user's
+// settings.
 namespace LocalDataNotice {
 
 struct Notice

@@ -84,13 +84,14 @@ StartTrouble startTrouble(const Location &where, const DbTrouble::Trouble &why)
 
     const bool ownFile = DataFolder::isLocalDatabase(where.databasePath);
     const bool putBack = trouble.kind == Kind::NoFile || trouble.kind == Kind::EmptyFile || trouble.kind == Kind::Damaged
-                         || trouble.kind == Kind::NotOurs || trouble.kind == Kind::FolderInPlace;
+                         || trouble.kind == Kind::NotOurs || trouble.kind == Kind::CoreMissing
+                         || trouble.kind == Kind::FolderInPlace;
     const QString database = QDir::toNativeSeparators(where.databasePath);
     const bool folder = trouble.kind == Kind::FolderInPlace;
     if (trouble.kind == Kind::ReadOnlyFile)
         lines << readOnlyAdvice(where.databasePath);
     if (ownFile && putBack) {
-        if (trouble.kind == Kind::NotOurs)
+        if (trouble.kind == Kind::NotOurs || trouble.kind == Kind::CoreMissing)
             lines << QStringLiteral("程序没有改动这个文件，也不会在其中建立数据表。");
         else if (folder)
             lines << QStringLiteral("程序没有改动这个文件夹。");
@@ -105,8 +106,13 @@ StartTrouble startTrouble(const Location &where, const DbTrouble::Trouble &why)
             if (folder)
                 lines << QStringLiteral("请先关闭本程序，%1启动本程序。").arg(moveFolder);
         } else {
-            lines << backupLine(QStringLiteral("最新的备份"), backups.first())
-                  << QStringLiteral("恢复方法：先关闭本程序，%1把这个备份文件复制为 %2（替换原来的文件）%3，再启动本程序。")
+            lines << backupLine(QStringLiteral("最新的备份"), backups.first());
+            // The file holds the shop: a backup older than it loses what came after.
+            if (trouble.kind == Kind::CoreMissing)
+                lines << QStringLiteral("这个文件中有本店的数据：用备份替换它，备份时间（%1）之后录入的会员、消费和充值都会丢失；"
+                                        "替换之前，请先把这个文件另外复制保存一份。")
+                             .arg(BackupGenerations::madeAt(backups.first()));
+            lines << QStringLiteral("恢复方法：先关闭本程序，%1把这个备份文件复制为 %2（替换原来的文件）%3，再启动本程序。")
                          .arg(moveFolder, database,
                               // A journal left beside a damaged file would be played into the backup.
                               QFileInfo::exists(where.databasePath + QStringLiteral("-journal"))
@@ -143,10 +149,9 @@ StartTrouble dataFolderTrouble(const DataFolderAccess::Problem &problem)
                           chosen ? QStringLiteral("，或者把 CLCRM_HOME 设为别的文件夹") : QString());
     } else if (!problem.ownLocked.isEmpty()) {
         // The account's own folder: its owner may give itself the right.
-        const QString locked = QDir::toNativeSeparators(problem.ownLocked);
-        lines << QStringLiteral("文件夹 %1 属于账户 %2，但没有写入权限：请给它加上写入权限（例如：chmod u+rwx %3）%4，再启动本程序。")
-                     .arg(locked, account, locked,
-                          chosen ? QStringLiteral("，或者把 CLCRM_HOME 设为账户 %1 可以写入的文件夹").arg(account) : QString());
+        lines << DataFolderAccess::folderAdvice(problem.ownLocked)
+                     + (chosen ? QStringLiteral("，或者把 CLCRM_HOME 设为账户 %1 可以写入的文件夹").arg(account) : QString())
+                     + QStringLiteral("，再启动本程序。");
     } else {
         lines << QStringLiteral("请建立这个文件夹并交给账户 %1（例如：sudo mkdir -p %2 && sudo chown %1: %2）%3，再启动本程序。")
                      .arg(account, folder,

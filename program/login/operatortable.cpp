@@ -33,7 +33,13 @@ QList<TableDef> Tables::login()
     const TableDef contacts{QStringLiteral("KH_LXR"),
                             {col("id", ColumnKind::AutoKey), col("LXR_CZZ", ColumnKind::Text)},
                             {index("KH_LXR_CZZ", {"LXR_CZZ"})}};
+    // The servers this database's shop was copied onto, or left behind for
+    // by choice (see LocalDataNotice): kept with the data, so that a new
+    // desktop account or a reinstall on the same data remembers it.
+    const TableDef serverCopies{QStringLiteral("ServerCopies"),
+                                {col("id", ColumnKind::AutoKey), col("ServerKey", ColumnKind::Text)},
+                                {index("ServerCopies_key", {"ServerKey"})}};
     return {TableDef{QStringLiteral("sys_user"), columns, {index("sys_user_name", {"user_name"})},
                      shipOperators},
-            contacts};
+            contacts, serverCopies};
 }

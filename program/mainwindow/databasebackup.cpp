@@ -3,6 +3,7 @@
 #include "shared/data/appstate.h"
 #include "shared/data/backupgenerations.h"
 #include "shared/data/database.h"
+#include "shared/data/datafolderaccess.h"
 #include "shared/data/dialect.h"
 #include "shared/data/filemodes.h"
 #include "shared/data/folders.h"
@@ -35,12 +36,19 @@ QString cannotWrite()
     return QStringLiteral("无法写入备份文件");
 }
 
-// Why a file could not be written: the disk is full, or what the system said.
-Result notWritten(int error)
+// Why `target` could not be written: the disk is full, its folder may not
+// be written by this account (said with the folder and the command that
+// mends it), or what the system said.
+Result notWritten(int error, const QString &target)
 {
+    const QString said = QString::fromLocal8Bit(std::strerror(error));
     if (error == ENOSPC || error == EDQUOT)
-        return Result::failed(Reason::diskFull(), QString::fromLocal8Bit(std::strerror(error)));
-    return Result::failed(cannotWrite(), QString::fromLocal8Bit(std::strerror(error)));
+        return Result::failed(Reason::diskFull(), said);
+    const Result failed = Result::failed(cannotWrite() + QLatin1Char(' ') + QDir::toNativeSeparators(target), said);
+    if (error != EACCES && error != EPERM)
+        return failed;
+    return Result::failed(failed.error + QStringLiteral("。")
+                          + DataFolderAccess::folderAdvice(QFileInfo(target).absolutePath()) + QStringLiteral("，再备份。"));
 }
 
 // Why SQLite could not make the copy.
@@ -54,7 +62,8 @@ Result copyFailed(int code, const QString &said)
 struct PartFile
 {
     explicit PartFile(const QString &target)
-        : m_path(UnfinishedCopies::make(target, &m_error))
+        : m_target(target)
+        , m_path(UnfinishedCopies::make(target, &m_error))
     {
     }
     ~PartFile()
@@ -69,18 +78,19 @@ struct PartFile
 
     bool made() const { return !m_path.isEmpty(); }
     QString path() const { return m_path; }
-    Result whyNotMade() const { return notWritten(m_error); }
+    Result whyNotMade() const { return notWritten(m_error, m_target); }
     // Renames the finished part onto the target, replacing it in one step.
     Result moveOnto(const QString &target)
     {
         if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) != 0)
-            return notWritten(errno);
+            return notWritten(errno, target);
         UnfinishedCopies::forget(std::exchange(m_path, QString()));
         return Result::done();
     }
 
 private:
     int m_error = 0;
+    QString m_target;
     QString m_path;
 };
 
@@ -174,8 +184,10 @@ QString exitBackupNamed(const QString &target, bool server)
     return {};
 }
 
-// Puts a finished copy in the place of `target`.
-Result putInPlace(PartFile &part, const QString &target, Replaced replaced)
+// Puts a finished copy of a database holding `holds` in the place of
+// `target`; what the generations kept is said into `kept`.
+Result putInPlace(PartFile &part, const QString &target, Replaced replaced,
+                  const std::optional<BackupGenerations::Holdings> &holds, QString *kept)
 {
     if (replaced == Replaced::Kept) {
         if (Result r = BackupGenerations::keep(target); !r)
@@ -186,7 +198,9 @@ Result putInPlace(PartFile &part, const QString &target, Replaced replaced)
     if (replaced == Replaced::Kept) {
         if (const auto file = identity(target))
             writtenThisRun().insert(*file);
-        BackupGenerations::prune(target);
+        const QString note = BackupGenerations::prune(target, holds);
+        if (kept)
+            *kept = note;
     }
     return Result::done();
 }
@@ -262,7 +276,7 @@ Result onlineBackup(sqlite3 *source, const QString &target)
 // A server's database written by pg_dump into a fresh part beside `target`,
 // then renamed onto it.
 Result dumpTo(const QString &address, const QString &target, const std::function<void()> &whileWorking,
-              Replaced replaced)
+              Replaced replaced, const std::optional<BackupGenerations::Holdings> &holds, QString *kept)
 {
     if (!ServerDump::available())
         return Result::failed(ServerDump::serverBackupsApply());
@@ -274,12 +288,12 @@ Result dumpTo(const QString &address, const QString &target, const std::function
     const QString into = part.path();
     if (Result r = aside([&] { return ServerDump::dump(address, into); }, whileWorking); !r)
         return r;
-    return putInPlace(part, target, replaced);
+    return putInPlace(part, target, replaced, holds, kept);
 }
 
 } // namespace
 
-Result copyTo(Db::Connection source, const QString &target, const std::function<void()> &whileWorking)
+Result copyTo(Db::Connection source, const QString &target, const std::function<void()> &whileWorking, QString *kept)
 {
     UnfinishedCopies::removeLeft();
     if (!source.isValid())
@@ -294,8 +308,9 @@ Result copyTo(Db::Connection source, const QString &target, const std::function<
         if (pathOf(target) == pathOf(fixed))
             replaced = Replaced::Kept;
     }
+    const auto holds = replaced == Replaced::Kept ? BackupGenerations::holdings(source) : std::nullopt;
     if (server)
-        return dumpTo(appState().ConnectionString, target, whileWorking, replaced);
+        return dumpTo(appState().ConnectionString, target, whileWorking, replaced, holds, kept);
     if (!source.isOpen() || source.engine() != Dialect::Engine::Sqlite)
         return Result::failed(Reason::noDatabase());
     const QFileInfo live(source.databaseName());
@@ -321,7 +336,7 @@ Result copyTo(Db::Connection source, const QString &target, const std::function<
         whileWorking);
     if (!copied)
         return copied;
-    return putInPlace(part, target, replaced);
+    return putInPlace(part, target, replaced, holds, kept);
 }
 
 QString withEnding(const QString &chosen, bool server)
@@ -353,7 +368,7 @@ bool serverWithoutDump()
     return Db::inUseIsOnServer() && !ServerDump::available();
 }
 
-Result exitBackup(const std::function<void()> &whileWorking)
+Result exitBackup(const std::function<void()> &whileWorking, QString *kept)
 {
     UnfinishedCopies::removeLeft();
     // This machine's own file then holds little more than its settings; the
@@ -363,9 +378,10 @@ Result exitBackup(const std::function<void()> &whileWorking)
         BackupGenerations::removeLeftovers(serverBackupPath());
         if (Result r = freshOverOlder(address, serverBackupPath()); !r)
             return r;
-        if (Result r = emptyOverShop(Db::inUse(), serverBackupPath()); !r)
+        const Db::Connection server = Db::inUse();
+        if (Result r = emptyOverShop(server, serverBackupPath()); !r)
             return r;
-        return dumpTo(address, serverBackupPath(), whileWorking, Replaced::Kept);
+        return dumpTo(address, serverBackupPath(), whileWorking, Replaced::Kept, BackupGenerations::holdings(server), kept);
     }
     // The database in use: a workstation's is the shared file, whose copy
     // goes into this machine's own bak as well.
@@ -408,7 +424,13 @@ Result exitBackup(const std::function<void()> &whileWorking)
         whileWorking);
     if (!copied)
         return copied;
-    return putInPlace(part, target, Replaced::Kept);
+    return putInPlace(part, target, Replaced::Kept, BackupGenerations::holdings(db), kept);
+}
+
+QString doneText(const QString &kept)
+{
+    const QString done = QStringLiteral("数据库备份成功完成!");
+    return kept.isEmpty() ? done : done + QLatin1Char('\n') + kept;
 }
 
 QString failedText(const QString &why)

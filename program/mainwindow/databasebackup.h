@@ -20,7 +20,8 @@ namespace DatabaseBackup {
 // or a server's dumped there by pg_dump. Refused when `target` is the
 // database file itself. A target that is one of the exit backups is
 // treated as one (see exitBackup()).
-Result copyTo(Db::Connection source, const QString &target, const std::function<void()> &whileWorking = {});
+Result copyTo(Db::Connection source, const QString &target, const std::function<void()> &whileWorking = {},
+              QString *kept = nullptr);
 
 // The file a copy goes to when the operator typed `chosen`: with the ending
 // of its kind (".dump" for a server's, else ".db") when the name has none.
@@ -49,8 +50,14 @@ bool serverWithoutDump();
 // removed, here and wherever a backup cut off left one. A database made
 // empty at this start is refused while bak holds backups made before it;
 // so is one that holds no member and no consumption while a backup in bak
-// holds some (the refusal names the newest).
-Result exitBackup(const std::function<void()> &whileWorking = {});
+// holds some (the refusal names the newest). A backup that holds far fewer
+// members or consumptions than an earlier one keeps that one, and says so
+// into `kept`.
+Result exitBackup(const std::function<void()> &whileWorking = {}, QString *kept = nullptr);
+
+// What the operator is told when a backup, chosen or at exit, was made:
+// with what the generations kept (see exitBackup()), when anything.
+QString doneText(const QString &kept);
 
 // What the operator is told when a backup, chosen or at exit, failed.
 QString failedText(const QString &why);

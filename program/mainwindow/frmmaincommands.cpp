@@ -265,23 +265,35 @@ void frmMain::backUpDatabase()
     QString error;
     Db::Connection db = Db::inUse(&error);
     Result copied;
+    QString kept;
     if (!db.isValid()) {
         copied = Result::failed(Reason::noDatabase(), error);
     } else {
         BusyIndicator busy(this, QStringLiteral("正在备份数据，请稍候…"));
-        copied = DatabaseBackup::copyTo(db, target, busy.working());
+        copied = DatabaseBackup::copyTo(db, target, busy.working(), &kept);
     }
     if (copied)
-        Messages::notice(this, QStringLiteral("数据库备份成功完成!"), QStringLiteral("数据备份"));
+        Messages::notice(this, DatabaseBackup::doneText(kept), QStringLiteral("数据备份"));
     else
         Messages::critical(this, DatabaseBackup::failedText(copied.error), QStringLiteral("数据备份"));
 }
 
 void frmMain::showRestoreSteps()
 {
-    const QString steps = Db::inUseIsOnServer() ? RestoreSteps::forServer(DatabaseBackup::serverBackupPath())
-                                                                       : RestoreSteps::forFile(DataFolder::path(), appState().ConnectionString);
-    Messages::notice(this, steps, QStringLiteral("数据恢复"));
+    if (!Db::inUseIsOnServer()) {
+        Messages::notice(this, RestoreSteps::forFile(DataFolder::path(), appState().ConnectionString), QStringLiteral("数据恢复"));
+        return;
+    }
+    // Every name in the steps is the server's own, asked now.
+    QString error;
+    const Db::Connection db = Db::inUse(&error);
+    const auto database = RestoreSteps::serverDatabase(db, appState().ConnectionString);
+    if (!database) {
+        Messages::critical(this, Result::failed(Reason::readFailed(), db.isValid() ? DbTrouble::said(db.lastError()) : error).error,
+                           QStringLiteral("数据恢复"));
+        return;
+    }
+    Messages::notice(this, RestoreSteps::forServer(DatabaseBackup::serverBackupPath(), *database), QStringLiteral("数据恢复"));
 }
 
 void frmMain::openHelp()
@@ -301,12 +313,13 @@ void frmMain::ExitBackup()
         return;
     }
     Result done;
+    QString kept;
     {
         BusyIndicator busy(this, QStringLiteral("正在备份数据，请稍候…"));
-        done = DatabaseBackup::exitBackup(busy.working());
+        done = DatabaseBackup::exitBackup(busy.working(), &kept);
     }
     if (done)
-        Messages::notice(this, QStringLiteral("数据库备份成功完成!"), QStringLiteral("数据备份"));
+        Messages::notice(this, DatabaseBackup::doneText(kept), QStringLiteral("数据备份"));
     else
         Messages::critical(this, DatabaseBackup::failedText(done.error), QStringLiteral("数据备份"));
 }

@@ -1,6 +1,9 @@
 #include "restoresteps.h"
 
+#include "shared/data/serveraddress.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -53,23 +56,55 @@ QString forFile(const QString &dataFolder, const QString &databaseFile)
     return steps.join(QLatin1Char('\n'));
 }
 
-QString forServer(const QString &dump)
+std::optional<ServerDatabase> serverDatabase(const Db::Connection &db, const QString &address)
+{
+    const auto reached = ServerAddress::parse(address);
+    if (!reached)
+        return std::nullopt;
+    Db::Query q(db);
+    if (!q.exec(QStringLiteral("select current_database(), pg_get_userbyid(datdba) from pg_database"
+                               " where datname = current_database()"))
+        || !q.next())
+        return std::nullopt;
+    return ServerDatabase{reached->host, reached->port, q.value(0).toString(), q.value(1).toString()};
+}
+
+QString forServer(const QString &dump, const ServerDatabase &database)
 {
     const QString shown = QDir::toNativeSeparators(dump);
+    const QString db = forShell(database.database);
+    const QString owner = forShell(database.owner);
+    const QString onServer = forShell(database.database + QStringLiteral(".dump"));
+    // A server reached through its socket folder is on this machine; its
+    // tools are pointed at that folder, at any other host at their own.
+    const bool socket = database.host.startsWith(QLatin1Char('/'));
+    const bool here = socket || database.host.isEmpty() || database.host == QLatin1String("localhost")
+                      || database.host == QLatin1String("127.0.0.1") || database.host == QLatin1String("::1");
+    QString at = QStringLiteral(" -p %1").arg(database.port);
+    if (socket)
+        at.prepend(QStringLiteral(" -h ") + forShell(database.host));
+    const QString where = here ? QStringLiteral("本机（%1）").arg(database.host.isEmpty() ? QStringLiteral("localhost") : database.host)
+                               : database.host;
     return QStringList{
         QStringLiteral("数据库在 PostgreSQL 服务器上，备份（*.dump）要在服务器上放回："),
-        QStringLiteral("退出时的备份在本机的 %1；更早的备份也在同一文件夹中，文件名里是备份的时间（clcrm-时间.dump）。")
-            .arg(shown),
+        QStringLiteral("本机使用的数据库：服务器 %1，端口 %2，数据库 %3，所有者 %4。")
+            .arg(where).arg(database.port).arg(database.database, database.owner),
+        QStringLiteral("退出时的备份在本机的 %1；更早的备份也在同一文件夹中，文件名里是备份的时间（%2-时间.%3）。")
+            .arg(shown, QFileInfo(dump).completeBaseName(), QFileInfo(dump).suffix()),
         QStringLiteral("备份文件只有本机的账户能读取（权限 0600）。"),
-        QStringLiteral("1. 在每台收银机上关闭本程序。"),
-        QStringLiteral("2. 把备份文件复制到服务器上（服务器就是本机时不用复制），例如："),
-        QStringLiteral("    scp %1 用户名@服务器:clcrm.dump").arg(forShell(shown)),
-        QStringLiteral("3. 在服务器上，在 clcrm.dump 所在的文件夹中，重新建立数据库，再以店铺的角色 clcrm 恢复备份："),
-        QStringLiteral("    sudo -u postgres dropdb clcrm"),
-        QStringLiteral("    sudo -u postgres createdb -O clcrm -E UTF8 -T template0 clcrm"),
-        QStringLiteral("    sudo -u postgres pg_restore --no-owner --role=clcrm -d clcrm < clcrm.dump"),
+        QStringLiteral("1. 在每台使用数据库 %1 的收银机上关闭本程序。").arg(database.database),
+        here ? QStringLiteral("2. 服务器就是本机：把备份文件复制到当前文件夹中，例如：")
+             : QStringLiteral("2. 把备份文件复制到服务器上，例如："),
+        here ? QStringLiteral("    cp %1 %2").arg(forShell(shown), onServer)
+             : QStringLiteral("    scp %1 用户名@%2:%3").arg(forShell(shown), database.host, onServer),
+        QStringLiteral("3. 在服务器上，在 %1 所在的文件夹中，重新建立数据库 %2，再以它的所有者 %3 恢复备份"
+                       "（只动这一个数据库，同一台服务器上的其他数据库不受影响）：")
+            .arg(database.database + QStringLiteral(".dump"), database.database, database.owner),
+        QStringLiteral("    sudo -u postgres dropdb%1 %2").arg(at, db),
+        QStringLiteral("    sudo -u postgres createdb%1 -O %2 -E UTF8 -T template0 %3").arg(at, owner, db),
+        QStringLiteral("    sudo -u postgres pg_restore%1 --no-owner --role=%2 -d %3 < %4").arg(at, owner, db, onServer),
         QStringLiteral("   备份文件用 < 交给 pg_restore：postgres 账户不能读取别的账户权限 0600 的文件。"),
-        QStringLiteral("   不加 --role=clcrm，数据表就属于 postgres，各收银机都会被拒绝访问（permission denied）。"),
+        QStringLiteral("   不加 --role=%1，数据表就属于 postgres，各收银机都会被拒绝访问（permission denied）。").arg(database.owner),
         QStringLiteral("4. 再启动各收银机上的程序。"),
     }.join(QLatin1Char('\n'));
 }

@@ -304,6 +304,10 @@ private slots:
             {"another program's database with its journal", QStringLiteral("数据库文件不是本程序的数据库（其中的数据表：list")},
             {"only the operators' table",
              QStringLiteral("数据库文件不是本程序的数据库（其中的数据表：sys_user；缺少本程序的数据表：DriveInfo、company、sales、SalesMX、charge）")},
+            // The shop's own file, one core table gone.
+            {"the shop without its recharges",
+             QStringLiteral("数据库文件中有本店的数据，但缺少本程序的数据表（其中有 2000 位会员、1 条消费记录，最新的消费在 "
+                            "2026-05-29；缺少本程序的数据表：charge）")},
             {"a folder in its place", QStringLiteral("数据库文件的位置上是一个文件夹，不是数据库文件")},
             {"read-only", QStringLiteral("数据库文件是只读的，本程序所用的账户不能写入")},
         };
@@ -360,6 +364,14 @@ private slots:
             // An old file sharing a table name, or the first table of a copy.
             FixtureFiles::writeSqlite(database, {QStringLiteral("create table sys_user (User_id integer primary key, user_name text)"),
                                                  QStringLiteral("insert into sys_user (user_name) values ('system')")});
+        } else if (kind == QLatin1String("the shop without its recharges")) {
+            QVERIFY(QFile::copy(shop, database));
+            {
+                const Db::Connection file = Db::open(database, {}, Db::Create::Never);
+                QVERIFY(Db::run(file, {QStringLiteral("insert into sales (Sal_NO, Sal_date) values ('XF1', '2026-05-29 17:00:00')"), {}}));
+                QVERIFY(Db::run(file, {QStringLiteral("drop table charge"), {}}));
+            }
+            Db::closeAll();
         } else if (kind == QLatin1String("a folder in its place")) {
             QVERIFY(QDir().mkpath(database + QStringLiteral("/inside")));
         } else if (kind == QLatin1String("read-only")) {
@@ -393,7 +405,8 @@ private slots:
         QVERIFY2(lines.at(2).startsWith(QStringLiteral("原因：") + reason), qPrintable(lines.at(2)));
         QVERIFY(!box.text.contains(QStringLiteral("联网设置")));
         QVERIFY(!WindowRegistry::isOpen<frmNetSet>());
-        const bool notOurs = reason.startsWith(DbTrouble::reason(DbTrouble::Kind::NotOurs));
+        const bool notOurs = reason.startsWith(DbTrouble::reason(DbTrouble::Kind::NotOurs))
+                             || reason.startsWith(DbTrouble::reason(DbTrouble::Kind::CoreMissing));
         QCOMPARE(box.text.contains(QStringLiteral("程序没有改动这个文件，也不会在其中建立数据表。")), notOurs);
         const bool folder = kind == QLatin1String("a folder in its place");
         QCOMPARE(box.text.contains(QStringLiteral("程序没有改动这个文件夹。")), folder);
@@ -411,6 +424,9 @@ private slots:
         } else if (holdsData) {
             QVERIFY2(box.text.contains(QStringLiteral("最新的备份：%1（2026-05-30 18:30）").arg(newest)), qPrintable(box.text));
             QVERIFY(box.text.contains(QStringLiteral("把这个备份文件复制为 %1（替换原来的文件）").arg(database)));
+            // Never offered as replaceable without what would be lost.
+            QCOMPARE(box.text.contains(QStringLiteral("备份时间（2026-05-30 18:30）之后录入的会员、消费和充值都会丢失")),
+                     kind == QLatin1String("the shop without its recharges"));
             QCOMPARE(box.text.contains(QStringLiteral("并删除旁边的 clcrm.db-journal 文件")), !journal.isEmpty());
             QVERIFY(box.text.contains(QStringLiteral("更早的备份也在同一文件夹中")));
         } else {

@@ -22,6 +22,7 @@
 #include "shared/data/dialect.h"
 #include "shared/data/drivesettings.h"
 #include "shared/data/folders.h"
+#include "shared/data/programinfo.h"
 #include "shared/data/serveraddress.h"
 #include "shared/ui/windowregistry.h"
 
@@ -37,6 +38,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -429,7 +431,14 @@ private slots:
                      qPrintable(env.messages().last().text));
         }
         // This counter's own shop went onto the server, or was left by choice:
-        // nothing to tell at its next login.
+        // nothing to tell at its next login, nor once the user's settings
+        // are new (another desktop account, a reinstall on the same data).
+        QVERIFY(!LocalDataNotice::due(server));
+        {
+            QSettings settings(ProgramInfo::title(), ProgramInfo::title());
+            settings.clear();
+            settings.sync();
+        }
         QVERIFY(!LocalDataNotice::due(server));
         WindowRegistry::close<frmMain>();
         QApplication::processEvents();

@@ -1,6 +1,6 @@
-// The files of the data folder: exit backups keep their generations (the
-// last ten, the newest under the fixed name, what an interrupted backup left
-// removed), and what the program writes into its data folder is its owner's
+// The files of the data folder: exit backups keep their generations (by
+// count and by age, the newest under the fixed name, a bad day's backups
+// never pushing out the shop's, what an interrupted backup left removed), and what the program writes into its data folder is its owner's
 // alone while a shared folder's files follow the umask.
 
 #include "mainwindow/databasebackup.h"
@@ -12,7 +12,9 @@
 
 #include "shared/data/appstate.h"
 #include "shared/data/backupgenerations.h"
+#include "shared/data/clock.h"
 #include "shared/data/database.h"
+#include "shared/data/datafolderaccess.h"
 #include "shared/data/folders.h"
 #include "shared/data/serverdump.h"
 
@@ -28,8 +30,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,17 +120,20 @@ private slots:
             counts << membersIn(file);
         QCOMPARE(counts, (QList<int>{3, 2, 1}));
 
-        // Ten in all: the oldest go.
+        // Many in one day: the newest few stay (the day's newest among them).
         for (int n = 4; n <= 12; ++n)
             exitWithMembers(n);
         all = BackupGenerations::all(newest);
-        QCOMPARE(all.size(), BackupGenerations::kept);
+        QCOMPARE(all.size(), BackupGenerations::keptNewest);
         counts.clear();
         for (const QString &file : all)
             counts << membersIn(file);
-        QCOMPARE(counts, (QList<int>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3}));
+        QList<int> newestFew;
+        for (int n = 12; n > 12 - BackupGenerations::keptNewest; --n)
+            newestFew << n;
+        QCOMPARE(counts, newestFew);
         QCOMPARE(FixtureFiles::contentOf(bak + QStringLiteral("/notes.txt")), QByteArray("the shop's own"));
-        QCOMPARE(QDir(bak).entryList(QDir::Files).size(), BackupGenerations::kept + 1);
+        QCOMPARE(QDir(bak).entryList(QDir::Files).size(), BackupGenerations::keptNewest + 1);
 
         // A generation is named after the time its backup was made.
         const QDateTime madeAt = QDateTime::currentDateTime().addDays(1);
@@ -181,7 +188,7 @@ private slots:
             QVERIFY(QFile::copy(fresh.databaseName(), bak + QLatin1Char('/') + QLatin1String(name)));
         const QMap<QString, QByteArray> before = FixtureFiles::tree(bak);
 
-        for (int exit = 0; exit < BackupGenerations::kept + 1; ++exit) {
+        for (int exit = 0; exit < BackupGenerations::keptNewest + 1; ++exit) {
             const Result done = DatabaseBackup::exitBackup();
             QVERIFY(!done);
             QCOMPARE(done.error, QStringLiteral("数据库是本次启动时新建的，不会替换 %1 中以前的备份").arg(bak));
@@ -226,7 +233,7 @@ private slots:
         const QString refused = QStringLiteral("数据库中没有会员，也没有消费记录，这次没有备份，以免它替换或挤掉有数据的备份；"
                                                "有数据的最新备份 %1（%2）保留不变")
                                     .arg(newest, QFileInfo(newest).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-        for (int exit = 0; exit < BackupGenerations::kept + 2; ++exit) {
+        for (int exit = 0; exit < BackupGenerations::keptNewest + 2; ++exit) {
             const Result done = DatabaseBackup::exitBackup();
             QVERIFY(!done);
             QCOMPARE(done.error, refused);
@@ -247,6 +254,114 @@ private slots:
         const QStringList all = BackupGenerations::all(newest);
         QCOMPARE(all.size(), 3);
         QCOMPARE(FixtureFiles::contentOf(all.at(1)), before.value(QFileInfo(newest).fileName()));
+    }
+
+    // Exits over three months, then a bad day: the members deleted, the
+    // consumptions deleted, or everything. Whatever the number of that day's
+    // exits, the backups left are the newest few and the newest of each of
+    // the last days, weeks (from Monday) and months, and the day's last
+    // backup with the shop in it, which a backup holding far fewer never
+    // pushes out, saying so; an empty shop is backed up not at all.
+    void aBadDayNeverPushesOutTheShopsBackups_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QStringList>("left"); // the times of the generations left, newest first
+        // Kept by age before the bad day, counted from Tuesday 2026-06-30.
+        const QStringList byAge = {"20260629-1800", "20260628-1800", "20260627-1800", "20260626-1800", "20260625-1800",
+                                   "20260624-1800", "20260621-1800", "20260614-1800", "20260531-1800", "20260430-1800"};
+        // The bad day's newest few, then the shop's last backup.
+        const QStringList afterBadDay = QStringList{"20260630-1409", "20260630-1408", "20260630-1407", "20260630-1000"} + byAge;
+        // Refused: as the shop's last backup left them.
+        const QStringList untouched = QStringList{"20260630-1000"} + byAge;
+        for (const bool server : {false, true}) {
+            const char *engine = server ? "server" : "file";
+            QTest::addRow("%s, members deleted", engine) << server << "members" << afterBadDay;
+            QTest::addRow("%s, consumptions deleted", engine) << server << "consumptions" << afterBadDay;
+            QTest::addRow("%s, everything deleted", engine) << server << "everything" << untouched;
+        }
+    }
+    void aBadDayNeverPushesOutTheShopsBackups()
+    {
+        QFETCH(bool, server);
+        QFETCH(QString, deleted);
+        QFETCH(QStringList, left);
+        if (server && !TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        if (server && !ServerDump::available())
+            QSKIP("pg_dump is not installed");
+        TestEnvironment env;
+        Db::Connection shop = env.useDatabase(server ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite);
+        QVERIFY(TableRows::addNumberedMembers(shop, 4));
+        for (int n = 1; n <= 4; ++n)
+            QVERIFY(TableRows::insert(shop, QStringLiteral("sales"), {{QStringLiteral("Sal_NO"), QStringLiteral("XF%1").arg(n)}}) > 0);
+        const BackupGenerations::Holdings full{4, 4};
+        const QString newest = server ? DatabaseBackup::serverBackupPath() : DatabaseBackup::exitBackupPath();
+        // An exit at `when`: the backup named after that time once the next takes its place.
+        const auto exitAt = [&](const QDateTime &when, QString *kept) {
+            Clock::Pinned now(when);
+            const Result done = DatabaseBackup::exitBackup({}, kept);
+            QFile made(newest);
+            if (done && !(made.open(QIODevice::ReadWrite) && made.setFileTime(when, QFileDevice::FileModificationTime)))
+                return Result::failed(QStringLiteral("cannot date ") + newest);
+            return done;
+        };
+        // Some exits over three months, then one a day for the last week.
+        QList<QDate> days = {QDate(2026, 3, 31), QDate(2026, 4, 15), QDate(2026, 4, 30), QDate(2026, 5, 20),
+                             QDate(2026, 5, 31), QDate(2026, 6, 7),   QDate(2026, 6, 10), QDate(2026, 6, 14),
+                             QDate(2026, 6, 18), QDate(2026, 6, 21)};
+        for (QDate day(2026, 6, 23); day < QDate(2026, 6, 30); day = day.addDays(1))
+            days << day;
+        QString kept;
+        for (const QDate &day : std::as_const(days)) {
+            const Result done = exitAt(QDateTime(day, QTime(18, 0)), &kept);
+            QVERIFY2(done, qPrintable(done.error));
+            QVERIFY2(kept.isEmpty(), qPrintable(kept));
+        }
+        const QDateTime lastWithShop(QDate(2026, 6, 30), QTime(10, 0));
+        QVERIFY(exitAt(lastWithShop, &kept));
+        const QString shopsLast = BackupGenerations::timedName(newest);
+
+        // The bad day.
+        QStringList tables;
+        if (deleted != QLatin1String("consumptions"))
+            tables << QStringLiteral("company");
+        if (deleted != QLatin1String("members"))
+            tables << QStringLiteral("SalesMX") << QStringLiteral("sales");
+        for (const QString &table : std::as_const(tables))
+            QVERIFY(Db::run(shop, {QStringLiteral("delete from ") + table, {}}));
+        const auto holds = BackupGenerations::holdings(shop);
+        QVERIFY(holds);
+        const QString refused = QStringLiteral("数据库中没有会员，也没有消费记录，这次没有备份，以免它替换或挤掉有数据的备份；"
+                                               "有数据的最新备份 %1（2026-06-30 10:00）保留不变")
+                                    .arg(newest);
+        const QString keptNote = QStringLiteral("这次备份中有 %1，不到以前一个备份中的一半（%2）："
+                                                "那个备份 %3（2026-06-30 10:00）保留不变，不会被以后的备份挤掉。")
+                                     .arg(BackupGenerations::shown(*holds), BackupGenerations::shown(full), shopsLast);
+        const int exits = BackupGenerations::keptNewest + BackupGenerations::keptDays;
+        for (int exit = 0; exit < exits; ++exit) {
+            const Result done = exitAt(lastWithShop.addSecs(4 * 3600 + 60 * exit), &kept);
+            if (deleted == QLatin1String("everything")) {
+                QVERIFY(!done);
+                QCOMPARE(done.error, refused);
+                continue;
+            }
+            QVERIFY2(done, qPrintable(done.error));
+            // Said when it first holds far fewer, and whenever it keeps the shop's last backup so.
+            if (exit == 0 || exit == exits - 1)
+                QVERIFY2(kept == keptNote, qPrintable(kept + QStringLiteral(" ≠ ") + keptNote));
+        }
+
+        QStringList times;
+        for (const QString &backup : BackupGenerations::all(newest))
+            times << QFileInfo(backup).lastModified().toString(QStringLiteral("yyyyMMdd-HHmm"));
+        QCOMPARE(times, left);
+        // Refused, the shop's last backup stays under the fixed name.
+        const auto inLast = BackupGenerations::holdingsOf(deleted == QLatin1String("everything") ? newest : shopsLast);
+        QVERIFY(inLast);
+        QCOMPARE(BackupGenerations::shown(*inLast), BackupGenerations::shown(full));
+        if (deleted != QLatin1String("everything"))
+            QCOMPARE(BackupGenerations::shown(*BackupGenerations::holdingsOf(newest)), BackupGenerations::shown(*holds));
     }
 
     // A backup cut off by a kill leaves its part beside the file chosen for
@@ -284,6 +399,41 @@ private slots:
         // Forgotten once removed: nothing to do the time after.
         QVERIFY(DatabaseBackup::copyTo(db, env.path(QStringLiteral("other/copy.db"))));
         QCOMPARE(FixtureFiles::filesIn(env.path(QStringLiteral("usb"))).size(), 2);
+    }
+
+    // A folder this account may not write: the failure names the file, the
+    // folder and the command that lets the account write there, and the
+    // backups already there stay as they were.
+    void aFolderThatMayNotBeWrittenIsNamedWithItsFix_data()
+    {
+        QTest::addColumn<bool>("atExit"); // else a copy to a chosen file
+        QTest::newRow("the exit backup, bak at 0500") << true;
+        QTest::newRow("a chosen copy, its folder at 0555") << false;
+    }
+    void aFolderThatMayNotBeWrittenIsNamedWithItsFix()
+    {
+        QFETCH(bool, atExit);
+        if (::geteuid() == 0)
+            QSKIP("the superuser may write any folder");
+        TestEnvironment env;
+        Db::Connection db = env.useLocalDatabase();
+        QVERIFY(TableRows::addNumberedMembers(db, 2));
+        QVERIFY(DatabaseBackup::exitBackup());
+        const QString target = atExit ? DatabaseBackup::exitBackupPath() : env.path(QStringLiteral("usb/shop.db"));
+        const QString folder = QFileInfo(target).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        const QMap<QString, QByteArray> before = FixtureFiles::tree(folder);
+        QVERIFY(QFile::setPermissions(folder, atExit ? QFile::ReadOwner | QFile::ExeOwner
+                                                     : QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                           | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        const Result done = atExit ? DatabaseBackup::exitBackup() : DatabaseBackup::copyTo(db, target);
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(!done);
+        QCOMPARE(done.error, QStringLiteral("无法写入备份文件 %1（%2）。文件夹 %3 属于账户 %4，但没有写入权限："
+                                            "请给它加上写入权限（例如：chmod u+rwx %3），再备份。")
+                                 .arg(target, QString::fromLocal8Bit(std::strerror(EACCES)), folder,
+                                      DataFolderAccess::accountName()));
+        QCOMPARE(FixtureFiles::tree(folder), before);
     }
 
     void writtenFilesAreTheOwnersAloneUnlessShared_data()

@@ -1,10 +1,12 @@
 // Backups of a server's database: pg_dump writes the exit backup (with its
 // generations) and the chosen copy, and a copy restores to the same rows,
-// owned by the shop's role when restored as the README says; without
-// pg_dump the workstation says that the server's own backups apply.
+// owned by the database's owner when restored as 数据恢复 says; a dump that
+// cannot be read counts as holding the shop; without pg_dump the workstation
+// says that the server's own backups apply.
 
 #include "mainwindow/databasebackup.h"
 #include "mainwindow/frmmain.h"
+#include "mainwindow/restoresteps.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/backupgenerations.h"
@@ -37,6 +39,17 @@ bool isDump(const QString &path)
     return f.open(QIODevice::ReadOnly) && f.read(5) == "PGDMP";
 }
 
+// The members' names in a database.
+QStringList restoredNames(const Db::Connection &db)
+{
+    Db::Query q(db);
+    QStringList names;
+    if (q.exec(QStringLiteral("select HY_XM from company order by HY_ID")))
+        while (q.next())
+            names << q.value(0).toString();
+    return names;
+}
+
 // The members of a dump, restored into a database of its own.
 QStringList restoredMembers(TestEnvironment &env, const QString &dump)
 {
@@ -46,28 +59,45 @@ QStringList restoredMembers(TestEnvironment &env, const QString &dump)
                   {QStringLiteral("--no-owner"), QStringLiteral("--dbname=") + ServerAddress::parse(target)->conninfo(), dump});
     if (!restore.waitForFinished(60000) || restore.exitCode() != 0)
         return {QStringLiteral("<not restored: %1>").arg(QString::fromLocal8Bit(restore.readAllStandardError()))};
-    Db::Connection db = Db::open(target, Schema::mainTables(), Db::Create::Never);
-    Db::Query q(db);
-    QStringList names;
-    if (q.exec(QStringLiteral("select HY_XM from company order by HY_ID")))
-        while (q.next())
-            names << q.value(0).toString();
-    return names;
+    return restoredNames(Db::open(target, Schema::mainTables(), Db::Create::Never));
 }
 
-// PATH without pg_dump while it lives.
-class NoPgDump
+// An environment variable set (or unset, for a null value) while it lives.
+class Variable
+{
+public:
+    Variable(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_was(qEnvironmentVariableIsSet(name))
+        , m_value(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~Variable()
+    {
+        if (m_was)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_was;
+    QByteArray m_value;
+};
+
+// PATH without pg_dump nor pg_restore while it lives.
+class NoPgDump : public Variable
 {
 public:
     explicit NoPgDump(const QString &emptyFolder)
-        : m_path(qgetenv("PATH"))
+        : Variable("PATH", emptyFolder.toUtf8())
     {
-        qputenv("PATH", emptyFolder.toUtf8());
     }
-    ~NoPgDump() { qputenv("PATH", m_path); }
-
-private:
-    QByteArray m_path;
 };
 
 } // namespace
@@ -189,30 +219,141 @@ private slots:
         QVERIFY(!QFile::exists(DatabaseBackup::serverBackupPath()));
     }
 
-    // On a server, 数据恢复 gives the server's steps (those the test above
-    // follows), never the file copy of a counter's own database.
-    void restoreStepsAreTheServers()
+    // 数据恢复 on a counter whose database has a name and an owner of its
+    // own, on a server that also holds a database named as the README's
+    // example: the steps name this counter's database, its owner and its
+    // server as reached, never a file copy; followed as shown (as the
+    // server's postgres account) they put the backup back into that
+    // database alone, its tables its owner's, the other database as it was.
+    void restoreStepsPutTheCountersOwnDatabaseBack()
     {
+        const auto address = ServerAddress::parse(appState().ConnectionString);
+        const QString owner = QStringLiteral("clhy_owner_%1").arg(QCoreApplication::applicationPid());
+        QVERIFY(TestServer::admin(QStringLiteral("create role %1 nologin").arg(owner)));
+        QVERIFY(TestServer::admin(QStringLiteral("alter database \"%1\" owner to %2").arg(address->database, owner)));
+        const QString neighbour = TestServer::changed(TestServer::adminAddress(), {}, 0, QStringLiteral("clcrm"));
+        TestServer::drop(neighbour);
+        QVERIFY(TestServer::admin(QStringLiteral("create database clcrm")));
+        {
+            Db::Connection other = Db::open(neighbour, Schema::mainTables(), Db::Create::IfMissing);
+            QVERIFY(Db::run(other, {QStringLiteral("insert into company (HY_XM) values ('next door')"), {}}));
+        }
+        Db::close(neighbour);
+        QVERIFY(Db::run(db, {QStringLiteral("insert into sales (Sal_NO) values ('XF1')"), {}}));
         QVERIFY(DatabaseBackup::exitBackup());
-        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
-        frmMain w;
-        Kit::click(&w, QStringLiteral("mnudatares"));
-        QCOMPARE(env->messages().shown().size(), 1);
-        QCOMPARE(env->messages().last().title, QStringLiteral("数据恢复"));
-        const QString steps = env->messages().last().text;
-        QVERIFY2(steps.contains(QStringLiteral("pg_restore --no-owner --role=clcrm -d clcrm < clcrm.dump")), qPrintable(steps));
-        QVERIFY2(!steps.contains(QStringLiteral("clcrm.db")), qPrintable(steps));
-        // Where the dump is, who may read it, and that it goes to the server.
+        // Entered after the backup: putting it back loses this.
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('later')"), {}}));
+
+        QString steps;
+        {
+            env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
+            frmMain w;
+            Kit::click(&w, QStringLiteral("mnudatares"));
+            QCOMPARE(env->messages().shown().size(), 1);
+            QCOMPARE(env->messages().last().title, QStringLiteral("数据恢复"));
+            steps = env->messages().last().text;
+        }
         const QString dump = DatabaseBackup::serverBackupPath();
+        QVERIFY2(!steps.contains(QStringLiteral("clcrm.db")), qPrintable(steps));
+        QVERIFY2(steps.contains(QStringLiteral("数据库 %1，所有者 %2").arg(address->database, owner)), qPrintable(steps));
+        // Where the dump is, who may read it.
         QVERIFY2(steps.contains(QStringLiteral("退出时的备份在本机的 %1").arg(dump)), qPrintable(steps));
         QVERIFY2(steps.contains(QStringLiteral("权限 0600")), qPrintable(steps));
         QCOMPARE(QFile::permissions(dump) & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
-        QVERIFY2(steps.contains(QStringLiteral("把备份文件复制到服务器上")), qPrintable(steps));
-        QVERIFY2(steps.contains(QStringLiteral("scp %1 ").arg(dump)), qPrintable(steps));
+        QStringList commands;
+        for (const QString &line : steps.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QStringLiteral("    ")))
+                commands << line.trimmed().remove(QRegularExpression(QStringLiteral("^sudo -u postgres ")));
+        }
+        QCOMPARE(commands.size(), 4);
+        QVERIFY2(commands.first().startsWith(QStringLiteral("cp %1 ").arg(dump)), qPrintable(commands.first()));
+        for (const QString &command : commands.mid(1)) {
+            QVERIFY2(command.contains(QStringLiteral(" -h %1 -p %2 ").arg(address->host).arg(address->port)), qPrintable(command));
+            QVERIFY2(!command.contains(QRegularExpression(QStringLiteral("\\bclcrm\\b"))), qPrintable(command));
+        }
+
+        // Every counter closed; on the server, in a folder of its own.
+        db = Db::Connection();
+        Db::closeAll();
+        const QString serverSide = env->path(QStringLiteral("server-side"));
+        QVERIFY(QDir().mkpath(serverSide));
+        // A server on another machine: the dump goes there, the tools use its own socket.
+        const QString remote = RestoreSteps::forServer(dump, {QStringLiteral("shop-server"), 5433, QStringLiteral("shop2"),
+                                                              QStringLiteral("owner2")});
+        QVERIFY2(remote.contains(QStringLiteral("\n    scp %1 用户名@shop-server:shop2.dump\n").arg(dump)), qPrintable(remote));
+        QVERIFY2(remote.contains(QStringLiteral("\n    sudo -u postgres pg_restore -p 5433 --no-owner --role=owner2 -d shop2 < shop2.dump\n")),
+                 qPrintable(remote));
+
+        QProcess shell;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PGUSER"), ServerAddress::parse(TestServer::adminAddress())->user);
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        shell.setProcessEnvironment(environment);
+        shell.setWorkingDirectory(serverSide);
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-e"), QStringLiteral("-c"), commands.join(QLatin1Char('\n'))});
+        QVERIFY(shell.waitForFinished(120000));
+        QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+
+        Db::Connection restored = Db::open(appState().ConnectionString, Schema::mainTables(), Db::Create::Never);
+        QCOMPARE(restoredNames(restored), (QStringList{QStringLiteral("张三"), QStringLiteral("O'Brien")}));
+        QCOMPARE(Db::scalar(restored, {QStringLiteral("select count(*) from sales"), {}})->toInt(), 1);
+        QCOMPARE(Db::scalar(restored, {QStringLiteral("select count(*) from pg_tables where schemaname = 'public'"
+                                                      " and tableowner <> ?"),
+                                       {owner}})->toInt(),
+                 0);
+        {
+            Db::Connection other = Db::open(neighbour, Schema::mainTables(), Db::Create::Never);
+            QCOMPARE(restoredNames(other), QStringList{QStringLiteral("next door")});
+        }
+        Db::closeAll();
+        TestServer::drop(neighbour);
+        TestServer::drop(appState().ConnectionString);
+        QVERIFY(TestServer::admin(QStringLiteral("drop role %1").arg(owner)));
     }
 
+    // A dump the guard cannot read (no pg_restore here, or a format newer
+    // than this pg_restore reads) counts as holding the shop: an empty
+    // shop's backup neither replaces it nor pushes it out.
+    void aDumpThatCannotBeReadIsKept_data()
+    {
+        QTest::addColumn<bool>("newerFormat"); // else no pg_restore
+        QTest::newRow("no pg_restore") << false;
+        QTest::newRow("a format newer than pg_restore's") << true;
+    }
+    void aDumpThatCannotBeReadIsKept()
+    {
+        QFETCH(bool, newerFormat);
+        QVERIFY(DatabaseBackup::exitBackup());
+        const QString dump = DatabaseBackup::serverBackupPath();
+        if (newerFormat)
+            FixtureFiles::write(dump, QByteArray("PGDMP\x63\x01\x00") + QByteArray(4096, '\x01'));
+        QVERIFY(Db::run(db, {QStringLiteral("delete from company"), {}}));
+        const QString bak = QFileInfo(dump).absolutePath();
+        const QMap<QString, QByteArray> before = FixtureFiles::tree(bak);
+        std::optional<NoPgDump> none;
+        if (!newerFormat)
+            none.emplace(env->path(QStringLiteral("empty")));
+        QVERIFY(!ServerDump::holdsRows(dump, {QStringLiteral("company")}));
+        const Result done = DatabaseBackup::exitBackup();
+        QVERIFY(!done);
+        QVERIFY2(done.error.contains(BackupGenerations::shown(dump)), qPrintable(done.error));
+        QCOMPARE(FixtureFiles::tree(bak), before);
+    }
+
+    void anUnreachableServerIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("lang"); // null: as the session has it
+        QTest::newRow("the session's locale") << QByteArray();
+        QTest::newRow("a LANG naming a locale that is not installed") << QByteArray("xx_YY.UTF-8");
+    }
     void anUnreachableServerIsReported()
     {
+        QFETCH(QByteArray, lang);
+        std::optional<Variable> locale, all;
+        if (!lang.isEmpty()) {
+            locale.emplace("LANG", lang);
+            all.emplace("LC_ALL", QByteArray());
+        }
         auto nowhere = ServerAddress::parse(appState().ConnectionString);
         nowhere->port = 1; // nothing listens there
         appState().ConnectionString = nowhere->text();
@@ -223,6 +364,9 @@ private slots:
         QVERIFY2(done.error.startsWith(DbTrouble::reason(DbTrouble::Kind::NoAnswer) + QStringLiteral("（pg_dump")),
                  qPrintable(done.error));
         QCOMPARE(done.error.count(QStringLiteral("（")), 1);
+        // pg_dump's own words, never a wrapper's warnings.
+        QVERIFY2(!done.error.contains(QStringLiteral("perl")) && !done.error.contains(QStringLiteral("locale")),
+                 qPrintable(done.error));
         QVERIFY(!done.error.contains(QLatin1Char('\n')) && !done.error.contains(QLatin1Char('\t')));
         QVERIFY(!QFile::exists(DatabaseBackup::serverBackupPath()));
         QVERIFY(QDir(DataFolder::file(QStringLiteral("bak"))).entryList(QDir::Files).isEmpty());

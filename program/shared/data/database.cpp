@@ -122,7 +122,7 @@ Connection openFile(const QString &path, const QList<TableDef> &tables, Create c
         const auto held = ShopFile::tablesIn(key, &error);
         if (!held)
             return failed(trouble, fileTrouble(error), DbTrouble::said(error));
-        if (const auto refused = ShopFile::refusal(*held, tables))
+        if (const auto refused = ShopFile::refusal(key, *held, tables))
             return failed(trouble, refused->kind, refused->detail);
     }
     std::unique_ptr<SqliteSession> session = SqliteSession::open(key, SqliteSession::Mode::ReadWrite, &error);

@@ -95,4 +95,13 @@ bool ownedByAccount(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid == ::geteuid();
 }
 
+QString folderAdvice(const QString &folder)
+{
+    const QString shown = QDir::toNativeSeparators(folder);
+    const QString account = accountName();
+    if (ownedByAccount(folder))
+        return QStringLiteral("文件夹 %1 属于账户 %2，但没有写入权限：请给它加上写入权限（例如：chmod u+rwx %1）").arg(shown, account);
+    return QStringLiteral("文件夹 %1 属于别的账户：请把它交给账户 %2（例如：sudo chown %2: %1）").arg(shown, account);
+}
+
 } // namespace DataFolderAccess

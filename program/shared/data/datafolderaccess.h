@@ -28,4 +28,9 @@ QString accountName();
 // Whether this account owns the file or folder at `path`.
 bool ownedByAccount(const QString &path);
 
+// What lets this account write into `folder`, with the command:
+// "文件夹 … 属于账户 …，但没有写入权限：请给它加上写入权限（例如：chmod u+rwx …）",
+// or, for another account's, "…请把它交给账户 …（例如：sudo chown …）".
+QString folderAdvice(const QString &folder);
+
 } // namespace DataFolderAccess

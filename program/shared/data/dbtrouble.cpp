@@ -95,6 +95,7 @@ QString reason(Kind kind)
     case Kind::EmptyFile: return QStringLiteral("数据库文件是空的");
     case Kind::Damaged: return QStringLiteral("数据库文件已损坏，或不是本程序的数据库");
     case Kind::NotOurs: return QStringLiteral("数据库文件不是本程序的数据库");
+    case Kind::CoreMissing: return QStringLiteral("数据库文件中有本店的数据，但缺少本程序的数据表");
     case Kind::NoAccess: return QStringLiteral("没有读写数据库文件的权限");
     case Kind::ReadOnlyFile: return QStringLiteral("数据库文件是只读的，本程序所用的账户不能写入");
     case Kind::FolderInPlace: return QStringLiteral("数据库文件的位置上是一个文件夹，不是数据库文件");

@@ -15,6 +15,7 @@ enum class Kind {
     EmptyFile,      // the file is there and holds nothing (a failed copy, a full disk)
     Damaged,        // not a database, or a damaged one
     NotOurs,        // a sound database of another program, or one without tables
+    CoreMissing,    // the shop's members or consumptions, but a core table missing
     NoAccess,       // this account may not read or write the file
     ReadOnlyFile,   // this account may read the file but not write it
     FolderInPlace,  // a folder stands where the database file should be

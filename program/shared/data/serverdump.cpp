@@ -4,8 +4,12 @@
 #include "serveraddress.h"
 #include "serversession.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
+
+#include <functional>
 
 #include <cerrno>
 #include <cstring>
@@ -17,6 +21,40 @@ namespace {
 QString program()
 {
     return QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
+}
+
+// Starts a PostgreSQL client tool under a locale every system has: Debian's
+// tools are a perl wrapper that warns about a LANG naming a locale that is not
+// installed, and the tools' own messages are read in English below.
+void startTool(QProcess &process, const QString &tool, const QStringList &arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(tool, arguments);
+}
+
+// What the tool itself said, on one line: its lines begin with its name
+// ("pg_dump: error: …"), their continuations with a tab; a wrapper's
+// warnings ("perl: warning: …") and whatever else came along are left out.
+QString toolSaid(const QString &tool, const QByteArray &stderrText)
+{
+    const QString prefix = QFileInfo(tool).fileName() + QLatin1Char(':');
+    QStringList kept;
+    bool inOwn = false;
+    for (const QString &line : QString::fromUtf8(stderrText).split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const bool continued = line.front().isSpace();
+        if (!continued)
+            inOwn = line.startsWith(prefix);
+        if (inOwn)
+            kept << line;
+    }
+    return kept.join(QLatin1Char(' ')).simplified();
 }
 
 // Whether what pg_dump or pg_restore said is that the disk is full.
@@ -61,12 +99,11 @@ Result dump(const QString &address, const QString &target)
     if (pgDump.isEmpty())
         return Result::failed(serverBackupsApply());
     QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
     // The program's own connection settings: its password file, and the
     // time-outs after which a dead network path ends the copy.
-    process.start(pgDump, {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-                           QStringLiteral("--file=") + target,
-                           QStringLiteral("--dbname=") + Db::ServerSession::conninfo(*server)});
+    startTool(process, pgDump,
+              {QStringLiteral("--format=custom"), QStringLiteral("--no-password"), QStringLiteral("--file=") + target,
+               QStringLiteral("--dbname=") + Db::ServerSession::conninfo(*server)});
     if (!process.waitForStarted(10000))
         return Result::failed(Reason::writeFailed(), process.errorString());
     // A large database takes a while; the server is never held up by it.
@@ -77,47 +114,80 @@ Result dump(const QString &address, const QString &target)
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         // pg_dump writes several lines, indented with tabs.
-        const QString said = QString::fromLocal8Bit(process.readAllStandardError()).simplified();
+        const QString said = toolSaid(pgDump, process.readAllStandardError());
         return Result::failed(reasonOf(*server, said), said);
     }
     return Result::done();
 }
 
-std::optional<bool> holdsRows(const QString &path, const QStringList &tables)
+namespace {
+
+// Reads the rows of `tables` in the dump at `path` with pg_restore, handing
+// `row` the table of each until it answers false; false when the dump cannot
+// be read (no pg_restore, one older than the dump's format, a damaged file).
+bool readRows(const QString &path, const QStringList &tables, const std::function<bool(const QString &table)> &row)
 {
     const QString pgRestore = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
     if (pgRestore.isEmpty())
-        return std::nullopt;
+        return false;
     QStringList arguments = {QStringLiteral("--data-only"), QStringLiteral("--file=-")};
     for (const QString &table : tables)
         arguments << QStringLiteral("--table=") + table.toLower();
     QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(pgRestore, arguments << path);
+    startTool(process, pgRestore, arguments << path);
     if (!process.waitForStarted(10000))
-        return std::nullopt;
-    // A table's data comes as "COPY … FROM stdin;", its rows, then "\.":
-    // the first row is enough, the rest is not read.
-    bool inData = false;
+        return false;
+    // A table's data comes as "COPY public.name (…) FROM stdin;", its rows,
+    // then "\.".
+    QString table;
     do {
         while (process.canReadLine()) {
-            const QByteArray line = process.readLine().trimmed();
-            if (inData && line != "\\.") {
-                process.kill();
-                process.waitForFinished();
-                return true;
+            const QByteArray line = process.readLine();
+            if (!table.isEmpty() && line != "\\.\n") {
+                if (!row(table)) {
+                    process.kill();
+                    process.waitForFinished();
+                    return true;
+                }
+                continue;
             }
-            inData = line.startsWith("COPY ") && line.endsWith("FROM stdin;");
+            table.clear();
+            if (line.startsWith("COPY ") && line.trimmed().endsWith("FROM stdin;")) {
+                const QByteArray name = line.mid(5, line.indexOf(' ', 5) - 5);
+                table = QString::fromUtf8(name.mid(name.lastIndexOf('.') + 1)).remove(QLatin1Char('"')).toLower();
+            }
         }
     } while (process.waitForReadyRead(60000));
     if (process.state() != QProcess::NotRunning) {
         process.kill(); // silent for a minute
         process.waitForFinished();
-        return std::nullopt;
+        return false;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+std::optional<bool> holdsRows(const QString &path, const QStringList &tables)
+{
+    bool any = false;
+    // The first row is enough, the rest is not read.
+    if (!readRows(path, tables, [&any](const QString &) { return !(any = true); }))
         return std::nullopt;
-    return false;
+    return any;
+}
+
+std::optional<QHash<QString, qint64>> rowCounts(const QString &path, const QStringList &tables)
+{
+    QHash<QString, qint64> counts;
+    for (const QString &table : tables)
+        counts.insert(table.toLower(), 0);
+    if (!readRows(path, tables, [&counts](const QString &table) {
+            ++counts[table];
+            return true;
+        }))
+        return std::nullopt;
+    return counts;
 }
 
 } // namespace ServerDump

@@ -2,6 +2,7 @@
 
 #include "result.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -23,7 +24,12 @@ QString serverBackupsApply();
 Result dump(const QString &address, const QString &target);
 
 // Whether the dump at `path` holds a row of one of `tables`, read with
-// pg_restore; nothing when it cannot be read.
+// pg_restore (run, as pg_dump, under a locale every system has); nothing
+// when it cannot be read.
 std::optional<bool> holdsRows(const QString &path, const QStringList &tables);
+
+// How many rows of each of `tables` (by its name in lower case) the dump at
+// `path` holds; nothing when it cannot be read.
+std::optional<QHash<QString, qint64>> rowCounts(const QString &path, const QStringList &tables);
 
 } // namespace ServerDump

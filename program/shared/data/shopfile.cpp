@@ -1,7 +1,7 @@
 #include "shopfile.h"
 
+#include "backupgenerations.h"
 #include "dbtrouble.h"
-
 #include "sqlitesession.h"
 
 #include <QFileInfo>
@@ -27,6 +27,23 @@ QString tableList(const QStringList &names)
     if (names.size() > first)
         list += QStringLiteral("等 %1 个").arg(names.size());
     return list;
+}
+
+// What the shop's file at `path` holds, read as it stands: "其中有 N 位会员、
+// M 条消费记录，最新的消费在 yyyy-MM-dd"; nothing when it holds neither
+// members nor consumptions, or cannot be read.
+std::optional<QString> shopIn(const QString &path)
+{
+    QSqlError error;
+    const Db::Connection look = Db::Connection::aside(Db::SqliteSession::open(path, Db::SqliteSession::Mode::Unchanged, &error));
+    const auto holds = BackupGenerations::holdings(look);
+    const auto newest = Db::scalar(look, {QStringLiteral("select max(Sal_date) from sales"), {}});
+    if (!holds || !newest || (holds->members == 0 && holds->consumptions == 0))
+        return std::nullopt;
+    QString text = QStringLiteral("其中有 ") + BackupGenerations::shown(*holds);
+    if (!newest->toString().isEmpty())
+        text += QStringLiteral("，最新的消费在 ") + newest->toString().left(10);
+    return text;
 }
 
 QString key(const QString &where)
@@ -58,7 +75,7 @@ std::optional<QStringList> tablesIn(const QString &path, QSqlError *error)
     return std::nullopt;
 }
 
-std::optional<DbTrouble::Trouble> refusal(const QStringList &held, const QList<TableDef> &tables)
+std::optional<DbTrouble::Trouble> refusal(const QString &path, const QStringList &held, const QList<TableDef> &tables)
 {
     // A file opened for none of the program's tables (the phone areas) is
     // taken as it is.
@@ -80,9 +97,14 @@ std::optional<DbTrouble::Trouble> refusal(const QStringList &held, const QList<T
         return std::nullopt;
     if (held.isEmpty())
         return DbTrouble::Trouble{DbTrouble::Kind::NotOurs, QStringLiteral("其中没有数据表")};
+    const QString lacks = QStringLiteral("缺少本程序的数据表：") + tableList(missing);
+    if (holds(QStringLiteral("company")) && holds(QStringLiteral("sales"))) {
+        if (const auto shop = shopIn(path))
+            return DbTrouble::Trouble{DbTrouble::Kind::CoreMissing, *shop + QStringLiteral("；") + lacks};
+    }
     QString detail = QStringLiteral("其中的数据表：") + tableList(held);
     if (any)
-        detail += QStringLiteral("；缺少本程序的数据表：") + tableList(missing);
+        detail += QStringLiteral("；") + lacks;
     return DbTrouble::Trouble{DbTrouble::Kind::NotOurs, detail};
 }
 

@@ -23,10 +23,13 @@ namespace ShopFile {
 // `error`, when the file cannot be read.
 std::optional<QStringList> tablesIn(const QString &path, QSqlError *error);
 
-// Why a file that holds the tables `held` is not a database of `tables`: it
-// holds none of them, or lacks one of their core (NotOurs, with what it
-// holds and lacks). Nothing when it is one, or when `tables` is empty.
-std::optional<DbTrouble::Trouble> refusal(const QStringList &held, const QList<TableDef> &tables);
+// Why the file at `path` that holds the tables `held` is not a database of
+// `tables`: it holds none of them, or lacks one of their core (NotOurs, with
+// what it holds and lacks). One that holds the shop's members and
+// consumptions but lacks a core table is CoreMissing, said with how many
+// members and consumptions it holds and the newest consumption's date.
+// Nothing when it is one, or when `tables` is empty.
+std::optional<DbTrouble::Trouble> refusal(const QString &path, const QStringList &held, const QList<TableDef> &tables);
 
 // A database made empty at this start: the file's path, or a server's
 // address. An exit backup of such a database never takes the place of the
