@@ -105,6 +105,13 @@ static Saved saveOnce(Db::Connection db, const RechargeEntry &entry, const QStri
         refused.refusal = checked.refusal;
         return refused;
     }
+    // The member's card kind is never rewritten with none (a list the window
+    // could not read).
+    if (entry.cardKind.trimmed().isEmpty()) {
+        Saved refused = ended(Saved::Outcome::Refused);
+        refused.refusal = QStringLiteral("没有选定消费模式，不能充值");
+        return refused;
+    }
     const RechargeValues &v = *checked.values;
     const qint64 memberId = *memberKey(entry.memberId);
     if (!db.isValid())
@@ -117,7 +124,7 @@ static Saved saveOnce(Db::Connection db, const RechargeEntry &entry, const QStri
     // A member deleted meanwhile gets no recharge row that names nobody.
     const auto exists = SaleRecord::memberExists(db, memberId);
     if (!exists)
-        return ended(Saved::Outcome::Failed, Result::failed(Reason::readFailed()));
+        return ended(Saved::Outcome::Failed, Db::readFailed(db));
     if (!*exists)
         return ended(Saved::Outcome::NoMember, Result::failed(Reason::recordGone()));
 

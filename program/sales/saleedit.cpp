@@ -115,7 +115,7 @@ static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry,
 
     const auto exists = SaleRecord::memberExists(db, *memberId);
     if (!exists)
-        return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed()));
+        return ended(Edited::Outcome::Failed, Db::readFailed(db));
     if (!*exists)
         return ended(Edited::Outcome::NoMember);
 
@@ -133,7 +133,7 @@ static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry,
     if (entry.number.trimmed() != number) {
         const auto stored = SalesNumber::isStored(db, entry.number.trimmed(), saleId);
         if (!stored)
-            return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed()));
+            return ended(Edited::Outcome::Failed, Db::readFailed(db));
         if (*stored)
             return refusedWith(SalesNumber::storedMessage());
     }

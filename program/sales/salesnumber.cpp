@@ -111,7 +111,7 @@ Taken take(Db::Connection db, const QDate &today)
     const QDate day = counter->day.value_or(today);
     const auto serial = nextFree(db, *counter, day);
     if (!serial)
-        return {Result::failed(Reason::readFailed()), std::nullopt};
+        return {Db::readFailed(db), std::nullopt};
     const Result moved = Db::run(db, {QStringLiteral("update JSQ set LSH = ? where id = (select min(id) from JSQ)"), {*serial}});
     if (!moved)
         return {moved, std::nullopt};

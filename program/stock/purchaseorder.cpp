@@ -281,13 +281,13 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     if (!entry.proposedNumber.isEmpty() && entry.number.trimmed() == entry.proposedNumber.trimmed()) {
         const auto free = freeNumber(db, entry.proposedNumber);
         if (!free)
-            return failed(Result::failed(Reason::readFailed()));
+            return failed(Db::readFailed(db));
         number = *free;
     } else if (!number.trimmed().isEmpty()) {
         // A typed number no other order may hold.
         const auto stored = isStored(db, number);
         if (!stored)
-            return failed(Result::failed(Reason::readFailed()));
+            return failed(Db::readFailed(db));
         if (*stored)
             return refused(Outcome::NumberTaken);
     }

@@ -68,7 +68,7 @@ Written onSupplier(Db::Connection db, qint64 id, Result *why, Write write)
         return failed(transaction.failure());
     const auto count = countOf(db, id);
     if (!count)
-        return failed(Result::failed(Reason::readFailed()));
+        return failed(Db::readFailed(db));
     if (*count == 0)
         return Written::Gone;
     const Result written = write();
