@@ -91,7 +91,7 @@ Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QStri
         return free;
     Db::Query old(db);
     if (!old.exec({QStringLiteral("select %1 from %2 where id = ?").arg(column, table), {id}}))
-        return Result::failed(Reason::readFailed(), DbTrouble::said(old.lastError()));
+        return Db::readFailed(db);
     if (!old.next())
         return Result::failed(Reason::recordGone());
     const QString oldName = old.value(0).toString();

@@ -122,7 +122,7 @@ static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry,
     // Deleted meanwhile on another workstation: nothing is written.
     Db::Query record(db);
     if (!record.exec({QStringLiteral("select indexflag, Sal_NO from sales where Sal_ID = ?"), {saleId}}))
-        return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed(), DbTrouble::said(record.lastError())));
+        return ended(Edited::Outcome::Failed, Db::readFailed(db));
     if (!record.next())
         return ended(Edited::Outcome::Gone, Result::failed(Reason::recordGone()));
     QString key = storedText(record.value(0));

@@ -45,7 +45,7 @@ std::optional<Counter> read(Db::Connection db, std::optional<Result> &error)
 {
     Db::Query q(db);
     if (!q.exec({QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}})) {
-        error = Result::failed(Reason::readFailed(), DbTrouble::said(q.lastError()));
+        error = Db::readFailed(db);
         return std::nullopt;
     }
     if (!q.next())

@@ -265,7 +265,7 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     Db::Query supplier(db);
     if (!supplier.exec({QStringLiteral("select GYS_ID, GYS_FKFS from GYS where GYS_MC = ? order by GYS_ID"),
                         {entry.supplier}}))
-        return failed(Result::failed(Reason::readFailed(), DbTrouble::said(supplier.lastError())));
+        return failed(Db::readFailed(db));
     if (!supplier.next())
         return refused(Outcome::SupplierGone);
     const qint64 supplierId = supplier.value(0).toLongLong();

@@ -151,7 +151,7 @@ std::optional<QSqlRecord> read(Db::Connection db, qint64 id, QString *error)
     Db::Query q(db);
     if (!q.exec({QStringLiteral("select * from GYS where GYS_ID = ?"), {id}})) {
         if (error)
-            *error = Result::failed(Reason::readFailed(), DbTrouble::said(q.lastError())).error;
+            *error = Db::readFailed(db).error;
         return std::nullopt;
     }
     if (!q.next())

@@ -685,7 +685,7 @@ Result Transaction::commit()
     case Stored::Unknown: break;
     }
     Result failure = commitFailure(engine, ending.error);
-    failure.error += QStringLiteral("，这次保存是否已经存入无法查明");
+    failure.error += QStringLiteral("；这次操作是否已经生效无法查明");
     return Result::unknownOutcome(failure, ending.taken);
 }
 

@@ -66,7 +66,7 @@ Moved move(Db::Connection db, const TableDef &table, const QList<Change> &change
     // Nothing moved: no row is selected, or a sum would leave its range.
     Db::Query q(db);
     if (!q.exec(sql.check) || !q.next()) {
-        out.result = Result::failed(Reason::readFailed(), DbTrouble::said(q.lastError()));
+        out.result = Db::readFailed(db);
         return out;
     }
     for (int i = 0; i < changes.size(); ++i) {
