@@ -105,13 +105,6 @@ static Saved saveOnce(Db::Connection db, const RechargeEntry &entry, const QStri
         refused.refusal = checked.refusal;
         return refused;
     }
-    // The member's card kind is never rewritten with none (a list the window
-    // could not read).
-    if (entry.cardKind.trimmed().isEmpty()) {
-        Saved refused = ended(Saved::Outcome::Refused);
-        refused.refusal = QStringLiteral("没有选定消费模式，不能充值");
-        return refused;
-    }
     const RechargeValues &v = *checked.values;
     const qint64 memberId = *memberKey(entry.memberId);
     if (!db.isValid())
