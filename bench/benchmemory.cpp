@@ -17,6 +17,7 @@
 
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
+#include "shared/data/drivesettings.h"
 #include "shared/ui/appsetup.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/productpicktarget.h"
@@ -115,11 +116,15 @@ void say(int round, const Footprint &f)
     std::fflush(stdout);
 }
 
-// The window probe's rounds, from its output; nothing when it failed.
+// The window probe's rounds, from its output; nothing when it failed. On a
+// server, the probe works on it as a counter does.
 std::optional<QList<std::pair<int, Footprint>>> windowRounds(const Suite &suite, int rounds)
 {
     QProcess p;
-    suite.startProbe(p, {QStringLiteral("--probe-window-day"), QString::number(rounds)});
+    QStringList args{QStringLiteral("--probe-window-day"), QString::number(rounds)};
+    if (suite.onServer)
+        args << appState().ConnectionString;
+    suite.startProbe(p, args);
     if (!p.waitForFinished(1800000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
     QList<std::pair<int, Footprint>> out;
@@ -141,6 +146,10 @@ int run(int argc, char *argv[])
     AppSetup::chooseSystemLocale();
     QApplication app(argc, argv);
     StartProbe::setUp(app);
+    // A counter of a shop on a server, as 联网设置 makes one.
+    if (argc > 3 && !DriveInfo::write(Db::local(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
+                                                    {QStringLiteral("WorkPath"), QString::fromLocal8Bit(argv[3])}}))
+        return 1;
     auto boxes = std::make_unique<QuietBoxes>();
     QuietBoxes *said = boxes.get();
     Messages::install(std::move(boxes));
@@ -224,12 +233,10 @@ void memory(Suite &suite)
     if (failed > 0)
         suite.progress(QStringLiteral("%1 saves failed").arg(failed));
     suite.tables << table;
-    if (suite.onServer)
-        return;
 
     Table windows = footprintTable(QStringLiteral("Memory over a working day, through the windows"),
-                                   QStringLiteral("This program started again as the program starts, logged in as "
-                                                  "\"system\"; a round: the 会员消费 window opened for a member, a product "
+                                   QStringLiteral("This program started again as the program starts (on a server as "
+                                                  "a counter of it), logged in as \"system\"; a round: the 会员消费 window opened for a member, a product "
                                                   "line picked, 保存 (no receipt printed), the window gone and the main "
                                                   "window showing the consumption list anew."));
     suite.progress(QStringLiteral("%1 rounds through the windows").arg(rounds));

@@ -94,11 +94,12 @@ int program(int argc, char *argv[]);
 int bare(int argc, char *argv[]);
 } // namespace StartProbe
 
-// The probe of the memory section on the file, run as a fresh process of
-// this program: logged in as "system", ROUNDS consumptions saved through the
-// 会员消费 window with the main window showing the consumption list anew after
-// each; prints the process's footprint every few hundred rounds.
-//   clhy_bench --probe-window-day ROUNDS
+// The probe of the memory section, run as a fresh process of this program:
+// logged in as "system" (given ADDRESS, as a counter of that server), ROUNDS
+// consumptions saved through the 会员消费 window with the main window showing
+// the consumption list anew after each; prints the process's footprint every
+// few hundred rounds.
+//   clhy_bench --probe-window-day ROUNDS [ADDRESS]
 namespace WindowDayProbe {
 int run(int argc, char *argv[]);
 } // namespace WindowDayProbe

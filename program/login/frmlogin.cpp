@@ -187,6 +187,8 @@ void frmLogin::login()
             LocalDataNotice::given(*notice);
         }
     }
+    if (const auto keys = Login::commitKeysNotice(db))
+        Messages::critical(this, *keys, QStringLiteral("用户登录"));
     Login::applyLogin(db, attempt.operatorRow);
     // Hidden rather than closed first, so that the program does not end in
     // the moment between this window going and the main window coming.

@@ -3,6 +3,7 @@
 #include "recordingpurge.h"
 
 #include "shared/data/appstate.h"
+#include "shared/data/commitkeys.h"
 #include "shared/data/backupgenerations.h"
 #include "shared/data/database.h"
 #include "shared/data/drivesettings.h"
@@ -220,6 +221,26 @@ QString buildQuestion()
 QString buildNotAllowed()
 {
     return QStringLiteral("服务器上的数据库还没有数据表，请用有系统设置权限的操作员登录后建立");
+}
+
+std::optional<QString> commitKeysNotice(const Db::Connection &db)
+{
+    if (!db.lacksCommitKeys())
+        return std::nullopt;
+    const auto address = ServerAddress::parse(db.location());
+    if (!address)
+        return std::nullopt;
+    // The role that logged in, also where the address leaves it out.
+    const QString role = Db::scalar(db, {QStringLiteral("select session_user"), {}}).value_or(address->user).toString();
+    const QString table = CommitKeys::tableSql();
+    return QStringLiteral("服务器 %1（端口 %2）上的数据库 %3 里没有保存核对表 commitkeys，本工作站的登录角色 %4 无权建立它。"
+                          "没有这张表，保存时网络一旦中断，程序就无法查明那次保存是否已经存入，只能说结果未知。\n"
+                          "请数据库的所有者在服务器上执行一次：\n"
+                          "psql -h %1 -p %2 -d %3\n"
+                          "%5;\n"
+                          "GRANT SELECT, INSERT, DELETE ON commitkeys TO %4;\n"
+                          "或者用所有者的角色启动一次本程序。")
+        .arg(address->host, QString::number(address->port), db.databaseName(), role, table);
 }
 
 QString refusal(Outcome outcome)

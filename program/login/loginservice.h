@@ -72,6 +72,11 @@ bool mayBuildTables(const QSqlRecord &operatorRow);
 QString buildQuestion();
 QString buildNotAllowed();
 
+// On a server without the table of commit keys, which this machine's role
+// may not make: what the owner must run, naming the server, the database
+// and the role in use. Nothing otherwise.
+std::optional<QString> commitKeysNotice(const Db::Connection &db);
+
 // The refusal text of an outcome; empty for LoggedIn.
 QString refusal(Outcome outcome);
 

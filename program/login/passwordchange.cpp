@@ -44,7 +44,7 @@ static Outcome applyOnce(Db::Connection db, const Request &request)
         return stopped(Status::Failed, Reason::noDatabase());
     if (!q.exec({QStringLiteral("select User_id, user_name, user_pwd from sys_user where user_name = ? order by User_id"),
                  {name}}))
-        return stopped(Status::Failed, Reason::readFailed());
+        return stopped(Status::Failed, Db::readFailed(db).error);
     if (!q.next())
         return stopped(Status::NoSuchOperator);
     const QVariant id = q.value(0);

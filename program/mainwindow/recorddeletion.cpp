@@ -64,7 +64,7 @@ static Outcome removeOnce(Db::Connection db, ListMode mode, qint64 key)
     const QString keyColumn = QLatin1String(t.key);
     Db::Query row(db);
     if (!row.exec({QStringLiteral("select * from %1 where %2 = ?").arg(table, keyColumn), {key}}))
-        return failed(Result::failed(Reason::readFailed(), DbTrouble::said(row.lastError())));
+        return failed(Db::readFailed(db));
     if (!row.next())
         return {Outcome::Gone, {}};
     const QSqlRecord found = row.record();

@@ -72,7 +72,7 @@ ActionDetal::ActionDetal(QWidget *parent)
 void ActionDetal::load()
 {
     if (m_id <= 0) {
-        fillTypes();
+        readFailed(fillTypes(), "Command1");
         return;
     }
     QString openError;
@@ -95,7 +95,7 @@ void ActionDetal::load()
         readFailed(error, "Command1");
         return;
     }
-    fillTypes(stored("ActionType"));
+    readFailed(fillTypes(stored("ActionType")), "Command1");
     control<QLineEdit>("Action_Connect")->setText(stored("Action_Connect"));
     control<QLineEdit>("BeginTime")->setText(CareTime::shown(row->value(QStringLiteral("BeginTime"))));
     control<QLineEdit>("EndTime")->setText(CareTime::shown(row->value(QStringLiteral("EndTime"))));

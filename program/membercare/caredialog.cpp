@@ -3,6 +3,7 @@
 #include "sales/salerecord.h"
 
 #include "shared/data/database.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/pickerbutton.h"
 
@@ -69,8 +70,9 @@ bool CareDialog::inserted(const CareRows::Inserted &written)
 
 void CareDialog::readFailed(const QString &why, const char *saveButton)
 {
-    control<QWidget>(saveButton)->setEnabled(false);
-    Messages::critical(this, why, windowTitle());
+    if (why.isEmpty())
+        return;
+    sayOpeningReadFailed(this, {control<QWidget>(saveButton)}, why);
 }
 
 Db::Connection CareDialog::databaseForSave()

@@ -52,7 +52,7 @@ Inserted insertForMember(Db::Connection db, const RowValues &row, const QString 
             return {Inserted::Outcome::Failed, transaction.failure()};
         const auto exists = SaleRecord::memberExists(db, *key);
         if (!exists)
-            return {Inserted::Outcome::Failed, Result::failed(Reason::readFailed())};
+            return {Inserted::Outcome::Failed, Db::readFailed(db)};
         if (!*exists)
             return {Inserted::Outcome::NoMember, {}};
         const Result written = Db::insert(db, row.insertSql());

@@ -84,9 +84,12 @@ FormValues FeedbackDialog::values() const
     return v;
 }
 
-void FeedbackDialog::fillLists(const QString &type, const QString &product)
+QString FeedbackDialog::fillLists(const QString &type, const QString &product)
 {
-    Db::Connection db = Db::inUse();
-    fillList(control<QComboBox>("service_type"), LookupLists::names(db, LookupLists::List::FeedbackTypes), type);
-    fillList(control<QComboBox>("service_product"), FeedbackRecord::productNames(db), product);
+    QString openError;
+    Db::Connection db = Db::inUse(&openError);
+    QString error;
+    fillList(control<QComboBox>("service_type"), LookupLists::names(db, LookupLists::List::FeedbackTypes, &error), type);
+    fillList(control<QComboBox>("service_product"), FeedbackRecord::productNames(db, &error), product);
+    return db.isValid() ? error : Db::readFailureToShow(db, error, openError);
 }

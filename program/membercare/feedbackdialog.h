@@ -30,8 +30,9 @@ public slots:
 protected:
     // The boxes' values, keyed by control name.
     FormValues values() const;
-    // Fills the types and products, selecting the stored ones when listed.
-    void fillLists(const QString &type = {}, const QString &product = {});
+    // Fills the types and products, selecting the stored ones when listed;
+    // why they could not be read, or nothing.
+    QString fillLists(const QString &type = {}, const QString &product = {});
 
     MemberBoxes *m_member;
 };

@@ -100,12 +100,15 @@ std::optional<QSqlRecord> load(Db::Connection db, qint64 id, QString *error)
     return CareRows::byId(db, table().name, id, error);
 }
 
-QStringList productNames(Db::Connection db)
+QStringList productNames(Db::Connection db, QString *error)
 {
     QStringList names;
     Db::Query q(db);
-    if (!db.isValid() || !q.exec({QStringLiteral("select product from product order by id"), {}}))
+    if (!db.isValid() || !q.exec({QStringLiteral("select product from product order by id"), {}})) {
+        if (error)
+            *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return names;
+    }
     while (q.next())
         names << q.value(0).toString();
     return names;

@@ -41,7 +41,7 @@ Result update(Db::Connection db, qint64 id, const FormValues &values, const QDat
 std::optional<QSqlRecord> load(Db::Connection db, qint64 id, QString *error = nullptr);
 
 // The names of the products, for the related-product list, in stored order.
-QStringList productNames(Db::Connection db);
+QStringList productNames(Db::Connection db, QString *error = nullptr);
 
 // The stored state of a finished feedback, and of an open one.
 QString finished();

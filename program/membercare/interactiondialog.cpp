@@ -37,8 +37,12 @@ FormValues InteractionDialog::values() const
     return v;
 }
 
-void InteractionDialog::fillTypes(const QString &current)
+QString InteractionDialog::fillTypes(const QString &current)
 {
-    fillList(control<QComboBox>("ActionType"), LookupLists::names(Db::inUse(), LookupLists::List::InteractionTypes),
+    QString openError;
+    const Db::Connection db = Db::inUse(&openError);
+    QString error;
+    fillList(control<QComboBox>("ActionType"), LookupLists::names(db, LookupLists::List::InteractionTypes, &error),
              current);
+    return db.isValid() ? error : Db::readFailureToShow(db, error, openError);
 }

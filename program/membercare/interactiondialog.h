@@ -22,8 +22,9 @@ public slots:
 protected:
     // The boxes' values, keyed by control name.
     FormValues values() const;
-    // Fills the interaction types, selecting `current` when it is one of them.
-    void fillTypes(const QString &current = {});
+    // Fills the interaction types, selecting `current` when it is one of
+    // them; why they could not be read, or nothing.
+    QString fillTypes(const QString &current = {});
     // The follow-up switch changed.
     virtual void followUpSwitched(bool on) = 0;
 

@@ -96,7 +96,7 @@ static Outcome saveOnce(Db::Connection db, const FormValues &values, const QStri
     if (lower.numRowsAffected() < 1) {
         const auto exists = SaleRecord::memberExists(db, *member);
         if (!exists)
-            return failed(Result::failed(Reason::readFailed()));
+            return failed(Db::readFailed(db));
         return {*exists ? Outcome::NotEnoughPoints : Outcome::MemberGone, {}, 0};
     }
 

@@ -35,7 +35,7 @@ ServiceDetal::ServiceDetal(QWidget *parent)
 void ServiceDetal::load()
 {
     if (m_id <= 0) {
-        fillLists();
+        readFailed(fillLists(), "command1");
         return;
     }
     QString openError;
@@ -57,7 +57,7 @@ void ServiceDetal::load()
         readFailed(error, "command1");
         return;
     }
-    fillLists(stored("service_type"), stored("service_product"));
+    readFailed(fillLists(stored("service_type"), stored("service_product")), "command1");
     control<QLineEdit>("service_Begintime")->setText(CareTime::shown(row->value(QStringLiteral("service_Begintime"))));
     // The name entered with the feedback, when it has one.
     if (!stored("service_connect").isEmpty())

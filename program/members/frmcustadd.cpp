@@ -16,6 +16,7 @@
 #include "shared/ui/formrecord.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
@@ -121,11 +122,16 @@ frmCustAdd::frmCustAdd(QWidget *parent)
 
 void frmCustAdd::load()
 {
-    Db::Connection db = Db::inUse();
+    QString openError;
+    Db::Connection db = Db::inUse(&openError);
+    QString readError;
     auto *memberType = findChild<QComboBox *>(QStringLiteral("HY_LB"));
-    memberType->addItems(LookupLists::names(db, LookupLists::List::MemberTypes));
+    memberType->addItems(LookupLists::names(db, LookupLists::List::MemberTypes, &readError));
     memberType->setCurrentIndex(-1);
-    findChild<QComboBox *>(QStringLiteral("HY_KLX"))->addItems(LookupLists::names(db, LookupLists::List::CardKinds));
+    findChild<QComboBox *>(QStringLiteral("HY_KLX"))->addItems(LookupLists::names(db, LookupLists::List::CardKinds, &readError));
+    if (!readError.isEmpty() || !db.isValid())
+        sayOpeningReadFailed(this, {findChild<QWidget *>(QStringLiteral("command1")), findChild<QWidget *>(QStringLiteral("command2"))},
+                             Db::readFailureToShow(db, readError, openError));
 
     const QDate today = Clock::today();
     findChild<QLineEdit *>(QStringLiteral("HY_BKRQ"))->setText(Convert::shortDate(today));
@@ -161,6 +167,14 @@ void frmCustAdd::chooseAttachment()
 
 frmCustAdd::SaveOutcome frmCustAdd::save()
 {
+    // An earlier save whose outcome was open is found out first, before the
+    // number question and before any file is copied.
+    Result written;
+    switch (UnsureSave::findOutEarlier(this, written)) {
+    case UnsureSave::Earlier::Open: return SaveOutcome::Failed;
+    case UnsureSave::Earlier::Stored: return saved(written);
+    case UnsureSave::Earlier::None: break;
+    }
     const CheckedMemberForm form = readCheckedMemberForm(this);
     if (form.stop != CheckedMemberForm::Stop::None)
         return form.stop == CheckedMemberForm::Stop::Refused ? SaveOutcome::Stopped : SaveOutcome::Failed;
@@ -170,7 +184,7 @@ frmCustAdd::SaveOutcome frmCustAdd::save()
     if (!number.isEmpty()) {
         const auto exists = MemberRecord::numberExists(db, number);
         if (!exists) {
-            Messages::saveFailed(this, Reason::readFailed());
+            Messages::saveFailed(this, Db::readFailed(db).error);
             return SaveOutcome::Failed;
         }
         if (*exists && !Messages::askOkCancel(this, QStringLiteral("该客户已存在，您要重复输入吗？"), QStringLiteral("输入确认")))
@@ -181,7 +195,6 @@ frmCustAdd::SaveOutcome frmCustAdd::save()
 
     // The files are copied before the row is written.
     const QList<MemberFiles::Copy> copies = copyChosenFiles(row);
-    Result written;
     if (!UnsureSave::run(this, written, [&] { return MemberRecord::insert(db, row); }))
         return SaveOutcome::Failed;
     if (!written) {
@@ -191,7 +204,11 @@ frmCustAdd::SaveOutcome frmCustAdd::save()
         Messages::saveFailed(this, written.error);
         return SaveOutcome::Failed;
     }
+    return saved(written);
+}
 
+frmCustAdd::SaveOutcome frmCustAdd::saved(const Result &written)
+{
     close();
     Messages::information(nullptr, QStringLiteral("会员资料输入成功！"));
     notifier().memberChanged(written.newId);

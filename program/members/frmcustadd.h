@@ -2,6 +2,7 @@
 
 #include "memberfiles.h"
 
+#include "shared/data/result.h"
 #include "shared/ui/skinneddialog.h"
 
 class QLineEdit;
@@ -36,6 +37,8 @@ private:
     // Copies the chosen photo and attachment and names them in `row`. A copy
     // that fails is reported and left out; the member is saved without it.
     QList<MemberFiles::Copy> copyChosenFiles(RowValues &row);
+    // Closes and tells the others, after a save that stored the member.
+    SaveOutcome saved(const Result &written);
 
     PhotoBox *m_photo = nullptr;
     QLineEdit *m_photoPath = nullptr;

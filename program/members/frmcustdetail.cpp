@@ -18,6 +18,7 @@
 #include "shared/ui/formrecord.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/unsuresave.h"
@@ -241,18 +242,19 @@ void frmCustDetail::load(qint64 memberId)
         return;
     QString openError;
     Db::Connection db = Db::inUse(&openError);
-    auto *memberType = findChild<QComboBox *>(QStringLiteral("HY_LB"));
-    memberType->addItems(LookupLists::names(db, LookupLists::List::MemberTypes));
-    memberType->setCurrentIndex(-1);
-    findChild<QComboBox *>(QStringLiteral("HY_KLX"))->addItems(LookupLists::names(db, LookupLists::List::CardKinds));
-
     QString error;
-    const std::optional<QSqlRecord> row = MemberRecord::read(db, memberId, &error);
+    auto *memberType = findChild<QComboBox *>(QStringLiteral("HY_LB"));
+    memberType->addItems(LookupLists::names(db, LookupLists::List::MemberTypes, &error));
+    memberType->setCurrentIndex(-1);
+    findChild<QComboBox *>(QStringLiteral("HY_KLX"))->addItems(LookupLists::names(db, LookupLists::List::CardKinds, &error));
+
+    const std::optional<QSqlRecord> row = error.isEmpty() ? MemberRecord::read(db, memberId, &error) : std::nullopt;
     if (!row) {
         // A member deleted meanwhile leaves the form empty; a database that
-        // cannot be read says so.
+        // cannot be read says so, and nothing is saved over the member.
         if (error != Reason::recordGone())
-            Messages::critical(this, Db::readFailureToShow(db, error, openError), windowTitle());
+            sayOpeningReadFailed(this, {findChild<QWidget *>(QStringLiteral("command1"))},
+                                 Db::readFailureToShow(db, error, openError));
         return;
     }
     FormRecord::fill(this, shownPart(*row, this), MemberRecord::table());
@@ -280,6 +282,14 @@ frmCustDetail::SaveOutcome frmCustDetail::save()
         Messages::critical(this, QStringLiteral("您无权修改客户资料"), QStringLiteral("保存客户资料"));
         return SaveOutcome::Stopped;
     }
+    // An earlier save whose outcome was open is found out first, before the
+    // chosen photo is copied.
+    Result written;
+    switch (UnsureSave::findOutEarlier(this, written)) {
+    case UnsureSave::Earlier::Open: return SaveOutcome::Failed;
+    case UnsureSave::Earlier::Stored: return saved();
+    case UnsureSave::Earlier::None: break;
+    }
     const CheckedMemberForm form = readCheckedMemberForm(this, m_loaded);
     if (form.stop != CheckedMemberForm::Stop::None)
         return form.stop == CheckedMemberForm::Stop::Refused ? SaveOutcome::Stopped : SaveOutcome::Failed;
@@ -295,7 +305,6 @@ frmCustDetail::SaveOutcome frmCustDetail::save()
             row.setValue(MemberFiles::column(MemberFiles::Kind::Photo), newPhoto);
     }
     QString previousPhoto;
-    Result written;
     if (!UnsureSave::run(this, written, [&] { return MemberRecord::update(db, m_memberId, row, &previousPhoto); }))
         return SaveOutcome::Failed;
     if (!written) {
@@ -307,7 +316,11 @@ frmCustDetail::SaveOutcome frmCustDetail::save()
     // The replaced photo goes once the row names the new one.
     if (!newPhoto.isEmpty() && !previousPhoto.isEmpty() && previousPhoto != newPhoto)
         MemberFiles::removeCopy(previousPhoto, MemberFiles::Kind::Photo);
+    return saved();
+}
 
+frmCustDetail::SaveOutcome frmCustDetail::saved()
+{
     Messages::information(this, QStringLiteral("客户资料修改成功！"));
     notifier().memberChanged(m_memberId);
     close();

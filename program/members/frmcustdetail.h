@@ -54,6 +54,8 @@ private:
     // This dialog's member is the one the add dialogs take.
     void becomeCurrent();
     void forget();
+    // Says so, tells the others and closes, after a save that stored the edit.
+    SaveOutcome saved();
 
     qint64 m_memberId = 0;
     FormValues m_loaded;

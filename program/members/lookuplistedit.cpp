@@ -61,7 +61,7 @@ Result nameFree(Db::Connection db, const ListDef &list, const QString &name, qin
 {
     const auto held = namesReadingAs(db, list.table, list.columns.at(0), name, exceptId);
     if (!held)
-        return Result::failed(Reason::readFailed());
+        return Db::readFailed(db);
     return held->isEmpty() ? Result::done() : Result::failed(nameTaken());
 }
 
@@ -91,7 +91,7 @@ Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QStri
         return free;
     Db::Query old(db);
     if (!old.exec({QStringLiteral("select %1 from %2 where id = ?").arg(column, table), {id}}))
-        return Result::failed(Reason::readFailed(), DbTrouble::said(old.lastError()));
+        return Db::readFailed(db);
     if (!old.next())
         return Result::failed(Reason::recordGone());
     const QString oldName = old.value(0).toString();
@@ -108,7 +108,7 @@ Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QStri
     for (const Holder &holder : list.holders) {
         const auto held = namesReadingAs(db, holder.table, holder.column, oldName);
         if (!held)
-            return Result::failed(Reason::readFailed());
+            return Db::readFailed(db);
         for (const QString &text : *held) {
             const Result carried = Db::run(db, {QStringLiteral("update %1 set %2 = ? where %3 = ?")
                                                     .arg(quoted(holder.table), quoted(holder.column),

@@ -17,14 +17,17 @@ static QString tableOf(List list)
     return {};
 }
 
-QStringList names(Db::Connection db, List list)
+QStringList names(Db::Connection db, List list, QString *error)
 {
     // Each list keeps its names in the column named like the table.
     const QString table = tableOf(list);
     QStringList out;
     Db::Query q(db);
-    if (!db.isValid() || !q.exec({QStringLiteral("select %1 from %1 order by id").arg(table), {}}))
+    if (!db.isValid() || !q.exec({QStringLiteral("select %1 from %1 order by id").arg(table), {}})) {
+        if (error)
+            *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return out;
+    }
     while (q.next())
         out << q.value(0).toString();
     return out;

@@ -16,7 +16,8 @@ enum class List {
     FeedbackTypes,    // servertype
 };
 
-// The names of the list in stored order; empty when it cannot be read.
-QStringList names(Db::Connection db, List list);
+// The names of the list in stored order; empty when it cannot be read,
+// with why ("读取数据失败：…") in `error`.
+QStringList names(Db::Connection db, List list, QString *error = nullptr);
 
 } // namespace LookupLists

@@ -140,7 +140,7 @@ static Result updateOnce(Db::Connection db, qint64 memberId, const RowValues &ro
         return transaction.failure();
     Db::Query q(db);
     if (!q.exec({QStringLiteral("select HY_pic from company where HY_ID = ?"), {memberId}}))
-        return Result::failed(Reason::readFailed(), DbTrouble::said(q.lastError()));
+        return Db::readFailed(db);
     if (!q.next())
         return Result::failed(Reason::recordGone());
     const QString photo = q.value(0).toString();

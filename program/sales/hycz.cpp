@@ -12,6 +12,7 @@
 #include "shared/data/notifier.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/memberhandover.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
@@ -118,9 +119,16 @@ QLineEdit *HYCZ::box(const char *name) const
 
 void HYCZ::load()
 {
-    m_cardKind->addItems(LookupLists::names(Db::inUse(), LookupLists::List::CardKinds));
+    QString openError;
+    const Db::Connection db = Db::inUse(&openError);
+    QString readError;
+    m_cardKind->addItems(LookupLists::names(db, LookupLists::List::CardKinds, &readError));
     m_cardKind->setCurrentIndex(m_cardKind->count() > 0 ? 0 : -1);
     showBoxesOfCardKind();
+    // Without its card kinds the recharge would store none over the member's.
+    if (!readError.isEmpty() || !db.isValid())
+        sayOpeningReadFailed(this, {findChild<QWidget *>(QStringLiteral("Command1"))},
+                             Db::readFailureToShow(db, readError, openError));
 
     const QDate today = Clock::today();
     findChild<QDateEdit *>(QStringLiteral("CZdate"))->setDate(today);

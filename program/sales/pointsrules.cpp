@@ -71,7 +71,7 @@ Result PointsRules::write(Db::Connection db) const
 {
     const auto first = Db::scalar(db, {QStringLiteral("select min(id) from setJiFen"), {}});
     if (!first)
-        return Result::failed(Reason::readFailed());
+        return Db::readFailed(db);
     if (first->isNull())
         return Result::failed(Reason::recordGone());
     return Db::run(db, {QStringLiteral("update setJiFen set isJiFen = ?, JFDW = ?, CCK = ? where id = ?"),

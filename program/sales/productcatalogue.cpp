@@ -154,7 +154,7 @@ Added add(Db::Connection db, const NewProduct &product)
     }
     const auto existing = nameHeld(db, name);
     if (!existing)
-        return outcome(Added::Outcome::Failed, Result::failed(Reason::readFailed()));
+        return outcome(Added::Outcome::Failed, Db::readFailed(db));
     if (*existing)
         return outcome(Added::Outcome::Exists);
 

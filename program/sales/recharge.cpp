@@ -140,7 +140,7 @@ static Saved saveOnce(Db::Connection db, const RechargeEntry &entry, const QStri
     // A member deleted meanwhile gets no recharge row that names nobody.
     const auto exists = SaleRecord::memberExists(db, memberId);
     if (!exists)
-        return ended(Saved::Outcome::Failed, Result::failed(Reason::readFailed()));
+        return ended(Saved::Outcome::Failed, Db::readFailed(db));
     if (!*exists)
         return ended(Saved::Outcome::NoMember, Result::failed(Reason::recordGone()));
 

@@ -115,14 +115,14 @@ static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry,
 
     const auto exists = SaleRecord::memberExists(db, *memberId);
     if (!exists)
-        return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed()));
+        return ended(Edited::Outcome::Failed, Db::readFailed(db));
     if (!*exists)
         return ended(Edited::Outcome::NoMember);
 
     // Deleted meanwhile on another workstation: nothing is written.
     Db::Query record(db);
     if (!record.exec({QStringLiteral("select indexflag, Sal_NO from sales where Sal_ID = ?"), {saleId}}))
-        return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed(), DbTrouble::said(record.lastError())));
+        return ended(Edited::Outcome::Failed, Db::readFailed(db));
     if (!record.next())
         return ended(Edited::Outcome::Gone, Result::failed(Reason::recordGone()));
     QString key = storedText(record.value(0));
@@ -133,7 +133,7 @@ static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry,
     if (entry.number.trimmed() != number) {
         const auto stored = SalesNumber::isStored(db, entry.number.trimmed(), saleId);
         if (!stored)
-            return ended(Edited::Outcome::Failed, Result::failed(Reason::readFailed()));
+            return ended(Edited::Outcome::Failed, Db::readFailed(db));
         if (*stored)
             return refusedWith(SalesNumber::storedMessage());
     }

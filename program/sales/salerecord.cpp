@@ -281,7 +281,7 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     // The member must exist: a sale of nobody books nothing.
     const auto exists = memberExists(db, *memberId);
     if (!exists)
-        return failed(Result::failed(Reason::readFailed()));
+        return failed(Db::readFailed(db));
     if (!*exists)
         return refused;
 
@@ -304,7 +304,7 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     if (!counted) {
         const auto stored = SalesNumber::isStored(db, saved.number);
         if (!stored)
-            return failed(Result::failed(Reason::readFailed()));
+            return failed(Db::readFailed(db));
         if (*stored)
             return refusedWith(SalesNumber::storedMessage());
     }
@@ -373,6 +373,9 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
 
     readShop(db, saved.receipt, saved.printFontSize);
     saved.receipt.member = receiptMember(db, *memberId);
+    // The member was found above: a read that fails now fails the save.
+    if (!saved.receipt.member)
+        return failed(Db::readFailed(db));
 
     const Result committed = transaction.commit();
     if (!committed)

@@ -11,6 +11,7 @@
 #include "shared/data/dbtrouble.h"
 #include "shared/data/notifier.h"
 #include "shared/ui/imagebutton.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/unsuresave.h"
 
@@ -79,8 +80,8 @@ void SalesDetail::load()
         appendEmptyLine();
         if (error != Reason::recordGone()) {
             // Never saved over a record that was not read.
-            findChild<ImageButton *>(QStringLiteral("command1"))->setEnabled(false);
-            Messages::critical(this, Db::readFailureToShow(db, error, openError), windowTitle());
+            sayOpeningReadFailed(this, {findChild<ImageButton *>(QStringLiteral("command1"))},
+                                 Db::readFailureToShow(db, error, openError));
         }
         return;
     }

@@ -51,7 +51,7 @@ std::optional<Counter> read(Db::Connection db, std::optional<Result> &error)
 {
     Db::Query q(db);
     if (!q.exec({QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}})) {
-        error = Result::failed(Reason::readFailed(), DbTrouble::said(q.lastError()));
+        error = Db::readFailed(db);
         return std::nullopt;
     }
     if (!q.next())
@@ -117,7 +117,7 @@ Taken take(Db::Connection db, const QDate &today)
     const QDate day = counter->day.value_or(today);
     const auto serial = nextFree(db, *counter, day);
     if (!serial)
-        return {Result::failed(Reason::readFailed()), std::nullopt};
+        return {Db::readFailed(db), std::nullopt};
     const Result moved = Db::run(db, {QStringLiteral("update JSQ set LSH = ? where id = (select min(id) from JSQ)"), {*serial}});
     if (!moved)
         return {moved, std::nullopt};

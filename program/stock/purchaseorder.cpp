@@ -293,7 +293,7 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     Db::Query supplier(db);
     if (!supplier.exec({QStringLiteral("select GYS_ID, GYS_FKFS from GYS where GYS_MC = ? order by GYS_ID"),
                         {entry.supplier}}))
-        return failed(Result::failed(Reason::readFailed(), DbTrouble::said(supplier.lastError())));
+        return failed(Db::readFailed(db));
     if (!supplier.next())
         return refused(Outcome::SupplierGone);
     const qint64 supplierId = supplier.value(0).toLongLong();
@@ -309,13 +309,13 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     if (!entry.proposedNumber.isEmpty() && entry.number.trimmed() == entry.proposedNumber.trimmed()) {
         const auto free = freeNumber(db, entry.proposedNumber);
         if (!free)
-            return failed(Result::failed(Reason::readFailed()));
+            return failed(Db::readFailed(db));
         number = *free;
     } else if (!number.trimmed().isEmpty()) {
         // A typed number no other order may hold.
         const auto stored = isStored(db, number);
         if (!stored)
-            return failed(Result::failed(Reason::readFailed()));
+            return failed(Db::readFailed(db));
         if (*stored)
             return refused(Outcome::NumberTaken);
     }

@@ -68,7 +68,7 @@ Written onSupplier(Db::Connection db, qint64 id, Result *why, Write write)
         return failed(transaction.failure());
     const auto count = countOf(db, id);
     if (!count)
-        return failed(Result::failed(Reason::readFailed()));
+        return failed(Db::readFailed(db));
     if (*count == 0)
         return Written::Gone;
     const Result written = write();
@@ -151,7 +151,7 @@ std::optional<QSqlRecord> read(Db::Connection db, qint64 id, QString *error)
     Db::Query q(db);
     if (!q.exec({QStringLiteral("select * from GYS where GYS_ID = ?"), {id}})) {
         if (error)
-            *error = Result::failed(Reason::readFailed(), DbTrouble::said(q.lastError())).error;
+            *error = Db::readFailed(db).error;
         return std::nullopt;
     }
     if (!q.next())

@@ -141,9 +141,12 @@ private slots:
         // The member's own window says it rather than show an empty form.
         env.messages().clear();
         appState().CurrentRecordId = {RecordKind::Member, 1};
-        QVERIFY(WindowRegistry::open<frmCustDetail>());
+        const auto *detail = WindowRegistry::open<frmCustDetail>();
+        QVERIFY(detail);
         QCOMPARE(env.messages().shown().size(), 1);
         QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
+        // And saves nothing over the member it could not read.
+        QVERIFY(!detail->findChild<QWidget *>(QStringLiteral("command1"))->isEnabled());
 
         // A record's own window says it, and saves nothing over the record
         // it could not read. With the tables gone the interaction and the

@@ -8,6 +8,7 @@
 #include "shared/ui/filepicker.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/fixturefiles.h"
@@ -16,6 +17,7 @@
 #include "support/scriptedpicker.h"
 #include "support/tablerows.h"
 #include "support/testenvironment.h"
+#include "support/testserver.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -425,9 +427,53 @@ private slots:
         type(dialog, {{"HY_NO", "1001"}, {"HY_XM", "y"}});
         click(dialog, "command1");
         QCOMPARE(env.messages().shown().size(), 1);
-        QCOMPARE(env.messages().last().text, QStringLiteral("保存失败：") + Reason::readFailed());
+        // With why: the database could not run the check.
+        QVERIFY2(env.messages().last().text.startsWith(QStringLiteral("保存失败：读取数据失败：数据库无法执行查询（")),
+                 qPrintable(env.messages().last().text));
         QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);
         QVERIFY(WindowRegistry::isShown<frmCustAdd>());
+    }
+
+    // After a save whose outcome was open, the next 保存 finds out first,
+    // before the number question and before the chosen photo is copied:
+    // stored, it asks nothing, copies nothing and stores nothing more; not
+    // stored, it saves as always.
+    void theEarlierSaveIsFoundOutBeforeTheQuestion_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("stored") << true;
+        QTest::newRow("not stored") << false;
+    }
+    void theEarlierSaveIsFoundOutBeforeTheQuestion()
+    {
+        QFETCH(bool, stored);
+        if (!TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        TestEnvironment env;
+        Clock::Pinned pinned(pinnedMoment);
+        Db::Connection db = env.useDatabase(Dialect::Engine::Postgres);
+        ScriptedPicker picker;
+        const QString photo = env.path(QStringLiteral("pics/anna.jpg"));
+        FixtureFiles::writePicture(photo, Qt::red);
+        picker.answers() = {photo};
+        QPointer<frmCustAdd> dialog = openDialog();
+        click(dialog, "Command4");
+        type(dialog, {{"HY_NO", "1001"}, {"HY_XM", "张三"}});
+        const QString photos = env.path(QStringLiteral("clcrm/Photo"));
+        if (stored) {
+            // What the earlier save stored, with its photo and its key.
+            FixtureFiles::writePicture(photos + QStringLiteral("/earlier.jpg"), Qt::red);
+            QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_NO, HY_XM, HY_pic) values ('1001', '张三', 'earlier.jpg')"), {}}));
+            QVERIFY(Db::run(db, {QStringLiteral("insert into commitkeys (commitkey) values ('k1')"), {}}));
+        }
+        UnsureSave::Pending::keep(dialog, {{db.location(), QStringLiteral("k1"), QStringLiteral("lost")}},
+                                  Result::done(stored ? newestMember().value(QStringLiteral("HY_ID")).toLongLong() : 0));
+        click(dialog, "command1");
+
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("会员资料输入成功！")});
+        QCOMPARE(memberCount(), 1);
+        QCOMPARE(FixtureFiles::filesIn(photos), QStringList{newestMember().value(QStringLiteral("HY_pic")).toString()});
+        QVERIFY(!dialog || !dialog->isVisible());
     }
 
     void savedMemberIsAnnouncedToTheOtherWindows()

@@ -283,6 +283,29 @@ private slots:
             QVERIFY2(box.text.startsWith(QStringLiteral("保存失败：数据库拒绝写入")), qPrintable(box.text));
     }
 
+    // Opened while its card kinds cannot be read, the dialog says so and
+    // cannot save: the member's card kind is never rewritten with none.
+    void cardKindsThatCannotBeReadAreSaidAndNothingIsSaved()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("alter table industry rename to industry_gone"), {}}));
+        DetailDialog detail(member);
+        detail.show();
+        QPointer<HYCZ> dialog = WindowRegistry::open<HYCZ>();
+        QCOMPARE(env->messages().shown().size(), 1);
+        const Messages::Box box = env->messages().last();
+        QVERIFY2(box.text.startsWith(QStringLiteral("读取数据失败：数据库无法执行查询")), qPrintable(box.text));
+        QCOMPARE(box.icon, Messages::Icon::Critical);
+        QCOMPARE(box.title, QStringLiteral("会员充值"));
+        QVERIFY(!dialog->findChild<QWidget *>(QStringLiteral("Command1"))->isEnabled());
+
+        Kit::type(dialog, {{"Text1", "100"}});
+        Kit::click(dialog, QStringLiteral("Command1"));
+        QCOMPARE(env->messages().shown().size(), 1);
+        QCOMPARE(value(db, QStringLiteral("select count(*) from charge")).toInt(), 0);
+        QCOMPARE(value(db, QStringLiteral("select HY_KLX from company where HY_ID = ?"), {member}).toString(), QStringLiteral("储值卡"));
+        QVERIFY(dialog && dialog->isVisible());
+    }
+
     void reachedFromTheMainWindow_data()
     {
         QTest::addColumn<QString>("command");

@@ -400,6 +400,46 @@ private slots:
         QCOMPARE(read.first(), expected);
     }
 
+    // A statement of a transaction fails and the save goes on all the same:
+    // nothing of the transaction is kept, and the reason said is that first
+    // failure, not what the server said of the statements after it.
+    void bothEnginesNeverCommitPastAFailedStatement_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("reason");
+        for (const char *engine : {"sqlite", "postgresql"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1: a read").arg(QLatin1String(engine))))
+                << engine << "select t from nowhere" << "读取数据失败：数据库无法执行查询（";
+            QTest::newRow(qPrintable(QStringLiteral("%1: a write").arg(QLatin1String(engine))))
+                << engine << "insert into nowhere (t) values ('x')" << "数据库拒绝写入（";
+        }
+    }
+    void bothEnginesNeverCommitPastAFailedStatement()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QString, reason);
+        {
+            Db::Transaction transaction(db);
+            QVERIFY(transaction.isActive());
+            QVERIFY(Db::run(db, {QStringLiteral("insert into kinds (t) values ('before')"), {}}));
+            Db::Query ignored(db);
+            QVERIFY(!ignored.exec(failing));
+            const Result after = Db::run(db, {QStringLiteral("insert into kinds (t) values ('after')"), {}});
+            // A server refuses what follows, for that first failure.
+            QVERIFY(after.ok() || after.error.contains(QLatin1String("nowhere")));
+            const Result committed = transaction.commit();
+            QVERIFY(!committed.ok());
+            QVERIFY2(committed.error.startsWith(reason), qPrintable(committed.error));
+            QVERIFY2(committed.error.contains(QLatin1String("nowhere")), qPrintable(committed.error));
+        }
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from kinds"), {}}).value_or(-1).toInt(), 0);
+        // The next transaction commits as always.
+        Db::Transaction next(db);
+        QVERIFY(Db::run(db, {QStringLiteral("insert into kinds (t) values ('next')"), {}}));
+        QVERIFY(next.commit());
+    }
+
     void serverFailureSaysWhyAndTheSessionGoesOn()
     {
         QString error;

@@ -1,22 +1,69 @@
 // A window's next 保存 after a save whose outcome was unknown: it finds out
 // first. Stored, the window goes on with what that save gave and nothing is
 // written; not stored, it saves; while the server cannot tell, it says so
-// again and writes nothing.
+// again and writes nothing. Meanwhile the window's input cannot change
+// unseen: what it confirms is what is stored. A server without the table of
+// keys, on a role that may not make it, never has a lost answer taken for
+// "not stored", and the login says what the owner must run.
+#include "login/loginservice.h"
 #include "shared/data/database.h"
+#include "shared/data/serveraddress.h"
 #include "shared/ui/unsuresave.h"
 
+#include "support/fixturefiles.h"
 #include "support/messagerecorder.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
 
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTcpServer>
 #include <QTest>
 #include <QWidget>
+
+namespace {
+
+const QString secret = QStringLiteral("keys-7-lamp");
+
+QString role()
+{
+    return QStringLiteral("clhy_keys_%1").arg(QCoreApplication::applicationPid());
+}
+
+// The window a save reads: a quantity box and a member list.
+struct Window
+{
+    QWidget widget;
+    QLineEdit *quantity = new QLineEdit(QStringLiteral("1"), &widget);
+    QComboBox *member = new QComboBox(&widget);
+    Window()
+    {
+        quantity->setObjectName(QStringLiteral("num_0"));
+        member->setObjectName(QStringLiteral("member"));
+        member->addItems({QStringLiteral("甲"), QStringLiteral("乙")});
+    }
+    QString input() const { return member->currentText() + quantity->text(); }
+};
+
+} // namespace
 
 class TestUnsureSave : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        if (TestServer::available())
+            QVERIFY(TestServer::admin(QStringLiteral("create role %1 login password '%2'").arg(role(), secret)));
+    }
+    void cleanupTestCase()
+    {
+        if (TestServer::available())
+            TestServer::admin(QStringLiteral("drop role if exists %1").arg(role()));
+    }
     void init()
     {
         if (!TestServer::available())
@@ -74,6 +121,191 @@ private slots:
         QVERIFY2(said.startsWith(QStringLiteral("保存结果未知：数据库无法打开，数据库服务器没有响应")), qPrintable(said));
         // Asked again at the next click.
         QVERIFY(UnsureSave::Pending::of(&window));
+    }
+
+    // The window's input while the outcome is open: the boxes and lists are
+    // locked, so typing changes nothing; a change made all the same (a pick
+    // that sets a box) is said not to be stored once the earlier save is
+    // found stored, and the window stays open. What the window goes on with
+    // is always what is stored.
+    void whatTheWindowConfirmsIsWhatIsStored_data()
+    {
+        QTest::addColumn<QString>("earlier"); // what became of the earlier save
+        QTest::addColumn<QString>("change");  // how the operator changed the input meanwhile
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<QString>("confirmed"); // what the window goes on with
+        QTest::addColumn<QString>("stored");    // what the database holds then
+        QTest::newRow("stored, typed over") << "stored" << "typed" << true << "甲1" << "甲1";
+        QTest::newRow("stored, another member chosen") << "stored" << "chosen" << true << "甲1" << "甲1";
+        QTest::newRow("stored, changed by a pick") << "stored" << "picked" << false << "" << "甲1";
+        QTest::newRow("not stored, changed by a pick") << "not stored" << "picked" << true << "甲2" << "甲2";
+    }
+    void whatTheWindowConfirmsIsWhatIsStored()
+    {
+        QFETCH(QString, earlier);
+        QFETCH(QString, change);
+        QFETCH(bool, goesOn);
+        QFETCH(QString, confirmed);
+        QFETCH(QString, stored);
+        TestEnvironment env;
+        const Db::Connection db = env.scratchDatabase(Dialect::Engine::Postgres, {{QStringLiteral("kinds"), {col("t")}}});
+        QVERIFY(db.isValid());
+        const auto held = [&] {
+            QStringList rows;
+            Db::Query q(db);
+            if (q.exec(QStringLiteral("select t from kinds order by t")))
+                while (q.next())
+                    rows << q.value(0).toString();
+            return rows.join(QLatin1Char(','));
+        };
+        Window window;
+        // The earlier save: stored with its key, or not at all.
+        if (earlier == QLatin1String("stored")) {
+            QVERIFY(Db::run(db, {QStringLiteral("insert into kinds (t) values (?)"), {window.input()}}));
+            QVERIFY(Db::run(db, {QStringLiteral("insert into commitkeys (commitkey) values ('k1')"), {}}));
+        }
+        UnsureSave::Pending::keep(&window.widget, {{db.location(), QStringLiteral("k1"), QStringLiteral("lost")}},
+                                  window.input());
+
+        if (change == QLatin1String("typed")) {
+            window.quantity->selectAll();
+            QTest::keyClicks(window.quantity, QStringLiteral("2"));
+        } else if (change == QLatin1String("chosen")) {
+            QTest::keyClick(window.member, Qt::Key_Down);
+        } else {
+            window.quantity->setText(QStringLiteral("2"));
+        }
+        int ran = 0;
+        QString outcome;
+        const bool wentOn = UnsureSave::run(&window.widget, outcome, [&] {
+            ++ran;
+            const QString typed = window.input();
+            return Db::run(db, {QStringLiteral("insert into kinds (t) values (?)"), {typed}}) ? typed : QString();
+        });
+        QCOMPARE(wentOn, goesOn);
+        QCOMPARE(held(), stored);
+        if (goesOn) {
+            QCOMPARE(outcome, confirmed);
+            QCOMPARE(outcome, held());
+            QCOMPARE(window.input(), held());
+            QVERIFY(env.messages().shown().isEmpty());
+            // The input takes edits again.
+            QVERIFY(!window.quantity->isReadOnly());
+            QVERIFY(window.member->isEnabled());
+            return;
+        }
+        QCOMPARE(ran, 0);
+        QCOMPARE(env.messages().shown().size(), 1);
+        QVERIFY2(env.messages().last().text.startsWith(QStringLiteral("上次保存已经存入")), qPrintable(env.messages().last().text));
+        // The window stays with its question; the next click says it again.
+        QVERIFY(UnsureSave::run(&window.widget, outcome, [&] { return ++ran, QString(); }) == false);
+        QCOMPARE(ran, 0);
+        QCOMPARE(held(), stored);
+    }
+
+    // A counter whose role may read and write but not make tables, on a
+    // database without the table of keys: the login says what the owner
+    // must run; a sale whose COMMIT answer is lost is said to have an
+    // unknown outcome (never "not stored"), and the next click stores
+    // nothing more. A role that may make tables gets the table, and the
+    // same lost answer is found stored at once.
+    void aLostAnswerWithoutKeysIsNeverTakenForNotStored_data()
+    {
+        QTest::addColumn<bool>("mayCreate");
+        QTest::newRow("a role that may make tables") << true;
+        QTest::newRow("a role that may not") << false;
+    }
+    void aLostAnswerWithoutKeysIsNeverTakenForNotStored()
+    {
+        QFETCH(bool, mayCreate);
+        TestEnvironment env;
+        const QString direct = TestServer::newDatabase({{QStringLiteral("kinds"), {col("id", ColumnKind::AutoKey), col("t")}}});
+        QVERIFY(!direct.isEmpty());
+        {
+            const Db::Connection owner = Db::open(direct, {}, Db::Create::Never);
+            QVERIFY(Db::run(owner, {QStringLiteral("drop table commitkeys"), {}}));
+            QVERIFY(Db::run(owner, {QStringLiteral("revoke create on schema public from public"), {}}));
+            QStringList grants{QStringLiteral("grant usage on schema public to %1"),
+                               QStringLiteral("grant select, insert, update, delete on all tables in schema public to %1"),
+                               QStringLiteral("grant usage on all sequences in schema public to %1")};
+            if (mayCreate)
+                grants << QStringLiteral("grant create on schema public to %1");
+            for (const QString &grant : grants)
+                QVERIFY(Db::run(owner, {grant.arg(role()), {}}));
+        }
+        Db::close(direct);
+        FixtureFiles::write(Db::serverPasswordFile(), QStringLiteral("*:*:*:%1:%2\n").arg(role(), secret).toUtf8());
+        QVERIFY(QFile::setPermissions(Db::serverPasswordFile(), QFile::ReadOwner | QFile::WriteOwner));
+
+        // The counter reaches the server over a path that can lose an answer.
+        const auto socket = ServerAddress::parse(direct);
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QProcess forwarder;
+        forwarder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        forwarder.start(QStringLiteral(TCP_TO_UNIX), {QStringLiteral("127.0.0.1"), QString::number(port),
+                                                      socket->host + QStringLiteral("/.s.PGSQL.") + QString::number(socket->port)});
+        QVERIFY(forwarder.waitForReadyRead(10000));
+        QCOMPARE(forwarder.readLine().trimmed(), QByteArray("listening"));
+        auto counterAddress = *socket;
+        counterAddress.user = role();
+        counterAddress.host = QStringLiteral("127.0.0.1");
+        counterAddress.port = port;
+        QString error;
+        const Db::Connection db = Db::open(counterAddress.text(), {}, Db::Create::Never, &error);
+        QVERIFY2(db.isValid(), qPrintable(error));
+
+        const auto notice = Login::commitKeysNotice(db);
+        QCOMPARE(notice.has_value(), !mayCreate);
+        if (notice) {
+            for (const QString &named : {role(), socket->database, QStringLiteral("commitkeys"), QStringLiteral("GRANT")})
+                QVERIFY2(notice->contains(named), qPrintable(*notice));
+        }
+
+        const auto held = [&] {
+            return Db::scalar(Db::open(direct, {}, Db::Create::Never), {QStringLiteral("select count(*) from kinds"), {}})
+                .value_or(-1)
+                .toInt();
+        };
+        QWidget window;
+        int ran = 0;
+        Result saved;
+        const auto save = [&] {
+            ++ran;
+            Db::Transaction transaction(db);
+            if (!transaction.isActive())
+                return transaction.failure();
+            if (const Result r = Db::run(db, {QStringLiteral("insert into kinds (t) values ('sale')"), {}}); !r)
+                return r;
+            return transaction.commit();
+        };
+        forwarder.write("drop\n");
+        QVERIFY(forwarder.waitForReadyRead(10000));
+        QCOMPARE(forwarder.readLine().trimmed(), QByteArray("armed"));
+        const bool wentOn = UnsureSave::run(&window, saved, save);
+        QCOMPARE(held(), 1);
+        QCOMPARE(wentOn, mayCreate);
+        if (mayCreate) {
+            QVERIFY(saved.ok());
+            QVERIFY(env.messages().shown().isEmpty());
+        } else {
+            QCOMPARE(env.messages().shown().size(), 1);
+            const QString said = env.messages().last().text;
+            QVERIFY2(said.startsWith(QStringLiteral("保存结果未知：与数据库服务器的连接中断了")), qPrintable(said));
+            QVERIFY2(said.contains(QStringLiteral("commitkeys")), qPrintable(said));
+            // The next click cannot find out either, and stores nothing more.
+            QVERIFY(!UnsureSave::run(&window, saved, save));
+            QCOMPARE(env.messages().shown().size(), 2);
+            QVERIFY(env.messages().last().text.startsWith(QStringLiteral("保存结果未知")));
+        }
+        QCOMPARE(ran, 1);
+        QCOMPARE(held(), 1);
+        forwarder.kill();
+        forwarder.waitForFinished();
+        Db::closeAll();
+        TestServer::drop(direct);
     }
 };
 

@@ -18,12 +18,27 @@ QString make()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+QString tableSql()
+{
+    return QStringLiteral("create table commitkeys (commitkey text primary key, made timestamp not null default localtimestamp)");
+}
+
+BoundSql madeWhereMissing()
+{
+    // Asked first: a role without the right is refused even where the table
+    // is there, which would end the transaction it runs in.
+    return {QStringLiteral("do $$ begin"
+                           " if to_regclass('commitkeys') is null"
+                           " and has_schema_privilege(current_schema(), 'CREATE') then %1; end if;"
+                           " end $$")
+                .arg(tableSql()),
+            {}};
+}
+
 bool prepare(Db::Session &session)
 {
     // Two counters making it at once: one of them is refused, and finds it there.
-    session.run({QStringLiteral("create table if not exists commitkeys"
-                                " (commitkey text primary key, made timestamp not null default localtimestamp)"),
-                 {}});
+    session.run(madeWhereMissing());
     const Db::Outcome there = session.run({QStringLiteral("select 1 from commitkeys limit 1"), {}});
     if (!there.ok())
         return false;

@@ -24,7 +24,13 @@ namespace CommitKeys {
 // A key no other transaction of any counter ever writes.
 QString make();
 
-// Makes the table when the database has none, and forgets the keys of
+// The table's statement, as the shop's schema makes it.
+QString tableSql();
+// Makes the table when the database has none and the role may make tables;
+// does nothing otherwise (never fails for want of the right).
+BoundSql madeWhereMissing();
+
+// Makes the table as madeWhereMissing() does, and forgets the keys of
 // transactions old enough that no window still asks about them. False when
 // the table is not there (a role that may not make tables).
 bool prepare(Db::Session &session);

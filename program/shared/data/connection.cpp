@@ -22,6 +22,10 @@ struct Slot
     QSqlError lastError;
     Attempt attempts;
     bool wrote = false; // the open transaction wrote
+    // The open transaction's first statement that failed, and whether it
+    // wrote: a save never commits past it, and says it as the reason.
+    QSqlError firstFailure;
+    bool firstFailureWrote = false;
     enum class Keys { NotAsked, Ready, Missing } keys = Keys::NotAsked; // the server's table of commit keys
 };
 
@@ -61,6 +65,9 @@ bool isDiskFull(Dialect::Engine engine, const QSqlError &error)
     return DbTrouble::sqliteCode(error) == DbTrouble::sqliteFull;
 }
 
+// The server's answer to a statement after one that failed in a transaction.
+const QLatin1String inFailedTransaction("25P02");
+
 bool isLostSession(Dialect::Engine engine, const QSqlError &error)
 {
     return engine == Dialect::Engine::Postgres && error.isValid() && DbTrouble::connectionLost(error);
@@ -91,6 +98,15 @@ bool keepsCommitKeys(const Slot &slot)
 bool standsAlone(const Slot &slot, const BoundSql &sql)
 {
     return !slot.pinned && keepsCommitKeys(slot) && writesRows(sql.sql);
+}
+
+// Whether the server has its table of commit keys (made where missing);
+// asked again next time when the session was lost meanwhile.
+void askKeys(Slot &slot, Session &session)
+{
+    const bool ready = CommitKeys::prepare(session);
+    if (ready || !session.isLost())
+        slot.keys = ready ? Slot::Keys::Ready : Slot::Keys::Missing;
 }
 
 void noteFailure(Slot &slot, const QSqlError &error)
@@ -260,6 +276,19 @@ Stored Connection::stored(const QString &key, QSqlError *why) const
     return stored;
 }
 
+bool Connection::lacksCommitKeys() const
+{
+    if (!isValid() || !keepsCommitKeys(*m_slot))
+        return false;
+    Slot &slot = *m_slot;
+    if (slot.keys == Slot::Keys::NotAsked && !slot.pinned) {
+        QSqlError error;
+        if (Session *session = sessionFor(slot, &error))
+            askKeys(slot, *session);
+    }
+    return slot.keys == Slot::Keys::Missing;
+}
+
 void Connection::interrupt() const
 {
     if (m_slot && m_slot->current)
@@ -325,6 +354,24 @@ void Connection::closeAll()
         close(key);
 }
 
+namespace {
+
+// A server refuses every statement after a failed one with "current
+// transaction is aborted": the first failure is the reason.
+void noteFirstFailure(Slot &slot, const BoundSql &sql, Outcome &out)
+{
+    if (!slot.pinned || out.ok())
+        return;
+    if (!slot.firstFailure.isValid()) {
+        slot.firstFailure = out.error;
+        slot.firstFailureWrote = writesRows(sql.sql);
+    } else if (out.error.nativeErrorCode() == inFailedTransaction) {
+        out.error = slot.firstFailure;
+    }
+}
+
+} // namespace
+
 Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink)
 {
     Outcome out;
@@ -341,6 +388,7 @@ Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink)
         return out;
     }
     out = session->run(sql, sink);
+    noteFirstFailure(slot, sql, out);
     // The connection's last error is its last statement's.
     slot.lastError = out.error;
     if (!out.ok())
@@ -366,6 +414,8 @@ QList<Outcome> executeTogether(const Connection &db, const QList<BoundSql> &stat
     out = slot.pinned->runTogether(statements);
     for (const Outcome &o : std::as_const(out))
         slot.wrote = slot.wrote || o.wrote;
+    if (!out.isEmpty())
+        noteFirstFailure(slot, statements.at(out.size() - 1), out.back());
     slot.lastError = out.isEmpty() ? QSqlError() : out.back().error;
     if (!out.isEmpty() && !out.back().ok())
         noteFailure(slot, out.back().error);
@@ -553,6 +603,11 @@ QString readFailure(const Connection &db, const QString &statementError, const Q
     return Reason::readFailed() + QStringLiteral("：") + whyReadFailed(db, statementError, openError);
 }
 
+Result readFailed(const Connection &db)
+{
+    return Result::failed(readFailure(db, DbTrouble::said(db.lastError())));
+}
+
 QString readFailureToShow(const Connection &db, const QString &readError, const QString &openError)
 {
     return db.isValid() ? readError : readFailure(db, {}, openError);
@@ -589,11 +644,8 @@ bool Transaction::begin(Lock lock)
     }
     // The session is the transaction's from here on, lost or not.
     m_session = slot.current;
-    if (keepsCommitKeys(slot) && slot.keys == Slot::Keys::NotAsked) {
-        const bool ready = CommitKeys::prepare(*m_session);
-        if (ready || !m_session->isLost())
-            slot.keys = ready ? Slot::Keys::Ready : Slot::Keys::Missing;
-    }
+    if (keepsCommitKeys(slot) && slot.keys == Slot::Keys::NotAsked)
+        askKeys(slot, *m_session);
     // Its steps go out together.
     QList<BoundSql> steps;
     for (const QString &step : Dialect::of(slot.engine).beginSql(lock == Lock::Immediate))
@@ -610,6 +662,7 @@ bool Transaction::begin(Lock lock)
     }
     slot.pinned = m_session;
     slot.wrote = false;
+    slot.firstFailure = QSqlError();
     m_active = true;
     m_error = QSqlError();
     return true;
@@ -649,13 +702,25 @@ Result Transaction::commit()
     if (!m_active)
         return Result::failed(Reason::noTransaction(), DbTrouble::said(m_error));
     const Dialect::Engine engine = m_db.engine();
+    // A statement of it failed, and the save went on all the same: nothing
+    // of it is kept, and that failure is the reason.
+    if (const QSqlError first = m_db.m_slot->firstFailure; first.isValid()) {
+        const bool wrote = m_db.m_slot->firstFailureWrote;
+        rollback();
+        m_db.m_slot->lastError = first;
+        if (wrote)
+            return writeFailure(m_db, first);
+        return Result::failed(readFailure(m_db, DbTrouble::said(first)));
+    }
     const Ending ending = finish();
     switch (ending.stored) {
     case Stored::Yes: return Result::done();
     case Stored::No: return commitFailure(engine, ending.error);
     case Stored::Unknown: break;
     }
-    return Result::unknownOutcome(commitFailure(engine, ending.error), ending.taken);
+    Result failure = commitFailure(engine, ending.error);
+    failure.error += QStringLiteral("；这次操作是否已经生效无法查明");
+    return Result::unknownOutcome(failure, ending.taken);
 }
 
 Transaction::Ending Transaction::finish()
@@ -681,11 +746,13 @@ Transaction::Ending Transaction::finish()
         m_session->run({QStringLiteral("ROLLBACK"), {}});
     end();
     // A COMMIT that never went out stored nothing.
-    if (!lost || !commitSent || key.isEmpty())
+    if (!lost || !commitSent)
         return {Stored::No, out.error, false};
 
-    // It went out, and its answer was lost: found out on a new session.
-    const Stored stored = m_db.stored(key);
+    // It went out, and its answer was lost: found out on a new session by
+    // its key. Without one (no table of keys) nothing can tell, and it stays
+    // unknown: never taken for not stored.
+    const Stored stored = key.isEmpty() ? Stored::Unknown : m_db.stored(key);
     if (stored == Stored::Yes) {
         ++slot.attempts.commits;
         return {Stored::Yes, {}, false};

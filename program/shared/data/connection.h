@@ -67,6 +67,9 @@ public:
     // asked on a sound session (opened again when lost; never inside a
     // transaction); see CommitKeys::ask().
     Stored stored(const QString &key, QSqlError *why = nullptr) const;
+    // On a server: whether it has no table of commit keys, which its role
+    // may not make, so that a commit whose answer is lost cannot be found out.
+    bool lacksCommitKeys() const;
 
     bool operator==(const Connection &other) const { return m_slot == other.m_slot; }
 
@@ -185,6 +188,9 @@ std::optional<QVariant> scalar(const Connection &db, const BoundSql &sql);
 QString whyReadFailed(const Connection &db, const QString &statementError = {}, const QString &openError = {});
 // The same after "读取数据失败：", as a window shows it.
 QString readFailure(const Connection &db, const QString &statementError = {}, const QString &openError = {});
+// A read that a save needs failed on `db`: readFailure() of its last
+// error, so that a lost connection is named as the cause.
+Result readFailed(const Connection &db);
 // What a window says when a read failed with `readError` (a readFailure()
 // given by the read): that, unless Db::inUse could not open the database at
 // all; then why not (`openError`).

@@ -219,6 +219,12 @@ bool reachable(const QString &address, QString *error)
 
 Stored findOut(const UnsureCommit &commit, QString *why)
 {
+    // A commit that wrote no key can never be asked about.
+    if (commit.key.isEmpty()) {
+        if (why)
+            *why = commit.reason;
+        return Stored::Unknown;
+    }
     // Asked where it is now, were it closed and opened again meanwhile.
     QString openError;
     const Connection db = open(commit.where, {}, Create::Never, &openError);

@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include "commitkeys.h"
 #include "connection.h"
 #include "dbtrouble.h"
 #include "dialect.h"
@@ -175,6 +176,10 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
                      error);
         }
     }
+    // On a server, the keys by which a save whose answer was lost is found
+    // out belong to the shop's tables, an older database's included.
+    if (ok && db.engine() == Dialect::Engine::Postgres)
+        ok = run(db, CommitKeys::madeWhereMissing().sql, error);
     return ok;
 }
 

@@ -74,7 +74,7 @@ Moved moved(Db::Connection db, const Move &move, const Db::Outcome &outcome)
     // Nothing moved: no row is selected, or a sum would leave its range.
     Db::Query q(db);
     if (!q.exec(statements(move).check) || !q.next()) {
-        out.result = Result::failed(Reason::readFailed(), DbTrouble::said(q.lastError()));
+        out.result = Db::readFailed(db);
         return out;
     }
     for (int i = 0; i < move.changes.size(); ++i) {

@@ -4,15 +4,20 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <any>
 
 // A window's save on a server whose commit went out and whose answer was
 // lost, and whose outcome the server could not tell at once. The window says
-// "保存结果未知：…" and keeps its input; its next 保存 first finds out: stored,
-// the window goes on as after that save's success (its number, its closing),
-// writing nothing; not stored, it saves. One click never stores twice.
+// "保存结果未知：…" and keeps its input, which cannot be edited meanwhile; its
+// next 保存 first finds out, before anything else: stored, the window goes on
+// as after that save's success (its number, its closing), writing nothing;
+// not stored, it saves. One click never stores twice, and what the window
+// confirms is what is stored: input that changed all the same (a pick, a
+// handed-over member) is said not to be stored, and the window stays open.
 //
 //     SaleSaved saved;
 //     if (!UnsureSave::run(this, saved, [&] { return SaleRecord::save(db, entry, ...); }))
@@ -24,6 +29,8 @@ namespace UnsureSave {
 class Pending final : public QObject
 {
 public:
+    ~Pending() override;
+
     // The one `window` keeps, or null.
     static Pending *of(QWidget *window);
     static void keep(QWidget *window, const QList<Db::UnsureCommit> &commits, std::any outcome);
@@ -32,41 +39,76 @@ public:
     // (a save stored in part is taken as stored: its next 保存 writes nothing).
     Db::Stored findOut(QString *why) const;
     const std::any &outcome() const { return m_outcome; }
+    // Whether the window's input differs from what it held at that save.
+    bool inputChanged() const;
+    // Whether the outcome can be asked about at all (a key was written).
+    bool askable() const;
 
 private:
     explicit Pending(QWidget *window);
+    QWidget *window() const;
     QList<Db::UnsureCommit> m_commits;
     std::any m_outcome;
+    QStringList m_input;
+    QList<QPointer<QWidget>> m_locked;
 };
 
-// "保存结果未知：", the reason, and what the operator does now, in a box on `window`.
-void sayUnknown(QWidget *window, const QString &reason);
+// "保存结果未知：", the reason, and what the operator does now, in a box on
+// `window`: click again once the network is back, or, when the outcome can
+// never be asked about, look in the list.
+void sayUnknown(QWidget *window, const QString &reason, bool askable = true);
+// The earlier save was stored, and the input changed since was not.
+void sayChangeNotStored(QWidget *window);
+
+// What became of the window's save whose outcome was open, found out first
+// at its next 保存, before anything of a new save (a question, a file
+// copied): none was open, or it was not stored (the window saves anew); it
+// was stored (`outcome` is what it gave, nothing more is written); or it is
+// still open, or the input changed since (said so; the window stops there).
+enum class Earlier { None, Stored, Open };
+
+template <typename Outcome>
+Earlier findOutEarlier(QWidget *window, Outcome &outcome)
+{
+    Pending *pending = Pending::of(window);
+    if (!pending)
+        return Earlier::None;
+    QString why;
+    switch (pending->findOut(&why)) {
+    case Db::Stored::Unknown: sayUnknown(window, why, pending->askable()); return Earlier::Open;
+    case Db::Stored::Yes:
+        if (pending->inputChanged()) {
+            sayChangeNotStored(window);
+            return Earlier::Open;
+        }
+        outcome = std::any_cast<Outcome>(pending->outcome());
+        delete pending;
+        return Earlier::Stored;
+    case Db::Stored::No: break;
+    }
+    delete pending;
+    return Earlier::None;
+}
 
 // Runs `save` for `window` and gives what it gave in `outcome`: true when
-// the window goes on with it as always. After a save of the window whose
-// outcome was unknown, that is found out first: stored, `outcome` is what
-// that save gave and nothing is written; not stored, `save` runs. False,
-// having said so, while the outcome is unknown; the window stops there.
+// the window goes on with it as always. An earlier save of the window whose
+// outcome was open is found out first (findOutEarlier): stored, `outcome`
+// is what that save gave and nothing is written. False, having said so,
+// while the outcome is open; the window stops there.
 template <typename Outcome, typename Save>
 bool run(QWidget *window, Outcome &outcome, Save save)
 {
-    if (Pending *pending = Pending::of(window)) {
-        QString why;
-        switch (pending->findOut(&why)) {
-        case Db::Stored::Unknown: sayUnknown(window, why); return false;
-        case Db::Stored::Yes:
-            outcome = std::any_cast<Outcome>(pending->outcome());
-            delete pending;
-            return true;
-        case Db::Stored::No: delete pending; break;
-        }
+    switch (findOutEarlier(window, outcome)) {
+    case Earlier::Stored: return true;
+    case Earlier::Open: return false;
+    case Earlier::None: break;
     }
     Db::UnsureCommits unsure;
     outcome = save();
     if (unsure.commits().isEmpty())
         return true;
     Pending::keep(window, unsure.commits(), outcome);
-    sayUnknown(window, unsure.commits().constFirst().reason);
+    sayUnknown(window, unsure.commits().constFirst().reason, Pending::of(window)->askable());
     return false;
 }
 
