@@ -378,8 +378,8 @@ private slots:
     }
 
     // A list sorted by a value shows its first page at once, its keys read
-    // meanwhile along the value (ties and rows without a value across the
-    // reads): once whole, the same rows in the same order as read at once,
+    // meanwhile on a connection of their own (ties, and rows without a value
+    // last): once whole, the same rows in the same order as read at once,
     // whether pages, the end or the rest came first.
     void aListSortedByAValueShowsItsFirstPageFirst_data()
     {
@@ -394,7 +394,7 @@ private slots:
     {
         QFETCH(int, pagesBeforeTheRest);
         QFETCH(bool, endFirst);
-        // More rows than one read of keys takes, few values, some without.
+        // Many rows, few values, some without.
         QVERIFY(Db::run(db, {QStringLiteral("insert into numbers (n) with recursive c(i) as (select 1 union all "
                                             "select i + 1 from c where i < 20000) select i % 37 from c"),
                              {}}));

@@ -145,41 +145,19 @@ BackgroundKeys::Outcome readByRanges(const Db::Connection &db, const ListQuery &
     return out;
 }
 
-// A list sorted by a value, on a file: every key from its first, a chunk at
-// a time along the value's index, each chunk after the value and key the one
-// before ended on; the rows without a value, which come last, by their key.
-BackgroundKeys::Outcome readByValues(const Db::Connection &db, const ListQuery &query,
-                                     const std::atomic<bool> &cancelled)
+// A list sorted by a value, on a file: every key from its first, in one
+// statement along the value's index. A read a chunk at a time would start
+// each chunk's walk (or, without an index, its sort) anew; another
+// workstation's write waits for this one read, as it would for the list
+// read whole.
+BackgroundKeys::Outcome readByValues(const Db::Connection &db, const ListQuery &query)
 {
     BackgroundKeys::Outcome out;
-    std::optional<std::pair<QVariant, qint64>> after;
-    while (!cancelled) {
-        QString why;
-        int read = 0;
-        const bool ran = RowReader::eachRow(
-            db, query.valuesAfter(after, chunk),
-            [&](const QList<RowReader::Cell> &cells) {
-                const qint64 key = cells.value(1).kind == RowReader::Cell::Kind::Integer
-                                       ? cells.value(1).integer
-                                       : cells.value(1).toVariant().toLongLong();
-                out.keys.push_back(key);
-                after = std::pair{cells.value(0).toVariant(), key};
-                ++read;
-            },
-            &why);
-        if (!ran) {
-            out.error = why;
-            break;
-        }
-        if (read == chunk)
-            continue;
-        // A chunk after a value holds none without one: those are read next.
-        if (!after || after->first.isNull()) {
-            out.ok = true;
-            break;
-        }
-        after = std::pair{QVariant(), std::numeric_limits<qint64>::max()};
-    }
+    auto keys = RowReader::keys(db, query.keysSql(), &out.error);
+    if (!keys)
+        return out;
+    out.keys = std::move(*keys);
+    out.ok = true;
     return out;
 }
 
@@ -207,7 +185,7 @@ BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &quer
     if (db.engine() == Dialect::Engine::Postgres)
         return readByCursor(db, query, after, cancelled);
     if (query.orderedByValue())
-        return readByValues(db, query, cancelled);
+        return readByValues(db, query);
     if (query.fewRows)
         return readFew(db, query);
     if (!query.rangeKey.isEmpty())

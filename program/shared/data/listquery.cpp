@@ -150,15 +150,3 @@ BoundSql ListQuery::lastRows(int count) const
     return BoundSql{QStringLiteral("select ") + columns + QStringLiteral(" from ") + from, {}} + whereClause(where)
            + QStringLiteral(" order by %1 asc nulls first, %2 asc limit %3").arg(sortValue, key).arg(qMax(count, 0));
 }
-
-BoundSql ListQuery::valuesAfter(const std::optional<std::pair<QVariant, qint64>> &after, int count) const
-{
-    BoundSql seek;
-    if (after && after->first.isNull())
-        seek = {QStringLiteral("%1 is null and %2 < ?").arg(sortValue, key), {after->second}};
-    else if (after)
-        seek = {QStringLiteral("(%1, %2) < (?, ?)").arg(sortValue, key), {after->first, after->second}};
-    return BoundSql{QStringLiteral("select %1, %2 from ").arg(sortValue, key) + from, {}}
-           + whereClause(andJoin({where, seek}))
-           + QStringLiteral(" order by %1 limit %2").arg(orderBy).arg(qMax(count, 0));
-}

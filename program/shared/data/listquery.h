@@ -3,9 +3,7 @@
 #include "boundsql.h"
 
 #include <QString>
-#include <QVariant>
 #include <optional>
-#include <utility>
 
 // A list's statement in its parts, so that a list can be read as a snapshot:
 // first the ordered keys of its rows, then the rows of the keys in view.
@@ -87,8 +85,4 @@ struct ListQuery
     BoundSql rowsFrom(qint64 from, int count) const;
     // The same, its last `count` rows, the list's last row first.
     BoundSql lastRows(int count) const;
-    // Its value and key, `count` rows of them after the row holding `value`
-    // and `key` (from the start without one); `value` null: among the rows
-    // without a value, which come last.
-    BoundSql valuesAfter(const std::optional<std::pair<QVariant, qint64>> &after, int count) const;
 };
