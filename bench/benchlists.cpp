@@ -62,6 +62,17 @@ QString cutShop(const Suite &suite, int kept)
     return ok ? path : QString();
 }
 
+// The best the database itself does for a list's count: the faster of its
+// keys read and its rows counted, each statement run directly.
+double bestRawCount(Suite &suite, const ListQuery &query)
+{
+    const double keys = timeMedian(suite.runsFor(50), [&] { return suite.raw->keys(query.keysSql()).has_value(); });
+    const BoundSql counted =
+        BoundSql{QStringLiteral("select count(*) from ") + query.from, {}} + whereClause(query.where);
+    const double count = timeMedian(suite.runsFor(50), [&] { return suite.raw->rows(counted) == 1; });
+    return isFailed(keys) ? count : isFailed(count) ? keys : qMin(keys, count);
+}
+
 void listsBySize(Suite &suite)
 {
     Table table(QStringLiteral("The first screen and the size of the list"),
@@ -109,7 +120,7 @@ void lists(Suite &suite)
     Table table(QStringLiteral("The five lists under the three record scopes"),
                 {QStringLiteral("list"), QStringLiteral("scope"), QStringLiteral("rows"),
                  QStringLiteral("first screen"), QStringLiteral("raw first page"), QStringLiteral("ratio"),
-                 QStringLiteral("count shown"), QStringLiteral("raw keys"), QStringLiteral("page"),
+                 QStringLiteral("count shown"), QStringLiteral("raw count"), QStringLiteral("page"),
                  QStringLiteral("raw page"), QStringLiteral("ratio"),
                  QStringLiteral("slowest page ratio"), QStringLiteral("to the end"), QStringLiteral("raw to the end"),
                  QStringLiteral("Ctrl+End"), QStringLiteral("raw"), QStringLiteral("ratio"),
@@ -121,8 +132,8 @@ void lists(Suite &suite)
                                "library; "
                                "what the program does once the screen is shown (letting the list before go, reading "
                                "the rest of the keys on a connection of its own) is not in it. *Count shown*: from "
-                               "opening until every key is known, here read at once, against the statement of every "
-                               "key. *Page*: once the count is known, a page read by key and a screen of it shown, the "
+                               "opening until every key is known, here read at once, against the faster of the "
+                               "statement of every key and `select count(*)` of the list's rows. *Page*: once the count is known, a page read by key and a screen of it shown, the "
                                "median over every page to the end, against the same page statement run directly; "
                                "*slowest page ratio* is the worst page's ratio to its own raw time. *Ctrl+End*: the "
                                "last screen of a list just opened whose keys are not read yet, its last page read "
@@ -139,7 +150,7 @@ void lists(Suite &suite)
             const ListQuery query = ListQueries::list(c.mode);
             const ListScreen::FirstScreen first = ListScreen::timeFirst(suite, c.mode, query, runs);
 
-            const double rawKeys = timeMedian(suite.runsFor(50), [&] { return suite.raw->keys(query.keysSql()).has_value(); });
+            const double rawKeys = bestRawCount(suite, query);
             const double count = timeMedian(suite.runsFor(50), [&] {
                 ListModel model;
                 return model.show(c.mode, query) && model.completeNow();
@@ -202,6 +213,54 @@ void lists(Suite &suite)
         listsBySize(suite);
 }
 
+// A click on a header of the member list: its first screen, read in the
+// order clicked with a limit, and its count once the keys are read on a
+// connection of their own; the same count in a narrowed list.
+void sorts(Suite &suite)
+{
+    Table table(QStringLiteral("A header click and a narrowed list's count"),
+                {QStringLiteral("list"), QStringLiteral("rows"), QStringLiteral("first screen"),
+                 QStringLiteral("raw first page"), QStringLiteral("ratio"), QStringLiteral("count shown"),
+                 QStringLiteral("raw count"), QStringLiteral("ratio"), QStringLiteral("target"), QString()},
+                QStringLiteral("Milliseconds, median of the runs, scope 1. *Header*: the member list sorted by a "
+                               "column as a click on its header sorts it (texts by the fold rule), its first "
+                               "screen against the same first-page statement run directly; the window waits for "
+                               "the first screen only, its count follows from a connection of its own (*count "
+                               "shown*: here waited for at once) against the faster of every key in that order "
+                               "and `count(*)`. *消费日期 等于*: a day of the consumption list, its count against "
+                               "the same. The target: the first screen within 50 ms, the count within 1.5× raw."));
+    Shop::logIn(1);
+    const int runs = suite.runsFor(1);
+    struct Case
+    {
+        QString name;
+        ListMode mode;
+        ListQuery query;
+    };
+    const QString day = Shop::firstDay().addDays(Shop::firstDay().daysTo(Shop::lastDay()) / 2).toString(QStringLiteral("yyyy-MM-dd"));
+    QList<Case> cases;
+    for (const auto &[caption, column] : {std::pair{"会员姓名", 2}, std::pair{"电话", 4}, std::pair{"备注", 17}})
+        cases << Case{QStringLiteral("members by %1").arg(QString::fromUtf8(caption)), ListMode::Members,
+                      ListQueries::membersSortedBy(column)};
+    cases << Case{QStringLiteral("consumptions, 消费日期 等于 %1").arg(day), ListMode::Sales,
+                  QuickSearch::search(ListMode::Sales, QStringLiteral("消费日期"), QStringLiteral("等于"), day).query};
+    for (const Case &c : cases) {
+        suite.progress(c.name);
+        const ListScreen::FirstScreen first = ListScreen::timeFirst(suite, c.mode, c.query, runs);
+        const double count = timeMedian(suite.runsFor(50), [&] {
+            ListModel model;
+            return model.show(c.mode, c.query) && model.completeNow();
+        });
+        const double raw = bestRawCount(suite, c.query);
+        const bool met = first.program <= 50 && count <= 1.5 * raw;
+        met ? ++suite.met : ++suite.missed;
+        table.add({c.name, QString::number(ListScreen::count(c.mode, c.query)), ms(first.program), ms(first.raw),
+                   ratio(first.program, first.raw), ms(count), ms(raw), ratio(count, raw),
+                   QStringLiteral("≤ 50 ms, ≤ 1.5×"), met ? QStringLiteral("met") : QStringLiteral("**missed**")});
+    }
+    suite.tables << table;
+}
+
 void searches(Suite &suite)
 {
     struct Search
@@ -215,10 +274,17 @@ void searches(Suite &suite)
     // A day in the middle of the five years, and text that a fair share of rows hold.
     const QString day = Shop::firstDay().addDays(Shop::firstDay().daysTo(Shop::lastDay()) / 2).toString(QStringLiteral("yyyy-MM-dd"));
     const QString expiry = Shop::lastDay().addMonths(-6).toString(QStringLiteral("yyyy-MM-dd"));
+    // A member's number that is held: the middle member's.
+    const QString memberNumber =
+        Db::scalar(Db::inUse(), {QStringLiteral("select HY_NO from company order by HY_ID limit 1 offset ?"),
+                                 {suite.size.members / 2}})
+            .value_or(QVariant())
+            .toString();
     const Search cases[] = {
         {"members", ListMode::Members, "会员姓名", "包含", QStringLiteral("丽")},
         {"members", ListMode::Members, "到期日期", "等于", expiry},
-        {"members", ListMode::Members, "会员编号", "等于", QStringLiteral("88012345")},
+        {"members", ListMode::Members, "会员编号", "等于", memberNumber},
+        {"members", ListMode::Members, "会员编号", "等于", QStringLiteral("99999999")}, // none holds it
         {"interactions", ListMode::Interactions, "交往细节", "包含", QStringLiteral("介绍")},
         {"interactions", ListMode::Interactions, "开始时间", "等于", day},
         {"points exchanges", ListMode::PointsExchanges, "兑换奖品", "包含", QStringLiteral("礼盒")},

@@ -150,7 +150,15 @@ void backup(Suite &suite)
                  QStringLiteral("ratio"), QStringLiteral("raw is")},
                 QStringLiteral("Milliseconds, median of the runs: the whole file compacted into `bak/clcrm.db`."));
     const int runs = qMin(suite.runs, 3);
-    const double program = timeMedian(runs, [] { return DatabaseBackup::exitBackup().ok(); });
+    QString why;
+    const double program = timeMedian(runs, [&] {
+        const Result made = DatabaseBackup::exitBackup();
+        if (!made)
+            why = made.error;
+        return made.ok();
+    });
+    if (!why.isEmpty())
+        suite.progress(QStringLiteral("the exit backup failed: ") + why);
     // Each run keeps the one before as a generation: a shop's size each.
     for (const QString &earlier : BackupGenerations::all(DatabaseBackup::exitBackupPath()).mid(1))
         QFile::remove(earlier);

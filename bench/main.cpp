@@ -13,7 +13,7 @@
 //            1 runs everything once
 //   --data   where the generated shop is kept and reused (default:
 //            bench-data/ in the build folder); the run works on a copy
-//   --only   lists, searches, writes, growth, analyses, backup, start, calls;
+//   --only   lists, sorts, searches, writes, growth, analyses, backup, start, calls;
 //            memory (the memory over a day's thousands of saves, run only
 //            when named, on the small shop best: each round reads the whole
 //            consumption list)
@@ -127,8 +127,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: clhy_bench [--size full|small] [--runs N] [--data FOLDER] [--only SECTION,...] "
                          "[--server [ADDRESS]] [--tenfold]\n"
-                         "sections: lists, searches, writes, growth, analyses, backup, start, calls, memory (on a "
-                         "server: lists, searches, writes, growth, counters, waits, memory)\n");
+                         "sections: lists, sorts, searches, writes, growth, analyses, backup, start, calls, memory (on a "
+                         "server: lists, sorts, searches, writes, growth, counters, waits, memory)\n");
     return 2;
 }
 
@@ -233,12 +233,12 @@ int main(int argc, char *argv[])
         bool whenNotAsked = true; // run when --only does not name it
     };
     const QList<Section> sections =
-        suite.onServer ? QList<Section>{{"lists", Sections::lists}, {"searches", Sections::searches},
+        suite.onServer ? QList<Section>{{"lists", Sections::lists}, {"sorts", Sections::sorts}, {"searches", Sections::searches},
                                         {"writes", Sections::saleSaves}, {"growth", Sections::growth},
                                         {"counters", Sections::counters}, {"waits", Sections::waits},
                                         {"memory", Sections::memory, false}}
                        : QList<Section>{
-                             {"lists", Sections::lists},       {"searches", Sections::searches},
+                             {"lists", Sections::lists},       {"sorts", Sections::sorts}, {"searches", Sections::searches},
                              {"writes", Sections::lookupsAndWrites}, {"growth", Sections::growth},
                              {"analyses", Sections::analyses}, {"backup", Sections::backup},
                              {"start", Sections::start},     {"calls", Sections::calls},

@@ -50,6 +50,8 @@ struct Suite
 namespace Sections {
 void lists(Suite &suite);
 void searches(Suite &suite);
+// A click on a header of the member list, and a narrowed list's count.
+void sorts(Suite &suite);
 void lookupsAndWrites(Suite &suite);
 // The consumption saves of lookupsAndWrites() alone, for a server.
 void saleSaves(Suite &suite);

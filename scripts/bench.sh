@@ -2,7 +2,7 @@
 # Builds the benchmark suite and runs it on the full generated shop (made once
 # into build-tests/bench-data/ and reused), headless; prints the Markdown tables.
 # Arguments go to the suite: --runs N,
-# --only lists,searches,writes,growth,analyses,backup,start,calls, or memory
+# --only lists,sorts,searches,writes,growth,analyses,backup,start,calls, or memory
 # (thousands of saves and the memory they leave; only when named, best with
 # --size small)
 # --server: the lists, the quick searches, the consumption saves, the

@@ -9,6 +9,7 @@
 #include "shared/data/folders.h"
 #include "shared/data/serverdump.h"
 #include "shared/data/shopfile.h"
+#include "shared/data/sqlitefunctions.h"
 #include "unfinishedcopies.h"
 
 #include <QDir>
@@ -215,8 +216,11 @@ sqlite3 *openFile(const QString &path, QString *why)
         sqlite3_close(handle);
         return nullptr;
     }
-    // As the program's own connections: another workstation writing holds the file a moment.
+    // As the program's own connections: another workstation writing holds the
+    // file a moment, and the indexes of folded texts call the program's own
+    // functions.
     sqlite3_busy_timeout(handle, 5000);
+    SqliteFunctions::install(handle);
     return handle;
 }
 

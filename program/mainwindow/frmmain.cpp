@@ -388,6 +388,17 @@ void frmMain::connectCommands()
         m_grid->verticalScrollBar()->setValue(m_scrolledAbove + last - first + 1);
         m_scrolledAbove = -1;
     });
+    // So too when fewer rows come in than stood for them.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &, int, int last) {
+        m_scrolledAbove = m_grid->rowAt(0) > last ? m_grid->verticalScrollBar()->value() : -1;
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+        if (m_scrolledAbove < 0)
+            return;
+        m_grid->doItemsLayout();
+        m_grid->verticalScrollBar()->setValue(m_scrolledAbove - (last - first + 1));
+        m_scrolledAbove = -1;
+    });
     // Said after the paint or scroll that met it.
     connect(m_model, &SnapshotModel::readFailed, this, &frmMain::listReadFailed, Qt::QueuedConnection);
     connect(m_timer, &QTimer::timeout, this, &frmMain::remind);
@@ -498,11 +509,11 @@ void frmMain::showList(ListMode mode, const ListQuery &query)
         return;
     }
     bool shown = false;
-    if (query.orderedByKey()) {
+    if (query.readByPages()) {
         shown = m_model->show(mode, query);
     } else {
-        // Another order than the key's reads the whole list before its first
-        // row: the wait cursor at once, the box if it takes long.
+        // Any other order reads the whole list before its first row: the
+        // wait cursor at once, the box if it takes long.
         BusyIndicator busy(this);
         shown = m_model->show(mode, query, busy.progress());
     }

@@ -3,6 +3,7 @@
 #include "shared/data/appstate.h"
 #include "shared/data/dialect.h"
 #include "shared/data/rights.h"
+#include "shared/data/schema.h"
 
 namespace ListQueries {
 namespace {
@@ -101,15 +102,20 @@ ListQuery membersOfType(const QString &memberType)
 
 ListQuery membersSortedBy(int column, const QString &userRights, const QString &operatorName)
 {
-    ListQuery q = list(ListMode::Members, userRights, operatorName);
+    const ListQuery q = list(ListMode::Members, userRights, operatorName);
     const QStringList columns = memberColumns.split(QLatin1Char(','));
+    if (column <= 0 || column >= columns.size())
+        return q;
+    // Texts by the one fold rule the searches follow, so that both engines
+    // sort them alike (Ä with ä, ＡＢＣ with abc); numbers and dates as stored.
     // Equal values keep the newest member first, so the snapshot's order is
-    // fixed. Members without a value come last, as SQLite sorts no value
-    // below every other: said for both engines, since the server sorts it
-    // above them; an empty text is a value, the lowest, on both.
-    if (column > 0 && column < columns.size())
-        q.orderBy = QStringLiteral("%1 is null, %1 desc, HY_ID desc").arg(columns.at(column));
-    return q;
+    // fixed; members without a value come last, and an empty text is a
+    // value, the lowest, on both engines.
+    const QString name = columns.at(column);
+    const TableDef *company = Schema::mainTable(QStringLiteral("company"));
+    const ColumnDef *def = company ? company->column(name) : nullptr;
+    const bool text = def && def->kind == ColumnKind::Text;
+    return q.sortedBy(text ? Dialect::of(Db::inUse()).foldKey(name) : name);
 }
 
 ListQuery membersSortedBy(int column)

@@ -197,7 +197,10 @@ Outcome search(ListMode mode, const QString &fieldCaption, const QString &operat
         const auto day = Convert::toDate(value);
         if (!day)
             return {Problem::BadDate, list};
-        return {Problem::None, list.narrowed(dateCondition(column, *op, *day))};
+        // A day (or a range of days) of an indexed column finds its few rows
+        // through that index; the rest of the list's keys are read so too.
+        const bool days = *op == Operator::Equal || *op == Operator::Like;
+        return {Problem::None, list.narrowed(dateCondition(column, *op, *day), days && indexed(mode, column))};
     }
     }
     return {Problem::None, list};

@@ -78,6 +78,10 @@ QList<TableDef> Tables::members()
             // The quick search on the expiry day, for every operator and for one.
             index("company_HY_DQRQ", {"HY_DQRQ"}),
             index("company_CZZ_DQRQ", {"HY_CZZ", "HY_DQRQ"}),
+            // The member list sorted by a text its header names.
+            foldedIndex("company_HY_XM_folded", {"HY_XM", "HY_ID"}),
+            foldedIndex("company_HY_DH_folded", {"HY_DH", "HY_ID"}),
+            foldedIndex("company_HY_BZ_folded", {"HY_BZ", "HY_ID"}),
         },
     };
 

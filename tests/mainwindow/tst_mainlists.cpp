@@ -4,6 +4,7 @@
 #include "mainwindow/listmodel.h"
 #include "mainwindow/listmodes.h"
 #include "mainwindow/listqueries.h"
+#include "shared/data/rowreader.h"
 #include "shared/data/snapshotmodel.h"
 #include "mainwindow/mainlayout.h"
 #include "mainwindow/navigationtree.h"
@@ -186,6 +187,46 @@ private slots:
         SnapshotModel model;
         QVERIFY(model.setQuery(db, ListQueries::membersSortedBy(column, TestEnvironment::rights("1"), "anna")));
         QCOMPARE(model.value(0, column).toString(), high);
+    }
+
+    // Texts sort by the one fold rule the searches follow, alike on both
+    // engines: letter case of every script and full-width forms mixed, equal
+    // texts newest member first; the list by pages as read at once.
+    void headerSortFoldsTexts_data()
+    {
+        QTest::addColumn<int>("column"); // of the member list
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("values"); // the members' from the oldest
+        QTest::addColumn<QStringList>("sorted"); // their labels
+        QTest::newRow("会员姓名, Greek and full-width") << 2 << "HY_XM"
+                                                 << QStringList{"Σοφία", "ＡＢＣ", "σοφία", "abc", "Abd"}
+                                                 << QStringList{"σοφία", "Σοφία", "Abd", "abc", "ＡＢＣ"};
+        QTest::newRow("会员姓名, accents and Cyrillic") << 2 << "HY_XM"
+                                                  << QStringList{"Éclair", "дом", "éclair", "Дом", "eclair"}
+                                                  << QStringList{"Дом", "дом", "éclair", "Éclair", "eclair"};
+        QTest::newRow("备注") << 17 << "HY_BZ" << QStringList{"Ábc", "ＶＩＰ", "ábc", "vip", "Vip"}
+                            << QStringList{"bob-own", "anna-own", "quote-own", "bob-public", "anna-public"};
+    }
+    void headerSortFoldsTexts()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, name);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, sorted);
+        const auto keys = RowReader::keys(db, {QStringLiteral("select HY_ID from company order by HY_ID"), {}});
+        QVERIFY(keys && keys->size() == size_t(values.size()));
+        for (int i = 0; i < values.size(); ++i)
+            QVERIFY(Db::run(db, {QStringLiteral("update company set %1 = ? where HY_ID = ?").arg(name),
+                                 {values.at(i), (*keys)[size_t(i)]}}));
+        const ListQuery query = ListQueries::membersSortedBy(column, TestEnvironment::rights("1"), "anna");
+        QCOMPARE(rows(ListMode::Members, query), sorted);
+        SnapshotModel model;
+        QVERIFY(model.setQueryByPages(db, query));
+        QVERIFY(model.completeNow());
+        QStringList shown;
+        for (int r = 0; r < model.rowCount(); ++r)
+            shown << model.value(r, labelColumn(ListMode::Members)).toString();
+        QCOMPARE(shown, sorted);
     }
 
     void amountsShowAsCurrency_data()

@@ -246,15 +246,19 @@ private slots:
     void pagesAfterTheLastKeyStayAStableView_data()
     {
         QTest::addColumn<int>("pagesBeforeTheRest");
-        QTest::newRow("the rest first") << 0;
-        QTest::newRow("two pages first") << 2;
-        QTest::newRow("to the end a page at a time") << total / SnapshotModel::pageSize + 1;
+        QTest::addColumn<bool>("few"); // the rest of the keys read at once, in any order
+        QTest::newRow("the rest first") << 0 << false;
+        QTest::newRow("two pages first") << 2 << false;
+        QTest::newRow("to the end a page at a time") << total / SnapshotModel::pageSize + 1 << false;
+        QTest::newRow("few rows, the rest first") << 0 << true;
+        QTest::newRow("few rows, two pages first") << 2 << true;
     }
     void pagesAfterTheLastKeyStayAStableView()
     {
         QFETCH(int, pagesBeforeTheRest);
+        QFETCH(bool, few);
         SnapshotModel model;
-        QVERIFY(model.setQueryByPages(db, byKey()));
+        QVERIFY(model.setQueryByPages(db, few ? byKey().narrowed({QStringLiteral("n >= ?"), {0}}, true) : byKey()));
         QList<qint64> opening;
         for (int id = total; id >= 1; --id)
             opening << id;
@@ -330,13 +334,20 @@ private slots:
         }
 
         QVERIFY(model.showEnd());
-        // The first page, then the last page from the other end; nothing between yet.
+        // The first page, a page that stands for the rows between, then the
+        // last page from the other end: no two rows shown as neighbours
+        // that are not.
         QVERIFY(!model.isComplete());
         QCOMPARE(counted.size(), 0);
-        QCOMPARE(model.rowCount(), 2 * SnapshotModel::pageSize);
+        QCOMPARE(model.rowCount(), 3 * SnapshotModel::pageSize);
+        for (int r = SnapshotModel::pageSize; r < 2 * SnapshotModel::pageSize; ++r) {
+            QCOMPARE(model.keyAt(r), 0);
+            QCOMPARE(model.index(r, 1).data().toString(), QStringLiteral("…"));
+            QVERIFY(!model.value(r, 1).isValid());
+        }
         QList<qint64> end;
         QStringList shown;
-        for (int r = SnapshotModel::pageSize; r < model.rowCount(); ++r) {
+        for (int r = 2 * SnapshotModel::pageSize; r < model.rowCount(); ++r) {
             end << model.keyAt(r);
             shown << model.index(r, 1).data().toString();
             QCOMPARE(model.index(r, 0).data().toLongLong(), model.keyAt(r));
@@ -364,6 +375,61 @@ private slots:
         }
         // Between them, each row in its place.
         QCOMPARE(model.index(SnapshotModel::pageSize, 0).data().toLongLong(), expected.at(SnapshotModel::pageSize));
+    }
+
+    // A list sorted by a value shows its first page at once, its keys read
+    // meanwhile on a connection of their own (ties, and rows without a value
+    // last): once whole, the same rows in the same order as read at once,
+    // whether pages, the end or the rest came first.
+    void aListSortedByAValueShowsItsFirstPageFirst_data()
+    {
+        QTest::addColumn<int>("pagesBeforeTheRest");
+        QTest::addColumn<bool>("endFirst");
+        QTest::newRow("the rest first") << 0 << false;
+        QTest::newRow("two pages first") << 2 << false;
+        QTest::newRow("the end first") << 0 << true;
+        QTest::newRow("two pages, then the end") << 2 << true;
+    }
+    void aListSortedByAValueShowsItsFirstPageFirst()
+    {
+        QFETCH(int, pagesBeforeTheRest);
+        QFETCH(bool, endFirst);
+        // Many rows, few values, some without.
+        QVERIFY(Db::run(db, {QStringLiteral("insert into numbers (n) with recursive c(i) as (select 1 union all "
+                                            "select i + 1 from c where i < 20000) select i % 37 from c"),
+                             {}}));
+        QVERIFY(Db::run(db, {QStringLiteral("update numbers set n = null where id % 11 = 0"), {}}));
+        const ListQuery sorted = byKey().sortedBy(QStringLiteral("n"));
+        SnapshotModel whole;
+        QVERIFY(whole.setQuery(db, sorted));
+        QCOMPARE(whole.rowCount(), total + 20000);
+        QVERIFY(whole.value(0, 1).toInt() == 599 && whole.value(whole.rowCount() - 1, 1).isNull());
+
+        SnapshotModel model;
+        QSignalSpy counted(&model, &SnapshotModel::countKnown);
+        QVERIFY(model.setQueryByPages(db, sorted));
+        QCOMPARE(model.rowsRead(), qint64(SnapshotModel::pageSize));
+        QVERIFY(!model.isComplete());
+        for (int i = 0; i < pagesBeforeTheRest; ++i)
+            model.fetchMore({});
+        if (endFirst) {
+            QVERIFY(model.showEnd());
+            const int rows = model.rowCount();
+            QCOMPARE(model.keyAt(rows - 1), whole.keyAt(whole.rowCount() - 1));
+            QCOMPARE(model.keyAt(rows - SnapshotModel::pageSize), whole.keyAt(whole.rowCount() - SnapshotModel::pageSize));
+        }
+        for (int r = 0; r < (pagesBeforeTheRest + 1) * SnapshotModel::pageSize; ++r) {
+            QCOMPARE(model.keyAt(r), whole.keyAt(r));
+            QCOMPARE(model.index(r, 1).data(), whole.index(r, 1).data());
+        }
+        QVERIFY(counted.wait() || counted.size() == 1);
+        QVERIFY(model.isComplete());
+        QCOMPARE(model.rowCount(), whole.rowCount());
+        for (int r = 0; r < whole.rowCount(); ++r) {
+            if (model.keyAt(r) != whole.keyAt(r))
+                QFAIL(qPrintable(QStringLiteral("row %1: key %2, read at once %3").arg(r).arg(model.keyAt(r)).arg(whole.keyAt(r))));
+        }
+        QCOMPARE(counted.first().first().toInt(), whole.rowCount());
     }
 
     // A list that is a join alone has its keys read by ranges of the joined
@@ -422,11 +488,19 @@ private slots:
     }
 
     // A list whose end reaches back to its first page is whole at once.
+    void anEndThatJoinsTheFirstPageMakesTheListWhole_data()
+    {
+        QTest::addColumn<bool>("byValue");
+        QTest::newRow("ordered by its key") << false;
+        QTest::newRow("sorted by a value") << true;
+    }
     void anEndThatJoinsTheFirstPageMakesTheListWhole()
     {
+        QFETCH(bool, byValue);
         SnapshotModel model;
         QSignalSpy counted(&model, &SnapshotModel::countKnown);
-        QVERIFY(model.setQueryByPages(db, byKey({QStringLiteral("n < ?"), {100}})));
+        const ListQuery list = byKey({QStringLiteral("n < ?"), {100}});
+        QVERIFY(model.setQueryByPages(db, byValue ? list.sortedBy(QStringLiteral("n")) : list));
         QVERIFY(!model.isComplete());
         QVERIFY(model.showEnd());
         QVERIFY(model.isComplete());

@@ -52,9 +52,10 @@ BackgroundKeys::Outcome readByCursor(const Db::Connection &db, const ListQuery &
     if (!reading.isActive())
         return failed(db.lastError());
     // Every row is read: planned for all of them, not for the first few.
+    // A list sorted by a value: every key, from its first.
+    const BoundSql keys = query.orderedByValue() ? query.keysSql() : query.keysAfter(after, std::nullopt);
     for (const BoundSql &sql : {BoundSql{QStringLiteral("set local cursor_tuple_fraction = 1"), {}},
-                                BoundSql{QStringLiteral("declare clhy_keys no scroll cursor for "), {}}
-                                    + query.keysAfter(after, std::nullopt)}) {
+                                BoundSql{QStringLiteral("declare clhy_keys no scroll cursor for "), {}} + keys}) {
         if (const Db::Outcome done = Db::execute(db, sql); !done.ok())
             return failed(done.error);
     }
@@ -144,11 +145,49 @@ BackgroundKeys::Outcome readByRanges(const Db::Connection &db, const ListQuery &
     return out;
 }
 
+// A list sorted by a value, on a file: every key from its first, in one
+// statement along the value's index. A read a chunk at a time would start
+// each chunk's walk (or, without an index, its sort) anew; another
+// workstation's write waits for this one read, as it would for the list
+// read whole.
+BackgroundKeys::Outcome readByValues(const Db::Connection &db, const ListQuery &query)
+{
+    BackgroundKeys::Outcome out;
+    auto keys = RowReader::keys(db, query.keysSql(), &out.error);
+    if (!keys)
+        return out;
+    out.keys = std::move(*keys);
+    out.ok = true;
+    return out;
+}
+
+// A list whose condition finds few rows through an index of its own, on a
+// file: its keys at once, through that index rather than along the list's
+// key, then put in the list's order.
+BackgroundKeys::Outcome readFew(const Db::Connection &db, const ListQuery &query)
+{
+    BackgroundKeys::Outcome out;
+    auto keys = RowReader::keys(db, query.keysInAnyOrder(), &out.error);
+    if (!keys)
+        return out;
+    out.keys = std::move(*keys);
+    if (query.descending())
+        std::sort(out.keys.begin(), out.keys.end(), std::greater<qint64>());
+    else
+        std::sort(out.keys.begin(), out.keys.end());
+    out.ok = true;
+    return out;
+}
+
 BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &query, qint64 after,
                                  const std::atomic<bool> &cancelled)
 {
     if (db.engine() == Dialect::Engine::Postgres)
         return readByCursor(db, query, after, cancelled);
+    if (query.orderedByValue())
+        return readByValues(db, query);
+    if (query.fewRows)
+        return readFew(db, query);
     if (!query.rangeKey.isEmpty())
         return readByRanges(db, query, after, cancelled);
     return readInChunks(db, query, after, cancelled);

@@ -12,7 +12,8 @@
 
 class QObject;
 
-// Reads the keys of a list ordered by its key, those after a given key, on a
+// Reads the keys of a list ordered by its key, those after a given key (of a
+// list sorted by a value, every key), on a
 // session of its own away from the window thread, so that a list can show
 // its first page before the rest of it is known. On a file it reads a chunk
 // of keys at a time, each by a statement of its own: another workstation's

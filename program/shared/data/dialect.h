@@ -85,6 +85,17 @@ public:
     // engines. Null stays null.
     virtual QString folded(const QString &expr) const = 0;
 
+    // The same key as folded() gives, in a form an index can hold: a
+    // list sorted by a folded text sorts by it, and its index is made of it.
+    virtual QString foldKey(const QString &expr) const = 0;
+    // The statements that make what foldKey() calls, run before an index of
+    // it is made; none where the program gives it to each session.
+    virtual QStringList foldKeySql() const = 0;
+
+    // An index's part that serves "order by `expr` desc nulls last" (the
+    // rows without a value last) as it is read forward or back.
+    virtual QString indexedDescending(const QString &expr) const = 0;
+
     // "the text `needle` occurs in the text `haystack`" (exactly, letter case
     // included); either may be a placeholder.
     virtual QString contains(const QString &haystack, const QString &needle = QStringLiteral("?")) const = 0;

@@ -40,10 +40,22 @@ BoundSql after(const ListQuery &q, const QString &select, std::optional<qint64> 
 
 } // namespace
 
-ListQuery ListQuery::narrowed(const BoundSql &condition) const
+ListQuery ListQuery::narrowed(const BoundSql &condition, bool few) const
 {
     ListQuery q = *this;
     q.where = andJoin({where, condition});
+    q.rangeKey.clear();
+    q.fewRows = few;
+    return q;
+}
+
+ListQuery ListQuery::sortedBy(const QString &value) const
+{
+    ListQuery q = *this;
+    q.sortValue = value;
+    // "desc nulls last" is SQLite's own order for desc, so an index on the
+    // value serves it there; the server's index is made in this order.
+    q.orderBy = QStringLiteral("%1 desc nulls last, %2 desc").arg(value, key);
     q.rangeKey.clear();
     return q;
 }
@@ -103,6 +115,11 @@ BoundSql ListQuery::keysAfter(std::optional<qint64> key, std::optional<int> coun
     return after(*this, this->key, key, count);
 }
 
+BoundSql ListQuery::keysInAnyOrder() const
+{
+    return BoundSql{QStringLiteral("select ") + key + QStringLiteral(" from ") + from, {}} + whereClause(where);
+}
+
 BoundSql ListQuery::keysInRange(qint64 after, qint64 low, qint64 high) const
 {
     const BoundSql range{QStringLiteral("%1 > ? and %1 <= ?").arg(rangeKey), {low, high}};
@@ -121,4 +138,15 @@ BoundSql ListQuery::rangeEnd(qint64 after, bool highest) const
 BoundSql ListQuery::lastRowsAfter(qint64 key, int count) const
 {
     return after(*this, columns, key, count, true);
+}
+
+BoundSql ListQuery::rowsFrom(qint64 from, int count) const
+{
+    return sql() + QStringLiteral(" limit %1 offset %2").arg(qMax(count, 0)).arg(qMax<qint64>(from, 0));
+}
+
+BoundSql ListQuery::lastRows(int count) const
+{
+    return BoundSql{QStringLiteral("select ") + columns + QStringLiteral(" from ") + from, {}} + whereClause(where)
+           + QStringLiteral(" order by %1 asc nulls first, %2 asc limit %3").arg(sortValue, key).arg(qMax(count, 0));
 }

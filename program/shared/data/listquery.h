@@ -24,12 +24,22 @@ struct ListQuery
     // index, the joined rows looked up in their own order rather than once a
     // row all over their table. Empty otherwise.
     QString rangeKey = {};
+    // A list sorted by a value before its key (a header click): the value's
+    // expression, as orderBy sorts it (see sortedBy()). Empty otherwise.
+    QString sortValue = {};
+    // The condition finds few rows through an index of its own: their keys
+    // are read at once in any order rather than along the list's key.
+    bool fewRows = false;
 
     bool isEmpty() const { return columns.isEmpty(); }
     bool operator==(const ListQuery &) const = default;
 
-    // The same list narrowed by one more condition (no longer a join alone).
-    ListQuery narrowed(const BoundSql &condition) const;
+    // The same list narrowed by one more condition (no longer a join alone);
+    // `few`: the condition finds few rows through an index of its own.
+    ListQuery narrowed(const BoundSql &condition, bool few = false) const;
+    // The same list sorted by `value` from its highest down, the rows
+    // without one last, equal values newest key first, as both engines sort.
+    ListQuery sortedBy(const QString &value) const;
 
     // The whole statement.
     BoundSql sql() const;
@@ -41,6 +51,11 @@ struct ListQuery
     // Whether the list is ordered by its key alone ("HY_ID desc"), so that
     // the rows after a key are those that follow it in the list.
     bool orderedByKey() const;
+    // Whether a list sorted by a value (sortedBy()).
+    bool orderedByValue() const { return !sortValue.isEmpty(); }
+    // Whether the list shows its first page before the rest of it is known:
+    // one ordered by its key or sorted by a value.
+    bool readByPages() const { return orderedByKey() || orderedByValue(); }
     // Whether a list ordered by its key runs from its largest key down.
     bool descending() const;
     // Whether, in a list ordered by its key, the row whose key is `key`
@@ -52,6 +67,8 @@ struct ListQuery
     BoundSql rowsAfter(std::optional<qint64> after, int count) const;
     // The same, keys only; every key after it without a count.
     BoundSql keysAfter(std::optional<qint64> after, std::optional<int> count) const;
+    // Every key of the list, in no order.
+    BoundSql keysInAnyOrder() const;
     // The keys after the row whose key is `after` whose rangeKey lies above
     // `low` and up to `high`, in no order.
     BoundSql keysInRange(qint64 after, qint64 low, qint64 high) const;
@@ -62,4 +79,10 @@ struct ListQuery
     // read from the other end: the list's last row first. Only for a list
     // ordered by its key.
     BoundSql lastRowsAfter(qint64 after, int count) const;
+
+    // A list sorted by a value: `count` rows from the `from`th on, in the
+    // list's order.
+    BoundSql rowsFrom(qint64 from, int count) const;
+    // The same, its last `count` rows, the list's last row first.
+    BoundSql lastRows(int count) const;
 };

@@ -29,6 +29,13 @@ IndexDef index(const char *name, std::initializer_list<const char *> columns)
     return {QString::fromUtf8(name), list};
 }
 
+IndexDef foldedIndex(const char *name, std::initializer_list<const char *> columns)
+{
+    IndexDef made = index(name, columns);
+    made.folded = true;
+    return made;
+}
+
 namespace Schema {
 
 static QList<TableDef> &installed()
@@ -63,7 +70,8 @@ bool leadsAnIndex(const QString &table, const QString &column)
     if (!def)
         return false;
     for (const IndexDef &index : def->indexes) {
-        if (!index.columns.isEmpty() && index.columns.first().compare(column, Qt::CaseInsensitive) == 0)
+        // A folded index serves no comparison of the column itself.
+        if (!index.folded && !index.columns.isEmpty() && index.columns.first().compare(column, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -140,6 +148,7 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
             *error = DbTrouble::said(q.lastError());
     }
     bool typesMade = false;
+    bool foldKeyMade = false;
     for (const TableDef &table : tables) {
         if (!ok)
             break;
@@ -168,9 +177,20 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
                 break;
             if (indexesMade.contains(index.name, Qt::CaseInsensitive))
                 continue;
+            if (index.folded && !foldKeyMade) {
+                for (const QString &made : sql.foldKeySql())
+                    ok = ok && run(db, made, error);
+                foldKeyMade = true;
+            }
             QStringList cols;
-            for (const QString &c : index.columns)
-                cols << sql.declared(c);
+            for (const QString &c : index.columns) {
+                if (!index.folded)
+                    cols << sql.declared(c);
+                else if (cols.isEmpty())
+                    cols << sql.indexedDescending(sql.foldKey(sql.declared(c)));
+                else
+                    cols << sql.indexedDescending(sql.declared(c));
+            }
             ok = run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                              .arg(sql.declared(index.name), sql.declared(table.name), cols.join(QStringLiteral(", "))),
                      error);

@@ -35,6 +35,10 @@ struct IndexDef
 {
     QString name;
     QStringList columns;
+    // Its first column by the fold rule's key (TextFold), then the rest, each
+    // from its highest down, the rows without a value last: the order a list
+    // sorted by that text reads (ListQuery::sortedBy()).
+    bool folded = false;
 };
 
 struct TableDef
@@ -55,9 +59,11 @@ struct TableDef
 };
 
 // The one way a table declaration names a column or an index, a line each:
-//   col("HY_YE", ColumnKind::Money, 0), index("company_HY_NO", {"HY_NO"})
+//   col("HY_YE", ColumnKind::Money, 0), index("company_HY_NO", {"HY_NO"}),
+//   foldedIndex("company_HY_XM_folded", {"HY_XM", "HY_ID"})
 ColumnDef col(const char *name, ColumnKind kind = ColumnKind::Text, const QVariant &defaultValue = {});
 IndexDef index(const char *name, std::initializer_list<const char *> columns);
+IndexDef foldedIndex(const char *name, std::initializer_list<const char *> columns);
 
 namespace Schema {
 

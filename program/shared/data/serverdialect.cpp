@@ -78,6 +78,9 @@ const ServerFold &serverFold()
     return fold;
 }
 
+// The server's function of the fold rule (TextFold).
+constexpr const char *foldFunction = "clhy_textfold";
+
 // The lock workstations take while they build tables on a server.
 constexpr qint64 schemaLock = 0x436c48590001;
 
@@ -179,6 +182,27 @@ public:
         return QStringLiteral("(case when %1 ~ %2 then translate(lower(%1), %3, %4)"
                               " when %1 ~ %5 then translate(lower(%1), %6, %7) else lower(%1) end)")
             .arg(t, fold.holdsOther, fold.allFrom, fold.allTo, fold.holdsWide, fold.wideFrom, fold.wideTo);
+    }
+
+    QString foldKey(const QString &expr) const override
+    {
+        return QStringLiteral("%1(%2)").arg(QLatin1String(foldFunction), text(expr));
+    }
+
+    QStringList foldKeySql() const override
+    {
+        // The rule's lists are too long for an index's own definition; in a
+        // function of one expression the planner reads it in place, in a
+        // statement as in an index, so that the two are the same.
+        return {QStringLiteral("CREATE OR REPLACE FUNCTION %1(t text) RETURNS text LANGUAGE sql IMMUTABLE "
+                               "PARALLEL SAFE AS $clhy$ select %2 $clhy$")
+                    .arg(QLatin1String(foldFunction), folded(QStringLiteral("t")))};
+    }
+
+    QString indexedDescending(const QString &expr) const override
+    {
+        // The server sorts no value above every other unless told.
+        return expr + QStringLiteral(" desc nulls last");
     }
 
     QString contains(const QString &haystack, const QString &needle) const override

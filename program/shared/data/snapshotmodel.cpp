@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QMetaObject>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -85,6 +86,7 @@ void SnapshotModel::reset(Db::Connection db, const ListQuery &query, QStringList
     m_keys = std::move(keys);
     m_complete = complete;
     m_restAt = -1;
+    m_gap = 0;
     m_headers = std::move(headers);
     m_failed = false;
     // The pages of the list before are let go once the new list is shown.
@@ -126,7 +128,7 @@ bool SnapshotModel::setQuery(Db::Connection db, const ListQuery &query, const st
 bool SnapshotModel::setQueryByPages(Db::Connection db, const ListQuery &query,
                                     const std::function<void(qint64)> &progress)
 {
-    if (!query.orderedByKey())
+    if (!query.readByPages())
         return setQuery(db, query, progress);
     m_error.clear();
     QString why;
@@ -223,9 +225,40 @@ qint64 SnapshotModel::lastKeyBeforeTheRest() const
 
 // The rest of the list's keys, after the first page: those after the last key
 // known (the list may have reached further a page at a time meanwhile) and,
-// once its last page is shown, before that page's first, where they go. The
-// list is then whole.
+// once its last page is shown, before that page's first, where they go in
+// place of the gap. The list is then whole.
 void SnapshotModel::addKeys(const std::vector<qint64> &keys)
+{
+    const size_t at = m_restAt >= 0 ? size_t(m_restAt) : m_keys.size();
+    const std::vector<qint64> middle = m_query.orderedByValue() ? between(keys) : afterTheKnown(keys);
+    const size_t gap = size_t(m_gap);
+    const size_t room = size_t(std::numeric_limits<int>::max()) - (m_keys.size() - gap);
+    const size_t adding = qMin(middle.size(), room);
+    m_rest.reset();
+    // The pages from the place on move; read again by key when asked.
+    if (adding > 0 || gap > 0)
+        forgetPagesFrom(int(at / pageSize));
+    if (adding < gap) {
+        beginRemoveRows({}, int(at + adding), int(at + gap - 1));
+        m_keys.erase(m_keys.begin() + qsizetype(at + adding), m_keys.begin() + qsizetype(at + gap));
+        m_gap = qsizetype(adding);
+        endRemoveRows();
+    } else if (adding > gap) {
+        beginInsertRows({}, int(at + gap), int(at + adding - 1));
+        m_keys.insert(m_keys.begin() + qsizetype(at + gap), adding - gap, 0);
+        m_gap = qsizetype(adding);
+        endInsertRows();
+    }
+    std::copy(middle.begin(), middle.begin() + qsizetype(adding), m_keys.begin() + qsizetype(at));
+    m_complete = true;
+    m_restAt = -1;
+    m_gap = 0;
+    if (adding > 0)
+        emit dataChanged(index(int(at), 0), index(int(at + adding - 1), qMax(0, columnCount() - 1)));
+    emit countKnown(int(m_keys.size()));
+}
+
+std::vector<qint64> SnapshotModel::afterTheKnown(const std::vector<qint64> &keys) const
 {
     // The list's order, found once: millions of keys may be compared.
     const bool descending = m_query.descending();
@@ -236,26 +269,36 @@ void SnapshotModel::addKeys(const std::vector<qint64> &keys)
         from = std::find_if(keys.begin(), keys.end(), [&](qint64 k) { return comesAfter(k, last); });
     }
     auto until = keys.end();
-    const size_t at = m_restAt >= 0 ? size_t(m_restAt) : m_keys.size();
     if (m_restAt >= 0) {
-        const qint64 end = m_keys[at];
+        const qint64 end = m_keys[size_t(m_restAt + m_gap)];
         until = std::find_if(from, keys.end(), [&](qint64 k) { return !comesAfter(end, k); });
     }
-    const size_t room = size_t(std::numeric_limits<int>::max()) - m_keys.size();
-    const size_t adding = qMin(size_t(until - from), room);
-    m_rest.reset();
-    if (adding > 0) {
-        beginInsertRows({}, int(at), int(at + adding - 1));
-        // The pages after the place move; read again by key when asked.
-        forgetPagesFrom(int(at / pageSize));
-        m_keys.insert(m_keys.begin() + qsizetype(at), from, from + qsizetype(adding));
-        m_complete = true;
-        m_restAt = -1;
-        endInsertRows();
+    return {from, until};
+}
+
+// A list sorted by a value gets every key from its first: those between the
+// last known before the rest and the first of its last page, less any shown
+// already (another workstation may have changed a value meanwhile).
+std::vector<qint64> SnapshotModel::between(const std::vector<qint64> &keys) const
+{
+    const size_t before = m_restAt >= 0 ? size_t(m_restAt) : m_keys.size();
+    // The rows shown are a few pages; the keys may be millions.
+    const QSet<qint64> first(m_keys.begin(), m_keys.begin() + qsizetype(before));
+    const QSet<qint64> last(m_keys.begin() + qsizetype(before + size_t(m_gap)), m_keys.end());
+    size_t from = 0;
+    size_t until = keys.size();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (first.contains(keys[i]))
+            from = i + 1;
+        else if (until == keys.size() && last.contains(keys[i]))
+            until = i;
     }
-    m_complete = true;
-    m_restAt = -1;
-    emit countKnown(int(m_keys.size()));
+    std::vector<qint64> out;
+    for (size_t i = from; i < qMax(from, until); ++i) {
+        if (!first.contains(keys[i]) && !last.contains(keys[i]))
+            out.push_back(keys[i]);
+    }
+    return out;
 }
 
 void SnapshotModel::forgetPagesFrom(int number)
@@ -298,26 +341,45 @@ bool SnapshotModel::showEnd()
     Page rows;
     std::vector<qint64> keys;
     QString why;
-    if (!readRows(m_db, m_query.lastRowsAfter(m_keys.back(), pageSize), int(m_headers.size()), pageSize, nullptr, rows,
-                  &keys, &why)) {
+    const BoundSql last = m_query.orderedByValue() ? m_query.lastRows(pageSize)
+                                                   : m_query.lastRowsAfter(m_keys.back(), pageSize);
+    if (!readRows(m_db, last, int(m_headers.size()), pageSize, nullptr, rows, &keys, &why)) {
         failed(Db::readFailure(m_db, why));
         return false;
     }
     // Read from the other end: into the list's order.
     std::reverse(keys.begin(), keys.end());
     std::reverse(rows.rowOf.begin(), rows.rowOf.end());
-    // Pages are whole while rows follow, so the end starts a page of its own.
-    const int number = int(m_keys.size() / pageSize);
-    // Fewer than a page: nothing lies between, the list is whole.
-    const bool whole = keys.size() < size_t(pageSize);
+    // Fewer than a page: nothing lies between, the list is whole. So too
+    // when the end reaches rows shown (a list sorted by a value is read
+    // from its end whole): those are left out.
+    bool whole = keys.size() < size_t(pageSize);
+    if (m_query.orderedByValue()) {
+        const QSet<qint64> shown(m_keys.begin(), m_keys.end());
+        for (size_t i = keys.size(); i-- > 0;) {
+            if (shown.contains(keys[i])) {
+                keys.erase(keys.begin() + qsizetype(i));
+                rows.rowOf.remove(qsizetype(i));
+                whole = true;
+            }
+        }
+    }
     if (whole)
         m_rest.reset();
+    // Pages are whole while rows follow, so the end starts a page of its
+    // own; until the rows between are known, a page of their own stands for
+    // them, so that no two rows that are not neighbours are shown as such.
+    const size_t gap = whole ? 0 : size_t(pageSize);
     if (!keys.empty()) {
-        beginInsertRows({}, int(m_keys.size()), int(m_keys.size() + keys.size() - 1));
-        if (!whole)
-            m_restAt = qsizetype(m_keys.size());
+        const size_t at = m_keys.size();
+        beginInsertRows({}, int(at), int(at + gap + keys.size() - 1));
+        if (!whole) {
+            m_restAt = qsizetype(at);
+            m_gap = qsizetype(gap);
+        }
+        m_keys.insert(m_keys.end(), gap, 0);
         m_keys.insert(m_keys.end(), keys.begin(), keys.end());
-        keep(number, std::move(rows));
+        keep(int((at + gap) / pageSize), std::move(rows));
         m_complete = whole;
         endInsertRows();
     }
@@ -328,6 +390,11 @@ bool SnapshotModel::showEnd()
         readRest(); // unless it is under way
     }
     return true;
+}
+
+bool SnapshotModel::inGap(qsizetype row) const
+{
+    return m_gap > 0 && row >= m_restAt && row < m_restAt + m_gap;
 }
 
 bool SnapshotModel::canFetchMore(const QModelIndex &parent) const
@@ -364,8 +431,10 @@ void SnapshotModel::fetchMore(const QModelIndex &parent)
     std::vector<qint64> keys;
     const int number = int(m_keys.size() / pageSize);
     QString why;
-    if (!readRows(db, m_query.rowsAfter(m_keys.empty() ? std::nullopt : std::optional(m_keys.back()), pageSize),
-                  int(m_headers.size()), pageSize, nullptr, rows, &keys, &why)) {
+    const BoundSql next = m_query.orderedByValue()
+                              ? m_query.rowsFrom(qint64(m_keys.size()), pageSize)
+                              : m_query.rowsAfter(m_keys.empty() ? std::nullopt : std::optional(m_keys.back()), pageSize);
+    if (!readRows(db, next, int(m_headers.size()), pageSize, nullptr, rows, &keys, &why)) {
         failed(Db::readFailure(db, why));
         return;
     }
@@ -482,7 +551,7 @@ QVariant SnapshotModel::stored(const Page &page, int row, int column) const
 
 QVariant SnapshotModel::value(int row, int column) const
 {
-    if (row < 0 || size_t(row) >= m_keys.size() || column < 0 || column >= m_headers.size())
+    if (row < 0 || size_t(row) >= m_keys.size() || column < 0 || column >= m_headers.size() || inGap(row))
         return {};
     const Page *rows = page(row / pageSize);
     return rows ? stored(*rows, row, column) : QVariant();
@@ -505,6 +574,8 @@ QVariant SnapshotModel::data(const QModelIndex &index, int role) const
     const int row = index.row(), column = index.column();
     if (size_t(row) >= m_keys.size() || column >= m_headers.size())
         return {};
+    if (inGap(row)) // rows not read yet
+        return role == Qt::DisplayRole ? QVariant(QStringLiteral("…")) : QVariant();
     Page *rows = page(row / pageSize);
     if (!rows)
         return {};

@@ -23,12 +23,14 @@ class BackgroundKeys;
 // one deleted after shows empty; a row's key never changes under the operator.
 //
 // setQuery() reads every key of the list before it shows a row. A list ordered
-// by its key can instead show its first page at once (setQueryByPages()): the
-// pages that follow are read after the last key shown, and the rest of the
-// keys on a connection of their own meanwhile, after which the list knows its
-// count and a view can jump anywhere in it. Its last page can be shown before
-// that (showEnd()): read from the other end, after the first pages; the rows
-// between come in with the rest of the keys.
+// by its key, or sorted by a value, can instead show its first page at once
+// (setQueryByPages()): the pages that follow are read after the last key
+// shown (after as many rows, sorted by a value), and the rest of the keys on a
+// connection of their own meanwhile, after which the list knows its count and
+// a view can jump anywhere in it. Its last page can be shown before that
+// (showEnd()): read from the other end, after the first pages and a page of
+// rows that stand for those between ("…"); the rows between come in with the
+// rest of the keys, in their place.
 class SnapshotModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -44,8 +46,8 @@ public:
     // the reason in lastError(), when it cannot run.
     bool setQuery(Db::Connection db, const ListQuery &query, const std::function<void(qint64)> &progress = {});
     // Shows `query` from its first page, read at once; the list grows as the
-    // rest is known (see isComplete()). A list that is not ordered by its key
-    // is read whole, as by setQuery().
+    // rest is known (see isComplete()). A list neither ordered by its key nor
+    // sorted by a value is read whole, as by setQuery().
     bool setQueryByPages(Db::Connection db, const ListQuery &query,
                          const std::function<void(qint64)> &progress = {});
     void clear();
@@ -121,6 +123,12 @@ private:
     void readRest();
     void keysRead();
     void addKeys(const std::vector<qint64> &keys);
+    // Of the rest of the keys, those that go where the rows not known yet
+    // lie: of a list ordered by its key, and of one sorted by a value.
+    std::vector<qint64> afterTheKnown(const std::vector<qint64> &keys) const;
+    std::vector<qint64> between(const std::vector<qint64> &keys) const;
+    // Whether a row stands for rows not read yet (see m_gap).
+    bool inGap(qsizetype row) const;
     // The key after which the rows not known yet begin.
     qint64 lastKeyBeforeTheRest() const;
     void forgetPagesFrom(int number);
@@ -132,6 +140,9 @@ private:
     // The row before which the rows not known yet lie, once the list's last
     // page is shown ahead of them; -1 while they lie after every row known.
     qsizetype m_restAt = -1;
+    // Rows from m_restAt on that stand for those not known yet, between the
+    // rows before and the list's last page: a page of them, or none.
+    qsizetype m_gap = 0;
     QStringList m_headers;
     std::shared_ptr<BackgroundKeys> m_rest; // the keys after the first page
     quint64 m_generation = 0;               // a list set anew

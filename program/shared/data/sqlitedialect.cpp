@@ -86,6 +86,22 @@ public:
         return QStringLiteral("%1(%2)").arg(QLatin1String(SqliteFunctions::textFold), expr);
     }
 
+    QString foldKey(const QString &expr) const override
+    {
+        return folded(expr);
+    }
+
+    QStringList foldKeySql() const override
+    {
+        return {}; // every session of the program has textfold()
+    }
+
+    QString indexedDescending(const QString &expr) const override
+    {
+        // SQLite sorts no value below every other: "desc" puts it last.
+        return expr + QStringLiteral(" desc");
+    }
+
     QString contains(const QString &haystack, const QString &needle) const override
     {
         return QStringLiteral("instr(%1, %2) > 0").arg(haystack, needle);
