@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL server for the tests, on a Unix socket in a temporary
-# folder, never on the network.
+# folder, never on the network unless asked.
 #
 #   test-postgres.sh start        starts one; prints "<folder> <address>"
+#   test-postgres.sh start HOST   the same, also listening on TCP at the
+#                                 address HOST (port 5432), where the
+#                                 superuser logs in from HOST's own network
+#                                 (the dead-network test's cable)
 #   test-postgres.sh stop FOLDER  stops it and removes its folder
 #
 # The server runs as an unprivileged user: the caller itself, or, when the
@@ -38,6 +42,7 @@ start)
     owner=postgres
     id "$owner" >/dev/null 2>&1 || { echo "test-postgres: no user $owner to run the server" >&2; exit 1; }
   fi
+  listen=${2:-}
   folder=$(mktemp -d "${TMPDIR:-/tmp}/clhy-pg.XXXXXX")
   chmod 700 "$folder"
   [ "$(id -u)" -eq 0 ] && chown "$owner" "$folder"
@@ -52,11 +57,12 @@ start)
 local all postgres trust
 local all all scram-sha-256
 EOF
+  [ -z "$listen" ] || echo "host all postgres samenet trust" >>"$folder/pg_hba.conf"
   [ "$(id -u)" -eq 0 ] && chown "$owner" "$folder/pg_hba.conf"
   as_owner cp "$folder/pg_hba.conf" "$folder/data/pg_hba.conf"
   # Nothing here needs to survive a crash: no waiting for the disk.
   if ! as_owner "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 30 \
-        -o "-k $folder -c listen_addresses= -p 5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" \
+        -o "-k $folder -c listen_addresses=$listen -p 5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300" \
         start >/dev/null; then
     cat "$folder/server.log" >&2 || true
     rm -rf "$folder"
