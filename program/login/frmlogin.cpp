@@ -12,6 +12,7 @@
 #include "shared/data/datafolderaccess.h"
 #include "shared/data/database.h"
 #include "shared/data/notifier.h"
+#include "shared/data/serveraddress.h"
 #include "shared/data/serversession.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
@@ -176,10 +177,10 @@ bool frmLogin::buildServerTables(Db::Connection db)
 
 bool frmLogin::operatorsListed()
 {
-    if (m_names->count() > 0)
+    if (m_names->count() > 0 || !ServerAddress::parse(appState().ConnectionString))
         return true;
-    // Nobody was listed: the database could not be read at the start (a
-    // server that was down), and may be read now.
+    // Nobody was listed: the server could not be reached at the start (it
+    // was down), and may answer now.
     const Login::Location where = Login::locateDatabase();
     if (where.databasePath != appState().ConnectionString) {
         // The work mode changed since the start (联网设置).

@@ -314,10 +314,12 @@ private slots:
         QCOMPARE(env.messages().last().text, QStringLiteral("设置成功,重新启动程序后生效！"));
         QCOMPARE(DriveInfo::text(Db::local(), QStringLiteral("WorkPath")), address);
 
-        // The new setting holds from the next start: the login says so.
+        // The new setting holds from the next start: the login says so. A
+        // malformed address named no server to read the operators from.
         env.messages().clear();
         dialog.login();
-        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("联网设置已更改，请重新启动程序后再登录。")});
+        QCOMPARE(env.messages().texts(), QStringList{what == QLatin1String("malformed") ? QStringLiteral("用户名不能为空")
+                                                                                       : QStringLiteral("联网设置已更改，请重新启动程序后再登录。")});
         QVERIFY(names(dialog).isEmpty());
         QVERIFY(appState().OperatorName.isEmpty());
         QVERIFY(!WindowRegistry::isOpen<frmMain>());
