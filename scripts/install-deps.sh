@@ -86,10 +86,14 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-echo "==> Reading the package lists (apt-get update)."
-"${as_root[@]}" apt-get update
+# On a fresh machine the automatic updates may hold the package lock for a
+# while after boot: apt waits for it rather than failing at once.
+lock_wait=(-o DPkg::Lock::Timeout=900)
+echo "==> Reading the package lists (apt-get update). While another apt or dpkg holds the"
+echo "    package lock (automatic updates after boot), this waits for it, up to 15 minutes."
+"${as_root[@]}" apt-get "${lock_wait[@]}" update
 echo "==> Installing ${#missing[@]} missing Debian packages and what they need; on a fresh"
 echo "    machine this downloads and unpacks up to 1.5 GB and takes several minutes:"
 echo "    ${missing[*]}"
-"${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get "${lock_wait[@]}" install -y --no-install-recommends "${missing[@]}"
 echo "==> The packages are installed."

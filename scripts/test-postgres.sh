@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL server for the tests, on a Unix socket in a temporary
-# folder, never on the network.
+# folder, never on the network unless asked.
 #
 #   test-postgres.sh start        starts one; prints "<folder> <address>"
+#   test-postgres.sh start HOST   the same, also listening on TCP at the
+#                                 address HOST (port 5432), where the
+#                                 superuser logs in from HOST's own network
+#                                 (the dead-network test's cable)
 #   test-postgres.sh start durable  the same with the server's durable defaults
 #                                 (it waits for the disk at each commit, as a
 #                                 shop's server does), for the benchmark's saves
@@ -41,6 +45,9 @@ start)
     owner=postgres
     id "$owner" >/dev/null 2>&1 || { echo "test-postgres: no user $owner to run the server" >&2; exit 1; }
   fi
+  listen=""
+  durable=""
+  [ "${2:-}" = durable ] && durable=1 || listen=${2:-}
   folder=$(mktemp -d "${TMPDIR:-/tmp}/clhy-pg.XXXXXX")
   chmod 700 "$folder"
   [ "$(id -u)" -eq 0 ] && chown "$owner" "$folder"
@@ -55,13 +62,14 @@ start)
 local all postgres trust
 local all all scram-sha-256
 EOF
+  [ -z "$listen" ] || echo "host all postgres samenet trust" >>"$folder/pg_hba.conf"
   [ "$(id -u)" -eq 0 ] && chown "$owner" "$folder/pg_hba.conf"
   as_owner cp "$folder/pg_hba.conf" "$folder/data/pg_hba.conf"
   # Nothing here needs to survive a crash: no waiting for the disk, unless asked.
   disk="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
-  [ "${2:-}" = durable ] && disk=""
+  [ -n "$durable" ] && disk=""
   if ! as_owner "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 30 \
-        -o "-k $folder -c listen_addresses= -p 5432 $disk -c max_connections=300" \
+        -o "-k $folder -c listen_addresses=$listen -p 5432 $disk -c max_connections=300" \
         start >/dev/null; then
     cat "$folder/server.log" >&2 || true
     rm -rf "$folder"

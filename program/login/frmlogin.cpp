@@ -12,6 +12,8 @@
 #include "shared/data/datafolderaccess.h"
 #include "shared/data/database.h"
 #include "shared/data/notifier.h"
+#include "shared/data/serveraddress.h"
+#include "shared/data/serversession.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
@@ -109,6 +111,11 @@ void frmLogin::load()
     Db::Connection db = Db::inUse(&trouble);
     if (!db.isValid())
         m_trouble = Login::startTrouble(where, trouble);
+    listOperators(db, where);
+}
+
+void frmLogin::listOperators(Db::Connection db, const Login::Location &where)
+{
     if (Db::isEmptyServer(db)) {
         // Nobody can log in to a server without tables: this machine's own
         // operators may build them.
@@ -168,8 +175,36 @@ bool frmLogin::buildServerTables(Db::Connection db)
     return true;
 }
 
+bool frmLogin::operatorsListed()
+{
+    if (m_names->count() > 0 || !ServerAddress::parse(appState().ConnectionString))
+        return true;
+    // Nobody was listed: the server could not be reached at the start (it
+    // was down), and may answer now.
+    const Login::Location where = Login::locateDatabase();
+    if (where.databasePath != appState().ConnectionString) {
+        // The work mode changed since the start (联网设置).
+        Messages::information(this, QStringLiteral("联网设置已更改，请重新启动程序后再登录。"));
+        return false;
+    }
+    DbTrouble::Trouble trouble;
+    Db::Connection db = Db::inUse(&trouble);
+    if (!db.isValid()) {
+        m_trouble = Login::startTrouble(where, trouble);
+        reportTrouble();
+        return false;
+    }
+    listOperators(db, where);
+    if (m_names->count() == 0)
+        return true; // the refusal says the name is missing
+    Messages::information(this, QStringLiteral("已读取操作员名单，请选择用户名后再登录。"));
+    return false;
+}
+
 void frmLogin::login()
 {
+    if (!operatorsListed())
+        return;
     Db::Connection db = Db::inUse();
     const bool building = Db::isEmptyServer(db);
     if (building && !m_names->currentText().trimmed().isEmpty() && !buildServerTables(db))
@@ -187,6 +222,8 @@ void frmLogin::login()
             LocalDataNotice::given(*notice);
         }
     }
+    if (const QString note = Db::ServerSession::takeUnheldNote(); !note.isEmpty())
+        Messages::information(this, note);
     if (const auto keys = Login::commitKeysNotice(db))
         Messages::critical(this, *keys, QStringLiteral("用户登录"));
     Login::applyLogin(db, attempt.operatorRow);

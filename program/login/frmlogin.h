@@ -25,6 +25,13 @@ protected:
 
 private:
     void load();
+    // Lists the operators of `db` (this machine's own for a server without
+    // tables) and purges old recordings.
+    void listOperators(Db::Connection db, const Login::Location &where);
+    // Whether an operator can be chosen; when nobody was listed from a
+    // server, reads the list again, or says why it cannot, and the login
+    // waits for a choice.
+    bool operatorsListed();
     // Says once, when the window is first shown, why the database could not
     // be opened, and opens the work-mode dialog when it is offered and asked for.
     void reportTrouble();

@@ -314,11 +314,70 @@ private slots:
         QCOMPARE(env.messages().last().text, QStringLiteral("设置成功,重新启动程序后生效！"));
         QCOMPARE(DriveInfo::text(Db::local(), QStringLiteral("WorkPath")), address);
 
-        // The login itself is as it was.
+        // The new setting holds from the next start: the login says so. A
+        // malformed address named no server to read the operators from.
+        env.messages().clear();
         dialog.login();
-        QCOMPARE(env.messages().last().text, QStringLiteral("用户名不能为空"));
+        QCOMPARE(env.messages().texts(), QStringList{what == QLatin1String("malformed") ? QStringLiteral("用户名不能为空")
+                                                                                       : QStringLiteral("联网设置已更改，请重新启动程序后再登录。")});
+        QVERIFY(names(dialog).isEmpty());
         QVERIFY(appState().OperatorName.isEmpty());
         QVERIFY(!WindowRegistry::isOpen<frmMain>());
+    }
+
+    // A counter started while the server was down, and 否 was said to the
+    // work-mode dialog: nobody is listed. While the server stays down, 登录
+    // says why again; once it is back, 登录 reads the operators, without a
+    // restart, and the operator chosen then logs in.
+    void loginAfterAServerOutage()
+    {
+        TestEnvironment env;
+        QString address;
+        {
+            Db::Connection server = env.useDatabase(Dialect::Engine::Postgres);
+            address = appState().ConnectionString;
+            QVERIFY(Db::run(server, {QStringLiteral("insert into sys_user (user_name, user_pwd, permission, Uright) values (?, ?, '0', '3')"),
+                                     {QStringLiteral("serverop"), Passwords::hash(QStringLiteral("pw"))}}));
+        }
+        pointThisMachineAt(address);
+        const QString database = ServerAddress::parse(address)->database;
+        QVERIFY(TestServer::closeToSessions(database));
+
+        env.messages().answerNext(Messages::Answer::No);
+        frmLogin dialog;
+        dialog.show();
+        QTRY_COMPARE(env.messages().shown().size(), 1);
+        const Messages::Box atStart = env.messages().last();
+        QCOMPARE(atStart.title, QStringLiteral("数据库无法打开"));
+        QVERIFY(names(dialog).isEmpty());
+        QVERIFY(!WindowRegistry::isOpen<frmNetSet>());
+
+        for (const bool back : {false, true}) {
+            if (back)
+                QVERIFY(TestServer::openToSessions(database));
+            env.messages().clear();
+            env.messages().answerNext(Messages::Answer::No);
+            Kit::type(&dialog, {{"Text2", "pw"}});
+            dialog.login();
+            QVERIFY(appState().OperatorName.isEmpty());
+            if (!back) {
+                // Why, as at the start: never that the name is missing.
+                QCOMPARE(env.messages().shown().size(), 1);
+                QCOMPARE(env.messages().last().text, atStart.text);
+                QCOMPARE(env.messages().last().buttons, atStart.buttons);
+                QVERIFY(names(dialog).isEmpty());
+            } else {
+                QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("已读取操作员名单，请选择用户名后再登录。")});
+                QCOMPARE(names(dialog), (QStringList{QStringLiteral("system"), QStringLiteral("serverop")}));
+            }
+        }
+        env.messages().clear();
+        dialog.findChild<QComboBox *>(QStringLiteral("text1"))->setCurrentText(QStringLiteral("serverop"));
+        dialog.login();
+        QCOMPARE(env.messages().texts(), QStringList());
+        QCOMPARE(appState().OperatorName, QStringLiteral("serverop"));
+        QVERIFY(WindowRegistry::isShown<frmMain>());
+        closeMainWindow();
     }
 
     void passwordFromThisMachineOrTheUsersFile_data()

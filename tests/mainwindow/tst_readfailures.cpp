@@ -45,15 +45,25 @@ void lookUp(frmMain &w, const QString &number)
 }
 
 // The server in use goes away while the operator works: it no longer
-// answers at its port ("port"), or it ended the program's sessions.
+// answers at its port ("port"), it ended the program's sessions and takes no
+// new one for now ("refused"), or it ended them and takes new ones, as
+// after a restart ("session").
 bool serverGoesAway(const QString &how)
 {
     auto address = ServerAddress::parse(appState().ConnectionString);
-    if (how != QLatin1String("port"))
+    if (how == QLatin1String("session"))
         return TestServer::endSessions(address->database);
+    if (how == QLatin1String("refused"))
+        return TestServer::closeToSessions(address->database);
     address->port = 1;
     appState().ConnectionString = address->text();
     return true;
+}
+
+// The server takes new sessions again.
+bool serverIsBack()
+{
+    return TestServer::openToSessions(ServerAddress::parse(appState().ConnectionString)->database);
 }
 
 } // namespace
@@ -70,7 +80,7 @@ private slots:
         QTest::addColumn<QString>("reason"); // what follows "读取数据失败："
         QTest::newRow("tables gone") << "tables" << "数据库无法执行查询";
         QTest::newRow("database gone") << "gone" << "数据库无法打开，";
-        QTest::newRow("session ended") << "session" << DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
+        QTest::newRow("session ended") << "refused" << DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
     }
     void readsThatFailSaySo()
     {
@@ -79,7 +89,7 @@ private slots:
         if (TestEngines::skipUnavailable())
             return;
         const bool server = TestEngines::onServer();
-        if (how == QLatin1String("session") && !server)
+        if (how == QLatin1String("refused") && !server)
             QSKIP("a file has no session to end");
         TestEnvironment env;
         Db::Connection db = env.useDatabase(TestEngines::current());
@@ -103,7 +113,7 @@ private slots:
                 QVERIFY(QFile::rename(db.databaseName(), db.databaseName() + QStringLiteral(".moved")));
             }
         } else {
-            QVERIFY(serverGoesAway(QStringLiteral("session")));
+            QVERIFY(serverGoesAway(how));
         }
         const QString expected = QStringLiteral("读取数据失败：") + reason;
 
@@ -116,8 +126,9 @@ private slots:
         // With what the database said, once.
         QCOMPARE(env.messages().last().text.count(QStringLiteral("（")), 1);
 
-        if (how == QLatin1String("session")) {
-            // The server is still there: the next read talks to it again.
+        if (how == QLatin1String("refused")) {
+            // The server is back: the next read talks to it again.
+            QVERIFY(serverIsBack());
             appState().CurrentRecordId = {};
             lookUp(w, QStringLiteral("1001"));
             QCOMPARE(env.messages().shown().size(), 1);
@@ -235,13 +246,16 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("said"); // empty: saved
         const QString lost = QStringLiteral("保存失败：") + DbTrouble::reason(DbTrouble::Kind::ConnectionLost) + QStringLiteral("（");
         const QString gone = QStringLiteral("保存失败：数据库无法打开，") + DbTrouble::reason(DbTrouble::Kind::NoAnswer) + QStringLiteral("（");
-        QTest::newRow("add, session ended") << "session" << "command1" << lost;
+        QTest::newRow("add, session ended") << "refused" << "command1" << lost;
         QTest::newRow("add, no longer answers") << "port" << "command1" << gone;
-        QTest::newRow("modify, session ended") << "session" << "command3" << lost;
+        QTest::newRow("modify, session ended") << "refused" << "command3" << lost;
         QTest::newRow("modify, no longer answers") << "port" << "command3" << gone;
+        // A session the server ended, the server taking new ones: the save
+        // goes through on a new session.
+        QTest::newRow("modify, session ended, server back") << "session" << "command3" << QString();
     }
     void operatorSavesOnAServerThatWentAwaySayWhy()
     {
@@ -253,18 +267,35 @@ private slots:
         if (!TestEngines::onServer())
             QSKIP("a server's trouble");
         TestEnvironment env;
-        env.useDatabase(TestEngines::current());
+        Db::Connection db = env.useDatabase(TestEngines::current());
         env.loginAs(QStringLiteral("system"), TestEnvironment::rights("1", {}, true));
+        const auto stored = [] {
+            return Db::scalar(Db::inUse(), {QStringLiteral("select e_cust from sys_user where user_name = 'system'"), {}})
+                .value_or(QString())
+                .toString();
+        };
+        const QString before = stored();
+        const bool changed = before != QLatin1String("1");
         auto *dialog = WindowRegistry::open<frmUserManage>();
-        Kit::type(dialog, {{"User_name", "system"}});
+        Kit::type(dialog, {{"User_name", "system"}, {"e_cust", changed}});
         QVERIFY(serverGoesAway(how));
         env.messages().clear();
         Kit::click(dialog, button);
         QCOMPARE(env.messages().shown().size(), 1);
         const QString text = env.messages().last().text;
+        if (said.isEmpty()) {
+            QCOMPARE(text, QStringLiteral("用户权限已成功修改"));
+            QCOMPARE(stored(), changed ? QStringLiteral("1") : QStringLiteral("0"));
+            return;
+        }
         QVERIFY2(text.startsWith(said), qPrintable(text));
         QCOMPARE(text.count(QStringLiteral("（")), 1);
         QVERIFY2(!text.contains(QStringLiteral("()")) && !text.contains(QStringLiteral("（）")), qPrintable(text));
+        if (how == QLatin1String("refused")) {
+            // Nothing was stored.
+            QVERIFY(serverIsBack());
+            QCOMPARE(stored(), before);
+        }
     }
 };
 

@@ -59,14 +59,16 @@ row() {
   fi
 }
 
-apt_calls=$'apt-get update\napt-get install -y --no-install-recommends cmake libsodium-dev'
-sudo_apt_calls=$'sudo -v\nsudo DEBIAN_FRONTEND=noninteractive apt-get update\napt-get update\n'
-sudo_apt_calls+=$'sudo DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends cmake libsodium-dev\n'
-sudo_apt_calls+='apt-get install -y --no-install-recommends cmake libsodium-dev'
+# Every apt-get waits for the package lock another apt may hold.
+wait='-o DPkg::Lock::Timeout=900'
+apt_calls="apt-get $wait update"$'\n'"apt-get $wait install -y --no-install-recommends cmake libsodium-dev"
+sudo_apt_calls="sudo -v"$'\n'"sudo DEBIAN_FRONTEND=noninteractive apt-get $wait update"$'\n'"apt-get $wait update"$'\n'
+sudo_apt_calls+="sudo DEBIAN_FRONTEND=noninteractive apt-get $wait install -y --no-install-recommends cmake libsodium-dev"$'\n'
+sudo_apt_calls+="apt-get $wait install -y --no-install-recommends cmake libsodium-dev"
 su_line="su -c 'bash $script'"
 
 row "root installs with apt-get itself" 0 none "cmake libsodium-dev" "" 0 "$apt_calls" \
-  "Installing 2 missing Debian packages"
+  "Installing 2 missing Debian packages" "waits for it, up to 15 minutes"
 row "root, nothing missing: apt-get is not called" 0 none "" "" 0 "" "Every Debian package needed is installed"
 row "not root, sudo lets: apt-get through sudo" 1000 lets "cmake libsodium-dev" "" 0 "$sudo_apt_calls" \
   "Asking sudo for root rights" "Installing 2 missing Debian packages"

@@ -40,12 +40,12 @@ QString role()
     return QStringLiteral("clhy_trouble_%1").arg(QCoreApplication::applicationPid());
 }
 
-// Ends the server's sessions on the database in use, as a server that stops
-// or restarts does.
+// Ends the server's sessions on the database in use and takes no new one
+// for now, as a server that stops does.
 bool endSessions()
 {
     const auto address = ServerAddress::parse(appState().ConnectionString);
-    return TestServer::endSessions(address->database);
+    return TestServer::closeToSessions(address->database);
 }
 
 // A PostgreSQL socket that takes connections and never answers, as a server
@@ -292,6 +292,7 @@ private slots:
 
         if (how == QLatin1String("session")) {
             // The server is back: the next use of the database talks to it again.
+            QVERIFY(TestServer::openToSessions(ServerAddress::parse(appState().ConnectionString)->database));
             Db::Connection again = Db::inUse();
             QVERIFY(again.isValid());
             QCOMPARE(Db::scalar(again, {QStringLiteral("select count(*) from industry"), {}})->toInt(), 2);

@@ -4,12 +4,17 @@
 // at once when the list goes. A save whose COMMIT reached the server and
 // whose answer was lost is stored once, and the window says so; a counter
 // that vanished in the middle of a save holds the others up no longer than
-// the server's time-out.
+// the server's time-out, and over TCP no longer than its keepalives and its
+// time-out for unacknowledged data.
 //
-// The server is the test server behind a forwarder in a network namespace of
-// its own, reached over a virtual cable that the test takes down: what the
-// program sends is then dropped without a word, as on a dead path. Needs root
-// and iproute2; skipped otherwise.
+// The test runs in a network namespace of its own: as root one of the
+// system's, otherwise one of an unprivileged user namespace where the
+// kernel allows them. The server is the test server behind a forwarder in a
+// second namespace, reached over a virtual cable that the test takes down:
+// what the program sends is then dropped without a word, as on a dead path.
+// A server of the test's own listens on TCP at the cable's far end. Where
+// no such namespace can be made, or there is no test server, the test says
+// why and ends as skipped.
 #include "sales/salefixture.h"
 
 #include "sales/salesadd.h"
@@ -29,11 +34,16 @@
 #include "support/testserver.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -41,14 +51,75 @@ namespace {
 // Longest a read or save may take on a dead path.
 constexpr int allowedMs = 30000;
 
-bool ip(const QStringList &args, QString *why = nullptr)
+// The exit code ctest takes for a test that could not run here.
+constexpr int skipped = 77;
+
+const char insideVariable[] = "CLHY_DEAD_NETWORK_INSIDE";
+
+bool run(const QString &program, const QStringList &args, QString *why = nullptr)
 {
     QProcess p;
-    p.start(QStringLiteral("ip"), args);
-    const bool ok = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    p.start(program, args);
+    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!ok && why)
-        *why = QStringLiteral("ip %1: %2").arg(args.join(QLatin1Char(' ')), QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+        *why = QStringLiteral("%1 %2: %3").arg(program, args.join(QLatin1Char(' ')), QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
     return ok;
+}
+
+bool ip(const QStringList &args, QString *why = nullptr)
+{
+    return run(QStringLiteral("ip"), args, why);
+}
+
+// How this process gets a network namespace of its own: root's, else in a
+// user namespace of its own that keeps this account's id, so that the
+// server of its own may be started as this account.
+QStringList unshareArguments()
+{
+    if (::geteuid() == 0)
+        return {QStringLiteral("--net")};
+    return {QStringLiteral("--user"), QStringLiteral("--map-current-user"), QStringLiteral("--keep-caps"), QStringLiteral("--net")};
+}
+
+// Whether `program args` exits 0, its output left out.
+bool runsQuietly(const QList<QByteArray> &command)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        std::vector<char *> argv;
+        for (const QByteArray &a : command)
+            argv.push_back(const_cast<char *>(a.constData()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Why the test cannot run here; empty when it can.
+QString cannotRunHere()
+{
+    if (!TestServer::available())
+        return TestServer::missing();
+    for (const char *tool : {"ip", "unshare", "nsenter", "bash"}) {
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            return QStringLiteral("%1 is not installed (iproute2, util-linux)").arg(QLatin1String(tool));
+    }
+    // What the test does first: a cable in a namespace of its own.
+    QList<QByteArray> trial = {"unshare"};
+    for (const QString &a : unshareArguments())
+        trial << a.toLatin1();
+    trial << "ip" << "link" << "add" << "cdtrial0" << "type" << "veth" << "peer" << "name" << "cdtrial1";
+    if (!runsQuietly(trial))
+        return QStringLiteral("this kernel lets this account make no network namespace of its own with a virtual cable "
+                              "(`%1`); run the test as root")
+            .arg(QString::fromLatin1(trial.join(' ')));
+    return {};
 }
 
 } // namespace
@@ -57,21 +128,32 @@ class TestDeadNetwork : public QObject
 {
     Q_OBJECT
 
-    const QString ns = QStringLiteral("clhy-dead-%1").arg(::getpid());
-    const QString hostSide = QStringLiteral("cdh%1").arg(::getpid() % 100000);
-    const QString serverSide = QStringLiteral("cds%1").arg(::getpid() % 100000);
+    const QString hostSide = QStringLiteral("cdhost");
+    const QString serverSide = QStringLiteral("cdserver");
     const QString serverIp = QStringLiteral("10.231.77.2");
-    QProcess forwarder;
+    static constexpr int forwarderPort = 5433;
+    QProcess forwarder; // holds the far end's namespace as well
+    QString ownServerFolder; // the test's own server on TCP, stopped at the end
+    QString ownServerSocket; // its address over its Unix socket
     std::unique_ptr<TestEnvironment> env;
     QString direct; // the database of a test, reached without the cable
     Db::Connection db;
 
-    // The address of a server database `address` reached over the cable.
-    QString overTheCable(const QString &address) const
+    // `args` run by `program` in the namespace at the far end of the cable.
+    bool atTheFarEnd(const QString &program, const QStringList &args, QString *why = nullptr)
+    {
+        return run(QStringLiteral("nsenter"),
+                   QStringList{QStringLiteral("--target"), QString::number(forwarder.processId()), QStringLiteral("--net"), program} + args,
+                   why);
+    }
+
+    // The address of a server database `address` reached over the cable:
+    // through the forwarder, or on TCP at the server of the test's own.
+    QString overTheCable(const QString &address, bool tcp = false) const
     {
         auto a = ServerAddress::parse(address);
         a->host = serverIp;
-        a->port = 5432;
+        a->port = tcp ? 5432 : forwarderPort;
         return a->text();
     }
 
@@ -79,13 +161,30 @@ class TestDeadNetwork : public QObject
     // new connections included, and nothing comes back.
     void cutTheCable()
     {
-        QVERIFY(ip({QStringLiteral("netns"), QStringLiteral("exec"), ns, QStringLiteral("ip"), QStringLiteral("link"),
-                    QStringLiteral("set"), serverSide, QStringLiteral("down")}));
+        QString why;
+        QVERIFY2(atTheFarEnd(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), serverSide, QStringLiteral("down")}, &why),
+                 qPrintable(why));
     }
     void mendTheCable()
     {
-        ip({QStringLiteral("netns"), QStringLiteral("exec"), ns, QStringLiteral("ip"), QStringLiteral("link"),
-            QStringLiteral("set"), serverSide, QStringLiteral("up")});
+        atTheFarEnd(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), serverSide, QStringLiteral("up")});
+    }
+
+    // A new database holding `tables` on the server of the test's own; its
+    // address over the server's Unix socket.
+    QString ownDatabase(const QList<TableDef> &tables)
+    {
+        static int made = 0;
+        auto address = ServerAddress::parse(ownServerSocket);
+        address->database = QStringLiteral("dead_%1").arg(++made);
+        if (!Db::run(Db::open(ownServerSocket, {}, Db::Create::Never), {QStringLiteral("create database ") + address->database, {}}))
+            return {};
+        QString error;
+        if (!Db::open(address->text(), tables, Db::Create::IfMissing, &error).isValid()) {
+            qWarning("%s", qPrintable(error));
+            return {};
+        }
+        return address->text();
     }
 
     // What the forwarder said last, waiting for it a while.
@@ -114,55 +213,99 @@ class TestDeadNetwork : public QObject
         return transaction.commit();
     }
 
+public:
+    // Outside a namespace of its own, the test starts itself again inside
+    // one, or says why it cannot run here and ends as skipped.
+    static void initMain()
+    {
+        if (qEnvironmentVariableIsSet(insideVariable))
+            return;
+        if (const QString why = cannotRunHere(); !why.isEmpty()) {
+            std::printf("SKIP   : TestDeadNetwork: %s\n", qPrintable(why));
+            std::fflush(stdout);
+            std::exit(skipped);
+        }
+        ::setenv(insideVariable, "1", 1);
+        // This program again, with its own arguments.
+        QFile given(QStringLiteral("/proc/self/cmdline"));
+        QList<QByteArray> arguments = given.open(QIODevice::ReadOnly) ? given.readAll().split('\0') : QList<QByteArray>();
+        if (!arguments.isEmpty() && arguments.constLast().isEmpty())
+            arguments.removeLast();
+        QList<QByteArray> command = {"unshare"};
+        for (const QString &a : unshareArguments())
+            command << a.toLatin1();
+        command << QFile::encodeName(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+        command << arguments.mid(1);
+        std::vector<char *> argv;
+        for (QByteArray &a : command)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execvp("unshare", argv.data());
+        std::perror("unshare");
+        std::exit(1);
+    }
+
 private slots:
     void initTestCase()
     {
-        if (!TestServer::available())
-            QSKIP(qPrintable(TestServer::missing()));
-        if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("ip")).isEmpty())
-            QSKIP("cutting a network path needs root and iproute2");
         const auto admin = ServerAddress::parse(TestServer::adminAddress());
         QVERIFY(admin && admin->host.startsWith(QLatin1Char('/')));
+        forwarder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        forwarder.start(QStringLiteral("unshare"), {QStringLiteral("--net"), QStringLiteral(TCP_TO_UNIX), QStringLiteral("0.0.0.0"),
+                                                    QString::number(forwarderPort),
+                                                    admin->host + QStringLiteral("/.s.PGSQL.") + QString::number(admin->port),
+                                                    serverSide});
+        QVERIFY(forwarder.waitForReadyRead(30000));
+        QCOMPARE(forwarder.readLine().trimmed(), QByteArray("listening"));
         QString why;
-        if (!ip({QStringLiteral("netns"), QStringLiteral("add"), ns}, &why))
-            QSKIP(qPrintable(QStringLiteral("no network namespace here: ") + why));
         QVERIFY2(ip({QStringLiteral("link"), QStringLiteral("add"), hostSide, QStringLiteral("type"), QStringLiteral("veth"),
-                     QStringLiteral("peer"), QStringLiteral("name"), serverSide, QStringLiteral("netns"), ns},
+                     QStringLiteral("peer"), QStringLiteral("name"), serverSide, QStringLiteral("netns"),
+                     QString::number(forwarder.processId())},
                     &why),
                  qPrintable(why));
         QVERIFY(ip({QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("10.231.77.1/30"), QStringLiteral("dev"), hostSide}));
         QVERIFY(ip({QStringLiteral("link"), QStringLiteral("set"), hostSide, QStringLiteral("up")}));
-        const QStringList inside = {QStringLiteral("netns"), QStringLiteral("exec"), ns, QStringLiteral("ip")};
-        QVERIFY(ip(inside + QStringList{QStringLiteral("addr"), QStringLiteral("add"), serverIp + QStringLiteral("/30"),
-                                        QStringLiteral("dev"), serverSide}));
-        QVERIFY(ip(inside + QStringList{QStringLiteral("link"), QStringLiteral("set"), serverSide, QStringLiteral("up")}));
-        QVERIFY(ip(inside + QStringList{QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}));
+        const QString ipTool = QStringLiteral("ip");
+        QVERIFY(atTheFarEnd(ipTool, {QStringLiteral("addr"), QStringLiteral("add"), serverIp + QStringLiteral("/30"), QStringLiteral("dev"), serverSide}));
+        QVERIFY(atTheFarEnd(ipTool, {QStringLiteral("link"), QStringLiteral("set"), serverSide, QStringLiteral("up")}));
+        QVERIFY(atTheFarEnd(ipTool, {QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}));
 
-        forwarder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        forwarder.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), ns, QStringLiteral(TCP_TO_UNIX),
-                                               serverIp, QStringLiteral("5432"),
-                                               admin->host + QStringLiteral("/.s.PGSQL.") + QString::number(admin->port),
-                                               serverSide});
-        QVERIFY(forwarder.waitForReadyRead(10000));
-        QCOMPARE(forwarder.readLine().trimmed(), QByteArray("listening"));
+        // A server of the test's own at the far end, on TCP, so that its
+        // own side of a session (keepalives, the time-out for unacknowledged
+        // data) acts on the cable.
+        QProcess start;
+        start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        start.start(QStringLiteral("nsenter"), {QStringLiteral("--target"), QString::number(forwarder.processId()), QStringLiteral("--net"),
+                                                QStringLiteral("bash"),
+                                                qEnvironmentVariable("CLHY_SOURCE_DIR") + QStringLiteral("/scripts/test-postgres.sh"),
+                                                QStringLiteral("start"), serverIp});
+        QVERIFY(start.waitForFinished(120000));
+        QCOMPARE(start.exitCode(), 0);
+        const QStringList started = QString::fromLocal8Bit(start.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        QCOMPARE(started.size(), 2);
+        ownServerFolder = started.at(0);
+        ownServerSocket = started.at(1);
     }
     void cleanupTestCase()
     {
+        if (!ownServerFolder.isEmpty())
+            run(QStringLiteral("bash"), {qEnvironmentVariable("CLHY_SOURCE_DIR") + QStringLiteral("/scripts/test-postgres.sh"),
+                                         QStringLiteral("stop"), ownServerFolder});
         forwarder.kill();
         forwarder.waitForFinished();
-        ip({QStringLiteral("link"), QStringLiteral("del"), hostSide});
-        ip({QStringLiteral("netns"), QStringLiteral("del"), ns});
     }
 
     void init()
     {
         mendTheCable();
         env = std::make_unique<TestEnvironment>();
-        direct = TestServer::newDatabase({{QStringLiteral("kinds"), {col("id", ColumnKind::AutoKey), col("t")}}});
+        const QList<TableDef> tables = {{QStringLiteral("kinds"), {col("id", ColumnKind::AutoKey), col("t")}}};
+        const bool tcp = QByteArray(QTest::currentDataTag()).startsWith("over TCP");
+        direct = tcp ? ownDatabase(tables) : TestServer::newDatabase(tables);
         QVERIFY(!direct.isEmpty());
         Db::close(direct);
         QString error;
-        db = Db::open(overTheCable(direct), {}, Db::Create::Never, &error);
+        db = Db::open(overTheCable(direct, tcp), {}, Db::Create::Never, &error);
         QVERIFY2(db.isValid(), qPrintable(error));
         QVERIFY(Db::run(db, {QStringLiteral("insert into kinds (t) values ('before')"), {}}));
     }
@@ -300,16 +443,57 @@ private slots:
 
     // A counter vanishes in the middle of a save, holding the shop-wide write
     // lock: the server ends its session within its own time-out, and another
-    // counter's save then goes through, within a minute of the cut. Nothing
+    // counter's save then goes through. Through the forwarder, the server's
+    // side of the session is a local socket that never dies: the time-out
+    // for a session idle in a transaction ends it, within a minute of the
+    // cut. On TCP the server's side dies sooner, before that time-out: the
+    // keepalives go unanswered, or its answer stays unacknowledged. Nothing
     // of the vanished save is kept.
+    void aVanishedCounterHoldsTheOthersUpNoLongerThanTheTimeOut_data()
+    {
+        QTest::addColumn<bool>("answering"); // the server's answer is on its way when the path dies
+        QTest::addColumn<int>("withinMs");
+        const int sooner = (Db::ServerSession::deadPathSeconds + Db::ServerSession::idleInTransactionSeconds) * 1000 / 2;
+        QTest::newRow("idle in its transaction") << false << 60000;
+        QTest::newRow("over TCP, idle in its transaction") << false << sooner;
+        QTest::newRow("over TCP, its answer on the way") << true << sooner;
+    }
     void aVanishedCounterHoldsTheOthersUpNoLongerThanTheTimeOut()
     {
+        QFETCH(bool, answering);
+        QFETCH(int, withinMs);
         const Db::Connection elsewhere = Db::open(direct, {}, Db::Create::Never);
         QVERIFY(elsewhere.isValid());
+        if (QByteArray(QTest::currentDataTag()).startsWith("over TCP")) {
+            // The session's own settings hold on the server's side of TCP.
+            QCOMPARE(Db::scalar(db, {QStringLiteral("select string_agg(name || '=' || setting, ' ' order by name) from pg_settings"
+                                                    " where name like 'tcp_%'"),
+                                     {}})
+                         .value_or(QString())
+                         .toString(),
+                     QStringLiteral("tcp_keepalives_count=%1 tcp_keepalives_idle=5 tcp_keepalives_interval=2 tcp_user_timeout=%2")
+                         .arg((Db::ServerSession::deadPathSeconds - 5) / 2)
+                         .arg(Db::ServerSession::deadPathSeconds * 1000));
+        }
+        const qint64 vanishingPid = Db::scalar(db, {QStringLiteral("select pg_backend_pid()"), {}}).value_or(0).toLongLong();
+        QVERIFY(vanishingPid > 0);
         {
             Db::Transaction vanishing(db, Db::Lock::Immediate);
             QVERIFY(vanishing.isActive());
             QVERIFY(Db::run(db, {QStringLiteral("insert into kinds (t) values ('vanished')"), {}}));
+            std::jthread waiting; // joined however the row ends
+            if (answering) {
+                // The server is at work for it when the path dies; its answer
+                // comes after the cut.
+                waiting = std::jthread([this] { Db::scalar(db, {QStringLiteral("select 1 from pg_sleep(3)"), {}}); });
+                QTRY_VERIFY_WITH_TIMEOUT(Db::scalar(elsewhere, {QStringLiteral("select count(*) from pg_stat_activity"
+                                                                               " where pid = ? and state = 'active' and query like '%pg_sleep%'"),
+                                                                {vanishingPid}})
+                                                 .value_or(0)
+                                                 .toInt()
+                                             == 1,
+                                         60000);
+            }
             cutTheCable();
             QElapsedTimer sinceCut;
             sinceCut.start();
@@ -320,9 +504,13 @@ private slots:
                 ++refused;
                 saved = saveOn(elsewhere, QStringLiteral("elsewhere"));
             }
+            const qint64 took = sinceCut.elapsed();
+            // The vanished counter's own side gives up too, the path still dead.
+            if (waiting.joinable())
+                waiting.join();
             QVERIFY2(saved.ok(), qPrintable(saved.error));
             QVERIFY2(refused > 0, "the vanished counter held the lock");
-            QVERIFY2(sinceCut.elapsed() < 60000, qPrintable(QString::number(sinceCut.elapsed())));
+            QVERIFY2(took < withinMs, qPrintable(QString::number(took)));
             mendTheCable();
         }
         QCOMPARE(Db::scalar(elsewhere, {QStringLiteral("select count(*) from kinds where t = 'vanished'"), {}}).value_or(-1).toInt(), 0);

@@ -150,9 +150,29 @@ class TestSessions : public QObject
     {
         const qint64 pid = Db::scalar(db, {QStringLiteral("select pg_backend_pid()"), {}}).value_or(0).toLongLong();
         QVERIFY(pid > 0);
-        QVERIFY(TestServer::admin(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
-        // The server's goodbye reaches this side a moment later.
-        QTest::qWait(200);
+        QVERIFY(TestServer::endSession(pid));
+    }
+
+    // The server's settings as a session the program opens reads them back.
+    static QHash<QString, QString> settingsOfANewSession()
+    {
+        QSqlError error;
+        const auto session = Db::ServerSession::open(*ServerAddress::parse(TestServer::adminAddress()), &error);
+        if (!session) {
+            qWarning("%s", qPrintable(error.text()));
+            return {};
+        }
+        struct Pairs final : Db::RowSink
+        {
+            void row(const RowReader::Cell *cells, int count) override
+            {
+                if (count == 2)
+                    read.insert(cells[0].toString(), cells[1].toString());
+            }
+            QHash<QString, QString> read;
+        } pairs;
+        session->run({QStringLiteral("select lower(name), setting from pg_settings"), {}}, &pairs);
+        return pairs.read;
     }
 
     static QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
@@ -183,6 +203,51 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QString, numbered);
         QCOMPARE(Db::numbered(sql), numbered);
+    }
+
+    // What a session's settings read back as, against what the program set:
+    // the TCP ones count only over TCP, where the server acts on them.
+    void settingsThatDidNotHoldAreNamed_data()
+    {
+        QTest::addColumn<QStringList>("changed"); // name=value read back otherwise than set
+        QTest::addColumn<bool>("overTcp");
+        QTest::addColumn<QStringList>("unheld");
+        const QStringList none;
+        QTest::newRow("all held, local socket") << none << false << none;
+        QTest::newRow("all held, TCP") << none << true << none;
+        QTest::newRow("TCP ones read as 0 on a local socket") << QStringList{"tcp_keepalives_idle=0", "tcp_user_timeout=0"} << false << none;
+        QTest::newRow("TCP ones dropped on TCP") << QStringList{"tcp_keepalives_idle=7200", "tcp_user_timeout=0"} << true
+                                                 << QStringList{"tcp_keepalives_idle", "tcp_user_timeout"};
+        QTest::newRow("limits dropped") << QStringList{"lock_timeout=0", "idle_in_transaction_session_timeout=0"} << false
+                                        << QStringList{"lock_timeout", "idle_in_transaction_session_timeout"};
+        QTest::newRow("one missing") << QStringList{"lock_timeout"} << true << QStringList{"lock_timeout"};
+    }
+    void settingsThatDidNotHoldAreNamed()
+    {
+        QFETCH(QStringList, changed);
+        QFETCH(bool, overTcp);
+        QFETCH(QStringList, unheld);
+        // Everything as set, from what a fresh session reads back …
+        if (!TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        QHash<QString, QString> readBack = settingsOfANewSession();
+        QVERIFY(!readBack.isEmpty());
+        if (overTcp) {
+            readBack[QStringLiteral("tcp_keepalives_idle")] = QStringLiteral("5");
+            readBack[QStringLiteral("tcp_keepalives_interval")] = QStringLiteral("2");
+            readBack[QStringLiteral("tcp_keepalives_count")] = QString::number((Db::ServerSession::deadPathSeconds - 5) / 2);
+            readBack[QStringLiteral("tcp_user_timeout")] = QString::number(Db::ServerSession::deadPathSeconds * 1000);
+        }
+        QCOMPARE(Db::ServerSession::unheldSettings(readBack, overTcp), QStringList());
+        // … then otherwise.
+        for (const QString &c : changed) {
+            const QStringList parts = c.split(QLatin1Char('='));
+            if (parts.size() == 2)
+                readBack[parts.at(0)] = parts.at(1);
+            else
+                readBack.remove(parts.at(0));
+        }
+        QCOMPARE(Db::ServerSession::unheldSettings(readBack, overTcp), unheld);
     }
 
     void init()
@@ -603,6 +668,32 @@ private slots:
         // Once it has ended, the next statement has a session again.
         QCOMPARE(rowsIn(QStringLiteral("kinds")), 0);
         QVERIFY(db.isOpen());
+    }
+
+    // The server's side of the session is set once connected, not as a
+    // startup option a pooler may refuse or drop, and reads back as set.
+    void serverSessionSettingsHold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("lock wait") << "lock_timeout" << QString::number(Db::ServerSession::lockWaitSeconds * 1000);
+        QTest::newRow("idle in a transaction") << "idle_in_transaction_session_timeout"
+                                               << QString::number(Db::ServerSession::idleInTransactionSeconds * 1000);
+        QTest::newRow("dates") << "datestyle" << "ISO, YMD";
+        QTest::newRow("messages") << "client_min_messages" << "warning";
+    }
+    void serverSessionSettingsHold()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QVERIFY(!Db::ServerSession::conninfo(*ServerAddress::parse(TestServer::adminAddress())).contains(QLatin1String("options")));
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select setting from pg_settings where lower(name) = ?"), {name}}).value_or(QString()).toString(),
+                 value);
+        // And on a session opened again after the server ended the first.
+        endSessionFromServer();
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select setting from pg_settings where lower(name) = ?"), {name}}).value_or(QString()).toString(),
+                 value);
+        QCOMPARE(Db::ServerSession::takeUnheldNote(), QString());
     }
 
     // A server that restarted has ended every session: the first save after

@@ -4,7 +4,12 @@
 #include "shared/data/serveraddress.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSqlError>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
 
 namespace TestServer {
 
@@ -106,14 +111,77 @@ QString newShippedDatabase()
     return from.isEmpty() ? QString() : create(from);
 }
 
+namespace {
+
+// The server processes of the sessions on `database`.
+QList<qint64> sessionsOn(const QString &database)
+{
+    QList<qint64> pids;
+    Db::Query q(adminDb());
+    if (!q.exec({QStringLiteral("select pid from pg_stat_activity where datname = ? and pid <> pg_backend_pid()"), {database}}))
+        return pids;
+    while (q.next())
+        pids << q.value(0).toLongLong();
+    return pids;
+}
+
+// Whether the server process `pid` has ended, and with it its end of the
+// connection. A server on another machine is asked only whether its
+// session is gone.
+bool ended(qint64 pid)
+{
+    if (!ServerAddress::parse(adminAddress())->host.startsWith(QLatin1Char('/')))
+        return true;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Ends the sessions of the server processes `pids` and waits until they are
+// gone. pg_terminate_backend only signals a process: its session ends a
+// moment later, as a restarted server is gone before it is back.
+bool terminate(const QList<qint64> &pids)
+{
+    for (const qint64 pid : pids) {
+        if (!admin(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)))
+            return false;
+    }
+    QDeadlineTimer patience(60000);
+    const auto running = [](qint64 pid) {
+        Db::Query q(adminDb());
+        return !q.exec({QStringLiteral("select count(*) from pg_stat_activity where pid = ?"), {pid}}) || !q.next()
+               || q.value(0).toInt() > 0 || !ended(pid);
+    };
+    for (const qint64 pid : pids) {
+        while (running(pid)) {
+            if (patience.hasExpired()) {
+                qWarning("test server: the session of process %lld did not end", pid);
+                return false;
+            }
+            QThread::msleep(5);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool endSessions(const QString &database)
 {
-    return admin(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = '%1'").arg(database));
+    return terminate(sessionsOn(database));
+}
+
+bool endSession(qint64 pid)
+{
+    return terminate({pid});
 }
 
 bool closeToSessions(const QString &database)
 {
     return admin(QStringLiteral("alter database \"%1\" allow_connections false").arg(database)) && endSessions(database);
+}
+
+bool openToSessions(const QString &database)
+{
+    return admin(QStringLiteral("alter database \"%1\" allow_connections true").arg(database));
 }
 
 void drop(const QString &address)

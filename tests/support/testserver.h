@@ -28,12 +28,16 @@ QString newShippedDatabase();
 // it fails.
 bool admin(const QString &sql);
 
-// Ends every session on `database`, as a restarted server does; false when
-// the statement fails.
+// Ends every session on `database`, as a restarted server does, and returns
+// once they are gone; false when the statement fails or they stay.
 bool endSessions(const QString &database);
+// The same for the session of the server process `pid`.
+bool endSession(qint64 pid);
 // Refuses new sessions on `database` and ends the ones it has, as a server
 // that went away; false when a statement fails.
 bool closeToSessions(const QString &database);
+// Takes new sessions on `database` again, as a server that is back.
+bool openToSessions(const QString &database);
 
 // Drops a database made by newDatabase(), closing the program's connection to it.
 void drop(const QString &address);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QLocale>
+#include <QMutex>
 #include <QScopedValueRollback>
 
 #include <libpq-fe.h>
@@ -20,6 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace Db {
@@ -215,29 +217,74 @@ QString numbered(const QString &sql)
     return out;
 }
 
+namespace {
+
+// The server's side of the session, set by the session itself so that no
+// server needs configuring: a workstation that holds a lock too long makes
+// the others give up and retry; the server ends a session whose counter
+// vanished (its keepalives or what it sends left unanswered), and one left
+// idle inside a transaction, so that the shop-wide write lock of a save cut
+// off in the middle comes free for the other counters. Set with statements
+// once connected rather than as startup options, which a connection pooler
+// may refuse or drop: a session pooler passes statements on as they are.
+// Each value as the server reads it back, in the setting's own unit.
+const QList<std::pair<QString, QString>> &serverSettings()
+{
+    static const QList<std::pair<QString, QString>> settings = {
+        {QStringLiteral("lock_timeout"), QString::number(ServerSession::lockWaitSeconds * 1000)},
+        {QStringLiteral("client_min_messages"), QStringLiteral("warning")},
+        {QStringLiteral("datestyle"), QStringLiteral("ISO, YMD")},
+        {QStringLiteral("idle_in_transaction_session_timeout"), QString::number(ServerSession::idleInTransactionSeconds * 1000)},
+        {QStringLiteral("tcp_keepalives_idle"), QStringLiteral("5")},
+        {QStringLiteral("tcp_keepalives_interval"), QStringLiteral("2")},
+        {QStringLiteral("tcp_keepalives_count"), QString::number((ServerSession::deadPathSeconds - 5) / 2)},
+        {QStringLiteral("tcp_user_timeout"), QString::number(ServerSession::deadPathSeconds * 1000)},
+    };
+    return settings;
+}
+
+// The TCP settings act, and read back, only on a session over TCP.
+bool actsOverTcpOnly(const QString &name)
+{
+    return name.startsWith(QLatin1String("tcp_"));
+}
+
+// What the first session found not to hold, said once.
+QMutex unheldLock;
+QStringList unheldFound;
+bool unheldSaid = false;
+
+} // namespace
+
+QStringList ServerSession::unheldSettings(const QHash<QString, QString> &readBack, bool overTcp)
+{
+    QStringList unheld;
+    for (const auto &[name, value] : serverSettings()) {
+        if (!overTcp && actsOverTcpOnly(name))
+            continue;
+        if (readBack.value(name) != value)
+            unheld << name;
+    }
+    return unheld;
+}
+
+QString ServerSession::takeUnheldNote()
+{
+    const QMutexLocker locked(&unheldLock);
+    if (unheldFound.isEmpty() || std::exchange(unheldSaid, true))
+        return {};
+    return QStringLiteral("数据库服务器没有接受本工作站的会话设置（%1），"
+                          "可能是服务器前面的连接池没有传过去：断线的工作站可能更久地占用数据，保存可能等得更久。"
+                          "请按说明书“A connection pooler”一节检查连接池的设置。")
+        .arg(unheldFound.join(QStringLiteral("、")));
+}
+
 QString ServerSession::conninfo(const ServerAddress &address)
 {
-    // The server's side of the session, set by the session itself so that
-    // no server needs configuring: a workstation that holds a lock too long
-    // makes the others give up and retry; the server ends a session whose
-    // counter vanished (its keepalives or what it sends left unanswered),
-    // and one left idle inside a transaction, so that the shop-wide write
-    // lock of a save cut off in the middle comes free for the other counters.
-    const QStringList serverSide = {
-        QStringLiteral("lock_timeout=%1").arg(lockWaitSeconds * 1000),
-        QStringLiteral("client_min_messages=warning"),
-        QStringLiteral("datestyle=ISO,YMD"),
-        QStringLiteral("idle_in_transaction_session_timeout=%1").arg(idleInTransactionSeconds * 1000),
-        QStringLiteral("tcp_keepalives_idle=5"),
-        QStringLiteral("tcp_keepalives_interval=2"),
-        QStringLiteral("tcp_keepalives_count=%1").arg((deadPathSeconds - 5) / 2),
-        QStringLiteral("tcp_user_timeout=%1").arg(deadPathSeconds * 1000),
-    };
     QStringList parts = {address.conninfo(),
                          QStringLiteral("connect_timeout=%1").arg(connectSeconds),
                          QStringLiteral("application_name=Cl_HY"),
                          QStringLiteral("client_encoding=UTF8"),
-                         QStringLiteral("options='-c %1'").arg(serverSide.join(QStringLiteral(" -c "))),
                          // A dead path shows as data left unacknowledged, or, while a
                          // statement runs long, as keepalives left unanswered.
                          QStringLiteral("keepalives=1"),
@@ -330,7 +377,49 @@ std::unique_ptr<ServerSession> ServerSession::open(const ServerAddress &address,
         PQfinish(connection);
         return nullptr;
     }
-    return std::unique_ptr<ServerSession>(new ServerSession(connection, address.text(), address.database));
+    std::unique_ptr<ServerSession> session(new ServerSession(connection, address.text(), address.database));
+    if (!session->holdSettings(error))
+        return nullptr;
+    return session;
+}
+
+bool ServerSession::holdSettings(QSqlError *error)
+{
+    // One round trip: the settings the server knows (an older one lacks
+    // some), then what they read back as.
+    QStringList values;
+    QStringList names;
+    for (const auto &[name, value] : serverSettings()) {
+        values << QStringLiteral("('%1', '%2')").arg(name, value);
+        names << QStringLiteral("'%1'").arg(name);
+    }
+    const QString sql = QStringLiteral("select set_config(v.name, v.value, false) from (values %1) as v(name, value)"
+                                       " where v.name in (select lower(name) from pg_settings);"
+                                       " select lower(name), setting from pg_settings where lower(name) in (%2)"
+                                       " union all select 'over tcp', (inet_server_addr() is not null)::text")
+                            .arg(values.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")));
+    // Waited for as any statement is, so that a window goes on painting.
+    PGresult *result = answer(PQsendQuery(m_connection, sql.toUtf8().constData()));
+    if (PQstatus(m_connection) != CONNECTION_OK) {
+        if (error)
+            *error = QSqlError(QString(), said(PQerrorMessage(m_connection)), QSqlError::ConnectionError);
+        PQclear(result);
+        return false;
+    }
+    QHash<QString, QString> readBack;
+    if (PQresultStatus(result) == PGRES_TUPLES_OK) {
+        for (int r = 0; r < PQntuples(result); ++r)
+            readBack.insert(QString::fromUtf8(PQgetvalue(result, r, 0)), QString::fromUtf8(PQgetvalue(result, r, 1)));
+    }
+    PQclear(result);
+    const QStringList unheld = unheldSettings(readBack, readBack.value(QStringLiteral("over tcp")) == QLatin1String("true"));
+    if (!unheld.isEmpty()) {
+        qWarning("server session: settings that did not hold: %s", qPrintable(unheld.join(QStringLiteral(", "))));
+        const QMutexLocker locked(&unheldLock);
+        if (unheldFound.isEmpty())
+            unheldFound = unheld;
+    }
+    return true;
 }
 
 ServerSession::ServerSession(pg_conn *connection, QString where, QString name)

@@ -47,7 +47,16 @@ public:
 
     // libpq's connection string for `address` with this program's time-outs
     // and password file: for the program's sessions and for pg_dump alike.
+    // The server's side of the session is set once connected.
     static QString conninfo(const ServerAddress &address);
+    // Which of the server's settings of a session did not hold, from what
+    // they read back as (setting's name → value in its own unit); the TCP
+    // ones count on a session over TCP only.
+    static QStringList unheldSettings(const QHash<QString, QString> &readBack, bool overTcp);
+    // What to tell the operator, once, when a session's settings did not
+    // hold (a connection pooler that does not pass them on); empty
+    // otherwise and after the first time.
+    static QString takeUnheldNote();
     // This machine's password file for servers (the format of ~/.pgpass),
     // used when it exists, else libpq's own ~/.pgpass.
     static QString passwordFile();
@@ -67,6 +76,9 @@ public:
 
 private:
     ServerSession(pg_conn *connection, QString where, QString name);
+    // Sets the server's side of a new session and reads it back, noting what
+    // did not hold; false, with the error, when the connection failed.
+    bool holdSettings(QSqlError *error);
     QSqlError lose(const QString &text);
     // The answer to what a PQsend…() call (its return value `sent`) sent:
     // the first failure, else the last result; null when nothing was sent.
