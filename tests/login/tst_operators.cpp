@@ -23,6 +23,7 @@ namespace {
 
 frmUserManage *openDialog()
 {
+    TestEnvironment::loginAsAdministrator();
     Openers::run(QStringLiteral("frmuser"));
     return WindowRegistry::find<frmUserManage>();
 }

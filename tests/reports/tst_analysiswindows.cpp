@@ -83,6 +83,7 @@ private slots:
         TestEnvironment env;
         env.useLocalDatabase();
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         QVERIFY(Openers::run(QStringLiteral("analyqs")));
         auto *w = WindowRegistry::find<AnalySalesQs>();
         QVERIFY(w && w->isVisible());
@@ -105,6 +106,7 @@ private slots:
         TestEnvironment env;
         addTrendRows(env.useLocalDatabase());
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("analyqs"));
         auto *w = WindowRegistry::find<AnalySalesQs>();
         Kit::type(w, {{"text1", QDate(2006, 1, 1)}});
@@ -149,6 +151,7 @@ private slots:
         TestEnvironment env;
         addTrendRows(env.useLocalDatabase());
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("salesGc"));
         auto *w = WindowRegistry::find<AnalySalesGc>();
         Kit::type(w, {{"text1", QDate(2006, 1, 1)}});
@@ -167,6 +170,7 @@ private slots:
         TestEnvironment env;
         addTrendRows(env.useLocalDatabase());
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("analyqs"));
         auto *w = WindowRegistry::find<AnalySalesQs>();
         Kit::type(w, {{"text1", QDate(2006, 1, 1)}});
@@ -199,6 +203,7 @@ private slots:
         TestEnvironment env;
         addTrendRows(env.useLocalDatabase());
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("analyqs"));
         auto *w = WindowRegistry::find<AnalySalesQs>();
         check(w, "Option2_1");
@@ -217,6 +222,7 @@ private slots:
         TestEnvironment env;
         addTrendRows(env.useLocalDatabase());
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("salesGc"));
         auto *w = WindowRegistry::find<AnalySalesGc>();
         QCOMPARE(w->windowTitle(), QStringLiteral("消费构成分析"));
@@ -237,6 +243,7 @@ private slots:
         Db::Connection db = env.useLocalDatabase();
         addTrendRows(db);
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("analyqs"));
         auto *w = WindowRegistry::find<AnalySalesQs>();
         Kit::type(w, {{"text1", QDate(2006, 1, 1)}});
@@ -262,6 +269,7 @@ private slots:
         QFETCH(QString, button);
         TestEnvironment env;
         env.useLocalDatabase();
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("analyqs"));
         Kit::click(WindowRegistry::find<AnalySalesQs>(), button);
         QVERIFY(!WindowRegistry::isOpen<AnalySalesQs>());

@@ -342,6 +342,7 @@ private slots:
         TestEnvironment env;
         Db::Connection db = env.useLocalDatabase();
         addMembers(db);
+        TestEnvironment::loginAsAdministrator();
         QVERIFY(Openers::run(QStringLiteral("DataReport1")));
         auto *labels = WindowRegistry::find<DataReport1>();
         QVERIFY(labels && labels->isVisible());
@@ -350,6 +351,7 @@ private slots:
         QCOMPARE(labels->rows().value(0, QStringLiteral("HY_XM")), QStringLiteral("张三"));
         QCOMPARE(labels->rows().value(0, QStringLiteral("HY_YB")), QString());
 
+        TestEnvironment::loginAsAdministrator();
         QVERIFY(Openers::run(QStringLiteral("DataReport2")));
         auto *list = WindowRegistry::find<DataReport2>();
         QVERIFY(list && list->isVisible());
@@ -363,6 +365,7 @@ private slots:
         TestEnvironment env;
         Db::Connection db = env.useLocalDatabase();
         Db::run(db, {QStringLiteral("drop table company"), {}});
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("DataReport2"));
         QVERIFY(!WindowRegistry::isOpen<DataReport2>());
         QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);
