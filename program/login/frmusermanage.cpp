@@ -166,14 +166,7 @@ void frmUserManage::addOperator()
     Db::Connection db = databaseOrSay();
     if (!db.isValid())
         return;
-    QString readError;
-    const auto exists = Operators::nameExists(db, name, &readError);
-    if (!exists) {
-        Messages::saveFailed(this, readError);
-        return;
-    }
-    if (*exists && !Messages::askOkCancel(this, QStringLiteral("用户已存在，要继续加入吗？")))
-        return;
+    // A name another operator holds is refused by the add itself.
     Result added;
     if (!UnsureSave::run(this, added, [&] { return Operators::add(db, in); }))
         return;

@@ -33,7 +33,7 @@ QList<TableDef> Tables::login()
     const TableDef contacts{QStringLiteral("KH_LXR"),
                             {col("id", ColumnKind::AutoKey), col("LXR_CZZ", ColumnKind::Text)},
                             {index("KH_LXR_CZZ", {"LXR_CZZ"})}};
-    return {TableDef{QStringLiteral("sys_user"), columns, {index("sys_user_name", {"user_name"})},
+    return {TableDef{QStringLiteral("sys_user"), columns, {index("sys_user_name", {"user_name"}), uniqueNameIndex("sys_user_name_key", "user_name")},
                      shipOperators},
             contacts};
 }

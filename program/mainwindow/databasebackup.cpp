@@ -8,6 +8,7 @@
 #include "shared/data/folders.h"
 #include "shared/data/serverdump.h"
 #include "shared/data/shopfile.h"
+#include "shared/data/sqlitefunctions.h"
 #include "unfinishedcopies.h"
 
 #include <QDir>
@@ -201,8 +202,10 @@ sqlite3 *openFile(const QString &path, QString *why)
         sqlite3_close(handle);
         return nullptr;
     }
-    // As the program's own connections: another workstation writing holds the file a moment.
+    // As the program's own connections: another workstation writing holds the
+    // file a moment, and an index over folded names needs the fold to be rebuilt.
     sqlite3_busy_timeout(handle, 5000);
+    SqliteFunctions::install(handle);
     return handle;
 }
 

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "dbtrouble.h"
 #include "dialect.h"
+#include "result.h"
 
 #include <QSqlRecord>
 
@@ -26,6 +27,13 @@ IndexDef index(const char *name, std::initializer_list<const char *> columns)
     for (const char *c : columns)
         list << QString::fromUtf8(c);
     return {QString::fromUtf8(name), list};
+}
+
+IndexDef uniqueNameIndex(const char *name, const char *column)
+{
+    IndexDef def = index(name, {column});
+    def.uniqueName = true;
+    return def;
 }
 
 namespace Schema {
@@ -95,6 +103,63 @@ QString createTableSql(const Db::Connection &db, const TableDef &table)
     for (const ColumnDef &c : table.columns)
         cols << columnSql(sql, c);
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(sql.declared(table.name), cols.join(QStringLiteral(", ")));
+}
+
+// The function that holds a server's fold for names: written out in an
+// index, the fold is more than the server's catalogue takes.
+static const QLatin1String serverNameKey("clhy_namekey");
+
+// The key a uniqueName index keeps unique, as the engine computes it.
+static QString nameKeySql(const Db::Connection &db, const IndexDef &index)
+{
+    const Dialect &sql = Dialect::of(db);
+    const QString column = sql.declared(index.columns.first());
+    if (db.engine() == Dialect::Engine::Postgres)
+        return QStringLiteral("%1(%2)").arg(serverNameKey, column);
+    return QStringLiteral("trim(%1)").arg(sql.folded(column));
+}
+
+// Makes the server's function of the key; nothing to make in a file.
+static bool makeNameKey(const Db::Connection &db, QString *error)
+{
+    if (db.engine() != Dialect::Engine::Postgres)
+        return true;
+    const Db::Outcome out = Db::execute(
+        db, {QStringLiteral("CREATE OR REPLACE FUNCTION %1(t text) RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE"
+                            " AS $body$ select trim(%2) $body$")
+                 .arg(serverNameKey, Dialect::of(db).folded(QStringLiteral("t"))),
+             {}});
+    if (!out.ok() && error)
+        *error = DbTrouble::said(out.error);
+    return out.ok();
+}
+
+std::optional<QList<QStringList>> sameNames(const Db::Connection &db, const QString &table, const IndexDef &index)
+{
+    const Dialect &sql = Dialect::of(db);
+    const QString column = sql.declared(index.columns.first());
+    Db::Query q(db);
+    if (!q.exec({QStringLiteral("select %1, %2 from %3 where %4 is not null order by %1, %2")
+                     .arg(nameKeySql(db, index), sql.exact(column), sql.declared(table), column),
+                 {}}))
+        return std::nullopt;
+    QList<QStringList> groups;
+    QString lastKey;
+    QStringList group;
+    auto close = [&] {
+        if (group.size() > 1)
+            groups << group;
+        group.clear();
+    };
+    while (q.next()) {
+        const QString key = q.value(0).toString();
+        if (key != lastKey || group.isEmpty())
+            close();
+        lastKey = key;
+        group << q.value(1).toString();
+    }
+    close();
+    return groups;
 }
 
 static bool run(const Db::Connection &db, const QString &sql, QString *error)
@@ -167,6 +232,25 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
                 break;
             if (indexesMade.contains(index.name, Qt::CaseInsensitive))
                 continue;
+            if (index.uniqueName) {
+                if (!makeNameKey(db, error)) {
+                    ok = false;
+                    break;
+                }
+                const auto clashes = sameNames(db, table.name, index);
+                if (!clashes) {
+                    if (error)
+                        *error = Reason::readFailed();
+                    ok = false;
+                } else if (clashes->isEmpty()) {
+                    ok = run(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 ((%3))")
+                                     .arg(sql.declared(index.name), sql.declared(table.name), nameKeySql(db, index)),
+                             error);
+                }
+                // Two names that read as one stay until an operator renames
+                // one (the login names them); the index follows then.
+                continue;
+            }
             QStringList cols;
             for (const QString &c : index.columns)
                 cols << sql.declared(c);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace Db {
 class Connection;
@@ -35,6 +36,10 @@ struct IndexDef
 {
     QString name;
     QStringList columns;
+    // Unique over the one column's text as the program reads names (blanks
+    // around removed, then TextFold), on both engines. A table that already
+    // holds two such names goes without it until they differ.
+    bool uniqueName = false;
 };
 
 struct TableDef
@@ -58,6 +63,7 @@ struct TableDef
 //   col("HY_YE", ColumnKind::Money, 0), index("company_HY_NO", {"HY_NO"})
 ColumnDef col(const char *name, ColumnKind kind = ColumnKind::Text, const QVariant &defaultValue = {});
 IndexDef index(const char *name, std::initializer_list<const char *> columns);
+IndexDef uniqueNameIndex(const char *name, const char *column);
 
 namespace Schema {
 
@@ -87,6 +93,10 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
 // workstation is building tables, and keeps them waiting until the
 // transaction ends. Nothing to wait for in a file.
 bool awaitBuilders(const Db::Connection &db, QString *error = nullptr);
+
+// The texts of the column of a uniqueName index that read as one name,
+// each group of two or more in key order; nothing when it cannot be read.
+std::optional<QList<QStringList>> sameNames(const Db::Connection &db, const QString &table, const IndexDef &index);
 
 // Whether the database holds any of the tables.
 bool hasAny(const Db::Connection &db, const QList<TableDef> &tables);
