@@ -32,13 +32,16 @@ constexpr int besidePlot = 80;
 // holds it, else every so many, the others left blank. The axis takes each
 // category once: two groups of one name, an empty name or a blank keep a
 // place of their own by zero-width spaces that do not show.
-QStringList categories(const QList<Analysis::Point> &points, qsizetype every)
+// An upright label longer than `room` keeps both its ends (the groups of a
+// composition often differ only at the end), the pointer names it whole.
+QStringList categories(const QList<Analysis::Point> &points, qsizetype every, const QFontMetrics &metrics, int room)
 {
     QStringList out;
     QSet<QString> seen;
     for (qsizetype i = 0; i < points.size(); ++i) {
         const Analysis::Point &p = points.at(i);
-        QString label = i % every == 0 && !p.label.isNull() ? p.label : QStringLiteral("");
+        QString label = i % every == 0 && !p.label.isNull() ? metrics.elidedText(p.label, Qt::ElideMiddle, room)
+                                                            : QStringLiteral("");
         while (label.isEmpty() || seen.contains(label))
             label += QChar(0x200B);
         seen.insert(label);
@@ -200,7 +203,9 @@ void AnalysisChart::rebuild()
     const qsizetype every = sideBySide ? 1 : std::max<qsizetype>(1, qsizetype(std::ceil((metrics.height() + 4) / place)));
     x->setTruncateLabels(false);
     x->setLabelsAngle(sideBySide ? 0 : -90);
-    x->append(categories(shown, every));
+    // Upright labels take at most a quarter of the chart's height.
+    const int room = sideBySide ? QWIDGETSIZE_MAX : std::max(4 * metrics.height(), height() / 4);
+    x->append(categories(shown, every, metrics, room));
     auto *y = new QValueAxis;
     // One scale for every group, so that moving along keeps the bars comparable.
     double low = 0;

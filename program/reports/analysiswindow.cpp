@@ -98,6 +98,14 @@ AnalysisWindow::AnalysisWindow(const QString &caption, int clientWidthTwips, int
         if (auto *w = findChild<QWidget *>(QLatin1String(name)))
             m_anchored.append({w, w->geometry(), grows, keepsRight});
     }
+    // A font wider than the design's widens the window until the buttons fit
+    // beside each other under the chart.
+    const QWidget *last = findChild<QWidget *>(QStringLiteral("Option7"));
+    const int lacking = last->geometry().right() - m_chart->geometry().right();
+    if (lacking > 0) {
+        setMinimumWidth(m_designed.width() + lacking);
+        resize(m_designed.width() + lacking, m_designed.height());
+    }
 }
 
 void AnalysisWindow::lineUpChartTypes()

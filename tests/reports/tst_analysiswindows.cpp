@@ -142,8 +142,18 @@ void checkReadable(AnalysisChart *chart, const QList<Analysis::Point> &points)
         all << p.label;
     QVERIFY2(written.size() >= std::min<qsizetype>(5, chart->shownCount()), qPrintable(written.join(',')));
     QCOMPARE(QSet<QString>(written.begin(), written.end()).size(), written.size());
+    // Whole, or a long one with both its ends around "…".
+    auto names = [&all](const QString &text) {
+        if (all.contains(text))
+            return true;
+        const QStringList ends = text.split(QChar(0x2026));
+        return ends.size() == 2 && !ends.first().isEmpty() && !ends.last().isEmpty()
+               && std::any_of(all.cbegin(), all.cend(), [&](const QString &label) {
+                      return label.startsWith(ends.first()) && label.endsWith(ends.last());
+                  });
+    };
     for (const QString &text : std::as_const(written))
-        QVERIFY2(all.contains(text), qPrintable(text));
+        QVERIFY2(names(text), qPrintable(text));
     for (qsizetype i = 0; i < d.labels.size(); ++i) {
         for (qsizetype j = i + 1; j < d.labels.size(); ++j) {
             const QRectF a = d.labels.at(i)->sceneBoundingRect().adjusted(1, 1, -1, -1);
