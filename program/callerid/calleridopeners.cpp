@@ -3,6 +3,7 @@
 #include "sysother.h"
 
 #include "openers.h"
+#include "shared/data/rights.h"
 #include "shared/data/appstate.h"
 #include "shared/ui/windowregistry.h"
 
@@ -12,7 +13,7 @@ QList<Opener> SubsystemOpeners::callerId()
         // Loaded hidden with the main window, so that calls are seen from the start.
         {{}, [] { WindowRegistry::load<KvMain>(); }, Opener::When::MainWindowLoads},
         {QStringLiteral("mnuCallList"), [] { WindowRegistry::open<KvMain>(); }},
-        {QStringLiteral("mnuother"), [] { WindowRegistry::open<sysOther>(); }},
+        {QStringLiteral("mnuother"), [] { WindowRegistry::open<sysOther>(); }, Opener::When::Command, Rights::settings},
         // A call handed over by its ID shows that call, not a row still
         // pending from a click in the caller-ID window's list.
         {QStringLiteral("frmComeing"),

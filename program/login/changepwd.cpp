@@ -71,6 +71,9 @@ void changePwd::change()
     case PasswordChange::Status::WrongOldPassword:
         Messages::information(this, QStringLiteral("旧密码输入不正确，更改失败！"));
         return;
+    case PasswordChange::Status::NameTaken:
+        Messages::critical(this, outcome.reason, title());
+        return;
     case PasswordChange::Status::Failed:
         Messages::saveFailed(this, outcome.reason, title());
         return;

@@ -2,6 +2,7 @@
 
 #include "frmnetset.h"
 #include "localdatanotice.h"
+#include "operators.h"
 #include "loginservice.h"
 #include "passwordbox.h"
 #include "recordingpurge.h"
@@ -214,6 +215,10 @@ void frmLogin::login()
         Messages::critical(this, Login::refusal(attempt.outcome), QStringLiteral("用户登录"));
         return;
     }
+    // Names that read as one, from before they were kept apart: whoever
+    // logs in learns which to rename.
+    if (const auto same = Operators::sameNames(db); same && !same->isEmpty())
+        Messages::information(this, Operators::sameNamesNotice(*same));
     // A server another counter filled: this machine's own shop was not
     // copied onto it, and is still here.
     if (!building && db.engine() == Dialect::Engine::Postgres) {

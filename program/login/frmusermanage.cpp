@@ -163,7 +163,8 @@ void frmUserManage::addOperator()
         Messages::information(this, QStringLiteral("用户名称不能为空"));
         return;
     }
-    // An earlier save whose outcome was open is found out before the question.
+    // An earlier save whose outcome was open is found out first; a name
+    // another operator holds is refused by the add itself.
     Result added;
     const UnsureSave::Earlier earlier = UnsureSave::findOutEarlier(this, added);
     if (earlier == UnsureSave::Earlier::Open)
@@ -171,14 +172,6 @@ void frmUserManage::addOperator()
     if (earlier == UnsureSave::Earlier::None) {
         Db::Connection db = databaseOrSay();
         if (!db.isValid())
-            return;
-        QString readError;
-        const auto exists = Operators::nameExists(db, name, &readError);
-        if (!exists) {
-            Messages::saveFailed(this, readError);
-            return;
-        }
-        if (*exists && !Messages::askOkCancel(this, QStringLiteral("用户已存在，要继续加入吗？")))
             return;
         if (!UnsureSave::run(this, added, [&] { return Operators::add(db, in); }))
             return;

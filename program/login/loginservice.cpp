@@ -1,5 +1,6 @@
 #include "loginservice.h"
 
+#include "operators.h"
 #include "recordingpurge.h"
 
 #include "shared/data/appstate.h"
@@ -191,20 +192,16 @@ QStringList operatorNames(Db::Connection db)
 Attempt check(Db::Connection db, const QString &name, const QString &password)
 {
     Attempt attempt;
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
+    if (name.trimmed().isEmpty())
         return attempt;
-    Db::Query q(db);
-    if (!db.isValid()
-        || !q.exec({QStringLiteral("select * from sys_user where user_name = ? order by User_id"), {trimmed}})
-        || !q.next()) {
+    const auto rows = Operators::named(db, name);
+    if (!rows || rows->isEmpty()) {
         attempt.outcome = Outcome::UnknownName;
         return attempt;
     }
-    attempt.operatorRow = q.record();
-    attempt.outcome = Passwords::matches(attempt.operatorRow.value(QStringLiteral("user_pwd")), password.trimmed())
-                          ? Outcome::LoggedIn
-                          : Outcome::WrongPassword;
+    const QSqlRecord *match = Operators::withPassword(*rows, password);
+    attempt.operatorRow = match ? *match : rows->first();
+    attempt.outcome = match ? Outcome::LoggedIn : Outcome::WrongPassword;
     return attempt;
 }
 

@@ -5,6 +5,7 @@
 #include "shared/data/passwords.h"
 #include "shared/data/rights.h"
 #include "shared/data/rowvalues.h"
+#include "shared/data/textfold.h"
 
 #include <QSqlRecord>
 
@@ -82,17 +83,73 @@ std::optional<Shown> byId(Db::Connection db, qint64 id)
     return shown;
 }
 
-std::optional<bool> nameExists(Db::Connection db, const QString &name, QString *error)
+QString nameTaken()
 {
-    QString why;
-    const auto found = db.isValid() ? firstValue(db, {QStringLiteral("select count(*) from sys_user where user_name = ?"), {name}}, &why)
-                                    : std::nullopt;
-    if (!found) {
-        if (error)
-            *error = why.isEmpty() ? Reason::noDatabase() : why;
-        return std::nullopt;
+    return QStringLiteral("该用户名已被其他操作员使用，请换一个");
+}
+
+Result nameFree(Db::Connection db, const QString &name, qint64 exceptId)
+{
+    Db::Query q(db);
+    if (!db.isValid())
+        return Result::failed(Reason::noDatabase());
+    if (!q.exec({QStringLiteral("select User_id, user_name from sys_user"), {}}))
+        return Result::failed(Reason::readFailed(), DbTrouble::said(q.lastError()));
+    const QString key = TextFold::nameKey(name);
+    while (q.next()) {
+        if (q.value(0).toLongLong() != exceptId && TextFold::nameKey(q.value(1).toString()) == key)
+            return Result::failed(nameTaken());
     }
-    return found->toLongLong() > 0;
+    return Result::done();
+}
+
+std::optional<QList<QSqlRecord>> named(Db::Connection db, const QString &name)
+{
+    Db::Query q(db);
+    if (!db.isValid() || !q.exec({QStringLiteral("select * from sys_user order by User_id"), {}}))
+        return std::nullopt;
+    const QString typed = name.trimmed();
+    const QString key = TextFold::nameKey(typed);
+    QList<QSqlRecord> rows;
+    qsizetype exact = 0;
+    while (q.next()) {
+        const QString held = q.value(QStringLiteral("user_name")).toString();
+        if (TextFold::nameKey(held) != key)
+            continue;
+        if (held.trimmed() == typed)
+            rows.insert(exact++, q.record());
+        else
+            rows.append(q.record());
+    }
+    return rows;
+}
+
+const QSqlRecord *withPassword(const QList<QSqlRecord> &rows, const QString &password)
+{
+    for (const QSqlRecord &row : rows) {
+        if (Passwords::matches(row.value(QStringLiteral("user_pwd")), password.trimmed()))
+            return &row;
+    }
+    return nullptr;
+}
+
+std::optional<QList<QStringList>> sameNames(Db::Connection db)
+{
+    for (const IndexDef &index : table().indexes) {
+        if (index.uniqueName)
+            return Schema::sameNames(db, table().name, index);
+    }
+    return QList<QStringList>();
+}
+
+QString sameNamesNotice(const QList<QStringList> &groups)
+{
+    QStringList lines;
+    for (const QStringList &group : groups)
+        lines << QStringLiteral("“%1”").arg(group.join(QStringLiteral("”与“")));
+    return QStringLiteral("以下操作员的名称只差大小写、全角半角或空格，记录无法区分：\n%1\n"
+                          "请用“更改操作员密码”给其中一个改名。")
+        .arg(lines.join(QLatin1Char('\n')));
 }
 
 Result add(Db::Connection db, const Input &input)
@@ -102,7 +159,18 @@ Result add(Db::Connection db, const Input &input)
         return hashed;
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
-    return Db::insert(db, row.insertSql());
+    return Db::retried(db, [&] {
+        Db::Transaction transaction(db, Db::Lock::Immediate);
+        if (!transaction.isActive())
+            return transaction.failure();
+        if (const Result free = nameFree(db, input.name); !free)
+            return free;
+        const Result added = Db::insert(db, row.insertSql());
+        if (!added)
+            return added;
+        const Result committed = transaction.commit();
+        return committed ? added : committed;
+    });
 }
 
 Result modify(Db::Connection db, const QString &lookupName, const Input &input)

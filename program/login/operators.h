@@ -5,6 +5,7 @@
 #include "shared/data/result.h"
 
 #include <QMap>
+#include <QSqlRecord>
 #include <QString>
 #include <optional>
 
@@ -35,12 +36,33 @@ struct Shown
 };
 std::optional<Shown> byId(Db::Connection db, qint64 id);
 
-// Whether an operator of that name exists (letter case ignored); nothing when
-// the table cannot be read, with why in `error`.
-std::optional<bool> nameExists(Db::Connection db, const QString &name, QString *error = nullptr);
+// Operator names are told apart by the one rule for names (TextFold::nameKey:
+// blanks around removed, letter case and full-width forms folded): two
+// operators who read as one would share their records for good.
+
+// The refusal of a name another operator holds.
+QString nameTaken();
+
+// Done when no operator but the one keyed `exceptId` holds a name that reads
+// as `name`; failed with nameTaken(), or with why the table cannot be read.
+Result nameFree(Db::Connection db, const QString &name, qint64 exceptId = -1);
+
+// The rows of the operators whose names read as `name`: the one stored
+// exactly so first, then in table order. Nothing when the table cannot be read.
+std::optional<QList<QSqlRecord>> named(Db::Connection db, const QString &name);
+// Of such rows the first whose password is `password` (blanks around
+// ignored): each operator keeps his own password. Null when none matches.
+const QSqlRecord *withPassword(const QList<QSqlRecord> &rows, const QString &password);
+
+// Names that read as one, held from before they were kept apart: each group
+// two or more stored names. Nothing when the table cannot be read.
+std::optional<QList<QStringList>> sameNames(Db::Connection db);
+// What the login says about them: which to rename, and where.
+QString sameNamesNotice(const QList<QStringList> &groups);
 
 // Appends an operator: the name and password trimmed, the password hashed,
-// every flag "1" or "0". The administrator mark is never written.
+// every flag "1" or "0". The administrator mark is never written. A name
+// another operator holds is refused (nameTaken()).
 Result add(Db::Connection db, const Input &input);
 
 // Changes the first operator whose name is `lookupName` as typed (blanks

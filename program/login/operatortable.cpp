@@ -39,7 +39,7 @@ QList<TableDef> Tables::login()
     const TableDef serverCopies{QStringLiteral("ServerCopies"),
                                 {col("id", ColumnKind::AutoKey), col("ServerKey", ColumnKind::Text)},
                                 {index("ServerCopies_key", {"ServerKey"})}};
-    return {TableDef{QStringLiteral("sys_user"), columns, {index("sys_user_name", {"user_name"})},
+    return {TableDef{QStringLiteral("sys_user"), columns, {index("sys_user_name", {"user_name"}), uniqueNameIndex("sys_user_name_key", "user_name")},
                      shipOperators},
             contacts, serverCopies};
 }

@@ -1,5 +1,7 @@
 #include "passwordchange.h"
 
+#include "operators.h"
+
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
 #include "shared/data/passwords.h"
@@ -39,20 +41,18 @@ static Outcome applyOnce(Db::Connection db, const Request &request)
     if (newPassword != request.repeated.trimmed())
         return stopped(Status::Mismatch);
 
-    Db::Query q(db);
     if (!db.isValid())
         return stopped(Status::Failed, Reason::noDatabase());
-    if (!q.exec({QStringLiteral("select User_id, user_name, user_pwd from sys_user where user_name = ? order by User_id"),
-                 {name}}))
+    const auto rows = Operators::named(db, name);
+    if (!rows)
         return stopped(Status::Failed, Db::readFailed(db).error);
-    if (!q.next())
+    if (rows->isEmpty())
         return stopped(Status::NoSuchOperator);
-    const QVariant id = q.value(0);
-    outcome.storedName = q.value(1).toString();
-    const QVariant storedPassword = q.value(2);
-    q.finish();
-    if (!Passwords::matches(storedPassword, request.oldPassword.trimmed()))
+    const QSqlRecord *match = Operators::withPassword(*rows, request.oldPassword);
+    if (!match)
         return stopped(Status::WrongOldPassword);
+    const QVariant id = match->value(QStringLiteral("User_id"));
+    outcome.storedName = match->value(QStringLiteral("user_name")).toString();
 
     const QString hash = Passwords::hash(newPassword);
     if (hash.isEmpty())
@@ -64,15 +64,22 @@ static Outcome applyOnce(Db::Connection db, const Request &request)
     row.setValue(QStringLiteral("user_pwd"), hash);
     outcome.renamed = !outcome.newName.isEmpty() && outcome.newName != outcome.storedName;
 
-    Db::Transaction transaction(db);
+    Db::Transaction transaction(db, Db::Lock::Immediate);
     if (!transaction.isActive())
         return stopped(Status::Failed, transaction.failure().error);
+    if (outcome.renamed) {
+        if (const Result free = Operators::nameFree(db, outcome.newName, id.toLongLong()); !free)
+            return stopped(free.error == Operators::nameTaken() ? Status::NameTaken : Status::Failed, free.error);
+    }
     if (const Result written = Db::run(db, row.updateSql({QStringLiteral("User_id = ?"), {id}})); !written)
         return stopped(Status::Failed, written.error);
     if (outcome.renamed) {
         for (const auto &[table, column] : ownerColumns()) {
-            const Result moved = Db::run(db, {QStringLiteral("update %1 set %2 = ? where %2 = ?")
-                                                  .arg(Dialect::name(table), Dialect::name(column)),
+            // Exactly his: a name that reads as his, held from before names
+            // were kept apart, is another operator's.
+            const Result moved = Db::run(db, {QStringLiteral("update %1 set %2 = ? where %3 = ?")
+                                                  .arg(Dialect::name(table), Dialect::name(column),
+                                                       Dialect::of(db).exact(Dialect::name(column))),
                                               {outcome.newName, outcome.storedName}});
             if (!moved)
                 return stopped(Status::Failed, moved.error);

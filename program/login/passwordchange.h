@@ -27,6 +27,7 @@ enum class Status {
     Mismatch,         // the two new passwords differ
     NoSuchOperator,
     WrongOldPassword,
+    NameTaken,        // another operator holds the new name
     Failed,           // nothing was written
 };
 

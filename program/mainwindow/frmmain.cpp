@@ -307,8 +307,6 @@ void frmMain::connectCommands()
     on("mnuSalesList", [this] { switchList(ListMode::Sales, true); });
     on("mnuAddChance", [this] { switchList(ListMode::Feedback); });
     on("mnuServiceList", [this] { switchList(ListMode::Feedback); });
-    on("analyqs", [this] { openAnalysis(QStringLiteral("analyqs")); });
-    on("salesGc", [this] { openAnalysis(QStringLiteral("salesGc")); });
     on("mnuExporttoexcel", [this] { exportCommand(); });
     on("prtList", [this] { printMembers(QStringLiteral("DataReport2"), QStringLiteral("只有在会员列表状态下才能打印查义结果")); });
     on("mnuMailPrint", [this] { printMembers(QStringLiteral("DataReport1"), QStringLiteral("只有在会员列表状态下才能打印")); });
@@ -615,8 +613,8 @@ void frmMain::nodeClicked(QTreeWidgetItem *item)
     case A::PointsExchangeList: switchList(ListMode::PointsExchanges); break;
     case A::SalesList: switchList(ListMode::Sales); break;
     case A::FeedbackList: switchList(ListMode::Feedback); break;
-    case A::TrendAnalysis: openAnalysis(QStringLiteral("analyqs")); break;
-    case A::CompositionAnalysis: openAnalysis(QStringLiteral("salesGc")); break;
+    case A::TrendAnalysis: Openers::run(QStringLiteral("analyqs")); break;
+    case A::CompositionAnalysis: Openers::run(QStringLiteral("salesGc")); break;
     case A::MemberType: showMembersOfType(text); break;
     // Windows of other subsystems: their openers, once those are declared.
     case A::NewInteraction: Openers::run(QStringLiteral("mnujiaowan")); break;
@@ -626,15 +624,6 @@ void frmMain::nodeClicked(QTreeWidgetItem *item)
     case A::Recharge: Openers::run(QStringLiteral("mnuhycz")); break;
     case A::RechargeList: Openers::run(QStringLiteral("mnuContectList")); break;
     }
-}
-
-void frmMain::openAnalysis(const QString &command)
-{
-    if (!Rights::has(QStringLiteral("b_rept"))) {
-        Messages::critical(this, QStringLiteral("您无权查看报表"), QStringLiteral("资料"));
-        return;
-    }
-    Openers::run(command);
 }
 
 void frmMain::remind()

@@ -89,7 +89,6 @@ private:
     void listReadFailed(const QString &reason);
     void showMembersOfType(const QString &memberType);
     void nodeClicked(QTreeWidgetItem *item);
-    void openAnalysis(const QString &command);
     void remind();
 
     // Record commands on the list shown (frmmaincommands.cpp).

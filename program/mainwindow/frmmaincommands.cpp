@@ -235,9 +235,7 @@ void frmMain::printMembers(const QString &report, const QString &notInMemberList
         Messages::information(this, notInMemberList);
         return;
     }
-    // The commands are off without the right; nothing prints should one be reached.
-    if (!Rights::has(QStringLiteral("per")))
-        return;
+    // The printouts refuse without the right, as their commands are off.
     if (!Openers::run(report))
         Messages::information(this, QStringLiteral("打印报表暂不可用"));
 }

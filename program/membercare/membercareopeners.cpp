@@ -7,6 +7,7 @@
 #include "systx.h"
 
 #include "openers.h"
+#include "shared/data/rights.h"
 #include "shared/ui/windowregistry.h"
 
 // The windows of this subsystem that other windows and the menus open.
@@ -23,7 +24,7 @@ QList<Opener> SubsystemOpeners::memberCare()
         {QStringLiteral("mnuaction"), newInteraction},
         {QStringLiteral("mnuhyfk"), newFeedback},
         {QStringLiteral("mnuAddSales"), [] { WindowRegistry::open<AddChance>(); }},
-        {QStringLiteral("mnuTX"), [] { WindowRegistry::open<systx>(); }},
+        {QStringLiteral("mnuTX"), [] { WindowRegistry::open<systx>(); }, Opener::When::Command, Rights::settings},
         // Windows other windows open; the detail dialogs read CurrentRecordId.
         {QStringLiteral("ActionAdd"), newInteraction},
         {QStringLiteral("ActionDetal"), [] { WindowRegistry::open<ActionDetal>(); }},

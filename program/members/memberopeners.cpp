@@ -4,6 +4,7 @@
 #include "lookupeditors.h"
 
 #include "openers.h"
+#include "shared/data/rights.h"
 #include "shared/ui/windowregistry.h"
 
 QList<Opener> SubsystemOpeners::members()
@@ -16,9 +17,9 @@ QList<Opener> SubsystemOpeners::members()
         {QStringLiteral("frmCustDetail:call"), [] { frmCustDetail::openForCall(); }},
         {QStringLiteral("frmSelectKH"), [] { WindowRegistry::open<frmSelectKH>(); }},
         // The lookup list editors of the settings menu.
-        {QStringLiteral("mnuFileOpen"), [] { WindowRegistry::open<setclient_type>(); }},
-        {QStringLiteral("mnuKalx"), [] { WindowRegistry::open<setclientsource>(); }},
-        {QStringLiteral("mnuactiontyp"), [] { WindowRegistry::open<setregarding>(); }},
-        {QStringLiteral("mnuservicetype"), [] { WindowRegistry::open<SetServiceType>(); }},
+        {QStringLiteral("mnuFileOpen"), [] { WindowRegistry::open<setclient_type>(); }, Opener::When::Command, Rights::settings},
+        {QStringLiteral("mnuKalx"), [] { WindowRegistry::open<setclientsource>(); }, Opener::When::Command, Rights::settings},
+        {QStringLiteral("mnuactiontyp"), [] { WindowRegistry::open<setregarding>(); }, Opener::When::Command, Rights::settings},
+        {QStringLiteral("mnuservicetype"), [] { WindowRegistry::open<SetServiceType>(); }, Opener::When::Command, Rights::settings},
     };
 }

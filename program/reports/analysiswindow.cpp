@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTabWidget>
 
@@ -41,7 +42,11 @@ AnalysisWindow::AnalysisWindow(const QString &caption, int clientWidthTwips, int
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(caption);
-    setFixedSize(Twips::px(clientWidthTwips), Twips::px(clientHeightTwips));
+    // The designed size is the least; a long range reads better larger.
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    m_designed = QSize(Twips::px(clientWidthTwips), Twips::px(clientHeightTwips));
+    setMinimumSize(m_designed);
+    resize(m_designed);
     setAttribute(Qt::WA_X11NetWmWindowTypeDialog);
     Layout::build(this, onTabPages(controls));
 
@@ -82,6 +87,58 @@ AnalysisWindow::AnalysisWindow(const QString &caption, int clientWidthTwips, int
                 m_chart->setKind(kind);
         });
     }
+    lineUpChartTypes();
+
+    const QList<std::tuple<const char *, bool, bool>> anchored = {
+        {"SSTab1", true, false},    {"MSChart1", true, false}, {"Text3", true, false},    {"Option3", false, false},
+        {"Option4", false, false},  {"Option5", false, false}, {"Option6", false, false}, {"Option7", false, false},
+        {"Label3", false, false},   {"Label4", false, false},  {"Command5", false, true}, {"Command6", false, true},
+    };
+    for (const auto &[name, grows, keepsRight] : anchored) {
+        if (auto *w = findChild<QWidget *>(QLatin1String(name)))
+            m_anchored.append({w, w->geometry(), grows, keepsRight});
+    }
+    // A font wider than the design's widens the window until the buttons fit
+    // beside each other under the chart.
+    const QWidget *last = findChild<QWidget *>(QStringLiteral("Option7"));
+    const int lacking = last->geometry().right() - m_chart->geometry().right();
+    if (lacking > 0) {
+        setMinimumWidth(m_designed.width() + lacking);
+        resize(m_designed.width() + lacking, m_designed.height());
+    }
+}
+
+void AnalysisWindow::lineUpChartTypes()
+{
+    // The chart-type buttons stand on one line, each as wide as its caption
+    // needs, none over its neighbour's circle.
+    const QList<const char *> names = {"Option3", "Option4", "Option5", "Option6", "Option7"};
+    QList<QRadioButton *> buttons;
+    int height = 0;
+    for (const char *name : names) {
+        auto *button = findChild<QRadioButton *>(QLatin1String(name));
+        buttons << button;
+        height = std::max({height, button->height(), button->sizeHint().height()});
+    }
+    const int top = buttons.first()->y();
+    int left = buttons.first()->x();
+    for (QRadioButton *button : std::as_const(buttons)) {
+        const int width = button->sizeHint().width();
+        button->setGeometry(left, top, width, height);
+        left += width + Twips::px(120);
+    }
+}
+
+void AnalysisWindow::resizeEvent(QResizeEvent *event)
+{
+    const QSize more = size() - m_designed;
+    for (const Anchored &a : std::as_const(m_anchored)) {
+        if (a.grows)
+            a.widget->resize(a.designed.size() + more);
+        else
+            a.widget->move(a.designed.topLeft() + QPoint(a.keepsRight ? more.width() : 0, more.height()));
+    }
+    QWidget::resizeEvent(event);
 }
 
 int AnalysisWindow::selectedOption(const QString &arrayName) const
@@ -107,6 +164,10 @@ void AnalysisWindow::runAnalysis()
     const QDate last = m_last->date();
     if (!last.isValid()) {
         Messages::information(this, QStringLiteral("请输入有效的结束时间格式"));
+        return;
+    }
+    if (last < first) {
+        Messages::information(this, QStringLiteral("结束日期不能早于开始日期"));
         return;
     }
     m_running = true;

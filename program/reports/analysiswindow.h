@@ -41,9 +41,23 @@ protected:
     int selectedOption(const QString &arrayName) const;
 
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showOutcome(const Analysis::Outcome &outcome);
+    void lineUpChartTypes();
+
+    // A control that follows the window's size: it grows with it, or keeps
+    // its distance from the bottom (and the right) edge.
+    struct Anchored
+    {
+        QWidget *widget;
+        QRect designed;
+        bool grows;
+        bool keepsRight;
+    };
+    QList<Anchored> m_anchored;
+    QSize m_designed;
 
     QTabWidget *m_tabs = nullptr;
     AnalysisChart *m_chart = nullptr;

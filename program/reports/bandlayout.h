@@ -33,6 +33,9 @@ struct Control
     // Controls without a font of their own use the report's.
     std::optional<Font> font = {};
     Align align = Align::Left;
+    // A text too long for its box is cut in the middle rather than at its
+    // end (an address keeps its building and room).
+    bool keepsEnd = false;
 };
 
 struct Section

@@ -16,6 +16,29 @@ struct Scale
     double operator()(double twips) const { return twips * dotsPerTwip; }
 };
 
+// A text too wide for its box is set smaller, down to a floor that stays
+// readable; what still does not fit is cut with "…" where the cut shows, at
+// its end or, for a box that keeps the end, in the middle.
+struct Fitted
+{
+    QFont font;
+    QString text;
+};
+
+Fitted fitted(const QString &text, QFont font, double width, bool keepsEnd, QPaintDevice *device)
+{
+    const double designed = font.pointSizeF();
+    const double floor = std::min(designed, std::max(6.0, designed * 0.6));
+    for (double size = designed;; size = std::max(floor, size - 0.25)) {
+        font.setPointSizeF(size);
+        const QFontMetricsF metrics(font, device);
+        if (metrics.horizontalAdvance(text) <= width)
+            return {font, text};
+        if (size <= floor)
+            return {font, metrics.elidedText(text, keepsEnd ? Qt::ElideMiddle : Qt::ElideRight, width)};
+    }
+}
+
 void paintControl(QPainter &painter, const Band::Report &report, const Band::Control &c, int sectionTop,
                   const QString &text, const Scale &at)
 {
@@ -38,16 +61,18 @@ void paintControl(QPainter &painter, const Band::Report &report, const Band::Con
         QFont f(fontFamily());
         f.setPointSizeF(font.points);
         f.setBold(font.bold);
+        const QRectF box(left, top, at(c.width), at(c.height));
+        const Fitted fit = fitted(text, f, box.width(), c.keepsEnd, painter.device());
+        f = fit.font;
         painter.setFont(f);
         painter.setPen(Qt::black);
-        const QRectF box(left, top, at(c.width), at(c.height));
         // Text stays inside its box across, as the designed boxes clip it;
         // glyphs taller than a low box still show whole.
         const double lineHeight = QFontMetricsF(f, painter.device()).height();
         painter.save();
         painter.setClipRect(QRectF(box.left(), box.top(), box.width(), std::max(box.height(), lineHeight)));
         const int align = Qt::AlignTop | Qt::TextSingleLine | (c.align == Band::Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft);
-        painter.drawText(QRectF(box.left(), box.top(), box.width(), std::max(box.height(), lineHeight)), align, text);
+        painter.drawText(QRectF(box.left(), box.top(), box.width(), std::max(box.height(), lineHeight)), align, fit.text);
         painter.restore();
         return;
     }

@@ -69,7 +69,7 @@ const Band::Report &labels()
          2025,
          {
              {Kind::TextBox, QStringLiteral("Text1"), 15, 0, 1695, 285, QStringLiteral("HY_YB"), bigBold},
-             {Kind::TextBox, QStringLiteral("Text2"), 60, 390, 5025, 285, QStringLiteral("HY_DZ"), twelve},
+             {Kind::TextBox, QStringLiteral("Text2"), 60, 390, 5025, 285, QStringLiteral("HY_DZ"), twelve, Align::Left, true},
              {Kind::TextBox, QStringLiteral("Text4"), 360, 735, 4605, 345, QStringLiteral("HY_XM"), twelve},
              {Kind::TextBox, QStringLiteral("Text3"), 1845, 1200, 1695, 555, QStringLiteral("HY_XM"), bigBold},
              // Cut lines under and right of the label.
@@ -112,7 +112,7 @@ const Band::Report &memberList()
          360,
          {
              {Kind::TextBox, QStringLiteral("Text1"), 75, 15, 2880, 285, QStringLiteral("HY_XM")},
-             {Kind::TextBox, QStringLiteral("Text2"), 2985, 30, 3360, 285, QStringLiteral("HY_DZ")},
+             {Kind::TextBox, QStringLiteral("Text2"), 2985, 30, 3360, 285, QStringLiteral("HY_DZ"), {}, Align::Left, true},
              {Kind::TextBox, QStringLiteral("Text3"), 6360, 30, 960, 285, QStringLiteral("HY_NO"), {}, Align::Centre},
              {Kind::TextBox, QStringLiteral("Text4"), 7320, 15, 1800, 300, QStringLiteral("HY_DH"), {}, Align::Centre},
              {Kind::TextBox, QStringLiteral("Text5"), 9120, 30, 1875, 300, QStringLiteral("HY_mobil"), {}, Align::Centre},

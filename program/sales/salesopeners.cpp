@@ -5,6 +5,7 @@
 #include "setjifen.h"
 
 #include "openers.h"
+#include "shared/data/rights.h"
 #include "shared/data/appstate.h"
 #include "shared/ui/windowregistry.h"
 
@@ -18,11 +19,11 @@ QList<Opener> SubsystemOpeners::sales()
         // closes the member detail dialog afterwards.
         {QStringLiteral("frmsal"), [] { WindowRegistry::open<SalesAdd>(); }},
         // "商品设置": the catalogue.
-        {QStringLiteral("mnuFileRename"), [] { WindowRegistry::open<productmgr>(); }},
+        {QStringLiteral("mnuFileRename"), [] { WindowRegistry::open<productmgr>(); }, Opener::When::Command, Rights::settings},
         // The product list as the picker of the dialogs with product lines.
         {QStringLiteral("productmgr"), [] { WindowRegistry::open<productmgr>(); }},
         // "积分规则设置".
-        {QStringLiteral("mnuFileFind"), [] { WindowRegistry::open<SetJiFen>(); }},
+        {QStringLiteral("mnuFileFind"), [] { WindowRegistry::open<SetJiFen>(); }, Opener::When::Command, Rights::settings},
         // "会员充值" of the menu and the navigation tree.
         {QStringLiteral("mnuhycz"), [] { WindowRegistry::open<HYCZ>(); }},
         // The same item of the pop-up menu: the dialog takes the member of the

@@ -75,6 +75,17 @@ std::optional<QString> addressProblem(const QString &url)
     return std::nullopt;
 }
 
+PasswordToSend passwordToSend(const std::optional<Account> &stored, const QString &typed, const QString &url)
+{
+    if (const QString password = typed.trimmed(); !password.isEmpty())
+        return {password, {}};
+    if (!stored || stored->regPass.trimmed().isEmpty())
+        return {{}, QStringLiteral("密码不能为空")};
+    if (stored->serviceUrl.trimmed() != url.trimmed())
+        return {{}, QStringLiteral("网关地址已更改，请重新输入密码")};
+    return {stored->regPass.trimmed(), {}};
+}
+
 QString remainFee(const QString &accountText)
 {
     const QString open = QStringLiteral("<remainFee>");

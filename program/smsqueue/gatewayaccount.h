@@ -34,6 +34,18 @@ Result storeSetup(Db::Connection accountDb, Db::Connection localSettings, const 
 // plain HTTP to a named host.
 std::optional<QString> addressProblem(const QString &url);
 
+// The password a set-up sends with `url`: the one typed (trimmed); where
+// none was typed, the stored one, and only to the address it was stored for
+// (the set-up never shows it, so an operator who points the program at
+// another address types it again). Empty with the refusal when there is
+// none to send.
+struct PasswordToSend
+{
+    QString password;
+    QString refusal;
+};
+PasswordToSend passwordToSend(const std::optional<Account> &stored, const QString &typed, const QString &url);
+
 // The balance the account text names between "<remainFee>" and
 // "</remainFee>", unchanged; empty when either tag is missing.
 QString remainFee(const QString &accountText);

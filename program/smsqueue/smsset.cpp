@@ -65,11 +65,13 @@ SMSSet::SMSSet(QWidget *parent)
 
 void SMSSet::load()
 {
-    // The password shows only as "*"; it never shows in clear.
+    // The stored password stays out of the box: it goes only to the address
+    // it was stored for, and is typed again for another.
     if (const auto account = GatewayAccount::read(SmsFiles::account())) {
         m_account->setText(account->regNo);
-        m_password->setText(account->regPass);
         m_url->setText(account->serviceUrl);
+        if (!account->regPass.trimmed().isEmpty())
+            m_password->setPlaceholderText(QStringLiteral("已保存，不更改可不填"));
     }
     const auto settings = DriveInfo::settings(Db::local());
     m_startSending->setChecked(settings && settings->startSmsProgram);
@@ -79,16 +81,18 @@ void SMSSet::save()
 {
     if (m_waiting)
         return;
-    const GatewayAccount::Account account{m_account->text().trimmed(), m_password->text().trimmed(),
-                                          m_url->text().trimmed()};
+    GatewayAccount::Account account{m_account->text().trimmed(), QString(), m_url->text().trimmed()};
     if (account.regNo.isEmpty()) {
         Messages::critical(this, QStringLiteral("注册名不能为空"), title);
         return;
     }
-    if (account.regPass.isEmpty()) {
-        Messages::critical(this, QStringLiteral("密码不能为空"), title);
+    const GatewayAccount::PasswordToSend password = GatewayAccount::passwordToSend(
+        GatewayAccount::read(SmsFiles::account()), m_password->text(), account.serviceUrl);
+    if (!password.refusal.isEmpty()) {
+        Messages::critical(this, password.refusal, title);
         return;
     }
+    account.regPass = password.password;
     if (const auto problem = GatewayAccount::addressProblem(account.serviceUrl)) {
         Messages::critical(this, *problem, title);
         return;

@@ -5,6 +5,7 @@
 #include "stockreportkind.h"
 
 #include "openers.h"
+#include "shared/data/rights.h"
 #include "shared/ui/windowregistry.h"
 
 namespace {
@@ -13,10 +14,12 @@ namespace {
 // window only comes to the front with the report it shows.
 Opener stockReport(const char *command, const char *kind)
 {
-    return {QLatin1String(command), [kind] {
+    return {QLatin1String(command),
+            [kind] {
                 StockReportKind() = QLatin1String(kind);
                 WindowRegistry::open<repKC>();
-            }};
+            },
+            Opener::When::Command, Rights::reports};
 }
 
 } // namespace

@@ -286,6 +286,7 @@ private slots:
                                       {QStringLiteral("DelRecDay"), QStringLiteral("15")},
                                       {QStringLiteral("Serno"), QStringLiteral("/srv/rec")},
                                       {QStringLiteral("FlterChar"), QStringLiteral("0")}}));
+        TestEnvironment::loginAsAdministrator();
         QVERIFY(Openers::run(QStringLiteral("mnuother")));
         auto *dialog = WindowRegistry::find<sysOther>();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("录音及外线设置"));
@@ -323,6 +324,7 @@ private slots:
     void settingsThatCannotBeWritten()
     {
         QVERIFY(Db::run(db, {QStringLiteral("create trigger refuse before update on DriveInfo begin select raise(abort, 'no'); end"), {}}));
+        TestEnvironment::loginAsAdministrator();
         QVERIFY(Openers::run(QStringLiteral("mnuother")));
         auto *dialog = WindowRegistry::find<sysOther>();
         Kit::type(dialog, {{QStringLiteral("Text4"), QStringLiteral("/srv/rec")}});

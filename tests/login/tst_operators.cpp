@@ -1,5 +1,6 @@
 #include "login/frmusermanage.h"
 #include "login/loginservice.h"
+#include "login/operators.h"
 
 #include "openers.h"
 #include "shared/data/database.h"
@@ -23,6 +24,7 @@ namespace {
 
 frmUserManage *openDialog()
 {
+    TestEnvironment::loginAsAdministrator();
     Openers::run(QStringLiteral("frmuser"));
     return WindowRegistry::find<frmUserManage>();
 }
@@ -141,23 +143,26 @@ private slots:
         QVERIFY(scopeOption(dialog, scope)->isChecked());
     }
 
-    void addingAnExistingNameAsks()
+    // A name another operator holds, read by the rule for names, is refused:
+    // two operators of one name would share their records for good.
+    void addingAHeldNameIsRefused_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("other letter case") << "SYSTEM";
+        QTest::newRow("full-width letters with blanks") << " ｓｙｓｔｅｍ ";
+    }
+    void addingAHeldNameIsRefused()
+    {
+        QFETCH(QString, typed);
         TestEnvironment env;
         env.useLocalDatabase();
         frmUserManage *dialog = openDialog();
-        Kit::type(dialog, {{"User_name", "SYSTEM"}});
-        env.messages().answerNext(Messages::Answer::Cancel);
+        Kit::type(dialog, {{"User_name", typed}, {"User_pwd", "x"}});
         Kit::click(dialog, QStringLiteral("command1"));
-        QCOMPARE(env.messages().last().text, QStringLiteral("用户已存在，要继续加入吗？"));
-        QCOMPARE(env.messages().last().buttons, Messages::Buttons::OkCancel);
-        QCOMPARE(operatorCount(QStringLiteral("system")), 1);
-
-        env.messages().answerNext(Messages::Answer::Ok);
-        Kit::click(dialog, QStringLiteral("command1"));
-        QCOMPARE(env.messages().last().text, QStringLiteral("用户已成功加入"));
-        QCOMPARE(operatorCount(QStringLiteral("system")), 2);
-        QCOMPARE(gridNames(dialog), (QStringList{"system", "SYSTEM"}));
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("保存失败：") + Operators::nameTaken()});
+        QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from sys_user"), {}})->toInt(), 1);
+        QCOMPARE(gridNames(dialog), QStringList{QStringLiteral("system")});
+        QVERIFY(passwordWorks(QStringLiteral("system"), QString()));
     }
 
     void modifyKeepsThePasswordUnlessOneIsTyped()

@@ -1,18 +1,25 @@
 #include "login/changepwd.h"
+#include "login/frmlogin.h"
 #include "login/loginservice.h"
+#include "login/operators.h"
 #include "login/passwordchange.h"
 
 #include "openers.h"
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 #include "shared/data/passwords.h"
+#include "shared/data/textfold.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
 #include "support/tablerows.h"
 #include "support/testenvironment.h"
+#include "support/testserver.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -55,6 +62,58 @@ void change(QWidget *dialog, const QString &name, const QString &old, const QStr
 {
     Kit::type(dialog, {{"Text1", name}, {"Text2", old}, {"Text5", newName}, {"Text3", pw}, {"Text4", again}});
     Kit::click(dialog, QStringLiteral("Command2"));
+}
+
+// The engine a row of a table runs on; false (the row skipped) when it is
+// the server's and no test server is set.
+bool useEngine(TestEnvironment &env, const QString &engine)
+{
+    const bool server = engine == QLatin1String("postgresql");
+    if (server && !TestServer::available())
+        return false;
+    env.useDatabase(server ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite);
+    return true;
+}
+
+// Records of every owner column held by `name`, compared exactly, on either engine.
+int ownedExactly(const QString &table, const QString &column, const QString &name)
+{
+    const Dialect &sql = Dialect::of(Db::inUse());
+    return Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from %1 where %2 = ?")
+                                        .arg(Dialect::name(table), sql.exact(Dialect::name(column))),
+                                    {name}})
+        ->toInt();
+}
+
+void ownRecordsOn(const QStringList &names)
+{
+    for (const auto &[table, column] : PasswordChange::ownerColumns()) {
+        for (const QString &name : names)
+            QVERIFY(Db::run(Db::inUse(), {QStringLiteral("insert into %1 (%2) values (?)")
+                                              .arg(Dialect::name(table), Dialect::name(column)),
+                                          {name}}));
+    }
+}
+
+// The stored operator names that read as `name` by the rule for names.
+QStringList namesReadingAs(const QString &name)
+{
+    Db::Query q(Db::inUse());
+    [&] { QVERIFY(q.exec(QStringLiteral("select user_name from sys_user order by User_id"))); }();
+    QStringList out;
+    while (q.next()) {
+        if (TextFold::nameKey(q.value(0).toString()) == TextFold::nameKey(name))
+            out << q.value(0).toString();
+    }
+    return out;
+}
+
+// Who a login of that name and password lets in; empty when refused.
+QString loggedInAs(const QString &name, const QString &password)
+{
+    const Login::Attempt attempt = Login::check(Db::inUse(), name, password);
+    return attempt.outcome == Login::Outcome::LoggedIn ? attempt.operatorRow.value(QStringLiteral("user_name")).toString()
+                                                       : QString();
 }
 
 } // namespace
@@ -200,6 +259,130 @@ private slots:
         QVERIFY(!outcome.renamed);
         QVERIFY(passwordWorks(QStringLiteral("anna"), QStringLiteral("x")));
         QCOMPARE(owned(QStringLiteral("sales"), QStringLiteral("sal_CZZ"), QStringLiteral("anna")), 1);
+    }
+
+    // A clerk renames himself: onto a name another operator holds, by the
+    // rule for names, he is refused and nothing changes; onto a name nobody
+    // holds, he and his records take it. On both engines.
+    void renameKeepsOperatorsApart_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("holder"); // who holds it already; empty: nobody else
+        const QList<std::tuple<const char *, QString, QString>> cases = {
+            {"an older operator's name", QStringLiteral("amy"), QStringLiteral("amy")},
+            {"a newer operator's name", QStringLiteral("zed"), QStringLiteral("zed")},
+            {"the administrator's in other letters", QStringLiteral("System"), QStringLiteral("system")},
+            {"a fresh name", QStringLiteral("carl"), QString()},
+            {"his own in other letters", QStringLiteral("Clerk"), QString()},
+        };
+        for (const char *engine : {"sqlite", "postgresql"}) {
+            for (const auto &[what, newName, holder] : cases)
+                QTest::addRow("%s: %s", engine, what) << QString::fromLatin1(engine) << newName << holder;
+        }
+    }
+    void renameKeepsOperatorsApart()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, newName);
+        QFETCH(QString, holder);
+        TestEnvironment env;
+        if (!useEngine(env, engine))
+            QSKIP(qPrintable(TestServer::missing()));
+        const QMap<QString, QString> passwords = {{"system", ""}, {"amy", "amy1"}, {"clerk", ""}, {"zed", "z1"}};
+        for (const QString name : {"amy", "clerk", "zed"})
+            addOperator(name, passwords.value(name));
+        ownRecordsOn({QStringLiteral("amy"), QStringLiteral("clerk"), QStringLiteral("zed")});
+        env.loginAs(QStringLiteral("clerk"), TestEnvironment::rights("3"));
+
+        change(openDialog(), QStringLiteral("clerk"), QString(), newName, QStringLiteral("x1"), QStringLiteral("x1"));
+
+        const QString stored = newName.trimmed();
+        if (!holder.isEmpty()) {
+            QCOMPARE(env.messages().texts(), QStringList{Operators::nameTaken()});
+            QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);
+            QCOMPARE(namesReadingAs(stored), QStringList{holder});
+            QCOMPARE(namesReadingAs(QStringLiteral("clerk")), QStringList{QStringLiteral("clerk")});
+            for (const auto &[table, column] : PasswordChange::ownerColumns()) {
+                const QString where = table + "." + column;
+                QVERIFY2(ownedExactly(table, column, QStringLiteral("clerk")) == 1, qPrintable(where));
+                QVERIFY2(ownedExactly(table, column, stored) == (stored == holder ? 1 : 0), qPrintable(where));
+            }
+            QCOMPARE(loggedInAs(QStringLiteral("clerk"), QString()), QStringLiteral("clerk"));
+            QCOMPARE(loggedInAs(holder, passwords.value(holder)), holder);
+            QCOMPARE(loggedInAs(stored, QStringLiteral("x1")), QString());
+            QCOMPARE(appState().OperatorName, QStringLiteral("clerk"));
+            return;
+        }
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("已成功更改密码，下次登录生效")});
+        QCOMPARE(namesReadingAs(stored), QStringList{stored});
+        for (const auto &[table, column] : PasswordChange::ownerColumns()) {
+            const QString where = table + "." + column;
+            QVERIFY2(ownedExactly(table, column, stored) == 1, qPrintable(where));
+            QVERIFY2(ownedExactly(table, column, QStringLiteral("clerk")) == 0, qPrintable(where));
+            for (const QString other : {"amy", "zed"})
+                QVERIFY2(ownedExactly(table, column, other) == 1, qPrintable(where + " " + other));
+        }
+        QCOMPARE(loggedInAs(stored, QStringLiteral("x1")), stored);
+        QCOMPARE(loggedInAs(QStringLiteral("amy"), QStringLiteral("amy1")), QStringLiteral("amy"));
+        QCOMPARE(loggedInAs(QStringLiteral("zed"), QStringLiteral("z1")), QStringLiteral("zed"));
+        QCOMPARE(appState().OperatorName, stored);
+    }
+
+    // The database itself refuses a second operator whose name reads as one
+    // held, whoever writes it; a shop that already holds two opens, is told
+    // which to rename, each keeps his own login, and the rule holds once
+    // one of them is renamed.
+    void databaseKeepsOperatorNamesApart_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgresql") << "postgresql";
+    }
+    void databaseKeepsOperatorNamesApart()
+    {
+        QFETCH(QString, engine);
+        TestEnvironment env;
+        if (!useEngine(env, engine))
+            QSKIP(qPrintable(TestServer::missing()));
+        auto insertName = [](const QString &name) {
+            return Db::run(Db::inUse(), {QStringLiteral("insert into sys_user (user_name, user_pwd) values (?, ?)"),
+                                         {name, Passwords::hash(QStringLiteral("p-") + name)}})
+                .ok();
+        };
+        QVERIFY(!insertName(QStringLiteral("SYSTEM")));
+        QVERIFY(!insertName(QStringLiteral(" ｓｙｓｔｅｍ")));
+        QVERIFY(insertName(QStringLiteral("amy")));
+
+        // A shop from before: two names that read as one.
+        QVERIFY(Db::run(Db::inUse(), {QStringLiteral("drop index sys_user_name_key"), {}}));
+        QVERIFY(insertName(QStringLiteral("AMY")));
+        Db::closeAll();
+        QVERIFY(Db::inUse().isValid());
+        QCOMPARE(Operators::sameNames(Db::inUse()), QList<QStringList>{(QStringList{"AMY", "amy"})});
+        QCOMPARE(loggedInAs(QStringLiteral("amy"), QStringLiteral("p-amy")), QStringLiteral("amy"));
+        QCOMPARE(loggedInAs(QStringLiteral("amy"), QStringLiteral("p-AMY")), QStringLiteral("AMY"));
+
+        if (engine == QLatin1String("sqlite")) {
+            // The login window reads this machine's own database.
+            frmLogin login;
+            login.findChild<QComboBox *>(QStringLiteral("text1"))->setCurrentText(QStringLiteral("AMY"));
+            login.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QStringLiteral("p-AMY"));
+            login.login();
+            QCOMPARE(env.messages().texts(), QStringList{Operators::sameNamesNotice({{"AMY", "amy"}})});
+            QVERIFY(env.messages().last().text.contains(QStringLiteral("“AMY”与“amy”")));
+            QCOMPARE(appState().OperatorName, QStringLiteral("AMY"));
+            Kit::closeAllWindows();
+        }
+
+        change(openDialog(), QStringLiteral("AMY"), QStringLiteral("p-AMY"), QStringLiteral("amelie"), QStringLiteral("n"),
+               QStringLiteral("n"));
+        QCOMPARE(env.messages().last().text, QStringLiteral("已成功更改密码，下次登录生效"));
+        QCOMPARE(loggedInAs(QStringLiteral("amy"), QStringLiteral("p-amy")), QStringLiteral("amy"));
+        Db::closeAll();
+        QVERIFY(Db::inUse().isValid());
+        QCOMPARE(Operators::sameNames(Db::inUse()), QList<QStringList>{});
+        QVERIFY(!insertName(QStringLiteral("Amy")));
     }
 
     void shippedAdministratorWithEmptyPassword()

@@ -119,6 +119,7 @@ private slots:
         } else {
             typed.replace(QStringLiteral("<db>"), address);
         }
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuWorkmodel"));
         auto *dialog = WindowRegistry::find<frmNetSet>();
         Kit::click(dialog, QStringLiteral("Option1"));

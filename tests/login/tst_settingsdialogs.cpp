@@ -36,6 +36,7 @@ QString stored(const char *column)
 
 frmNetSet *openWorkMode()
 {
+    TestEnvironment::loginAsAdministrator();
     Openers::run(QStringLiteral("mnuWorkmodel"));
     return WindowRegistry::find<frmNetSet>();
 }
@@ -78,7 +79,9 @@ private slots:
         QFETCH(QSize, size);
         TestEnvironment env;
         env.useLocalDatabase();
+        TestEnvironment::loginAsAdministrator();
         QVERIFY(Openers::run(command));
+        TestEnvironment::loginAsAdministrator();
         QVERIFY(Openers::run(command)); // a second time brings the same window forward
         QList<QWidget *> shown;
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -283,6 +286,7 @@ private slots:
     {
         TestEnvironment env;
         env.useLocalDatabase();
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuPrint"));
         CompanySet *dialog = WindowRegistry::find<CompanySet>();
         Kit::type(dialog, {{"kh_name", "  澄岚美发 "},
@@ -305,6 +309,7 @@ private slots:
         QCOMPARE(settings->printFontSize, QStringLiteral("10.5"));
 
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuPrint"));
         CompanySet *again = WindowRegistry::find<CompanySet>();
         QCOMPARE(Kit::textOf(again, QStringLiteral("kh_name")), QStringLiteral("澄岚美发"));
@@ -316,6 +321,7 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("delete from DriveInfo"), {}}));
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuPrint"));
         CompanySet *dialog = WindowRegistry::find<CompanySet>();
         Kit::type(dialog, {{"kh_name", "店"}});

@@ -472,6 +472,58 @@ private slots:
         QVERIFY(env->desktop().opened.isEmpty());
     }
 
+    // A command the rights forbid refuses when it is run, whatever its menu:
+    // a disabled menu leaves its items enabled.
+    void forbiddenCommandsRefuseThemselves_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("title");
+        const QString settings = QStringLiteral("您无权使用此功能，请与系统管理员联系");
+        for (const char *command : {"mnuKalx", "mnuactiontyp", "mnuservicetype", "mnuTX", "mnuPrint", "mnuother"})
+            QTest::newRow(command) << command << "per" << settings << "权限不足";
+        for (const char *command : {"mnuCzrep", "mnuhyxf", "mnukcrep", "mnulktj"})
+            QTest::newRow(command) << command << "b_rept" << "您无权查看报表" << "资料";
+    }
+    void forbiddenCommandsRefuseThemselves()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, right);
+        QFETCH(QString, refusal);
+        QFETCH(QString, title);
+        auto shownWindows = [] {
+            QSet<QWidget *> shown;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->isVisible())
+                    shown.insert(w);
+            }
+            return shown;
+        };
+        env->loginAs(QStringLiteral("clerk"), TestEnvironment::rights("3"));
+        frmMain w;
+        w.show();
+        QAction *action = w.findChild<QAction *>(command);
+        QVERIFY(action);
+        auto *menu = qobject_cast<QMenu *>(action->parent());
+        QVERIFY(menu && !menu->menuAction()->isEnabled());
+        QVERIFY(action->isEnabled()); // only its menu stands in the way
+        const QSet<QWidget *> before = shownWindows();
+
+        action->trigger();
+        QCOMPARE(env->messages().texts(), QStringList{refusal});
+        QCOMPARE(env->messages().last().title, title);
+        QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+        QCOMPARE(shownWindows(), before);
+
+        // With the right the same action opens its window.
+        env->messages().clear();
+        env->loginAs(QStringLiteral("clerk"), TestEnvironment::rights("3", {right}, right == QLatin1String("per")));
+        action->trigger();
+        QTRY_VERIFY(!(shownWindows() - before).isEmpty());
+        QCOMPARE(env->messages().texts(), QStringList{});
+    }
+
     void printing_data()
     {
         QTest::addColumn<QString>("command");

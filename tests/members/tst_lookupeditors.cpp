@@ -95,6 +95,7 @@ private slots:
         QFETCH(QStringList, columns);
         TestEnvironment env;
         env.useLocalDatabase();
+        TestEnvironment::loginAsAdministrator();
         QVERIFY(Openers::run(command));
         QWidget *editor = shownWindow(window);
         QVERIFY(editor);
@@ -111,6 +112,7 @@ private slots:
     {
         TestEnvironment env;
         env.useLocalDatabase();
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuFileOpen"));
         auto *editor = WindowRegistry::find<setclient_type>();
         QCOMPARE(Kit::textOf(editor, QStringLiteral("Text1")), QStringLiteral("100"));
@@ -166,6 +168,7 @@ private slots:
         QFETCH(QString, added);
         TestEnvironment env;
         env.useLocalDatabase();
+        TestEnvironment::loginAsAdministrator();
         Openers::run(command);
         QWidget *editor = shownWindow(window);
         QVERIFY(editor);
@@ -199,6 +202,7 @@ private slots:
     {
         TestEnvironment env;
         TableRows::refuse(env.useLocalDatabase(), QStringLiteral("regarding"));
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuactiontyp"));
         auto *editor = WindowRegistry::find<setregarding>();
         Kit::type(editor, {{"servicetype", "上门"}});
@@ -212,6 +216,7 @@ private slots:
     {
         TestEnvironment env;
         env.useLocalDatabase();
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuservicetype"));
         auto *editor = WindowRegistry::find<SetServiceType>();
         // An empty list: the question comes first.
@@ -235,6 +240,7 @@ private slots:
     {
         TestEnvironment env;
         QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("insert into client_type (client_type, zkrate) values ('银卡', 95)"), {}}));
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuFileOpen"));
         auto *editor = WindowRegistry::find<setclient_type>();
         QAbstractItemModel *model = grid(editor)->model();
@@ -283,6 +289,7 @@ private slots:
         QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("insert into client_type (client_type, zkrate, jfxx, jfsx)"
                                                                " values ('银卡', 95, 0, 0)"),
                                                 {}}));
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuFileOpen"));
         auto *editor = WindowRegistry::find<setclient_type>();
         if (inGrid) {
@@ -370,6 +377,7 @@ private slots:
             QVERIFY(Db::run(db, {QStringLiteral("insert into %1 (%1) values (?)").arg(list), {QString::fromUtf8(name)}}));
         for (const char *held : {"普通", "VIP", "vip", " VIP"})
             QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM, HY_LB) values ('张三', ?)"), {QString::fromUtf8(held)}}));
+        TestEnvironment::loginAsAdministrator();
         Openers::run(command);
         QWidget *editor = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -442,6 +450,7 @@ private slots:
                                      values}));
             }
         }
+        TestEnvironment::loginAsAdministrator();
         Openers::run(command);
         QWidget *editor = shownWindow(window);
         QVERIFY(editor);

@@ -1,21 +1,28 @@
 #include "reports/analysalesgc.h"
 #include "reports/analysalesqs.h"
 #include "reports/analysischart.h"
+#include "reports/analysiswindow.h"
 
 #include "reportfixture.h"
 
 #include "shared/data/clock.h"
+#include "shared/data/database.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/windowregistry.h"
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
 #include "support/testenvironment.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QtCharts/QAreaSeries>
@@ -72,6 +79,90 @@ int tabOf(QWidget *w)
     return w->findChild<QTabWidget *>(QStringLiteral("SSTab1"))->currentIndex();
 }
 
+
+// The analysis window an opener showed.
+AnalysisWindow *shownAnalysis()
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *w = qobject_cast<AnalysisWindow *>(top); w && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+// What the chart shows once laid out: its bars (in the series' colour) and
+// its category labels as the scene writes them.
+struct Drawn
+{
+    QList<QRectF> bars;
+    QList<QGraphicsTextItem *> labels; // of the category axis
+};
+
+Drawn drawn(AnalysisChart *chart)
+{
+    // The chart lays itself out on the next turn, and drops the items of
+    // the axes it replaced later still.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    chart->grab();
+    Drawn out;
+    auto *set = qobject_cast<QBarSeries *>(chart->series())->barSets().first();
+    QStringList categories;
+    for (const QString &c : categoriesOf(chart))
+        categories << QString(c).remove(QChar(0x200B));
+    for (QGraphicsItem *item : chart->scene()->items()) {
+        if (!item->isVisible())
+            continue;
+        if (chart->chart()->legend()->isAncestorOf(item))
+            continue;
+        if (auto *rect = qgraphicsitem_cast<QGraphicsRectItem *>(item)) {
+            if (rect->brush().color() == set->color())
+                out.bars << rect->sceneBoundingRect();
+        } else if (auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item)) {
+            if (!text->toPlainText().isEmpty() && categories.contains(text->toPlainText()))
+                out.labels << text;
+        }
+    }
+    return out;
+}
+
+// Every bar shown stands out, every label written is whole and its own,
+// and no two labels overlap.
+void checkReadable(AnalysisChart *chart, const QList<Analysis::Point> &points)
+{
+    const Drawn d = drawn(chart);
+    QCOMPARE(d.bars.size(), chart->shownCount());
+    for (const QRectF &bar : d.bars)
+        QVERIFY2(bar.width() >= 4 && bar.height() >= 1, qPrintable(QStringLiteral("%1 x %2").arg(bar.width()).arg(bar.height())));
+    QStringList written;
+    for (QGraphicsTextItem *label : d.labels)
+        written << label->toPlainText();
+    QStringList all;
+    for (const Analysis::Point &p : points)
+        all << p.label;
+    QVERIFY2(written.size() >= std::min<qsizetype>(5, chart->shownCount()), qPrintable(written.join(',')));
+    QCOMPARE(QSet<QString>(written.begin(), written.end()).size(), written.size());
+    // Whole, or a long one with both its ends around "…".
+    auto names = [&all](const QString &text) {
+        if (all.contains(text))
+            return true;
+        const QStringList ends = text.split(QChar(0x2026));
+        return ends.size() == 2 && !ends.first().isEmpty() && !ends.last().isEmpty()
+               && std::any_of(all.cbegin(), all.cend(), [&](const QString &label) {
+                      return label.startsWith(ends.first()) && label.endsWith(ends.last());
+                  });
+    };
+    for (const QString &text : std::as_const(written))
+        QVERIFY2(names(text), qPrintable(text));
+    for (qsizetype i = 0; i < d.labels.size(); ++i) {
+        for (qsizetype j = i + 1; j < d.labels.size(); ++j) {
+            const QRectF a = d.labels.at(i)->sceneBoundingRect().adjusted(1, 1, -1, -1);
+            const QRectF b = d.labels.at(j)->sceneBoundingRect().adjusted(1, 1, -1, -1);
+            QVERIFY2(!a.intersects(b), qPrintable(written.at(i) + " / " + written.at(j)));
+        }
+    }
+}
+
 } // namespace
 
 class TestAnalysisWindows : public QObject
@@ -83,6 +174,7 @@ private slots:
         TestEnvironment env;
         env.useLocalDatabase();
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         QVERIFY(Openers::run(QStringLiteral("analyqs")));
         auto *w = WindowRegistry::find<AnalySalesQs>();
         QVERIFY(w && w->isVisible());
@@ -105,6 +197,7 @@ private slots:
         TestEnvironment env;
         addTrendRows(env.useLocalDatabase());
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("analyqs"));
         auto *w = WindowRegistry::find<AnalySalesQs>();
         Kit::type(w, {{"text1", QDate(2006, 1, 1)}});
@@ -149,6 +242,7 @@ private slots:
         TestEnvironment env;
         addTrendRows(env.useLocalDatabase());
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("salesGc"));
         auto *w = WindowRegistry::find<AnalySalesGc>();
         Kit::type(w, {{"text1", QDate(2006, 1, 1)}});
@@ -167,6 +261,7 @@ private slots:
         TestEnvironment env;
         addTrendRows(env.useLocalDatabase());
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("analyqs"));
         auto *w = WindowRegistry::find<AnalySalesQs>();
         Kit::type(w, {{"text1", QDate(2006, 1, 1)}});
@@ -194,11 +289,104 @@ private slots:
         }
     }
 
+    // However many groups a range gives, the chart shows bars and labels
+    // one can read: as many as its width holds, the others a scroll away,
+    // more of them in a larger window.
+    void longRangesStayReadable_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<QStringList>("members"); // each buys every day; none: sales without a member
+        QTest::addColumn<int>("groups");
+        const QDate first(2004, 1, 1);
+        QTest::newRow("monthly trend over 33 months") << "analyqs" << "Option1_1" << QDate(2006, 9, 30) << QStringList() << 33;
+        QTest::newRow("daily trend over 1000 days") << "analyqs" << "Option1_2" << first.addDays(999) << QStringList() << 1000;
+        QTest::newRow("composition by three members alike")
+            << "salesGc" << "Option1_1" << QDate(2004, 1, 31)
+            << QStringList{"会员00012345号张三丰", "会员00012345号李四光", "会员00012345号王五月"} << 3;
+    }
+    void longRangesStayReadable()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, option);
+        QFETCH(QDate, last);
+        QFETCH(QStringList, members);
+        QFETCH(int, groups);
+        TestEnvironment env;
+        Db::Connection db = env.useLocalDatabase();
+        const QDate first(2004, 1, 1);
+        {
+            Db::Transaction filling(db);
+            QList<qint64> buyers;
+            for (const QString &name : members)
+                buyers << ReportFixture::addMember(db, {{"HY_XM", name}});
+            int key = 0;
+            for (QDate day = first; day <= last; day = day.addDays(1)) {
+                for (qsizetype b = 0; b < std::max<qsizetype>(1, buyers.size()); ++b) {
+                    const QString row = QStringLiteral("%1|%2|%2|k%3").arg(day.toString(Qt::ISODate)).arg(10 + day.day() + 7 * b).arg(++key);
+                    ReportFixture::addSale(db, buyers.isEmpty() ? row : row + QStringLiteral("|%1").arg(buyers.at(b)));
+                }
+            }
+            QVERIFY(filling.commit());
+        }
+        Clock::Pinned pinned(QDateTime(last, QTime(10, 0)));
+        TestEnvironment::loginAsAdministrator();
+        Openers::run(command);
+        AnalysisWindow *w = shownAnalysis();
+        QVERIFY(w);
+        Kit::type(w, {{"text1", first}, {"text2", last}});
+        check(w, qPrintable(option));
+        Kit::click(w, QStringLiteral("Command3"));
+        AnalysisChart *chart = w->chart();
+        const QList<Analysis::Point> points = chart->points();
+        QScrollBar *scroll = chart->scrollBar();
+        QCOMPARE(scroll->isVisibleTo(chart), chart->shownCount() < groups);
+        QCOMPARE(scroll->maximum() + chart->shownCount(), groups);
+        QCOMPARE(points.size(), groups);
+        const QString shot = qEnvironmentVariable("CLHY_TEST_SCREENSHOTS");
+        for (const QSize size : {w->size(), QSize(1200, 760)}) {
+            w->resize(size);
+            QCOMPARE(w->size(), size);
+            for (const int at : {0, scroll->maximum() / 2, scroll->maximum()}) {
+                scroll->setValue(at);
+                checkReadable(chart, points);
+                if (!shot.isEmpty() && at == 0)
+                    w->grab().save(QStringLiteral("%1/%2-%3x%4.png").arg(shot, QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')).arg(size.width()).arg(size.height()));
+            }
+        }
+        QVERIFY(chart->width() > 1000);
+    }
+
+    void endBeforeStartSaysSo_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("trend") << "analyqs";
+        QTest::newRow("composition") << "salesGc";
+    }
+    void endBeforeStartSaysSo()
+    {
+        QFETCH(QString, command);
+        TestEnvironment env;
+        addTrendRows(env.useLocalDatabase());
+        Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
+        Openers::run(command);
+        AnalysisWindow *w = shownAnalysis();
+        QVERIFY(w);
+        Kit::type(w, {{"text1", QDate(2006, 12, 1)}, {"text2", QDate(2006, 3, 5)}});
+        Kit::click(w, QStringLiteral("Command3"));
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("结束日期不能早于开始日期")});
+        QCOMPARE(tabOf(w), 0);
+        QVERIFY(w->chart()->points().isEmpty());
+    }
+
     void productBoxOffersEveryProduct()
     {
         TestEnvironment env;
         addTrendRows(env.useLocalDatabase());
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("analyqs"));
         auto *w = WindowRegistry::find<AnalySalesQs>();
         check(w, "Option2_1");
@@ -217,6 +405,7 @@ private slots:
         TestEnvironment env;
         addTrendRows(env.useLocalDatabase());
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("salesGc"));
         auto *w = WindowRegistry::find<AnalySalesGc>();
         QCOMPARE(w->windowTitle(), QStringLiteral("消费构成分析"));
@@ -237,6 +426,7 @@ private slots:
         Db::Connection db = env.useLocalDatabase();
         addTrendRows(db);
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("analyqs"));
         auto *w = WindowRegistry::find<AnalySalesQs>();
         Kit::type(w, {{"text1", QDate(2006, 1, 1)}});
@@ -262,6 +452,7 @@ private slots:
         QFETCH(QString, button);
         TestEnvironment env;
         env.useLocalDatabase();
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("analyqs"));
         Kit::click(WindowRegistry::find<AnalySalesQs>(), button);
         QVERIFY(!WindowRegistry::isOpen<AnalySalesQs>());

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -285,6 +286,64 @@ private slots:
         QVERIFY(qAbs(postcode.first().box.top() - pt(2025)) <= 1);
     }
 
+    // A text too long for its box is set smaller, and what still does not
+    // fit shows its cut with "…": an address keeps its end, a name its start;
+    // nothing is written past the box.
+    void longTextsShowTheirCut_data()
+    {
+        QTest::addColumn<QString>("report"); // "labels" or "list"
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept"); // what must show, in one piece
+        QTest::addColumn<bool>("cut");     // whether "…" shows
+        const QString tail = QStringLiteral("3号楼2单元1502室");
+        const QString address =
+            QStringLiteral("广东省深圳市南山区粤海街道科技园南区高新南七道数字技术园区").repeated(3).left(60 - tail.size()) + tail;
+        const QString longName = QStringLiteral("欧阳长名字测试者").repeated(4);
+        QTest::newRow("label's address of 60 characters") << "labels" << "Text2" << "HY_DZ" << address << tail << true;
+        QTest::newRow("list's address of 60 characters") << "list" << "Text2" << "HY_DZ" << address << tail << true;
+        QTest::newRow("label's name in large type") << "labels" << "Text3" << "HY_XM" << QStringLiteral("欧阳长名字测试者")
+                                                    << QStringLiteral("欧阳长名字测试者") << false;
+        QTest::newRow("list's name of 32 characters") << "list" << "Text1" << "HY_XM" << longName
+                                                      << QStringLiteral("欧阳长名字测试者欧阳") << true;
+    }
+    void longTextsShowTheirCut()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, box);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        QFETCH(bool, cut);
+        const Band::Report &layout = report == QLatin1String("labels") ? MemberPrintouts::labels() : MemberPrintouts::memberList();
+        const Band::Control *control = nullptr;
+        for (const Band::Control &c : layout.detail.controls) {
+            if (c.name == box)
+                control = &c;
+        }
+        QVERIFY(control && control->content == field);
+        Band::Rows rows{{QStringLiteral("HY_XM"), QStringLiteral("HY_DZ"), QStringLiteral("HY_YB")},
+                        {{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("100000")}}};
+        rows.values[0][rows.fields.indexOf(field)] = text;
+        QTemporaryDir dir;
+        const QString pdf = printPdf(dir, layout, rows);
+        QVERIFY(!pdf.isEmpty());
+
+        const QString printed = textOf(pdf).remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(printed.contains(kept), qPrintable(printed));
+        QCOMPARE(printed.contains(QChar(0x2026)), cut);
+        if (!cut)
+            QVERIFY2(printed.contains(text), qPrintable(printed));
+        const double left = pt(layout.margins.left + control->left);
+        const double right = left + pt(control->width);
+        const double top = pt(layout.margins.top + layout.reportHeader.height + layout.pageHeader.height + control->top);
+        for (const Word &w : wordsOf(pdf, 1)) {
+            if (qAbs(w.box.top() - top) <= pt(control->height) && w.box.left() >= left - 1 && w.box.left() < right)
+                QVERIFY2(w.box.right() <= right + 0.5, qPrintable(QStringLiteral("%1 ends at %2, its box at %3").arg(w.text).arg(w.box.right()).arg(right)));
+        }
+    }
+
     void renderedListHasItsColumnEdges()
     {
         Band::Rows rows{{QStringLiteral("HY_XM")}, {{QStringLiteral("张三")}, {QStringLiteral("李四")}}};
@@ -342,6 +401,7 @@ private slots:
         TestEnvironment env;
         Db::Connection db = env.useLocalDatabase();
         addMembers(db);
+        TestEnvironment::loginAsAdministrator();
         QVERIFY(Openers::run(QStringLiteral("DataReport1")));
         auto *labels = WindowRegistry::find<DataReport1>();
         QVERIFY(labels && labels->isVisible());
@@ -350,6 +410,7 @@ private slots:
         QCOMPARE(labels->rows().value(0, QStringLiteral("HY_XM")), QStringLiteral("张三"));
         QCOMPARE(labels->rows().value(0, QStringLiteral("HY_YB")), QString());
 
+        TestEnvironment::loginAsAdministrator();
         QVERIFY(Openers::run(QStringLiteral("DataReport2")));
         auto *list = WindowRegistry::find<DataReport2>();
         QVERIFY(list && list->isVisible());
@@ -363,6 +424,7 @@ private slots:
         TestEnvironment env;
         Db::Connection db = env.useLocalDatabase();
         Db::run(db, {QStringLiteral("drop table company"), {}});
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("DataReport2"));
         QVERIFY(!WindowRegistry::isOpen<DataReport2>());
         QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);

@@ -108,6 +108,7 @@ private slots:
         TestEnvironment env;
         addRecharges(env.useLocalDatabase());
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         QVERIFY(Openers::run(command));
         auto *w = WindowRegistry::find<RepCZ>();
         QVERIFY(w && w->isVisible());
@@ -131,6 +132,7 @@ private slots:
         TestEnvironment env;
         addRecharges(env.useLocalDatabase());
         Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuCzrep"));
         auto *w = WindowRegistry::find<RepCZ>();
         Kit::click(w, QStringLiteral("command3"));
@@ -161,6 +163,7 @@ private slots:
                                     "values (7, ?, '2026-04-30', 5, 5, 5, 2)"),
                      {member}});
 
+        TestEnvironment::loginAsAdministrator();
         QVERIFY(Openers::run(QStringLiteral("mnuhyxf")));
         auto *w = WindowRegistry::find<RepHYSal>();
         QCOMPARE(w->windowTitle(), QStringLiteral("会员消费统计表"));
@@ -198,6 +201,7 @@ private slots:
             const qint64 m = addMember(db, {{"HY_XM", QString::fromUtf8(name)}, {"HY_NO", "A1"}});
             insert(db, QStringLiteral("sales"), {{"companyid", m}, {"Sal_date", "2026-04-30"}});
         }
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuhyxf"));
         auto *w = WindowRegistry::find<RepHYSal>();
         Kit::type(w, {{"Text3", "O'B"}});
@@ -211,6 +215,7 @@ private slots:
         TestEnvironment env;
         Db::Connection db = env.useLocalDatabase();
         Db::run(db, {QStringLiteral("drop table sales"), {}});
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuhyxf"));
         auto *w = WindowRegistry::find<RepHYSal>();
         Kit::click(w, QStringLiteral("command3"));

@@ -328,6 +328,7 @@ Drive memberDetail(const char *box)
 Drive memberTypeAdd(const char *box, const char *column)
 {
     return [=](TestEnvironment &env, Shop &shop, const QString &typed) {
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuFileOpen"));
         return typeAndSave(env, shop, WindowRegistry::find<setclient_type>(), {{"servicetype", "银卡"}},
                            QLatin1String(box), typed, QStringLiteral("command3"),
@@ -340,6 +341,7 @@ Drive memberTypeAdd(const char *box, const char *column)
 Drive memberTypeCell(int column, const char *tableColumn)
 {
     return [=](TestEnvironment &env, Shop &shop, const QString &typed) {
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuFileOpen"));
         return changeCell(env, shop, WindowRegistry::find<setclient_type>(), 0, column, typed,
                           QStringLiteral("select %1 from client_type where client_type = '金卡'").arg(QLatin1String(tableColumn)));
@@ -361,6 +363,7 @@ Drive reminders(const char *box, const char *column)
 Drive recordingSettings(const char *box, const char *column)
 {
     return [=](TestEnvironment &env, Shop &shop, const QString &typed) {
+        TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuother"));
         return typeAndSave(env, shop, WindowRegistry::find<sysOther>(), {}, QLatin1String(box), typed,
                            QStringLiteral("command1"), QStringLiteral("select %1 from DriveInfo").arg(QLatin1String(column)),

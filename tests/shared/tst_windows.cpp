@@ -1,4 +1,5 @@
 #include "shared/data/appstate.h"
+#include "shared/data/rights.h"
 #include "shared/ui/formbands.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/skinneddialog.h"
@@ -171,7 +172,7 @@ private slots:
         QFETCH(int, boxes);
         TestEnvironment env;
         Db::Connection db = env.useLocalDatabase();
-        env.loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
+        env.loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", Rights::flagKeys(), true));
         // The consumption editor opens on a stored sale.
         appState().CurrentRecordId = {RecordKind::Sale, qint32(TableRows::insert(db, QStringLiteral("sales"), {}))};
         const QWidgetList before = QApplication::topLevelWidgets();

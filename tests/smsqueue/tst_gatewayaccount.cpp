@@ -192,7 +192,56 @@ private slots:
         auto *password = setup->findChild<QLineEdit *>(QStringLiteral("Text2"));
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QVERIFY(!password->displayText().contains(storedPassword));
+        QCOMPARE(password->text(), QString()); // not even masked: it goes nowhere from the box
         QCOMPARE(gateway->connectionCount(), 0);
+    }
+
+    // The stored password goes only to the address it was stored for: a
+    // set-up pointed elsewhere sends nothing until it is typed again.
+    void storedPasswordStaysWithItsAddress_data()
+    {
+        QTest::addColumn<bool>("elsewhere"); // the address changed to another listener
+        QTest::addColumn<QString>("typed");  // into the password box
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("sentPassword"); // empty: nothing sent anywhere
+        QTest::newRow("another address, password not typed") << true << "" << "网关地址已更改，请重新输入密码" << "";
+        QTest::newRow("another address, password typed again") << true << " again1 " << "网关设置成功" << "again1";
+        QTest::newRow("its own address, password not typed") << false << "" << "网关设置成功" << storedPassword;
+    }
+    void storedPasswordStaysWithItsAddress()
+    {
+        QFETCH(bool, elsewhere);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, sentPassword);
+        useAccount();
+        MockGateway other;
+        for (MockGateway *g : {gateway.get(), &other})
+            g->answer(answers::success("validateUser", "1"));
+        MockGateway &addressed = elsewhere ? other : *gateway;
+        const QString address = QString::fromStdString(addressed.url());
+
+        SMSSet *setup = openSetup();
+        Kit::type(setup, {{"TextURL", address}, {"Text2", typed}});
+        Kit::click(setup, QStringLiteral("command1"));
+        QTRY_COMPARE(env->messages().texts(), QStringList{message});
+        waitForTheGateway();
+
+        MockGateway &untouched = elsewhere ? *gateway : other;
+        QCOMPARE(untouched.connectionCount(), 0);
+        if (sentPassword.isEmpty()) {
+            QCOMPARE(addressed.connectionCount(), 0);
+            QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+            QCOMPARE(storedAccount().serviceUrl, url());
+            QCOMPARE(storedAccount().regPass, storedPassword);
+            return;
+        }
+        QCOMPARE(addressed.connectionCount(), 1);
+        ReceivedRequest request;
+        QVERIFY(addressed.takeRequest(request));
+        QCOMPARE(sent(request, QStringLiteral("password")), sentPassword);
+        QCOMPARE(storedAccount().serviceUrl, address);
+        QCOMPARE(storedAccount().regPass, sentPassword);
     }
 
     // One row per answer of the gateway.

@@ -158,6 +158,12 @@ void TestEnvironment::loginAs(const QString &operatorName, const QString &userRi
     appState().UserRights = userRights;
 }
 
+void TestEnvironment::loginAsAdministrator()
+{
+    appState().OperatorName = QStringLiteral("system");
+    appState().UserRights = rights(QStringLiteral("1"), Rights::flagKeys(), true);
+}
+
 QString TestEnvironment::rights(const QString &uright, const QStringList &granted, bool administrator)
 {
     QString r = QStringLiteral("per=%1;Uright=%2;").arg(administrator ? QStringLiteral("1") : QStringLiteral("0"), uright);

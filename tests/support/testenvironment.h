@@ -47,6 +47,9 @@ public:
 
     // Logs in without the dialog: sets the login state directly.
     void loginAs(const QString &operatorName, const QString &userRights);
+    // The same as the shipped administrator with every right, for a test of
+    // a window only he may open.
+    static void loginAsAdministrator();
 
     MessageRecorder &messages() { return *m_messages; }
     DesktopRecorder &desktop() { return *m_desktop; }

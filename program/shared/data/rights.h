@@ -11,6 +11,11 @@
 // from an operator's row at login, and the record scope chosen by it.
 namespace Rights {
 
+// The key of the administrator's right (the system settings, the member
+// export and printouts) and of the reports right.
+inline const QString settings{QStringLiteral("per")};
+inline const QString reports{QStringLiteral("b_rept")};
+
 // The 16 right flags, in the order they are written after per and Uright.
 const QStringList &flagKeys();
 

@@ -4,6 +4,7 @@
 #include "connection.h"
 #include "dbtrouble.h"
 #include "dialect.h"
+#include "result.h"
 
 #include <QSqlRecord>
 
@@ -34,6 +35,13 @@ IndexDef foldedIndex(const char *name, std::initializer_list<const char *> colum
     IndexDef made = index(name, columns);
     made.folded = true;
     return made;
+}
+
+IndexDef uniqueNameIndex(const char *name, const char *column)
+{
+    IndexDef def = index(name, {column});
+    def.uniqueName = true;
+    return def;
 }
 
 namespace Schema {
@@ -104,6 +112,42 @@ QString createTableSql(const Db::Connection &db, const TableDef &table)
     for (const ColumnDef &c : table.columns)
         cols << columnSql(sql, c);
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(sql.declared(table.name), cols.join(QStringLiteral(", ")));
+}
+
+// A name's key as the program reads names: the blanks around removed, then
+// the fold rule (on a server through the function foldKeySql() makes).
+static QString nameKeySql(const Db::Connection &db, const IndexDef &index)
+{
+    const Dialect &sql = Dialect::of(db);
+    return QStringLiteral("trim(%1)").arg(sql.foldKey(sql.declared(index.columns.first())));
+}
+
+std::optional<QList<QStringList>> sameNames(const Db::Connection &db, const QString &table, const IndexDef &index)
+{
+    const Dialect &sql = Dialect::of(db);
+    const QString column = sql.declared(index.columns.first());
+    Db::Query q(db);
+    if (!q.exec({QStringLiteral("select %1, %2 from %3 where %4 is not null order by %1, %2")
+                     .arg(nameKeySql(db, index), sql.exact(column), sql.declared(table), column),
+                 {}}))
+        return std::nullopt;
+    QList<QStringList> groups;
+    QString lastKey;
+    QStringList group;
+    auto close = [&] {
+        if (group.size() > 1)
+            groups << group;
+        group.clear();
+    };
+    while (q.next()) {
+        const QString key = q.value(0).toString();
+        if (key != lastKey || group.isEmpty())
+            close();
+        lastKey = key;
+        group << q.value(1).toString();
+    }
+    close();
+    return groups;
 }
 
 static bool run(const Db::Connection &db, const QString &sql, QString *error)
@@ -177,10 +221,27 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
                 break;
             if (indexesMade.contains(index.name, Qt::CaseInsensitive))
                 continue;
-            if (index.folded && !foldKeyMade) {
+            if ((index.folded || index.uniqueName) && !foldKeyMade) {
                 for (const QString &made : sql.foldKeySql())
                     ok = ok && run(db, made, error);
                 foldKeyMade = true;
+                if (!ok)
+                    break;
+            }
+            if (index.uniqueName) {
+                const auto clashes = sameNames(db, table.name, index);
+                if (!clashes) {
+                    if (error)
+                        *error = Reason::readFailed();
+                    ok = false;
+                } else if (clashes->isEmpty()) {
+                    ok = run(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 ((%3))")
+                                     .arg(sql.declared(index.name), sql.declared(table.name), nameKeySql(db, index)),
+                             error);
+                }
+                // Two names that read as one stay until an operator renames
+                // one (the login names them); the index follows then.
+                continue;
             }
             QStringList cols;
             for (const QString &c : index.columns) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace Db {
 class Connection;
@@ -39,6 +40,10 @@ struct IndexDef
     // from its highest down, the rows without a value last: the order a list
     // sorted by that text reads (ListQuery::sortedBy()).
     bool folded = false;
+    // Unique over the one column's text as the program reads names (blanks
+    // around removed, then TextFold), on both engines. A table that already
+    // holds two such names goes without it until they differ.
+    bool uniqueName = false;
 };
 
 struct TableDef
@@ -64,6 +69,7 @@ struct TableDef
 ColumnDef col(const char *name, ColumnKind kind = ColumnKind::Text, const QVariant &defaultValue = {});
 IndexDef index(const char *name, std::initializer_list<const char *> columns);
 IndexDef foldedIndex(const char *name, std::initializer_list<const char *> columns);
+IndexDef uniqueNameIndex(const char *name, const char *column);
 
 namespace Schema {
 
@@ -93,6 +99,10 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
 // workstation is building tables, and keeps them waiting until the
 // transaction ends. Nothing to wait for in a file.
 bool awaitBuilders(const Db::Connection &db, QString *error = nullptr);
+
+// The texts of the column of a uniqueName index that read as one name,
+// each group of two or more in key order; nothing when it cannot be read.
+std::optional<QList<QStringList>> sameNames(const Db::Connection &db, const QString &table, const IndexDef &index);
 
 // Whether the database holds any of the tables.
 bool hasAny(const Db::Connection &db, const QList<TableDef> &tables);

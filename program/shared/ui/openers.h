@@ -23,6 +23,9 @@ struct Opener
     QString command;
     std::function<void()> open;
     When when = When::Command;
+    // The right (a key of the rights string) the command needs; the command
+    // refuses without it, whatever state its menu item is in.
+    QString right = {};
 };
 
 namespace Openers {
@@ -30,7 +33,8 @@ namespace Openers {
 // Replaces every opener.
 void install(const QList<Opener> &openers);
 
-// Runs the opener of a command; false when no subsystem declared one.
+// Runs the opener of a command; false when no subsystem declared one. A
+// command whose right the operator lacks says so and opens nothing.
 bool run(const QString &command);
 bool has(const QString &command);
 
