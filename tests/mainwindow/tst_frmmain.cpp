@@ -595,7 +595,7 @@ private slots:
 
     // Ctrl+End goes to the list's last row at once, before its count is
     // known: the last page, in the list's order; the rows between come
-    // later, and the list then ends with the same rows, the last one current.
+    // later (a page of "…" stands for them meanwhile), and the list then ends with the same rows, the last one current.
     void ctrlEndGoesToTheLastRow()
     {
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
@@ -614,10 +614,14 @@ private slots:
             return view->viewport()->rect().contains(view->visualRect(view->currentIndex()).center());
         };
         QVERIFY(lastRowShown());
-        QCOMPARE(m->rowCount(), 128);
-        QCOMPARE(grid(w)->currentIndex().row(), 127);
-        QStringList end;
+        // Between the first page and the last stands a page of "…" for the
+        // rows not read yet: the two are never shown as neighbours.
+        QCOMPARE(m->rowCount(), 192);
+        QCOMPARE(grid(w)->currentIndex().row(), 191);
         for (int row = 64; row < 128; ++row)
+            QCOMPARE(m->index(row, 1).data().toString(), QStringLiteral("…"));
+        QStringList end;
+        for (int row = 128; row < 192; ++row)
             end << m->index(row, 1).data().toString();
         QStringList expected;
         for (int number = 64; number >= 1; --number)
