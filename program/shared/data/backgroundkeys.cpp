@@ -101,6 +101,28 @@ BackgroundKeys::Outcome readInChunks(const Db::Connection &db, const ListQuery &
     return out;
 }
 
+// Keys read in any order, put in the list's (by key); the read done.
+void inListOrder(const ListQuery &query, BackgroundKeys::Outcome &out)
+{
+    if (query.descending())
+        std::sort(out.keys.begin(), out.keys.end(), std::greater<qint64>());
+    else
+        std::sort(out.keys.begin(), out.keys.end());
+    out.ok = true;
+}
+
+// Every key one statement gives, as it gives them.
+BackgroundKeys::Outcome readOnce(const Db::Connection &db, const BoundSql &sql)
+{
+    BackgroundKeys::Outcome out;
+    auto keys = RowReader::keys(db, sql, &out.error);
+    if (!keys)
+        return out;
+    out.keys = std::move(*keys);
+    out.ok = true;
+    return out;
+}
+
 // A list that is a join alone, on a file: its keys range by range of the
 // joined table's key, each range through the index of the column that holds
 // it, so that the joined rows are looked up in their own order rather than
@@ -137,11 +159,7 @@ BackgroundKeys::Outcome readByRanges(const Db::Connection &db, const ListQuery &
         out.keys.insert(out.keys.end(), keys->begin(), keys->end());
         low = high;
     }
-    if (query.descending())
-        std::sort(out.keys.begin(), out.keys.end(), std::greater<qint64>());
-    else
-        std::sort(out.keys.begin(), out.keys.end());
-    out.ok = true;
+    inListOrder(query, out);
     return out;
 }
 
@@ -152,13 +170,7 @@ BackgroundKeys::Outcome readByRanges(const Db::Connection &db, const ListQuery &
 // read whole.
 BackgroundKeys::Outcome readByValues(const Db::Connection &db, const ListQuery &query)
 {
-    BackgroundKeys::Outcome out;
-    auto keys = RowReader::keys(db, query.keysSql(), &out.error);
-    if (!keys)
-        return out;
-    out.keys = std::move(*keys);
-    out.ok = true;
-    return out;
+    return readOnce(db, query.keysSql());
 }
 
 // A list whose condition finds few rows through an index of its own, on a
@@ -166,16 +178,9 @@ BackgroundKeys::Outcome readByValues(const Db::Connection &db, const ListQuery &
 // key, then put in the list's order.
 BackgroundKeys::Outcome readFew(const Db::Connection &db, const ListQuery &query)
 {
-    BackgroundKeys::Outcome out;
-    auto keys = RowReader::keys(db, query.keysInAnyOrder(), &out.error);
-    if (!keys)
-        return out;
-    out.keys = std::move(*keys);
-    if (query.descending())
-        std::sort(out.keys.begin(), out.keys.end(), std::greater<qint64>());
-    else
-        std::sort(out.keys.begin(), out.keys.end());
-    out.ok = true;
+    BackgroundKeys::Outcome out = readOnce(db, query.keysInAnyOrder());
+    if (out.ok)
+        inListOrder(query, out);
     return out;
 }
 
