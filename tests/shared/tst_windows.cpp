@@ -1,7 +1,9 @@
 #include "shared/data/appstate.h"
+#include "shared/data/folders.h"
 #include "shared/data/rights.h"
 #include "shared/ui/formbands.h"
 #include "shared/ui/openers.h"
+#include "shared/ui/pickerbutton.h"
 #include "shared/ui/skinneddialog.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 int constructed = 0;
@@ -148,6 +151,41 @@ private slots:
         const QImage shot = dialog.grab().toImage();
         QCOMPARE(shot.pixelColor(5, 5), FormBands::background());
         QCOMPARE(shot.pixelColor(5, shot.height() - 5), FormBands::background());
+    }
+
+    // The style keeps pictures of a dialog's controls under their palette's
+    // key and an icon made to size under its picture's key: dialogs opened
+    // one after another find the same ones again instead of leaving a new
+    // set behind each time.
+    void dialogsOpenedInTurnShareTheirControlsPalette()
+    {
+        TestEnvironment env;
+        QList<qint64> keys;
+        for (int i = 0; i < 2; ++i) {
+            Probe dialog;
+            auto *date = new QDateEdit(&dialog);
+            dialog.grab();
+            QCOMPARE(dialog.palette().color(QPalette::Window), FormBands::background());
+            QCOMPARE(date->palette().color(QPalette::Window), FormBands::background());
+            keys << date->palette().cacheKey();
+        }
+        QCOMPARE(keys.at(1), keys.at(0));
+    }
+
+    void pickerButtonsShareTheirIconMadeToSize()
+    {
+        TestEnvironment env;
+        QImage picture(32, 32, QImage::Format_ARGB32);
+        picture.fill(Qt::darkBlue);
+        QVERIFY(picture.save(ProgramFiles::file(QStringLiteral("bmp/search.png")), "PNG"));
+        QList<qint64> keys;
+        for (int i = 0; i < 2; ++i) {
+            Probe dialog;
+            const QPixmap shown = pickerButton(&dialog, 16, QString())->icon().pixmap(QSize(16, 16));
+            QCOMPARE(shown.size(), QSize(16, 16));
+            keys << shown.cacheKey();
+        }
+        QCOMPARE(keys.at(1), keys.at(0));
     }
 
     // Every window with a date box: each box is wide enough for its longest

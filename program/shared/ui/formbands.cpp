@@ -3,6 +3,7 @@
 #include "shared/data/folders.h"
 #include "twips.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -38,11 +39,20 @@ QString footerPath()
     return ProgramFiles::file(QStringLiteral("bmp/bottom.bmp"));
 }
 
-void applyBackground(QWidget *dialog)
+void applyBackground(QWidget *dialog, const char *className)
 {
-    QPalette pal = dialog->palette();
-    pal.setColor(QPalette::Window, background());
-    dialog->setPalette(pal);
+    // One palette for every dialog of the class, kept by the application,
+    // rather than one set on each dialog: the style keeps the pictures of a
+    // dialog's controls (date boxes, lists' headers) under its palette's key,
+    // and a palette of each dialog's own left a new set of them behind at
+    // every dialog opened. Without a resolve mask the dialogs and their
+    // controls take it as it is, not each a copy of its own.
+    if (QApplication::palette(className).color(QPalette::Window) != background()) {
+        QPalette pal = QApplication::palette();
+        pal.setColor(QPalette::Window, background());
+        pal.setResolveMask(0);
+        QApplication::setPalette(pal, className);
+    }
     dialog->setAutoFillBackground(true);
 }
 

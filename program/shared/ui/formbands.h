@@ -32,8 +32,9 @@ Bands layout(const QSize &inner, const QSize &headerPicture, const QSize &footer
 QString headerPath();
 QString footerPath();
 
-// Sets the dialog's background colour (once, at construction).
-void applyBackground(QWidget *dialog);
+// Sets the background colour of the dialog, and of every dialog of
+// `className` (the dialogs' shared base class); once, at construction.
+void applyBackground(QWidget *dialog, const char *className);
 // Loads the pictures into the dialog's two hidden holders, which take their
 // sizes, and paints background and bands; call from the paint event.
 void paint(QWidget *dialog, QPainter &painter, QLabel *headerHolder, QLabel *footerHolder);

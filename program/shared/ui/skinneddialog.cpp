@@ -26,7 +26,7 @@ SkinnedDialog::SkinnedDialog(const QString &caption, int widthTwips, int heightT
     setFixedSize(Twips::innerSize(widthTwips, heightTwips));
     // A dialog, not a task of its own.
     setAttribute(Qt::WA_X11NetWmWindowTypeDialog);
-    FormBands::applyBackground(this);
+    FormBands::applyBackground(this, staticMetaObject.className());
 }
 
 void SkinnedDialog::paintEvent(QPaintEvent *)
