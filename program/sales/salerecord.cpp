@@ -48,14 +48,34 @@ RowValues lineRow(const SaleEntry &entry, const SaleLine &line, std::optional<do
 }
 
 // The member's values for the end of the receipt, read after the booking.
-std::optional<Receipt::Member> receiptMember(Db::Connection db, qint64 memberId)
+BoundSql receiptMemberSql(qint64 memberId)
 {
-    Db::Query q(db);
-    if (!q.exec({QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF from company where HY_ID = ?"), {memberId}})
-        || !q.next())
+    return {QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF from company where HY_ID = ?"), {memberId}};
+}
+
+std::optional<Receipt::Member> receiptMember(const Db::FirstRow &row)
+{
+    if (!row.values || row.values->size() < 5)
         return std::nullopt;
-    return Receipt::Member{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), storedText(q.value(3)),
-                           storedText(q.value(4))};
+    const QVariantList &m = *row.values;
+    return Receipt::Member{m.at(0).toString(), m.at(1).toString(), m.at(2).toString(), storedText(m.at(3)),
+                           storedText(m.at(4))};
+}
+
+BoundSql memberCountSql(qint64 memberId)
+{
+    return {QStringLiteral("select count(*) from company where HY_ID = ?"), {memberId}};
+}
+
+BoundSql keyCountSql(const QString &key)
+{
+    return {QStringLiteral("select count(*) from sales where indexflag = ?"), {key}};
+}
+
+// The count a check among the save's statements read; -1 without one.
+qint64 countOf(const Db::FirstRow &row)
+{
+    return row.values && !row.values->isEmpty() ? row.values->constFirst().toLongLong() : -1;
 }
 
 SaleSaved failed(const Result &why)
@@ -111,14 +131,14 @@ Result writeLine(Db::Connection db, const SaleEntry &entry, const SaleLines::Sto
 QString newKey(Db::Connection db)
 {
     return TimeStampKey([&db](const QString &candidate) {
-        const auto used = Db::scalar(db, {QStringLiteral("select count(*) from sales where indexflag = ?"), {candidate}});
+        const auto used = Db::scalar(db, keyCountSql(candidate));
         return used && used->toLongLong() > 0;
     });
 }
 
 std::optional<bool> memberExists(Db::Connection db, qint64 memberId)
 {
-    const auto members = Db::scalar(db, {QStringLiteral("select count(*) from company where HY_ID = ?"), {memberId}});
+    const auto members = Db::scalar(db, memberCountSql(memberId));
     if (!members)
         return std::nullopt;
     return members->toLongLong() > 0;
@@ -261,7 +281,15 @@ SaleSaved refusedWith(const QString &why)
     return out;
 }
 
-SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
+// A statement of the save's exchange after its turn, and where its rows go.
+struct Step
+{
+    BoundSql sql;
+    Db::FirstRow *row = nullptr;
+};
+
+SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now,
+                   Db::Lock lock)
 {
     SaleSaved refused;
     refused.outcome = SaleSaved::Outcome::NoMember;
@@ -273,17 +301,15 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     if (!db.isValid())
         return failed(Result::failed(Reason::noDatabase()));
 
-    Db::Transaction transaction(db, Db::Lock::Immediate);
+    // On a server the shop-wide turn comes with the writes, in the one
+    // exchange below: the reads before it hold no other counter, and what
+    // they guessed (the number, the key) is checked after it. When a guess
+    // no longer holds, the save starts again with the turn taken first.
+    Db::Transaction transaction(db, lock);
     if (!transaction.isActive())
         return failed(transaction.failure());
     const Dialect &dialect = Dialect::of(db);
-
-    // The member must exist: a sale of nobody books nothing.
-    const auto exists = memberExists(db, *memberId);
-    if (!exists)
-        return failed(Db::readFailed(db));
-    if (!*exists)
-        return refused;
+    const bool turnFirst = lock != Db::Lock::Late;
 
     SaleSaved saved;
     saved.memberId = *memberId;
@@ -294,32 +320,32 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     // counter row that is missing.
     saved.number = entry.number.trimmed();
     bool counted = false;
+    std::optional<BoundSql> claim;
     if (!entry.proposedNumber.isEmpty() && saved.number == entry.proposedNumber) {
-        const SalesNumber::Taken taken = SalesNumber::take(db, now.date());
-        if (!taken.result)
-            return failed(taken.result);
-        counted = taken.number.has_value();
-        saved.number = taken.number.value_or(saved.number);
+        if (turnFirst) {
+            const SalesNumber::Taken taken = SalesNumber::take(db, now.date());
+            if (!taken.result)
+                return failed(taken.result);
+            counted = taken.number.has_value();
+            saved.number = taken.number.value_or(saved.number);
+        } else {
+            const SalesNumber::Guess guess = SalesNumber::guess(db, now.date());
+            if (!guess.result)
+                return failed(guess.result);
+            counted = guess.number.has_value();
+            saved.number = guess.number.value_or(saved.number);
+            if (counted)
+                claim = guess.claim;
+        }
     }
-    if (!counted) {
-        const auto stored = SalesNumber::isStored(db, saved.number);
-        if (!stored)
-            return failed(Db::readFailed(db));
-        if (*stored)
-            return refusedWith(SalesNumber::storedMessage());
-    }
+    const QString key = turnFirst ? newKey(db) : TimeStampKey();
+    readShop(db, saved.receipt, saved.printFontSize);
+    const MemberBooking booking = memberBooking(entry, PointsRules::read(db));
 
-    const QString key = newKey(db);
     RowValues head = headerRow(entry, *memberId);
     head.setValue(QStringLiteral("Sal_NO"), saved.number);
     head.setValue(QStringLiteral("indexflag"), key);
     head.setValue(QStringLiteral("sal_CZZ"), operatorName);
-    const Result inserted = Db::insert(db, head.insertSql());
-    if (!inserted)
-        return failed(inserted);
-    saved.saleId = inserted.newId;
-
-    const MemberBooking booking = memberBooking(entry, PointsRules::read(db));
     const qint64 amount = booking.amount.value_or(0);
     const QString cardKind = dialect.exact(QStringLiteral("HY_KLX"));
     const StoredSums::Move member{
@@ -337,43 +363,83 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
         },
         {QStringLiteral("HY_ID = ?"), {*memberId}}};
 
-    // Every line with the stock it takes, and the member's sums, go to the
-    // server together; then each outcome is looked at in turn.
+    // The turn, the checks, every line with the stock it takes, the member's
+    // sums and the member's values for the receipt go to the server together;
+    // then each outcome is looked at in turn.
+    Db::FirstRow members, numbers, keys, newSale, receiptRow;
+    QList<Step> steps;
+    if (const QString turn = dialect.turnSql(); !turn.isEmpty())
+        steps << Step{{turn, {}}};
+    // The member must exist: a sale of nobody books nothing.
+    steps << Step{memberCountSql(*memberId), &members};
+    const qsizetype claimAt = steps.size();
+    if (claim)
+        steps << Step{*claim};
+    steps << Step{SalesNumber::storedSql(dialect, saved.number), &numbers};
+    steps << Step{keyCountSql(key), &keys};
+    const qsizetype headAt = steps.size();
+    steps << Step{Db::insertTellingKey(db, head.insertSql()), &newSale};
     const QList<SaleLines::Stored> lines = SaleLines::stored(entry.lines);
     QList<StoredSums::Move> moves;
-    QList<BoundSql> batch;
+    const qsizetype movesAt = steps.size();
     for (const SaleLines::Stored &line : lines) {
-        batch << lineRow(entry, entry.lines.at(line.index), line.quantity, *memberId, key).insertSql();
+        steps << Step{lineRow(entry, entry.lines.at(line.index), line.quantity, *memberId, key).insertSql()};
         moves << ProductCatalogue::stockMove(db, entry.lines.at(line.index).product, -line.quantity.value_or(0));
-        batch << StoredSums::statements(moves.constLast()).update;
+        steps << Step{StoredSums::statements(moves.constLast()).update};
     }
     moves << member;
-    batch << StoredSums::statements(member).update;
-    const QList<Db::Outcome> outcomes = Db::executeTogether(db, batch);
-    for (qsizetype i = 0; i < batch.size(); ++i) {
-        // Those after a failure were not run.
-        if (i >= outcomes.size())
-            return failed(Db::writeFailure(db, db.lastError()));
-        const Db::Outcome &outcome = outcomes.at(i);
-        if (!outcome.ok())
-            return failed(Db::writeFailure(db, outcome.error));
-        if (i % 2 == 0 && i < batch.size() - 1) {
-            const SaleLine &line = entry.lines.at(lines.at(i / 2).index);
+    steps << Step{StoredSums::statements(member).update};
+    steps << Step{receiptMemberSql(*memberId), &receiptRow};
+
+    QList<BoundSql> batch;
+    QList<Db::RowSink *> sinks;
+    for (const Step &step : std::as_const(steps)) {
+        batch << step.sql;
+        sinks << step.row;
+    }
+    const QList<Db::Outcome> outcomes = Db::executeTogether(db, batch, sinks);
+    if (outcomes.size() < batch.size() || !outcomes.constLast().ok()) {
+        // Those after a failure were not run; a read that failed is told as one.
+        const qsizetype at = outcomes.size() - 1;
+        const QSqlError error = at >= 0 ? outcomes.at(at).error : db.lastError();
+        if (at >= 0 && at < batch.size() && steps.at(at).row && at != headAt)
+            return failed(Db::readFailed(db));
+        return failed(Db::writeFailure(db, error));
+    }
+
+    if (countOf(members) <= 0)
+        return refused;
+    const bool claimed = !claim || outcomes.at(claimAt).changes == 1;
+    const bool numberFree = countOf(numbers) == 0;
+    if (!numberFree && !counted)
+        return refusedWith(SalesNumber::storedMessage());
+    if (!claimed || !numberFree || countOf(keys) != 0) {
+        // Another counter took the number, or the key, before this turn.
+        if (turnFirst)
+            return refusedWith(SalesNumber::storedMessage());
+        transaction.rollback();
+        return saveOnce(db, entry, operatorName, now, Db::Lock::Immediate);
+    }
+    saved.saleId = Db::insertedKey(outcomes.at(headAt), newSale);
+
+    for (qsizetype m = 0; m < moves.size(); ++m) {
+        const bool isMember = m == moves.size() - 1;
+        const qsizetype at = isMember ? movesAt + 2 * m : movesAt + 2 * m + 1;
+        if (!isMember) {
+            const SaleLine &line = entry.lines.at(lines.at(m).index);
             saved.receipt.lines.append({line.product, line.num, line.price, line.points});
-            continue;
         }
-        StoredSums::Moved moved = StoredSums::moved(db, moves.at(i / 2), outcome);
-        if (i < batch.size() - 1)
-            moved = ProductCatalogue::stockMoved(entry.lines.at(lines.at(i / 2).index).product, moved);
+        StoredSums::Moved moved = StoredSums::moved(db, moves.at(m), outcomes.at(at));
+        if (!isMember)
+            moved = ProductCatalogue::stockMoved(entry.lines.at(lines.at(m).index).product, moved);
         if (!moved.refusal.isEmpty())
             return refusedWith(moved.refusal);
         if (!moved.result)
             return failed(moved.result);
     }
 
-    readShop(db, saved.receipt, saved.printFontSize);
-    saved.receipt.member = receiptMember(db, *memberId);
-    // The member was found above: a read that fails now fails the save.
+    // The member was found above: a read that found nothing fails the save.
+    saved.receipt.member = receiptMember(receiptRow);
     if (!saved.receipt.member)
         return failed(Db::readFailed(db));
 
@@ -395,7 +461,7 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
 
 SaleSaved save(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
 {
-    return Db::retried(db, [&] { return saveOnce(db, entry, operatorName, now); });
+    return Db::retried(db, [&] { return saveOnce(db, entry, operatorName, now, Db::Lock::Late); });
 }
 
 } // namespace SaleRecord

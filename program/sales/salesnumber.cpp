@@ -22,14 +22,17 @@ QString storedMessage()
     return QStringLiteral("消费单号已存在，请换一个");
 }
 
-std::optional<bool> isStored(Db::Connection db, const QString &number, qint64 exceptSaleId)
+BoundSql storedSql(const Dialect &dialect, const QString &number, qint64 exceptSaleId)
 {
     // Read by the rule names are read by: "ＸＦ２６０５３１－０００１", what an input
     // method in full-width mode types, is XF260531-0001.
-    const BoundSql same = TextMatch::equal(Dialect::of(db), QStringLiteral("Sal_NO"), number, true);
-    const auto used = Db::scalar(db, BoundSql{QStringLiteral("select count(*) from sales where Sal_ID <> ? and "),
-                                              {exceptSaleId}}
-                                         + same);
+    return BoundSql{QStringLiteral("select count(*) from sales where Sal_ID <> ? and "), {exceptSaleId}}
+           + TextMatch::equal(dialect, QStringLiteral("Sal_NO"), number, true);
+}
+
+std::optional<bool> isStored(Db::Connection db, const QString &number, qint64 exceptSaleId)
+{
+    const auto used = Db::scalar(db, storedSql(Dialect::of(db), number, exceptSaleId));
     if (!used)
         return std::nullopt;
     return used->toLongLong() > 0;
@@ -37,12 +40,13 @@ std::optional<bool> isStored(Db::Connection db, const QString &number, qint64 ex
 
 namespace {
 
-// The counter's prefix, day and serial, the first row's.
+// The counter's prefix, day and serial, the first row's; its day as stored.
 struct Counter
 {
     QString prefix;
     std::optional<QDate> day;
     qint64 serial = 0;
+    QString storedDay;
 };
 
 // Nothing when there is no counter row, or when it cannot be read: `error`
@@ -56,7 +60,8 @@ std::optional<Counter> read(Db::Connection db, std::optional<Result> &error)
     }
     if (!q.next())
         return std::nullopt;
-    return Counter{q.value(2).toString(), Convert::toDate(q.value(0).toString()), q.value(1).toLongLong()};
+    return Counter{q.value(2).toString(), Convert::toDate(q.value(0).toString()), q.value(1).toLongLong(),
+                   q.value(0).toString()};
 }
 
 // The first serial after the counter's whose number no consumption holds.
@@ -122,6 +127,27 @@ Taken take(Db::Connection db, const QDate &today)
     if (!moved)
         return {moved, std::nullopt};
     return {Result::done(), format(counter->prefix, day, *serial)};
+}
+
+Guess guess(Db::Connection db, const QDate &today)
+{
+    std::optional<Result> error;
+    const auto counter = read(db, error);
+    if (error)
+        return {*error, std::nullopt, {}};
+    if (!counter)
+        return {Result::done(), std::nullopt, {}};
+    const QDate day = counter->day.value_or(today);
+    const qint64 serial = counter->serial + 1;
+    const Dialect &dialect = Dialect::of(db);
+    // Exactly as read: another counter's save, a new day or another prefix
+    // since then leaves it alone.
+    const BoundSql claim{QStringLiteral("update JSQ set LSH = ? where id = (select min(id) from JSQ) and coalesce(LSH, 0) = ? "
+                                        "and %1 = ? and %2 = ?")
+                             .arg(dialect.exact(QStringLiteral("coalesce(Today, '')")),
+                                  dialect.exact(QStringLiteral("coalesce(NoTitle, '')"))),
+                         {serial, counter->serial, counter->storedDay, counter->prefix}};
+    return {Result::done(), format(counter->prefix, day, serial), claim};
 }
 
 } // namespace SalesNumber

@@ -37,6 +37,25 @@ struct Taken
 };
 Taken take(Db::Connection db, const QDate &today);
 
+// The number a save guesses before it takes its turn (Db::Lock::Late): the
+// serial after the counter's, for the day the counter counts (a counter
+// without a day counts `today`); and `claim`, the update that moves the
+// counter on to it, which changes one row only while the counter still
+// stands as it was read. Sent after the turn, with storedSql() finding no
+// consumption that holds the number, the guess holds; otherwise take() under
+// the turn gives the number. No guess without a counter row.
+struct Guess
+{
+    Result result;
+    std::optional<QString> number;
+    BoundSql claim;
+};
+Guess guess(Db::Connection db, const QDate &today);
+
+// The count of consumptions other than `exceptSaleId` that hold the number,
+// which isStored() reads.
+BoundSql storedSql(const Dialect &dialect, const QString &number, qint64 exceptSaleId = 0);
+
 // Whether a consumption other than `exceptSaleId` holds the number, compared
 // by the rule names are compared by (TextFold: letter case, full-width forms
 // as plain ones) on both engines; nothing when it cannot be read.

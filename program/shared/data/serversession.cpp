@@ -560,7 +560,7 @@ std::optional<QByteArray> ServerSession::prepared(const QString &sql, int parame
     return name;
 }
 
-QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements)
+QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements, const QList<RowSink *> &sinks)
 {
     // One at a time when there is nothing to gain, or something to say first.
     std::vector<Parameters> parameters;
@@ -568,7 +568,7 @@ QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements)
     for (const BoundSql &sql : statements) {
         parameters.emplace_back(sql.values);
         if (parameters.back().refusal().isValid())
-            return Session::runTogether(statements);
+            return Session::runTogether(statements, sinks);
     }
     // Inside a transaction, or beginning one: outside, the pipeline would
     // make them one transaction of their own.
@@ -576,7 +576,7 @@ QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements)
                                || statements.value(0).sql.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0;
     if (statements.size() < 2 || m_lost || m_inFlight || !inTransaction || PQpipelineStatus(m_connection) != PQ_PIPELINE_OFF
         || !PQenterPipelineMode(m_connection))
-        return Session::runTogether(statements);
+        return Session::runTogether(statements, sinks);
     const QScopedValueRollback<bool> inFlight(m_inFlight, true);
     // Sent together, each prepared one by its name; then one wait for every
     // answer. The server runs them in order; after one fails it runs none.
@@ -608,7 +608,7 @@ QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements)
         }
         if (refusedForItsPreparedState(result))
             m_prepared.remove(statements.at(i).sql);
-        out << outcomeOf(result, nullptr);
+        out << outcomeOf(result, sinks.value(i));
         // Each statement's results end with none.
         stopped = !out.back().ok() || !waited();
         while (!stopped && (result = PQgetResult(m_connection)) != nullptr)

@@ -66,7 +66,7 @@ public:
     QString name() const override { return m_name; }
     Outcome run(const BoundSql &sql, RowSink *sink = nullptr) override;
     // Inside a transaction, in libpq's pipeline: one round trip for all.
-    QList<Outcome> runTogether(const QList<BoundSql> &statements) override;
+    QList<Outcome> runTogether(const QList<BoundSql> &statements, const QList<RowSink *> &sinks = {}) override;
     quint64 roundTrips() const override { return m_roundTrips; }
     bool isLost() const override { return m_lost; }
     bool stillThere() override;
