@@ -281,15 +281,42 @@ SaleSaved refusedWith(const QString &why)
     return out;
 }
 
-// A statement of the save's exchange after its turn, and where its rows go.
+// A statement sent with others, where its rows go, and whether a failure of
+// it is a failed read.
 struct Step
 {
     BoundSql sql;
     Db::FirstRow *row = nullptr;
+    bool reads = false;
 };
 
+// Sends `steps` together (one exchange with a server): nothing when every
+// one ran, else why the first that failed did.
+std::optional<Result> exchange(Db::Connection db, const QList<Step> &steps, QList<Db::Outcome> &outcomes)
+{
+    QList<BoundSql> batch;
+    QList<Db::RowSink *> sinks;
+    for (const Step &step : steps) {
+        batch << step.sql;
+        sinks << step.row;
+    }
+    outcomes = Db::executeTogether(db, batch, sinks);
+    if (outcomes.size() == batch.size() && outcomes.constLast().ok())
+        return std::nullopt;
+    // Those after a failure were not run.
+    const qsizetype at = outcomes.size() - 1;
+    if (at >= 0 && steps.at(at).reads)
+        return Db::readFailed(db);
+    return Db::writeFailure(db, at >= 0 ? outcomes.at(at).error : db.lastError());
+}
+
+// How the save finds its number and key: at once, as they most often are
+// (the counter's next number, a key drawn), checked among its writes; or,
+// when such a one was held, looked for until a free one is found.
+enum class Finding { Checked, Sought };
+
 SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now,
-                   Db::Lock lock)
+                   Finding finding)
 {
     SaleSaved refused;
     refused.outcome = SaleSaved::Outcome::NoMember;
@@ -301,46 +328,57 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     if (!db.isValid())
         return failed(Result::failed(Reason::noDatabase()));
 
-    // On a server the shop-wide turn comes with the writes, in the one
-    // exchange below: the reads before it hold no other counter, and what
-    // they guessed (the number, the key) is checked after it. When a guess
-    // no longer holds, the save starts again with the turn taken first.
-    Db::Transaction transaction(db, lock);
+    // On a server the shop-wide turn is taken only once what the save merely
+    // reads is in, and held for two exchanges and its COMMIT: the counter and
+    // the member, then every write with the checks of what was assumed.
+    Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return failed(transaction.failure());
     const Dialect &dialect = Dialect::of(db);
-    const bool turnFirst = lock != Db::Lock::Late;
+    const bool sought = finding == Finding::Sought;
 
     SaleSaved saved;
     saved.memberId = *memberId;
+    const QString key = sought ? newKey(db) : TimeStampKey();
+    readShop(db, saved.receipt, saved.printFontSize);
+    const MemberBooking booking = memberBooking(entry, PointsRules::read(db));
+
     // The number shown at opening was only proposed: the counter gives it
     // now, so that counters saving together never share one. Any other
     // number, taken without the blanks around it, is one the operator typed,
     // which no other consumption may hold; so may not the proposal of a
     // counter row that is missing.
     saved.number = entry.number.trimmed();
+    const bool proposed = !entry.proposedNumber.isEmpty() && saved.number == entry.proposedNumber;
+    Db::FirstRow members, counter;
+    QList<Step> turn;
+    if (const QString turnSql = dialect.turnSql(); !turnSql.isEmpty())
+        turn << Step{{turnSql, {}}};
+    // The member must exist: a sale of nobody books nothing.
+    turn << Step{memberCountSql(*memberId), &members, true};
+    if (proposed && !sought)
+        turn << Step{SalesNumber::counterSql(), &counter, true};
+    QList<Db::Outcome> outcomes;
+    if (const auto why = exchange(db, turn, outcomes))
+        return failed(*why);
+    if (countOf(members) <= 0)
+        return refused;
+
     bool counted = false;
     std::optional<BoundSql> claim;
-    if (!entry.proposedNumber.isEmpty() && saved.number == entry.proposedNumber) {
-        if (turnFirst) {
-            const SalesNumber::Taken taken = SalesNumber::take(db, now.date());
-            if (!taken.result)
-                return failed(taken.result);
-            counted = taken.number.has_value();
-            saved.number = taken.number.value_or(saved.number);
-        } else {
-            const SalesNumber::Guess guess = SalesNumber::guess(db, now.date());
-            if (!guess.result)
-                return failed(guess.result);
-            counted = guess.number.has_value();
-            saved.number = guess.number.value_or(saved.number);
-            if (counted)
-                claim = guess.claim;
-        }
+    if (proposed && sought) {
+        const SalesNumber::Taken taken = SalesNumber::take(db, now.date());
+        if (!taken.result)
+            return failed(taken.result);
+        counted = taken.number.has_value();
+        saved.number = taken.number.value_or(saved.number);
+    } else if (proposed) {
+        const SalesNumber::Next next = SalesNumber::next(counter.values, now.date());
+        counted = next.number.has_value();
+        saved.number = next.number.value_or(saved.number);
+        if (counted)
+            claim = next.claim;
     }
-    const QString key = turnFirst ? newKey(db) : TimeStampKey();
-    readShop(db, saved.receipt, saved.printFontSize);
-    const MemberBooking booking = memberBooking(entry, PointsRules::read(db));
 
     RowValues head = headerRow(entry, *memberId);
     head.setValue(QStringLiteral("Sal_NO"), saved.number);
@@ -363,62 +401,40 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
         },
         {QStringLiteral("HY_ID = ?"), {*memberId}}};
 
-    // The turn, the checks, every line with the stock it takes, the member's
-    // sums and the member's values for the receipt go to the server together;
-    // then each outcome is looked at in turn.
-    Db::FirstRow members, numbers, keys, newSale, receiptRow;
-    QList<Step> steps;
-    if (const QString turn = dialect.turnSql(); !turn.isEmpty())
-        steps << Step{{turn, {}}};
-    // The member must exist: a sale of nobody books nothing.
-    steps << Step{memberCountSql(*memberId), &members};
-    const qsizetype claimAt = steps.size();
+    // The checks, the counter, every line with the stock it takes, the
+    // member's sums and the member's values for the receipt go to the server
+    // together; then each outcome is looked at in turn.
+    Db::FirstRow numbers, keys, newSale, receiptRow;
+    QList<Step> writes;
+    writes << Step{SalesNumber::storedSql(dialect, saved.number), &numbers, true};
+    writes << Step{keyCountSql(key), &keys, true};
     if (claim)
-        steps << Step{*claim};
-    steps << Step{SalesNumber::storedSql(dialect, saved.number), &numbers};
-    steps << Step{keyCountSql(key), &keys};
-    const qsizetype headAt = steps.size();
-    steps << Step{Db::insertTellingKey(db, head.insertSql()), &newSale};
+        writes << Step{*claim};
+    const qsizetype headAt = writes.size();
+    writes << Step{Db::insertTellingKey(db, head.insertSql()), &newSale};
     const QList<SaleLines::Stored> lines = SaleLines::stored(entry.lines);
     QList<StoredSums::Move> moves;
-    const qsizetype movesAt = steps.size();
+    const qsizetype movesAt = writes.size();
     for (const SaleLines::Stored &line : lines) {
-        steps << Step{lineRow(entry, entry.lines.at(line.index), line.quantity, *memberId, key).insertSql()};
+        writes << Step{lineRow(entry, entry.lines.at(line.index), line.quantity, *memberId, key).insertSql()};
         moves << ProductCatalogue::stockMove(db, entry.lines.at(line.index).product, -line.quantity.value_or(0));
-        steps << Step{StoredSums::statements(moves.constLast()).update};
+        writes << Step{StoredSums::statements(moves.constLast()).update};
     }
     moves << member;
-    steps << Step{StoredSums::statements(member).update};
-    steps << Step{receiptMemberSql(*memberId), &receiptRow};
+    writes << Step{StoredSums::statements(member).update};
+    writes << Step{receiptMemberSql(*memberId), &receiptRow, true};
+    if (const auto why = exchange(db, writes, outcomes))
+        return failed(*why);
 
-    QList<BoundSql> batch;
-    QList<Db::RowSink *> sinks;
-    for (const Step &step : std::as_const(steps)) {
-        batch << step.sql;
-        sinks << step.row;
-    }
-    const QList<Db::Outcome> outcomes = Db::executeTogether(db, batch, sinks);
-    if (outcomes.size() < batch.size() || !outcomes.constLast().ok()) {
-        // Those after a failure were not run; a read that failed is told as one.
-        const qsizetype at = outcomes.size() - 1;
-        const QSqlError error = at >= 0 ? outcomes.at(at).error : db.lastError();
-        if (at >= 0 && at < batch.size() && steps.at(at).row && at != headAt)
-            return failed(Db::readFailed(db));
-        return failed(Db::writeFailure(db, error));
-    }
-
-    if (countOf(members) <= 0)
-        return refused;
-    const bool claimed = !claim || outcomes.at(claimAt).changes == 1;
-    const bool numberFree = countOf(numbers) == 0;
-    if (!numberFree && !counted)
+    const bool numberHeld = countOf(numbers) != 0;
+    if (numberHeld && !counted)
         return refusedWith(SalesNumber::storedMessage());
-    if (!claimed || !numberFree || countOf(keys) != 0) {
-        // Another counter took the number, or the key, before this turn.
-        if (turnFirst)
+    if (numberHeld || countOf(keys) != 0) {
+        // Held already: a number typed ahead of the counter, a key drawn twice.
+        if (sought)
             return refusedWith(SalesNumber::storedMessage());
         transaction.rollback();
-        return saveOnce(db, entry, operatorName, now, Db::Lock::Immediate);
+        return saveOnce(db, entry, operatorName, now, Finding::Sought);
     }
     saved.saleId = Db::insertedKey(outcomes.at(headAt), newSale);
 
@@ -461,7 +477,7 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
 
 SaleSaved save(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
 {
-    return Db::retried(db, [&] { return saveOnce(db, entry, operatorName, now, Db::Lock::Late); });
+    return Db::retried(db, [&] { return saveOnce(db, entry, operatorName, now, Finding::Checked); });
 }
 
 } // namespace SaleRecord

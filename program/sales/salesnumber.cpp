@@ -40,28 +40,37 @@ std::optional<bool> isStored(Db::Connection db, const QString &number, qint64 ex
 
 namespace {
 
-// The counter's prefix, day and serial, the first row's; its day as stored.
+// The counter's prefix, day and serial, the first row's.
 struct Counter
 {
     QString prefix;
     std::optional<QDate> day;
     qint64 serial = 0;
-    QString storedDay;
 };
+
+Counter counterOf(const QVariantList &row)
+{
+    return Counter{row.value(2).toString(), Convert::toDate(row.value(0).toString()), row.value(1).toLongLong()};
+}
+
+// The update that moves the counter on to `serial`.
+BoundSql moveTo(qint64 serial)
+{
+    return {QStringLiteral("update JSQ set LSH = ? where id = (select min(id) from JSQ)"), {serial}};
+}
 
 // Nothing when there is no counter row, or when it cannot be read: `error`
 // then says why.
 std::optional<Counter> read(Db::Connection db, std::optional<Result> &error)
 {
-    Db::Query q(db);
-    if (!q.exec({QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}})) {
+    Db::FirstRow row;
+    if (!Db::execute(db, counterSql(), &row).ok()) {
         error = Db::readFailed(db);
         return std::nullopt;
     }
-    if (!q.next())
+    if (!row.values)
         return std::nullopt;
-    return Counter{q.value(2).toString(), Convert::toDate(q.value(0).toString()), q.value(1).toLongLong(),
-                   q.value(0).toString()};
+    return counterOf(*row.values);
 }
 
 // The first serial after the counter's whose number no consumption holds.
@@ -123,31 +132,24 @@ Taken take(Db::Connection db, const QDate &today)
     const auto serial = nextFree(db, *counter, day);
     if (!serial)
         return {Db::readFailed(db), std::nullopt};
-    const Result moved = Db::run(db, {QStringLiteral("update JSQ set LSH = ? where id = (select min(id) from JSQ)"), {*serial}});
+    const Result moved = Db::run(db, moveTo(*serial));
     if (!moved)
         return {moved, std::nullopt};
     return {Result::done(), format(counter->prefix, day, *serial)};
 }
 
-Guess guess(Db::Connection db, const QDate &today)
+BoundSql counterSql()
 {
-    std::optional<Result> error;
-    const auto counter = read(db, error);
-    if (error)
-        return {*error, std::nullopt, {}};
-    if (!counter)
-        return {Result::done(), std::nullopt, {}};
-    const QDate day = counter->day.value_or(today);
-    const qint64 serial = counter->serial + 1;
-    const Dialect &dialect = Dialect::of(db);
-    // Exactly as read: another counter's save, a new day or another prefix
-    // since then leaves it alone.
-    const BoundSql claim{QStringLiteral("update JSQ set LSH = ? where id = (select min(id) from JSQ) and coalesce(LSH, 0) = ? "
-                                        "and %1 = ? and %2 = ?")
-                             .arg(dialect.exact(QStringLiteral("coalesce(Today, '')")),
-                                  dialect.exact(QStringLiteral("coalesce(NoTitle, '')"))),
-                         {serial, counter->serial, counter->storedDay, counter->prefix}};
-    return {Result::done(), format(counter->prefix, day, serial), claim};
+    return {QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}};
+}
+
+Next next(const std::optional<QVariantList> &counterRow, const QDate &today)
+{
+    if (!counterRow)
+        return {};
+    const Counter counter = counterOf(*counterRow);
+    const qint64 serial = counter.serial + 1;
+    return {format(counter.prefix, counter.day.value_or(today), serial), moveTo(serial)};
 }
 
 } // namespace SalesNumber

@@ -37,20 +37,19 @@ struct Taken
 };
 Taken take(Db::Connection db, const QDate &today);
 
-// The number a save guesses before it takes its turn (Db::Lock::Late): the
-// serial after the counter's, for the day the counter counts (a counter
-// without a day counts `today`); and `claim`, the update that moves the
-// counter on to it, which changes one row only while the counter still
-// stands as it was read. Sent after the turn, with storedSql() finding no
-// consumption that holds the number, the guess holds; otherwise take() under
-// the turn gives the number. No guess without a counter row.
-struct Guess
+// The counter as a save reads it among its statements after its turn: the
+// statement, then the number its first row gives (the serial after the
+// counter's, for the day the counter counts; `today` when it counts none) and
+// `claim`, the update that moves the counter on to it. The save checks that
+// no consumption holds the number (storedSql()); when one does, take() gives
+// the first free one. No number without a counter row.
+BoundSql counterSql();
+struct Next
 {
-    Result result;
     std::optional<QString> number;
     BoundSql claim;
 };
-Guess guess(Db::Connection db, const QDate &today);
+Next next(const std::optional<QVariantList> &counterRow, const QDate &today);
 
 // The count of consumptions other than `exceptSaleId` that hold the number,
 // which isStored() reads.

@@ -291,60 +291,6 @@ private slots:
         QCOMPARE(value(db, QStringLiteral("select count(distinct Sal_NO) from sales")).toInt(), savedMeanwhile + 1);
     }
 
-    // The number a save guesses before its turn holds only while nothing
-    // moved the counter since, and no consumption holds it; else the save
-    // takes its number under the turn, as a save always did.
-    void guessedNumber_data()
-    {
-        QTest::addColumn<QString>("meanwhile"); // run between the guess and its claim
-        QTest::addColumn<int>("claimed");      // rows the claim changed
-        QTest::addColumn<int>("holders");      // consumptions that hold the guess
-        QTest::addColumn<QString>("saved");     // what a save given the proposal stores
-        QTest::addColumn<int>("counter");
-        QTest::newRow("nothing") << "" << 1 << 0 << "XF260531-0005" << 5;
-        QTest::newRow("another counter's save") << "update JSQ set LSH = 5" << 0 << 0 << "XF260531-0006" << 6;
-        QTest::newRow("a new day") << "update JSQ set Today = '2026-06-01'" << 0 << 0 << "XF260601-0005" << 5;
-        QTest::newRow("another prefix") << "update JSQ set NoTitle = 'VIP'" << 0 << 0 << "VIP260531-0005" << 5;
-        QTest::newRow("the prefix in small letters") << "update JSQ set NoTitle = 'xf'" << 0 << 0 << "xf260531-0005" << 5;
-        QTest::newRow("the number typed ahead")
-            << "insert into sales (Sal_NO, companyid) values ('XF260531-0005', 0)" << 1 << 1 << "XF260531-0006" << 6;
-    }
-    void guessedNumber()
-    {
-        QFETCH(QString, meanwhile);
-        QFETCH(int, claimed);
-        QFETCH(int, holders);
-        QFETCH(QString, saved);
-        QFETCH(int, counter);
-        TestEnvironment env;
-        Db::Connection db = env.useDatabase(TestEngines::current());
-        shop(db);
-        const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
-
-        const SalesNumber::Guess guess = SalesNumber::guess(db, moment.date());
-        QVERIFY(guess.result);
-        QCOMPARE(guess.number.value_or(QString()), QStringLiteral("XF260531-0005"));
-        if (!meanwhile.isEmpty())
-            QVERIFY(Db::run(db, {meanwhile, {}}));
-        {
-            Db::Transaction transaction(db, Db::Lock::Immediate);
-            QVERIFY(transaction.isActive());
-            const QList<Db::Outcome> outs = Db::executeTogether(db, {guess.claim});
-            QCOMPARE(outs.size(), 1);
-            QVERIFY2(outs.constFirst().ok(), qPrintable(outs.constFirst().error.text()));
-            QCOMPARE(outs.constFirst().changes, qint64(claimed));
-            QCOMPARE(Db::scalar(db, SalesNumber::storedSql(Dialect::of(db), *guess.number)).value_or(-1).toInt(), holders);
-        } // rolled back
-
-        SaleEntry entry = threeCoffees(member);
-        entry.proposedNumber = entry.number = *guess.number;
-        const SaleSaved out = save(db, entry);
-        QCOMPARE(out.outcome, SaleSaved::Outcome::Saved);
-        QCOMPARE(out.number, saved);
-        QCOMPARE(value(db, QStringLiteral("select Sal_NO from sales where Sal_ID = ?"), {out.saleId}).toString(), saved);
-        QCOMPARE(serial(db), counter);
-    }
-
     void amountsAsTheBoxesHoldThem_data()
     {
         QTest::addColumn<QString>("discounted");
