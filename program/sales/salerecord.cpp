@@ -310,10 +310,14 @@ std::optional<Result> exchange(Db::Connection db, const QList<Step> &steps, QLis
     return Db::writeFailure(db, at >= 0 ? outcomes.at(at).error : db.lastError());
 }
 
-// How the save finds its number and key: at once, as they most often are
-// (the counter's next number, a key drawn), checked among its writes; or,
-// when such a one was held, looked for until a free one is found.
+// How the save finds its number and key: in the exchange that writes, as
+// they most often are (the counter's next number, a key drawn), and checked
+// there; or, when such a one was held, looked for until a free one is found.
 enum class Finding { Checked, Sought };
+
+// How many numbers ahead of the counter as read before the turn a save
+// finds in its exchange: other counters' saves move it on meanwhile.
+constexpr int candidateNumbers = 16;
 
 SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now,
                    Finding finding)
@@ -328,9 +332,8 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     if (!db.isValid())
         return failed(Result::failed(Reason::noDatabase()));
 
-    // On a server the shop-wide turn is taken only once what the save merely
-    // reads is in, and held for two exchanges and its COMMIT: the counter and
-    // the member, then every write with the checks of what was assumed.
+    // On a server the shop-wide turn is taken once what the save merely
+    // reads is in, by the exchange that writes; then only its COMMIT.
     Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return failed(transaction.failure());
@@ -350,40 +353,58 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     // counter row that is missing.
     saved.number = entry.number.trimmed();
     const bool proposed = !entry.proposedNumber.isEmpty() && saved.number == entry.proposedNumber;
-    Db::FirstRow members, counter;
-    QList<Step> turn;
-    if (const QString turnSql = dialect.turnSql(); !turnSql.isEmpty())
-        turn << Step{{turnSql, {}}};
-    // The member must exist: a sale of nobody books nothing.
-    turn << Step{memberCountSql(*memberId), &members, true};
-    if (proposed && !sought)
-        turn << Step{SalesNumber::counterSql(), &counter, true};
-    QList<Db::Outcome> outcomes;
-    if (const auto why = exchange(db, turn, outcomes))
-        return failed(*why);
-    if (countOf(members) <= 0)
-        return refused;
+    QStringList candidates;
+    if (proposed && !sought) {
+        Db::FirstRow counter;
+        if (!Db::execute(db, SalesNumber::counterSql(), &counter).ok())
+            return failed(Db::readFailed(db));
+        candidates = SalesNumber::candidates(counter.values, now.date(), candidateNumbers);
+    }
+    const bool counting = !candidates.isEmpty();
 
+    Db::FirstRow members, held, counterAfter, numbers, keys, newSale, storedNumber, receiptRow;
+    QList<Step> steps;
+    if (const QString turn = dialect.turnSql(); !turn.isEmpty())
+        steps << Step{{turn, {}}};
+    // The member must exist: a sale of nobody books nothing.
+    steps << Step{memberCountSql(*memberId), &members, true};
+    QList<Db::Outcome> outcomes;
     bool counted = false;
-    std::optional<BoundSql> claim;
     if (proposed && sought) {
+        // Under the turn, the first number free after the counter's.
+        if (const auto why = exchange(db, steps, outcomes))
+            return failed(*why);
+        if (countOf(members) <= 0)
+            return refused;
+        steps.clear();
         const SalesNumber::Taken taken = SalesNumber::take(db, now.date());
         if (!taken.result)
             return failed(taken.result);
         counted = taken.number.has_value();
         saved.number = taken.number.value_or(saved.number);
-    } else if (proposed) {
-        const SalesNumber::Next next = SalesNumber::next(counter.values, now.date());
-        counted = next.number.has_value();
-        saved.number = next.number.value_or(saved.number);
-        if (counted)
-            claim = next.claim;
     }
+    if (counting) {
+        saved.number = candidates.constFirst();
+        steps << Step{SalesNumber::heldSql(dialect, candidates), &held, true};
+        steps << Step{SalesNumber::claimSql()};
+        steps << Step{SalesNumber::counterSql(), &counterAfter, true};
+    } else {
+        steps << Step{SalesNumber::storedSql(dialect, saved.number), &numbers, true};
+    }
+    steps << Step{keyCountSql(key), &keys, true};
 
     RowValues head = headerRow(entry, *memberId);
     head.setValue(QStringLiteral("Sal_NO"), saved.number);
     head.setValue(QStringLiteral("indexflag"), key);
     head.setValue(QStringLiteral("sal_CZZ"), operatorName);
+    const qsizetype headAt = steps.size();
+    steps << Step{Db::insertTellingKey(db, head.insertSql()), &newSale};
+    if (counting) {
+        const BoundSql number = SalesNumber::numberSql(now.date());
+        steps << Step{{QStringLiteral("update sales set Sal_NO = %1 where indexflag = ?").arg(number.sql), number.values + QVariantList{key}}};
+        steps << Step{{QStringLiteral("select Sal_NO from sales where indexflag = ?"), {key}}, &storedNumber, true};
+    }
+
     const qint64 amount = booking.amount.value_or(0);
     const QString cardKind = dialect.exact(QStringLiteral("HY_KLX"));
     const StoredSums::Move member{
@@ -401,36 +422,41 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
         },
         {QStringLiteral("HY_ID = ?"), {*memberId}}};
 
-    // The checks, the counter, every line with the stock it takes, the
-    // member's sums and the member's values for the receipt go to the server
-    // together; then each outcome is looked at in turn.
-    Db::FirstRow numbers, keys, newSale, receiptRow;
-    QList<Step> writes;
-    writes << Step{SalesNumber::storedSql(dialect, saved.number), &numbers, true};
-    writes << Step{keyCountSql(key), &keys, true};
-    if (claim)
-        writes << Step{*claim};
-    const qsizetype headAt = writes.size();
-    writes << Step{Db::insertTellingKey(db, head.insertSql()), &newSale};
+    // Every line with the stock it takes, the member's sums and the member's
+    // values for the receipt go with them; then each outcome is looked at.
     const QList<SaleLines::Stored> lines = SaleLines::stored(entry.lines);
     QList<StoredSums::Move> moves;
-    const qsizetype movesAt = writes.size();
+    const qsizetype movesAt = steps.size();
     for (const SaleLines::Stored &line : lines) {
-        writes << Step{lineRow(entry, entry.lines.at(line.index), line.quantity, *memberId, key).insertSql()};
+        steps << Step{lineRow(entry, entry.lines.at(line.index), line.quantity, *memberId, key).insertSql()};
         moves << ProductCatalogue::stockMove(db, entry.lines.at(line.index).product, -line.quantity.value_or(0));
-        writes << Step{StoredSums::statements(moves.constLast()).update};
+        steps << Step{StoredSums::statements(moves.constLast()).update};
     }
     moves << member;
-    writes << Step{StoredSums::statements(member).update};
-    writes << Step{receiptMemberSql(*memberId), &receiptRow, true};
-    if (const auto why = exchange(db, writes, outcomes))
+    steps << Step{StoredSums::statements(member).update};
+    steps << Step{receiptMemberSql(*memberId), &receiptRow, true};
+    if (const auto why = exchange(db, steps, outcomes))
         return failed(*why);
+    if (countOf(members) <= 0)
+        return refused;
 
-    const bool numberHeld = countOf(numbers) != 0;
-    if (numberHeld && !counted)
-        return refusedWith(SalesNumber::storedMessage());
-    if (numberHeld || countOf(keys) != 0) {
-        // Held already: a number typed ahead of the counter, a key drawn twice.
+    bool free = countOf(keys) == 0;
+    if (counting) {
+        // The number the counter gave, as the save wrote it, among those
+        // found free before.
+        const auto number = SalesNumber::given(counterAfter.values, now.date());
+        const qsizetype at = number ? candidates.indexOf(*number) : -1;
+        const QVariant stored = storedNumber.values ? storedNumber.values->value(0) : QVariant();
+        free = free && at >= 0 && held.values && !held.values->value(at).toBool() && stored.toString() == *number;
+        saved.number = number.value_or(saved.number);
+    } else if (countOf(numbers) != 0) {
+        if (!counted)
+            return refusedWith(SalesNumber::storedMessage());
+        free = false;
+    }
+    if (!free) {
+        // Held already: a number typed ahead of the counter, a key drawn
+        // twice; or the counter moved further than was looked at.
         if (sought)
             return refusedWith(SalesNumber::storedMessage());
         transaction.rollback();

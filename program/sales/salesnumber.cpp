@@ -143,13 +143,52 @@ BoundSql counterSql()
     return {QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}};
 }
 
-Next next(const std::optional<QVariantList> &counterRow, const QDate &today)
+QStringList candidates(const std::optional<QVariantList> &counterRow, const QDate &today, int count)
+{
+    QStringList out;
+    if (!counterRow)
+        return out;
+    const Counter counter = counterOf(*counterRow);
+    for (int i = 1; i <= count; ++i)
+        out << format(counter.prefix, counter.day.value_or(today), counter.serial + i);
+    return out;
+}
+
+BoundSql heldSql(const Dialect &dialect, const QStringList &numbers)
+{
+    BoundSql out{QStringLiteral("select "), {}};
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        const BoundSql same = TextMatch::equal(dialect, QStringLiteral("Sal_NO"), numbers.at(i), true);
+        out.sql += (i > 0 ? QStringLiteral(", ") : QString()) + QStringLiteral("exists (select 1 from sales where %1)").arg(same.sql);
+        out.values += same.values;
+    }
+    return out;
+}
+
+BoundSql claimSql()
+{
+    return {QStringLiteral("update JSQ set LSH = coalesce(LSH, 0) + 1 where id = (select min(id) from JSQ)"), {}};
+}
+
+BoundSql numberSql(const QDate &today)
+{
+    // As format() writes it: the prefix, yymmdd of the ISO day, "-", the
+    // serial with at least four digits. Another way of writing the day makes
+    // another number, which the save then finds unlike given()'s.
+    const QString day = QStringLiteral("coalesce(nullif(Today, ''), ?)");
+    return {QStringLiteral("(select coalesce(NoTitle, '') || substr(%1, 3, 2) || substr(%1, 6, 2) || substr(%1, 9, 2) || '-' || "
+                           "case when coalesce(LSH, 0) between 0 and 9999 then substr(cast(10000 + coalesce(LSH, 0) as text), 2) "
+                           "else cast(coalesce(LSH, 0) as text) end from JSQ where id = (select min(id) from JSQ))")
+                .arg(day),
+            {Convert::isoDate(today), Convert::isoDate(today), Convert::isoDate(today)}};
+}
+
+std::optional<QString> given(const std::optional<QVariantList> &counterRow, const QDate &today)
 {
     if (!counterRow)
-        return {};
+        return std::nullopt;
     const Counter counter = counterOf(*counterRow);
-    const qint64 serial = counter.serial + 1;
-    return {format(counter.prefix, counter.day.value_or(today), serial), moveTo(serial)};
+    return format(counter.prefix, counter.day.value_or(today), counter.serial);
 }
 
 } // namespace SalesNumber

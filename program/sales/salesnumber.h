@@ -37,19 +37,21 @@ struct Taken
 };
 Taken take(Db::Connection db, const QDate &today);
 
-// The counter as a save reads it among its statements after its turn: the
-// statement, then the number its first row gives (the serial after the
-// counter's, for the day the counter counts; `today` when it counts none) and
-// `claim`, the update that moves the counter on to it. The save checks that
-// no consumption holds the number (storedSql()); when one does, take() gives
-// the first free one. No number without a counter row.
+// A save's number found in the one exchange that takes the turn and writes
+// (Db::Lock::Late). Before the turn, the counter as read then (counterSql(),
+// its first row) gives the candidates(), the numbers the save may get, and
+// heldSql() reads which of them consumptions hold already. In the exchange,
+// claimSql() moves the counter on by one and numberSql() is the number it then
+// gives, as SQL (for `today` when the counter counts no day); read again
+// after the claim, the counter gives it as given(). The save takes it when
+// numberSql() wrote given()'s number, which is a candidate no consumption
+// held; otherwise take() gives it under the turn. Nothing without a counter row.
 BoundSql counterSql();
-struct Next
-{
-    std::optional<QString> number;
-    BoundSql claim;
-};
-Next next(const std::optional<QVariantList> &counterRow, const QDate &today);
+QStringList candidates(const std::optional<QVariantList> &counterRow, const QDate &today, int count);
+BoundSql heldSql(const Dialect &dialect, const QStringList &numbers);
+BoundSql claimSql();
+BoundSql numberSql(const QDate &today);
+std::optional<QString> given(const std::optional<QVariantList> &counterRow, const QDate &today);
 
 // The count of consumptions other than `exceptSaleId` that hold the number,
 // which isStored() reads.

@@ -855,7 +855,7 @@ private slots:
         // transaction's beginning to its commit's answer; and those while it
         // holds the writers' turn, the one that takes it and the COMMIT's.
         constexpr quint64 roundTripsASave = 6;
-        constexpr quint64 roundTripsInTheTurn = 3;
+        constexpr quint64 roundTripsInTheTurn = 2;
         QFETCH(int, lines);
         const QString address = TestServer::newShippedDatabase();
         QVERIFY(!address.isEmpty());
