@@ -286,7 +286,7 @@ SaleSaved refusedWith(const QString &why)
 struct Step
 {
     BoundSql sql;
-    Db::FirstRow *row = nullptr;
+    Db::RowSink *row = nullptr;
     bool reads = false;
 };
 
@@ -362,7 +362,8 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     }
     const bool counting = !candidates.isEmpty();
 
-    Db::FirstRow members, held, counterAfter, numbers, keys, newSale, storedNumber, receiptRow;
+    Db::FirstRow members, counterAfter, numbers, keys, newSale, storedNumber, receiptRow;
+    Db::FirstColumn held;
     QList<Step> steps;
     if (const QString turn = dialect.turnSql(); !turn.isEmpty())
         steps << Step{{turn, {}}};
@@ -447,7 +448,7 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
         const auto number = SalesNumber::given(counterAfter.values, now.date());
         const qsizetype at = number ? candidates.indexOf(*number) : -1;
         const QVariant stored = storedNumber.values ? storedNumber.values->value(0) : QVariant();
-        free = free && at >= 0 && held.values && !held.values->value(at).toBool() && stored.toString() == *number;
+        free = free && at >= 0 && !held.values.contains(TextFold::key(*number)) && stored.toString() == *number;
         saved.number = number.value_or(saved.number);
     } else if (countOf(numbers) != 0) {
         if (!counted)

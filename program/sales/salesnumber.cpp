@@ -156,13 +156,16 @@ QStringList candidates(const std::optional<QVariantList> &counterRow, const QDat
 
 BoundSql heldSql(const Dialect &dialect, const QStringList &numbers)
 {
-    BoundSql out{QStringLiteral("select "), {}};
-    for (qsizetype i = 0; i < numbers.size(); ++i) {
-        const BoundSql same = TextMatch::equal(dialect, QStringLiteral("Sal_NO"), numbers.at(i), true);
-        out.sql += (i > 0 ? QStringLiteral(", ") : QString()) + QStringLiteral("exists (select 1 from sales where %1)").arg(same.sql);
-        out.values += same.values;
+    // Every consumption whose number begins as they all do, folded: the day's
+    // few, found by the index.
+    QString common = numbers.value(0);
+    for (const QString &number : numbers) {
+        while (!number.startsWith(common))
+            common.chop(1);
     }
-    return out;
+    const BoundSql begins = TextMatch::beginning(dialect, QStringLiteral("Sal_NO"), common);
+    return {QStringLiteral("select %1 from sales where %2").arg(dialect.folded(QStringLiteral("Sal_NO")), begins.sql),
+            begins.values};
 }
 
 BoundSql claimSql()

@@ -40,7 +40,7 @@ Taken take(Db::Connection db, const QDate &today);
 // A save's number found in the one exchange that takes the turn and writes
 // (Db::Lock::Late). Before the turn, the counter as read then (counterSql(),
 // its first row) gives the candidates(), the numbers the save may get, and
-// heldSql() reads which of them consumptions hold already. In the exchange,
+// heldSql() reads, folded, the numbers consumptions hold that begin as they do. In the exchange,
 // claimSql() moves the counter on by one and numberSql() is the number it then
 // gives, as SQL (for `today` when the counter counts no day); read again
 // after the claim, the counter gives it as given(). The save takes it when

@@ -171,6 +171,11 @@ private:
 
 } // namespace
 
+void FirstColumn::row(const RowReader::Cell *cells, int count)
+{
+    values.append(count > 0 ? cells[0].toVariant() : QVariant());
+}
+
 void FirstRow::row(const RowReader::Cell *cells, int count)
 {
     if (values)

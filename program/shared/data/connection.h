@@ -121,6 +121,14 @@ Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink = nullp
 QList<Outcome> executeTogether(const Connection &db, const QList<BoundSql> &statements,
                                const QList<RowSink *> &sinks = {});
 
+// Keeps the first column of every row of a statement's rows.
+class FirstColumn final : public RowSink
+{
+public:
+    void row(const RowReader::Cell *cells, int count) override;
+    QVariantList values;
+};
+
 // Keeps the first row of a statement's rows, as values.
 class FirstRow final : public RowSink
 {

@@ -92,6 +92,8 @@ private:
     // The name the statement is prepared under in this session, prepared
     // now when it is not yet; empty for a statement run without; nothing
     // when it cannot be prepared, with the failure in `failed`.
+    // Whether the statement is kept prepared (prepared()).
+    static bool kept(const QString &sql, int parameters);
     std::optional<QByteArray> prepared(const QString &sql, int parameters, pg_result **failed);
 
     static constexpr int preparedKept = 128;
