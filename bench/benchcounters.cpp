@@ -51,9 +51,9 @@ public:
         noteTurn(sql, out);
         return out;
     }
-    QList<Db::Outcome> runTogether(const QList<BoundSql> &statements) override
+    QList<Db::Outcome> runTogether(const QList<BoundSql> &statements, const QList<Db::RowSink *> &sinks) override
     {
-        const QList<Db::Outcome> outs = m_inner->runTogether(statements);
+        const QList<Db::Outcome> outs = m_inner->runTogether(statements, sinks);
         for (qsizetype i = 0; i < outs.size(); ++i)
             noteTurn(statements.at(i), outs.at(i));
         return outs;

@@ -2,6 +2,7 @@
 
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
+#include "shared/data/heldnames.h"
 #include "shared/data/passwords.h"
 #include "shared/data/rights.h"
 #include "shared/data/rowvalues.h"
@@ -90,17 +91,13 @@ QString nameTaken()
 
 Result nameFree(Db::Connection db, const QString &name, qint64 exceptId)
 {
-    Db::Query q(db);
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
-    if (!q.exec({QStringLiteral("select User_id, user_name from sys_user"), {}}))
-        return Result::failed(Reason::readFailed(), DbTrouble::said(q.lastError()));
-    const QString key = TextFold::nameKey(name);
-    while (q.next()) {
-        if (q.value(0).toLongLong() != exceptId && TextFold::nameKey(q.value(1).toString()) == key)
-            return Result::failed(nameTaken());
-    }
-    return Result::done();
+    const auto held = HeldNames::readingAs(db, QStringLiteral("sys_user"), QStringLiteral("user_name"), name,
+                                           QStringLiteral("User_id"), exceptId);
+    if (!held)
+        return Result::failed(Reason::readFailed(), DbTrouble::said(db.lastError()));
+    return held->isEmpty() ? Result::done() : Result::failed(nameTaken());
 }
 
 std::optional<QList<QSqlRecord>> named(Db::Connection db, const QString &name)

@@ -3,6 +3,7 @@
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
+#include "shared/data/heldnames.h"
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/textfold.h"
@@ -30,36 +31,11 @@ NumberBox numberBox(const TableDef &table, const ListDef &list, int column)
             NumberRange::ofColumn(table, list.columns.at(column)).value_or(NumberRange())};
 }
 
-// The names of `column` that `name` reads as, by the program's rule
-// (TextFold::nameKey): each different stored text once. `exceptId` leaves
-// out the list's own row when the table is the list's.
-std::optional<QStringList> namesReadingAs(Db::Connection db, const QString &table, const QString &column,
-                                          const QString &name, qint64 exceptId = -1)
-{
-    Db::Query q(db);
-    const bool ownRows = exceptId >= 0;
-    // Each text as stored: the engines' own comparison would take "vip" and
-    // "VIP" for one.
-    const QString sql = ownRows ? QStringLiteral("select %1 from %2 where id <> ?")
-                                : QStringLiteral("select distinct %1 from %2");
-    const QString exact = Dialect::of(db).exact(quoted(column));
-    if (!q.exec({sql.arg(exact, quoted(table)), ownRows ? QVariantList{exceptId} : QVariantList{}}))
-        return std::nullopt;
-    const QString key = TextFold::nameKey(name);
-    QStringList out;
-    while (q.next()) {
-        const QString held = q.value(0).toString();
-        if (TextFold::nameKey(held) == key && !out.contains(held))
-            out << held;
-    }
-    return out;
-}
-
 // Whether a row other than `exceptId` holds the name, compared by the
 // program's rule on both engines. A failure when it cannot be read.
 Result nameFree(Db::Connection db, const ListDef &list, const QString &name, qint64 exceptId)
 {
-    const auto held = namesReadingAs(db, list.table, list.columns.at(0), name, exceptId);
+    const auto held = HeldNames::readingAs(db, list.table, list.columns.at(0), name, QStringLiteral("id"), exceptId);
     if (!held)
         return Db::readFailed(db);
     return held->isEmpty() ? Result::done() : Result::failed(nameTaken());
@@ -106,7 +82,7 @@ Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QStri
     if (TextFold::nameKey(oldName).isEmpty())
         return transaction.commit();
     for (const Holder &holder : list.holders) {
-        const auto held = namesReadingAs(db, holder.table, holder.column, oldName);
+        const auto held = HeldNames::readingAs(db, holder.table, holder.column, oldName);
         if (!held)
             return Db::readFailed(db);
         for (const QString &text : *held) {

@@ -48,14 +48,34 @@ RowValues lineRow(const SaleEntry &entry, const SaleLine &line, std::optional<do
 }
 
 // The member's values for the end of the receipt, read after the booking.
-std::optional<Receipt::Member> receiptMember(Db::Connection db, qint64 memberId)
+BoundSql receiptMemberSql(qint64 memberId)
 {
-    Db::Query q(db);
-    if (!q.exec({QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF from company where HY_ID = ?"), {memberId}})
-        || !q.next())
+    return {QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF from company where HY_ID = ?"), {memberId}};
+}
+
+std::optional<Receipt::Member> receiptMember(const Db::FirstRow &row)
+{
+    if (!row.values || row.values->size() < 5)
         return std::nullopt;
-    return Receipt::Member{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), storedText(q.value(3)),
-                           storedText(q.value(4))};
+    const QVariantList &m = *row.values;
+    return Receipt::Member{m.at(0).toString(), m.at(1).toString(), m.at(2).toString(), storedText(m.at(3)),
+                           storedText(m.at(4))};
+}
+
+BoundSql memberCountSql(qint64 memberId)
+{
+    return {QStringLiteral("select count(*) from company where HY_ID = ?"), {memberId}};
+}
+
+BoundSql keyCountSql(const QString &key)
+{
+    return {QStringLiteral("select count(*) from sales where indexflag = ?"), {key}};
+}
+
+// The count a check among the save's statements read; -1 without one.
+qint64 countOf(const Db::FirstRow &row)
+{
+    return row.values && !row.values->isEmpty() ? row.values->constFirst().toLongLong() : -1;
 }
 
 SaleSaved failed(const Result &why)
@@ -111,14 +131,14 @@ Result writeLine(Db::Connection db, const SaleEntry &entry, const SaleLines::Sto
 QString newKey(Db::Connection db)
 {
     return TimeStampKey([&db](const QString &candidate) {
-        const auto used = Db::scalar(db, {QStringLiteral("select count(*) from sales where indexflag = ?"), {candidate}});
+        const auto used = Db::scalar(db, keyCountSql(candidate));
         return used && used->toLongLong() > 0;
     });
 }
 
 std::optional<bool> memberExists(Db::Connection db, qint64 memberId)
 {
-    const auto members = Db::scalar(db, {QStringLiteral("select count(*) from company where HY_ID = ?"), {memberId}});
+    const auto members = Db::scalar(db, memberCountSql(memberId));
     if (!members)
         return std::nullopt;
     return members->toLongLong() > 0;
@@ -261,7 +281,46 @@ SaleSaved refusedWith(const QString &why)
     return out;
 }
 
-SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
+// A statement sent with others, where its rows go, and whether a failure of
+// it is a failed read.
+struct Step
+{
+    BoundSql sql;
+    Db::RowSink *row = nullptr;
+    bool reads = false;
+};
+
+// Sends `steps` together (one exchange with a server): nothing when every
+// one ran, else why the first that failed did.
+std::optional<Result> exchange(Db::Connection db, const QList<Step> &steps, QList<Db::Outcome> &outcomes)
+{
+    QList<BoundSql> batch;
+    QList<Db::RowSink *> sinks;
+    for (const Step &step : steps) {
+        batch << step.sql;
+        sinks << step.row;
+    }
+    outcomes = Db::executeTogether(db, batch, sinks);
+    if (outcomes.size() == batch.size() && outcomes.constLast().ok())
+        return std::nullopt;
+    // Those after a failure were not run.
+    const qsizetype at = outcomes.size() - 1;
+    if (at >= 0 && steps.at(at).reads)
+        return Db::readFailed(db);
+    return Db::writeFailure(db, at >= 0 ? outcomes.at(at).error : db.lastError());
+}
+
+// How the save finds its number and key: in the exchange that writes, as
+// they most often are (the counter's next number, a key drawn), and checked
+// there; or, when such a one was held, looked for until a free one is found.
+enum class Finding { Checked, Sought };
+
+// How many numbers ahead of the counter as read before the turn a save
+// finds in its exchange: other counters' saves move it on meanwhile.
+constexpr int candidateNumbers = 16;
+
+SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now,
+                   Finding finding)
 {
     SaleSaved refused;
     refused.outcome = SaleSaved::Outcome::NoMember;
@@ -273,53 +332,80 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     if (!db.isValid())
         return failed(Result::failed(Reason::noDatabase()));
 
-    Db::Transaction transaction(db, Db::Lock::Immediate);
+    // On a server the shop-wide turn is taken once what the save merely
+    // reads is in, by the exchange that writes; then only its COMMIT.
+    Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return failed(transaction.failure());
     const Dialect &dialect = Dialect::of(db);
-
-    // The member must exist: a sale of nobody books nothing.
-    const auto exists = memberExists(db, *memberId);
-    if (!exists)
-        return failed(Db::readFailed(db));
-    if (!*exists)
-        return refused;
+    const bool sought = finding == Finding::Sought;
 
     SaleSaved saved;
     saved.memberId = *memberId;
+    const QString key = sought ? newKey(db) : TimeStampKey();
+    readShop(db, saved.receipt, saved.printFontSize);
+    const MemberBooking booking = memberBooking(entry, PointsRules::read(db));
+
     // The number shown at opening was only proposed: the counter gives it
     // now, so that counters saving together never share one. Any other
     // number, taken without the blanks around it, is one the operator typed,
     // which no other consumption may hold; so may not the proposal of a
     // counter row that is missing.
     saved.number = entry.number.trimmed();
+    const bool proposed = !entry.proposedNumber.isEmpty() && saved.number == entry.proposedNumber;
+    QStringList candidates;
+    if (proposed && !sought) {
+        Db::FirstRow counter;
+        if (!Db::execute(db, SalesNumber::counterSql(), &counter).ok())
+            return failed(Db::readFailed(db));
+        candidates = SalesNumber::candidates(counter.values, now.date(), candidateNumbers);
+    }
+    const bool counting = !candidates.isEmpty();
+
+    Db::FirstRow members, counterAfter, numbers, keys, newSale, storedNumber, receiptRow;
+    Db::FirstColumn held;
+    QList<Step> steps;
+    if (const QString turn = dialect.turnSql(); !turn.isEmpty())
+        steps << Step{{turn, {}}};
+    // The member must exist: a sale of nobody books nothing.
+    steps << Step{memberCountSql(*memberId), &members, true};
+    QList<Db::Outcome> outcomes;
     bool counted = false;
-    if (!entry.proposedNumber.isEmpty() && saved.number == entry.proposedNumber) {
+    if (proposed && sought) {
+        // Under the turn, the first number free after the counter's.
+        if (const auto why = exchange(db, steps, outcomes))
+            return failed(*why);
+        if (countOf(members) <= 0)
+            return refused;
+        steps.clear();
         const SalesNumber::Taken taken = SalesNumber::take(db, now.date());
         if (!taken.result)
             return failed(taken.result);
         counted = taken.number.has_value();
         saved.number = taken.number.value_or(saved.number);
     }
-    if (!counted) {
-        const auto stored = SalesNumber::isStored(db, saved.number);
-        if (!stored)
-            return failed(Db::readFailed(db));
-        if (*stored)
-            return refusedWith(SalesNumber::storedMessage());
+    if (counting) {
+        saved.number = candidates.constFirst();
+        steps << Step{SalesNumber::heldSql(dialect, candidates), &held, true};
+        steps << Step{SalesNumber::claimSql()};
+        steps << Step{SalesNumber::counterSql(), &counterAfter, true};
+    } else {
+        steps << Step{SalesNumber::storedSql(dialect, saved.number), &numbers, true};
     }
+    steps << Step{keyCountSql(key), &keys, true};
 
-    const QString key = newKey(db);
     RowValues head = headerRow(entry, *memberId);
     head.setValue(QStringLiteral("Sal_NO"), saved.number);
     head.setValue(QStringLiteral("indexflag"), key);
     head.setValue(QStringLiteral("sal_CZZ"), operatorName);
-    const Result inserted = Db::insert(db, head.insertSql());
-    if (!inserted)
-        return failed(inserted);
-    saved.saleId = inserted.newId;
+    const qsizetype headAt = steps.size();
+    steps << Step{Db::insertTellingKey(db, head.insertSql()), &newSale};
+    if (counting) {
+        const BoundSql number = SalesNumber::numberSql(now.date());
+        steps << Step{{QStringLiteral("update sales set Sal_NO = %1 where indexflag = ?").arg(number.sql), number.values + QVariantList{key}}};
+        steps << Step{{QStringLiteral("select Sal_NO from sales where indexflag = ?"), {key}}, &storedNumber, true};
+    }
 
-    const MemberBooking booking = memberBooking(entry, PointsRules::read(db));
     const qint64 amount = booking.amount.value_or(0);
     const QString cardKind = dialect.exact(QStringLiteral("HY_KLX"));
     const StoredSums::Move member{
@@ -337,43 +423,66 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
         },
         {QStringLiteral("HY_ID = ?"), {*memberId}}};
 
-    // Every line with the stock it takes, and the member's sums, go to the
-    // server together; then each outcome is looked at in turn.
+    // Every line with the stock it takes, the member's sums and the member's
+    // values for the receipt go with them; then each outcome is looked at.
     const QList<SaleLines::Stored> lines = SaleLines::stored(entry.lines);
     QList<StoredSums::Move> moves;
-    QList<BoundSql> batch;
+    const qsizetype movesAt = steps.size();
     for (const SaleLines::Stored &line : lines) {
-        batch << lineRow(entry, entry.lines.at(line.index), line.quantity, *memberId, key).insertSql();
+        steps << Step{lineRow(entry, entry.lines.at(line.index), line.quantity, *memberId, key).insertSql()};
         moves << ProductCatalogue::stockMove(db, entry.lines.at(line.index).product, -line.quantity.value_or(0));
-        batch << StoredSums::statements(moves.constLast()).update;
+        steps << Step{StoredSums::statements(moves.constLast()).update};
     }
     moves << member;
-    batch << StoredSums::statements(member).update;
-    const QList<Db::Outcome> outcomes = Db::executeTogether(db, batch);
-    for (qsizetype i = 0; i < batch.size(); ++i) {
-        // Those after a failure were not run.
-        if (i >= outcomes.size())
-            return failed(Db::writeFailure(db, db.lastError()));
-        const Db::Outcome &outcome = outcomes.at(i);
-        if (!outcome.ok())
-            return failed(Db::writeFailure(db, outcome.error));
-        if (i % 2 == 0 && i < batch.size() - 1) {
-            const SaleLine &line = entry.lines.at(lines.at(i / 2).index);
+    steps << Step{StoredSums::statements(member).update};
+    steps << Step{receiptMemberSql(*memberId), &receiptRow, true};
+    if (const auto why = exchange(db, steps, outcomes))
+        return failed(*why);
+    if (countOf(members) <= 0)
+        return refused;
+
+    bool free = countOf(keys) == 0;
+    if (counting) {
+        // The number the counter gave, as the save wrote it, among those
+        // found free before.
+        const auto number = SalesNumber::given(counterAfter.values, now.date());
+        const qsizetype at = number ? candidates.indexOf(*number) : -1;
+        const QVariant stored = storedNumber.values ? storedNumber.values->value(0) : QVariant();
+        free = free && at >= 0 && !held.values.contains(TextFold::key(*number)) && stored.toString() == *number;
+        saved.number = number.value_or(saved.number);
+    } else if (countOf(numbers) != 0) {
+        if (!counted)
+            return refusedWith(SalesNumber::storedMessage());
+        free = false;
+    }
+    if (!free) {
+        // Held already: a number typed ahead of the counter, a key drawn
+        // twice; or the counter moved further than was looked at.
+        if (sought)
+            return refusedWith(SalesNumber::storedMessage());
+        transaction.rollback();
+        return saveOnce(db, entry, operatorName, now, Finding::Sought);
+    }
+    saved.saleId = Db::insertedKey(outcomes.at(headAt), newSale);
+
+    for (qsizetype m = 0; m < moves.size(); ++m) {
+        const bool isMember = m == moves.size() - 1;
+        const qsizetype at = isMember ? movesAt + 2 * m : movesAt + 2 * m + 1;
+        if (!isMember) {
+            const SaleLine &line = entry.lines.at(lines.at(m).index);
             saved.receipt.lines.append({line.product, line.num, line.price, line.points});
-            continue;
         }
-        StoredSums::Moved moved = StoredSums::moved(db, moves.at(i / 2), outcome);
-        if (i < batch.size() - 1)
-            moved = ProductCatalogue::stockMoved(entry.lines.at(lines.at(i / 2).index).product, moved);
+        StoredSums::Moved moved = StoredSums::moved(db, moves.at(m), outcomes.at(at));
+        if (!isMember)
+            moved = ProductCatalogue::stockMoved(entry.lines.at(lines.at(m).index).product, moved);
         if (!moved.refusal.isEmpty())
             return refusedWith(moved.refusal);
         if (!moved.result)
             return failed(moved.result);
     }
 
-    readShop(db, saved.receipt, saved.printFontSize);
-    saved.receipt.member = receiptMember(db, *memberId);
-    // The member was found above: a read that fails now fails the save.
+    // The member was found above: a read that found nothing fails the save.
+    saved.receipt.member = receiptMember(receiptRow);
     if (!saved.receipt.member)
         return failed(Db::readFailed(db));
 
@@ -395,7 +504,7 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
 
 SaleSaved save(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
 {
-    return Db::retried(db, [&] { return saveOnce(db, entry, operatorName, now); });
+    return Db::retried(db, [&] { return saveOnce(db, entry, operatorName, now, Finding::Checked); });
 }
 
 } // namespace SaleRecord

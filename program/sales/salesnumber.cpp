@@ -22,14 +22,17 @@ QString storedMessage()
     return QStringLiteral("消费单号已存在，请换一个");
 }
 
-std::optional<bool> isStored(Db::Connection db, const QString &number, qint64 exceptSaleId)
+BoundSql storedSql(const Dialect &dialect, const QString &number, qint64 exceptSaleId)
 {
     // Read by the rule names are read by: "ＸＦ２６０５３１－０００１", what an input
     // method in full-width mode types, is XF260531-0001.
-    const BoundSql same = TextMatch::equal(Dialect::of(db), QStringLiteral("Sal_NO"), number, true);
-    const auto used = Db::scalar(db, BoundSql{QStringLiteral("select count(*) from sales where Sal_ID <> ? and "),
-                                              {exceptSaleId}}
-                                         + same);
+    return BoundSql{QStringLiteral("select count(*) from sales where Sal_ID <> ? and "), {exceptSaleId}}
+           + TextMatch::equal(dialect, QStringLiteral("Sal_NO"), number, true);
+}
+
+std::optional<bool> isStored(Db::Connection db, const QString &number, qint64 exceptSaleId)
+{
+    const auto used = Db::scalar(db, storedSql(Dialect::of(db), number, exceptSaleId));
     if (!used)
         return std::nullopt;
     return used->toLongLong() > 0;
@@ -45,18 +48,29 @@ struct Counter
     qint64 serial = 0;
 };
 
+Counter counterOf(const QVariantList &row)
+{
+    return Counter{row.value(2).toString(), Convert::toDate(row.value(0).toString()), row.value(1).toLongLong()};
+}
+
+// The update that moves the counter on to `serial`.
+BoundSql moveTo(qint64 serial)
+{
+    return {QStringLiteral("update JSQ set LSH = ? where id = (select min(id) from JSQ)"), {serial}};
+}
+
 // Nothing when there is no counter row, or when it cannot be read: `error`
 // then says why.
 std::optional<Counter> read(Db::Connection db, std::optional<Result> &error)
 {
-    Db::Query q(db);
-    if (!q.exec({QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}})) {
+    Db::FirstRow row;
+    if (!Db::execute(db, counterSql(), &row).ok()) {
         error = Db::readFailed(db);
         return std::nullopt;
     }
-    if (!q.next())
+    if (!row.values)
         return std::nullopt;
-    return Counter{q.value(2).toString(), Convert::toDate(q.value(0).toString()), q.value(1).toLongLong()};
+    return counterOf(*row.values);
 }
 
 // The first serial after the counter's whose number no consumption holds.
@@ -118,10 +132,66 @@ Taken take(Db::Connection db, const QDate &today)
     const auto serial = nextFree(db, *counter, day);
     if (!serial)
         return {Db::readFailed(db), std::nullopt};
-    const Result moved = Db::run(db, {QStringLiteral("update JSQ set LSH = ? where id = (select min(id) from JSQ)"), {*serial}});
+    const Result moved = Db::run(db, moveTo(*serial));
     if (!moved)
         return {moved, std::nullopt};
     return {Result::done(), format(counter->prefix, day, *serial)};
+}
+
+BoundSql counterSql()
+{
+    return {QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}};
+}
+
+QStringList candidates(const std::optional<QVariantList> &counterRow, const QDate &today, int count)
+{
+    QStringList out;
+    if (!counterRow)
+        return out;
+    const Counter counter = counterOf(*counterRow);
+    for (int i = 1; i <= count; ++i)
+        out << format(counter.prefix, counter.day.value_or(today), counter.serial + i);
+    return out;
+}
+
+BoundSql heldSql(const Dialect &dialect, const QStringList &numbers)
+{
+    // Every consumption whose number begins as they all do, folded: the day's
+    // few, found by the index.
+    QString common = numbers.value(0);
+    for (const QString &number : numbers) {
+        while (!number.startsWith(common))
+            common.chop(1);
+    }
+    const BoundSql begins = TextMatch::beginning(dialect, QStringLiteral("Sal_NO"), common);
+    return {QStringLiteral("select %1 from sales where %2").arg(dialect.folded(QStringLiteral("Sal_NO")), begins.sql),
+            begins.values};
+}
+
+BoundSql claimSql()
+{
+    return {QStringLiteral("update JSQ set LSH = coalesce(LSH, 0) + 1 where id = (select min(id) from JSQ)"), {}};
+}
+
+BoundSql numberSql(const QDate &today)
+{
+    // As format() writes it: the prefix, yymmdd of the ISO day, "-", the
+    // serial with at least four digits. Another way of writing the day makes
+    // another number, which the save then finds unlike given()'s.
+    const QString day = QStringLiteral("coalesce(nullif(Today, ''), ?)");
+    return {QStringLiteral("(select coalesce(NoTitle, '') || substr(%1, 3, 2) || substr(%1, 6, 2) || substr(%1, 9, 2) || '-' || "
+                           "case when coalesce(LSH, 0) between 0 and 9999 then substr(cast(10000 + coalesce(LSH, 0) as text), 2) "
+                           "else cast(coalesce(LSH, 0) as text) end from JSQ where id = (select min(id) from JSQ))")
+                .arg(day),
+            {Convert::isoDate(today), Convert::isoDate(today), Convert::isoDate(today)}};
+}
+
+std::optional<QString> given(const std::optional<QVariantList> &counterRow, const QDate &today)
+{
+    if (!counterRow)
+        return std::nullopt;
+    const Counter counter = counterOf(*counterRow);
+    return format(counter.prefix, counter.day.value_or(today), counter.serial);
 }
 
 } // namespace SalesNumber

@@ -37,6 +37,26 @@ struct Taken
 };
 Taken take(Db::Connection db, const QDate &today);
 
+// A save's number found in the one exchange that takes the turn and writes
+// (Db::Lock::Late). Before the turn, the counter as read then (counterSql(),
+// its first row) gives the candidates(), the numbers the save may get, and
+// heldSql() reads, folded, the numbers consumptions hold that begin as they do. In the exchange,
+// claimSql() moves the counter on by one and numberSql() is the number it then
+// gives, as SQL (for `today` when the counter counts no day); read again
+// after the claim, the counter gives it as given(). The save takes it when
+// numberSql() wrote given()'s number, which is a candidate no consumption
+// held; otherwise take() gives it under the turn. Nothing without a counter row.
+BoundSql counterSql();
+QStringList candidates(const std::optional<QVariantList> &counterRow, const QDate &today, int count);
+BoundSql heldSql(const Dialect &dialect, const QStringList &numbers);
+BoundSql claimSql();
+BoundSql numberSql(const QDate &today);
+std::optional<QString> given(const std::optional<QVariantList> &counterRow, const QDate &today);
+
+// The count of consumptions other than `exceptSaleId` that hold the number,
+// which isStored() reads.
+BoundSql storedSql(const Dialect &dialect, const QString &number, qint64 exceptSaleId = 0);
+
 // Whether a consumption other than `exceptSaleId` holds the number, compared
 // by the rule names are compared by (TextFold: letter case, full-width forms
 // as plain ones) on both engines; nothing when it cannot be read.

@@ -291,6 +291,55 @@ private slots:
         QCOMPARE(value(db, QStringLiteral("select count(distinct Sal_NO) from sales")).toInt(), savedMeanwhile + 1);
     }
 
+    // The counter's number as the save writes it, whatever the counter
+    // holds, and past the numbers consumptions hold already in any writing.
+    void counterNumberAsStored_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("counterDay");
+        QTest::addColumn<int>("counterSerial");
+        QTest::addColumn<QStringList>("held");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("counter");
+        const QString d31 = QStringLiteral("2026-05-31");
+        QTest::newRow("four digits") << "XF" << d31 << 4 << QStringList{} << "XF260531-0005" << 5;
+        QTest::newRow("to five digits") << "XF" << d31 << 9999 << QStringList{} << "XF260531-10000" << 10000;
+        QTest::newRow("six digits") << "XF" << d31 << 123455 << QStringList{} << "XF260531-123456" << 123456;
+        QTest::newRow("a Chinese prefix") << "消费" << d31 << 4 << QStringList{} << "消费260531-0005" << 5;
+        QTest::newRow("no prefix") << "" << d31 << 4 << QStringList{} << "260531-0005" << 5;
+        QTest::newRow("a day with its time") << "XF" << "2026-05-31 10:00" << 4 << QStringList{} << "XF260531-0005" << 5;
+        QTest::newRow("a day written otherwise") << "XF" << "2026/5/31" << 4 << QStringList{} << "XF260531-0005" << 5;
+        QTest::newRow("held ahead, in small letters")
+            << "XF" << d31 << 4 << QStringList{"xf260531-0005", "XF260531-0006"} << "XF260531-0007" << 7;
+        QTest::newRow("held ahead, in full-width forms")
+            << "XF" << d31 << 4 << QStringList{"\uFF38\uFF26\uFF12\uFF16\uFF10\uFF15\uFF13\uFF11\uFF0D\uFF10\uFF10\uFF10\uFF15"}
+            << "XF260531-0006" << 6;
+        QTest::newRow("held far ahead") << "XF" << d31 << 4 << QStringList{"XF260531-0021"} << "XF260531-0005" << 5;
+    }
+    void counterNumberAsStored()
+    {
+        QFETCH(QString, prefix);
+        QFETCH(QString, counterDay);
+        QFETCH(int, counterSerial);
+        QFETCH(QStringList, held);
+        QFETCH(QString, stored);
+        QFETCH(int, counter);
+        TestEnvironment env;
+        Db::Connection db = env.useDatabase(TestEngines::current());
+        shop(db);
+        QVERIFY(Db::run(db, {QStringLiteral("update JSQ set Today = ?, LSH = ?, NoTitle = ?"), {counterDay, counterSerial, prefix}}));
+        for (const QString &number : held)
+            QVERIFY(Db::run(db, {QStringLiteral("insert into sales (Sal_NO, companyid) values (?, 0)"), {number}}));
+        const qint64 member = addMember(db, QStringLiteral("储值卡"), 100, 10, 100);
+
+        const SaleSaved saved = save(db, threeCoffees(member));
+        QCOMPARE(saved.outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(saved.number, stored);
+        QCOMPARE(saved.receipt.number, stored);
+        QCOMPARE(value(db, QStringLiteral("select Sal_NO from sales where Sal_ID = ?"), {saved.saleId}).toString(), stored);
+        QCOMPARE(serial(db), counter);
+    }
+
     void amountsAsTheBoxesHoldThem_data()
     {
         QTest::addColumn<QString>("discounted");

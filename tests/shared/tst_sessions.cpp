@@ -22,6 +22,7 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -109,6 +110,58 @@ private:
 // The sessions the program opens itself: the same rules for binding and
 // reading values on both engines, and a transaction that belongs to the
 // session it began on.
+// A session that notes the exchanges with the server a transaction makes
+// from the one that takes the writers' turn to the one of its COMMIT, both
+// counted: how long, in round trips, the turn holds the other counters.
+class TurnCounting final : public Db::Session
+{
+public:
+    explicit TurnCounting(std::unique_ptr<Db::Session> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    Dialect::Engine engine() const override { return m_inner->engine(); }
+    QString where() const override { return m_inner->where(); }
+    QString name() const override { return m_inner->name(); }
+    Db::Outcome run(const BoundSql &sql, Db::RowSink *sink) override
+    {
+        return note({sql}, [&] { return QList<Db::Outcome>{m_inner->run(sql, sink)}; }).constFirst();
+    }
+    QList<Db::Outcome> runTogether(const QList<BoundSql> &statements, const QList<Db::RowSink *> &sinks) override
+    {
+        return note(statements, [&] { return m_inner->runTogether(statements, sinks); });
+    }
+    quint64 roundTrips() const override { return m_inner->roundTrips(); }
+    bool isLost() const override { return m_inner->isLost(); }
+    bool stillThere() override { return m_inner->stillThere(); }
+    void interrupt() override { m_inner->interrupt(); }
+    BoundSql tablesSql() const override { return m_inner->tablesSql(); }
+    BoundSql columnsSql(const QString &table) const override { return m_inner->columnsSql(table); }
+
+    // Of the last transaction that took the turn.
+    quint64 heldFor = 0;
+
+private:
+    template <typename Run>
+    QList<Db::Outcome> note(const QList<BoundSql> &statements, Run run)
+    {
+        const quint64 before = m_inner->roundTrips();
+        const QList<Db::Outcome> outs = run();
+        for (const BoundSql &sql : statements) {
+            if (sql.sql.contains(QLatin1String("pg_advisory_xact_lock")) && !m_from)
+                m_from = before;
+            if (m_from && sql.sql == QLatin1String("COMMIT")) {
+                heldFor = m_inner->roundTrips() - *m_from;
+                m_from.reset();
+            }
+        }
+        return outs;
+    }
+
+    std::unique_ptr<Db::Session> m_inner;
+    std::optional<quint64> m_from;
+};
+
 class TestSessions : public QObject
 {
     Q_OBJECT
@@ -799,17 +852,20 @@ private slots:
     void serverSaleSaveRoundTrips()
     {
         // Every exchange a save of a consumption waits for, from its
-        // transaction's beginning to its commit's answer.
-        constexpr quint64 roundTripsASave = 13;
+        // transaction's beginning to its commit's answer; and those while it
+        // holds the writers' turn, the one that takes it and the COMMIT's.
+        constexpr quint64 roundTripsASave = 6;
+        constexpr quint64 roundTripsInTheTurn = 2;
         QFETCH(int, lines);
         const QString address = TestServer::newShippedDatabase();
         QVERIFY(!address.isEmpty());
         Db::close(address);
         const auto at = ServerAddress::parse(address);
         QSqlError error;
-        std::unique_ptr<Db::ServerSession> session = Db::ServerSession::open(*at, &error);
-        QVERIFY2(session, qPrintable(error.text()));
-        const Db::ServerSession *counted = session.get();
+        std::unique_ptr<Db::ServerSession> server = Db::ServerSession::open(*at, &error);
+        QVERIFY2(server, qPrintable(error.text()));
+        auto session = std::make_unique<TurnCounting>(std::move(server));
+        const TurnCounting *counted = session.get();
         const Db::Connection shop = Db::Connection::add(
             address, std::move(session),
             [at](Db::Access, QSqlError *why) -> std::unique_ptr<Db::Session> { return Db::ServerSession::open(*at, why); });
@@ -829,6 +885,7 @@ private slots:
         QCOMPARE(SaleFixture::value(shop, QStringLiteral("select count(*) from SalesMX")).toInt(), 2 * lines);
         QCOMPARE(SaleFixture::value(shop, QStringLiteral("select kcl from product")).toInt(), 1000 - 2 * 3 * lines);
         QVERIFY2(trips <= roundTripsASave, qPrintable(QString::number(trips)));
+        QVERIFY2(counted->heldFor > 0 && counted->heldFor <= roundTripsInTheTurn, qPrintable(QString::number(counted->heldFor)));
         Db::close(address);
     }
 };

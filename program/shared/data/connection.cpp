@@ -169,19 +169,21 @@ private:
     QStringList &m_names;
 };
 
-// The first column of the first row.
-class First final : public RowSink
-{
-public:
-    void row(const RowReader::Cell *cells, int count) override
-    {
-        if (!value && count > 0)
-            value = cells[0].toVariant();
-    }
-    std::optional<QVariant> value;
-};
-
 } // namespace
+
+void FirstColumn::row(const RowReader::Cell *cells, int count)
+{
+    values.append(count > 0 ? cells[0].toVariant() : QVariant());
+}
+
+void FirstRow::row(const RowReader::Cell *cells, int count)
+{
+    if (values)
+        return;
+    values.emplace();
+    for (int c = 0; c < count; ++c)
+        values->append(cells[c].toVariant());
+}
 
 // ---- Connection ----
 
@@ -398,20 +400,20 @@ Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink)
     return out;
 }
 
-QList<Outcome> executeTogether(const Connection &db, const QList<BoundSql> &statements)
+QList<Outcome> executeTogether(const Connection &db, const QList<BoundSql> &statements, const QList<RowSink *> &sinks)
 {
     QList<Outcome> out;
     if (!db.m_slot || !db.m_slot->pinned) {
         // Outside a transaction each is on its own.
         for (const BoundSql &sql : statements) {
-            out << execute(db, sql);
+            out << execute(db, sql, sinks.value(out.size()));
             if (!out.back().ok())
                 break;
         }
         return out;
     }
     Slot &slot = *db.m_slot;
-    out = slot.pinned->runTogether(statements);
+    out = slot.pinned->runTogether(statements, sinks);
     for (const Outcome &o : std::as_const(out))
         slot.wrote = slot.wrote || o.wrote;
     if (!out.isEmpty())
@@ -569,10 +571,10 @@ Result run(const Connection &db, const BoundSql &sql)
 
 std::optional<QVariant> scalar(const Connection &db, const BoundSql &sql)
 {
-    First first;
-    if (!execute(db, sql, &first).ok())
+    FirstRow first;
+    if (!execute(db, sql, &first).ok() || !first.values || first.values->isEmpty())
         return std::nullopt;
-    return first.value;
+    return first.values->constFirst();
 }
 
 // ---- reads that failed ----
@@ -648,7 +650,9 @@ bool Transaction::begin(Lock lock)
         askKeys(slot, *m_session);
     // Its steps go out together.
     QList<BoundSql> steps;
-    for (const QString &step : Dialect::of(slot.engine).beginSql(lock == Lock::Immediate))
+    const Dialect &dialect = Dialect::of(slot.engine);
+    const bool turnNow = lock == Lock::Immediate || (lock == Lock::Late && dialect.turnSql().isEmpty());
+    for (const QString &step : dialect.beginSql(turnNow))
         steps << BoundSql{step, {}};
     const QList<Outcome> outs = m_session->runTogether(steps);
     Outcome out = outs.isEmpty() ? Outcome() : outs.constLast();
@@ -727,13 +731,17 @@ Transaction::Ending Transaction::finish()
 {
     Slot &slot = *m_db.m_slot;
     // The key goes in last, so that it is written once everything else was.
+    // Both go out together: one round trip, the shop-wide turn given back at once.
     const QString key = slot.wrote && slot.keys == Slot::Keys::Ready ? CommitKeys::make() : QString();
-    Outcome out;
+    QList<BoundSql> steps;
     if (!key.isEmpty())
-        out = m_session->run(CommitKeys::written(key));
-    const bool commitSent = out.ok();
-    if (out.ok())
-        out = m_session->run({QStringLiteral("COMMIT"), {}});
+        steps << CommitKeys::written(key);
+    steps << BoundSql{QStringLiteral("COMMIT"), {}};
+    const QList<Outcome> outs = m_session->runTogether(steps);
+    const Outcome out = outs.isEmpty() ? Outcome() : outs.constLast();
+    // The COMMIT went out unless the key was refused first; with the session
+    // lost on the way, it may have.
+    const bool commitSent = outs.size() == steps.size() || m_session->isLost();
     if (out.ok()) {
         end();
         ++slot.attempts.commits;

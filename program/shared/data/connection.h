@@ -104,7 +104,8 @@ private:
 
     friend class Transaction;
     friend Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink);
-    friend QList<Outcome> executeTogether(const Connection &db, const QList<BoundSql> &statements);
+    friend QList<Outcome> executeTogether(const Connection &db, const QList<BoundSql> &statements,
+                                          const QList<RowSink *> &sinks);
     friend struct Attempt attempt(const Connection &db);
     friend void close(const QString &path);
     friend void closeAll();
@@ -116,7 +117,26 @@ Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink = nullp
 // Runs `statements` in order on the connection's session, up to the first
 // that fails: the outcomes of those run, that one last. Inside a
 // transaction on a server they go out together, one round trip for all.
-QList<Outcome> executeTogether(const Connection &db, const QList<BoundSql> &statements);
+// The rows of each go to the sink at its place in `sinks`, when there is one.
+QList<Outcome> executeTogether(const Connection &db, const QList<BoundSql> &statements,
+                               const QList<RowSink *> &sinks = {});
+
+// Keeps the first column of every row of a statement's rows.
+class FirstColumn final : public RowSink
+{
+public:
+    void row(const RowReader::Cell *cells, int count) override;
+    QVariantList values;
+};
+
+// Keeps the first row of a statement's rows, as values.
+class FirstRow final : public RowSink
+{
+public:
+    void row(const RowReader::Cell *cells, int count) override;
+    // Nothing until a row came.
+    std::optional<QVariantList> values;
+};
 
 // A statement's rows, every one read at once, then stepped through.
 class Query
@@ -179,6 +199,10 @@ Result writeFailure(const Connection &db, const QSqlError &error);
 QString writeReason(Dialect::Engine engine, const QSqlError &error, const QString &otherwise = Reason::writeFailed());
 // Runs an insert; its result carries the new row's key.
 Result insert(const Connection &db, const BoundSql &sql);
+// The same insert sent with others (executeTogether): as it tells the new
+// row's key, which insertedKey() then reads from its outcome and first row.
+BoundSql insertTellingKey(const Connection &db, const BoundSql &sql);
+qint64 insertedKey(const Outcome &outcome, const FirstRow &row);
 // The first column of the first row, or nothing.
 std::optional<QVariant> scalar(const Connection &db, const BoundSql &sql);
 
@@ -201,7 +225,12 @@ QString readFailureToShow(const Connection &db, const QString &readError, const 
 // start, so that two workstations never both hold a read lock and then find
 // each other in the way of their writes. On a server these transactions wait
 // for one another, as SQLite's writers do.
-enum class Lock { Deferred, Immediate };
+//
+// Late: on a server the turn is taken by the transaction's own statement
+// (Dialect::turnSql(), sent with its writes), so that the reads before it do
+// not hold the other workstations; what they found can have changed by then,
+// and is checked again after it. A file takes it at the start all the same.
+enum class Lock { Deferred, Immediate, Late };
 
 // Begins a transaction and rolls it back unless commit() succeeded. A
 // session found lost before the transaction begins is opened again, once.

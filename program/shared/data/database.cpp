@@ -286,26 +286,34 @@ QString serverPasswordFile()
     return ServerSession::passwordFile();
 }
 
+BoundSql insertTellingKey(const Connection &db, const BoundSql &sql)
+{
+    if (!db.isValid() || Dialect::of(db).tellsNewKeys())
+        return sql;
+    static const QRegularExpression into(QStringLiteral(R"re(^\s*insert\s+into\s+"?(\w+)"?)re"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString key = keyColumns().value(into.match(sql.sql).captured(1).toLower());
+    if (key.isEmpty())
+        return sql;
+    return {sql.sql + QStringLiteral(" RETURNING ") + Dialect::name(key), sql.values};
+}
+
+qint64 insertedKey(const Outcome &outcome, const FirstRow &row)
+{
+    if (row.values && !row.values->isEmpty())
+        return row.values->constFirst().toLongLong();
+    return outcome.lastKey;
+}
+
 Result insert(const Connection &db, const BoundSql &sql)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
-    if (!Dialect::of(db).tellsNewKeys()) {
-        static const QRegularExpression into(QStringLiteral(R"re(^\s*insert\s+into\s+"?(\w+)"?)re"),
-                                             QRegularExpression::CaseInsensitiveOption);
-        const QString key = keyColumns().value(into.match(sql.sql).captured(1).toLower());
-        if (!key.isEmpty()) {
-            Query q(db);
-            if (!q.exec({sql.sql + QStringLiteral(" RETURNING ") + Dialect::name(key), sql.values}))
-                return writeFailure(q);
-            return Result::done(q.next() ? q.value(0).toLongLong() : 0);
-        }
-        return run(db, sql);
-    }
-    Query q(db);
-    if (!q.exec(sql))
-        return writeFailure(q);
-    return Result::done(q.lastInsertId().toLongLong());
+    FirstRow row;
+    const Outcome out = execute(db, insertTellingKey(db, sql), &row);
+    if (!out.ok())
+        return writeFailure(db, out.error);
+    return Result::done(insertedKey(out, row));
 }
 
 } // namespace Db

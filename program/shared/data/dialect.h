@@ -42,6 +42,9 @@ public:
     // its turn among the writers, so that each sees what the one before
     // committed.
     virtual QStringList beginSql(bool writes) const = 0;
+    // The statement by which a transaction begun without its turn takes it
+    // later (Db::Lock::Late); none where only the beginning can take it.
+    virtual QString turnSql() const { return {}; }
 
     // Whether the key of a row an insert made is known without asking for
     // it in the insert ("returning").

@@ -98,7 +98,12 @@ public:
         // read before they write take their turn here, as SQLite's writers do.
         if (!writes)
             return {QStringLiteral("BEGIN")};
-        return {QStringLiteral("BEGIN"), QStringLiteral("select pg_advisory_xact_lock(%1)").arg(writerLock)};
+        return {QStringLiteral("BEGIN"), turnSql()};
+    }
+
+    QString turnSql() const override
+    {
+        return QStringLiteral("select pg_advisory_xact_lock(%1)").arg(writerLock);
     }
 
     bool tellsNewKeys() const override

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QLocale>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <libpq-fe.h>
@@ -532,7 +533,7 @@ Outcome ServerSession::outcomeOf(PGresult *result, RowSink *sink)
     return out;
 }
 
-std::optional<QByteArray> ServerSession::prepared(const QString &sql, int parameters, pg_result **failed)
+bool ServerSession::kept(const QString &sql, int parameters)
 {
     // A statement with values runs again and again (a sale's lines, a
     // list's pages), and so does a read without any (the first page of a
@@ -540,7 +541,12 @@ std::optional<QByteArray> ServerSession::prepared(const QString &sql, int parame
     // session. One that reads every column is not kept, since a column
     // another counter's newer program adds would change what it gives.
     const bool reads = sql.startsWith(QLatin1String("select "), Qt::CaseInsensitive);
-    if ((parameters == 0 && !reads) || sql.contains(QLatin1String("select *")))
+    return (parameters > 0 || reads) && !sql.contains(QLatin1String("select *"));
+}
+
+std::optional<QByteArray> ServerSession::prepared(const QString &sql, int parameters, pg_result **failed)
+{
+    if (!kept(sql, parameters))
         return QByteArray();
     if (const auto found = m_prepared.constFind(sql); found != m_prepared.constEnd())
         return *found;
@@ -560,7 +566,7 @@ std::optional<QByteArray> ServerSession::prepared(const QString &sql, int parame
     return name;
 }
 
-QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements)
+QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements, const QList<RowSink *> &sinks)
 {
     // One at a time when there is nothing to gain, or something to say first.
     std::vector<Parameters> parameters;
@@ -568,7 +574,7 @@ QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements)
     for (const BoundSql &sql : statements) {
         parameters.emplace_back(sql.values);
         if (parameters.back().refusal().isValid())
-            return Session::runTogether(statements);
+            return Session::runTogether(statements, sinks);
     }
     // Inside a transaction, or beginning one: outside, the pipeline would
     // make them one transaction of their own.
@@ -576,20 +582,37 @@ QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements)
                                || statements.value(0).sql.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0;
     if (statements.size() < 2 || m_lost || m_inFlight || !inTransaction || PQpipelineStatus(m_connection) != PQ_PIPELINE_OFF
         || !PQenterPipelineMode(m_connection))
-        return Session::runTogether(statements);
+        return Session::runTogether(statements, sinks);
     const QScopedValueRollback<bool> inFlight(m_inFlight, true);
-    // Sent together, each prepared one by its name; then one wait for every
-    // answer. The server runs them in order; after one fails it runs none.
+    // Sent together, each prepared one by its name, one to be kept prepared
+    // first in the same exchange; then one wait for every answer. The server
+    // runs them in order; after one fails it runs none.
     bool sent = true;
+    QList<bool> preparing(statements.size(), false);
+    QStringList madeNow;
     for (qsizetype i = 0; sent && i < statements.size(); ++i) {
         const Parameters &p = parameters[size_t(i)];
-        const auto name = m_prepared.constFind(statements.at(i).sql);
-        sent = name != m_prepared.constEnd()
-                   ? PQsendQueryPrepared(m_connection, name->constData(), p.count(), p.values.data(), p.lengths.data(),
-                                         p.formats.data(), 0)
-                   : PQsendQueryParams(m_connection, numbered(statements.at(i).sql).toUtf8().constData(), p.count(), nullptr,
-                                       p.values.data(), p.lengths.data(), p.formats.data(), 0);
+        const QString &text = statements.at(i).sql;
+        auto name = m_prepared.constFind(text);
+        if (name == m_prepared.constEnd() && kept(text, p.count()) && m_prepared.size() < preparedKept) {
+            const QByteArray made = "clhy_" + QByteArray::number(++m_preparedMade);
+            sent = PQsendPrepare(m_connection, made.constData(), numbered(text).toUtf8().constData(), p.count(), nullptr);
+            preparing[i] = true;
+            madeNow << text;
+            name = m_prepared.insert(text, made);
+        }
+        sent = sent
+               && (name != m_prepared.constEnd()
+                       ? PQsendQueryPrepared(m_connection, name->constData(), p.count(), p.values.data(), p.lengths.data(),
+                                             p.formats.data(), 0)
+                       : PQsendQueryParams(m_connection, numbered(text).toUtf8().constData(), p.count(), nullptr,
+                                           p.values.data(), p.lengths.data(), p.formats.data(), 0));
     }
+    // Kept only once the server made them.
+    const auto madeOrForgotten = qScopeGuard([&] {
+        for (const QString &text : std::as_const(madeNow))
+            m_prepared.remove(text);
+    });
     sent = sent && PQpipelineSync(m_connection) && flushed();
     ++m_roundTrips;
     if (!sent) {
@@ -602,13 +625,21 @@ QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements)
     bool stopped = false;
     for (qsizetype i = 0; i < statements.size() && !stopped; ++i) {
         PGresult *result = waited() ? PQgetResult(m_connection) : nullptr;
+        if (preparing[i] && PQresultStatus(result) == PGRES_COMMAND_OK) {
+            // Its preparation's answer, then the end of it, then its own.
+            PQclear(result);
+            madeNow.removeOne(statements.at(i).sql);
+            result = waited() ? PQgetResult(m_connection) : nullptr;
+            PQclear(result);
+            result = waited() ? PQgetResult(m_connection) : nullptr;
+        }
         if (PQresultStatus(result) == PGRES_PIPELINE_ABORTED || !result) {
             PQclear(result);
             break;
         }
         if (refusedForItsPreparedState(result))
             m_prepared.remove(statements.at(i).sql);
-        out << outcomeOf(result, nullptr);
+        out << outcomeOf(result, sinks.value(i));
         // Each statement's results end with none.
         stopped = !out.back().ok() || !waited();
         while (!stopped && (result = PQgetResult(m_connection)) != nullptr)

@@ -66,7 +66,7 @@ public:
     QString name() const override { return m_name; }
     Outcome run(const BoundSql &sql, RowSink *sink = nullptr) override;
     // Inside a transaction, in libpq's pipeline: one round trip for all.
-    QList<Outcome> runTogether(const QList<BoundSql> &statements) override;
+    QList<Outcome> runTogether(const QList<BoundSql> &statements, const QList<RowSink *> &sinks = {}) override;
     quint64 roundTrips() const override { return m_roundTrips; }
     bool isLost() const override { return m_lost; }
     bool stillThere() override;
@@ -92,6 +92,8 @@ private:
     // The name the statement is prepared under in this session, prepared
     // now when it is not yet; empty for a statement run without; nothing
     // when it cannot be prepared, with the failure in `failed`.
+    // Whether the statement is kept prepared (prepared()).
+    static bool kept(const QString &sql, int parameters);
     std::optional<QByteArray> prepared(const QString &sql, int parameters, pg_result **failed);
 
     static constexpr int preparedKept = 128;

@@ -4,11 +4,11 @@
 
 namespace Db {
 
-QList<Outcome> Session::runTogether(const QList<BoundSql> &statements)
+QList<Outcome> Session::runTogether(const QList<BoundSql> &statements, const QList<RowSink *> &sinks)
 {
     QList<Outcome> out;
     for (const BoundSql &sql : statements) {
-        out << run(sql);
+        out << run(sql, sinks.value(out.size()));
         if (!out.back().ok())
             break;
     }

@@ -55,8 +55,9 @@ public:
     virtual Outcome run(const BoundSql &sql, RowSink *sink = nullptr) = 0;
     // Runs `statements` in order, sent together where the engine can (one
     // round trip to a server for all), up to the first that fails: the
-    // outcomes of those run, that one last.
-    virtual QList<Outcome> runTogether(const QList<BoundSql> &statements);
+    // outcomes of those run, that one last. The rows of each go to the sink
+    // at its place in `sinks`, when there is one.
+    virtual QList<Outcome> runTogether(const QList<BoundSql> &statements, const QList<RowSink *> &sinks = {});
     // Round trips to the server so far; none for a file.
     virtual quint64 roundTrips() const { return 0; }
 

@@ -39,9 +39,15 @@ QString text(const QList<char32_t> &characters)
 // the key as it is (ASCII letter case aside), or, from the first character
 // written another way on, one of the texts that begin so. Empty when the key
 // can be written too many ways to be worth it.
-BoundSql spellings(const Dialect &dialect, const QString &column, const QList<char32_t> &key)
+// With `prefix`, the same for the texts read as beginning with `key`.
+BoundSql spellings(const Dialect &dialect, const QString &column, const QList<char32_t> &key, bool prefix = false)
 {
     BoundSql out{QStringLiteral("(%1 = ?").arg(column), {text(key)}};
+    if (prefix && !key.isEmpty()) {
+        QList<char32_t> past = key;
+        ++past.last();
+        out = {QStringLiteral("((%1 >= ? and %1 < ?)").arg(column), {text(key), text(past)}};
+    }
     int ways = 1;
     for (qsizetype i = 0; i < key.size(); ++i) {
         for (char32_t other : othersReadAs(key.at(i))) {
@@ -99,6 +105,17 @@ BoundSql equal(const Dialect &dialect, const QString &column, const QString &typ
     return narrowed.isEmpty() ? exact : BoundSql{QLatin1Char('(') + narrowed.sql + QStringLiteral(" and ") + exact.sql
                                                      + QLatin1Char(')'),
                                                  narrowed.values + exact.values};
+}
+
+BoundSql beginning(const Dialect &dialect, const QString &column, const QString &typed)
+{
+    const Key key(typed);
+    const BoundSql narrowed = spellings(dialect, column, key.characters, true);
+    const BoundSql begins{QStringLiteral("substr(%1, 1, %2) = ?").arg(dialect.folded(column)).arg(key.characters.size()),
+                          {key.text}};
+    return narrowed.isEmpty() ? begins
+                              : BoundSql{QLatin1Char('(') + narrowed.sql + QStringLiteral(" and ") + begins.sql + QLatin1Char(')'),
+                                         narrowed.values + begins.values};
 }
 
 BoundSql differs(const Dialect &dialect, const QString &column, const QString &typed)

@@ -18,6 +18,9 @@ namespace TextMatch {
 // index find the few rows the rule then decides on; without, that would
 // only cost every row a few more comparisons.
 BoundSql equal(const Dialect &dialect, const QString &column, const QString &typed, bool indexed);
+// The column's texts the rule reads as beginning with the typed one, found
+// through an index that begins with the column.
+BoundSql beginning(const Dialect &dialect, const QString &column, const QString &typed);
 BoundSql differs(const Dialect &dialect, const QString &column, const QString &typed);
 BoundSql contains(const Dialect &dialect, const QString &column, const QString &typed);
 BoundSql lacks(const Dialect &dialect, const QString &column, const QString &typed);

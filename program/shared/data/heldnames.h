@@ -1,0 +1,18 @@
+#pragma once
+
+#include "connection.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace HeldNames {
+
+// The texts of `column` in `table` that `name` reads as, by the program's
+// rule for names (TextFold::nameKey): each different stored text once. With
+// `keyColumn`, the row whose key is `exceptKey` is left out. Nothing when
+// they cannot be read (the connection's last error says why).
+std::optional<QStringList> readingAs(Db::Connection db, const QString &table, const QString &column, const QString &name,
+                                     const QString &keyColumn = {}, qint64 exceptKey = -1);
+
+} // namespace HeldNames
