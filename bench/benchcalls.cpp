@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QSettings>
 #include <QTimer>
 #include <QTreeWidget>
@@ -73,16 +72,9 @@ QList<Burst> runProbes(const Suite &suite, int count)
 {
     QList<Burst> out;
     for (int i = 0; i < count; ++i) {
-        QProcess p;
-        suite.startProbe(p, {QStringLiteral("--probe-callburst"), suite.database});
-        p.waitForFinished(120000);
-        Burst b;
-        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
-            if (line.startsWith("longest "))
-                b.longestPause = line.mid(8).toDouble();
-            else if (line.startsWith("total "))
-                b.total = line.mid(6).toDouble();
-        }
+        const QHash<QByteArray, double> values =
+            suite.runProbe({QStringLiteral("--probe-callburst"), suite.database}, 120000);
+        const Burst b{values.value("longest", -1), values.value("total", -1)};
         if (b.longestPause < 0 || b.total < 0)
             return {};
         out << b;

@@ -93,6 +93,20 @@ void Suite::startProbe(QProcess &process, const QStringList &args) const
     process.start(executable, args);
 }
 
+QHash<QByteArray, double> Suite::runProbe(const QStringList &args, int timeoutMs) const
+{
+    QProcess process;
+    startProbe(process, args);
+    process.waitForFinished(timeoutMs);
+    QHash<QByteArray, double> values;
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        if (space > 0)
+            values.insert(line.left(space), line.mid(space + 1).toDouble());
+    }
+    return values;
+}
+
 QString Suite::serverName(const Shop::Size &size)
 {
     return QStringLiteral("clhy_bench_%1_%2").arg(size.name).arg(QCoreApplication::applicationPid());
