@@ -22,7 +22,6 @@
 #include "shared/ui/windowregistry.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSettings>
@@ -93,10 +92,7 @@ int run(int argc, char *argv[])
     QApplication app(argc, argv);
     AppSetup::initialise(app);
     MainSchema::install();
-    // The modem is named in settings of this run, never in the user's own.
-    const QString settings = QDir(qEnvironmentVariable("CLCRM_HOME")).filePath(QStringLiteral("probe-settings"));
-    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
-        QSettings::setPath(format, QSettings::UserScope, settings);
+    // The modem is named in settings of this run (see main()), never in the user's own.
 
     FakeModem modem;
     if (!modem.isOpen())

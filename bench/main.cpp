@@ -45,6 +45,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QSysInfo>
 #include <QThread>
 
@@ -112,6 +113,12 @@ QString Suite::serverName(const Shop::Size &size)
     return QStringLiteral("clhy_bench_%1_%2").arg(size.name).arg(QCoreApplication::applicationPid());
 }
 
+void Suite::keepSettingsIn(const QString &folder)
+{
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
+}
+
 namespace {
 
 QString cpuName()
@@ -150,6 +157,9 @@ int usage()
 
 int main(int argc, char *argv[])
 {
+    // A probe's settings stay in the run's home, as the run's own do.
+    if (argc > 1 && std::strncmp(argv[1], "--probe-", 8) == 0)
+        Suite::keepSettingsIn(QDir(qEnvironmentVariable("CLCRM_HOME")).filePath(QStringLiteral("probe-settings")));
     if (argc > 1 && std::strcmp(argv[1], "--probe-program") == 0)
         return StartProbe::program(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-bare") == 0)
@@ -210,6 +220,8 @@ int main(int argc, char *argv[])
     suite.onServer = server.has_value();
     suite.server = server.value_or(QString());
     suite.data = data;
+    suite.home = QDir(data).filePath(QStringLiteral("run-") + suite.size.name);
+    Suite::keepSettingsIn(QDir(suite.home).filePath(QStringLiteral("settings")));
 
     MainSchema::install();
     const QString loadAtStart = loadAverage();
@@ -223,7 +235,6 @@ int main(int argc, char *argv[])
     }
     std::fprintf(stderr, "shop %s ready in %.1f s\n", qPrintable(shop), clock.elapsed() / 1000.0);
 
-    suite.home = QDir(data).filePath(QStringLiteral("run-") + suite.size.name);
     RunShop run;
     if (!run.make(shop, suite.home, suite.server, Suite::serverName(suite.size), &error)) {
         std::fprintf(stderr, "cannot ready the shop: %s\n", qPrintable(error));

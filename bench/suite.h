@@ -50,6 +50,10 @@ struct Suite
     QHash<QByteArray, double> runProbe(const QStringList &args, int timeoutMs) const;
     // The server database a run's copy of a shop of `size` goes into.
     static QString serverName(const Shop::Size &size);
+    // Keeps this process's per-user settings in `folder`, never the
+    // account's own: what a backup notes there (its unfinished copies, which
+    // the next backup removes) must not reach another run, nor the program.
+    static void keepSettingsIn(const QString &folder);
 };
 
 namespace Sections {
