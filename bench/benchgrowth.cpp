@@ -1,8 +1,9 @@
 // The operations that must take the same time whatever the size of the shop:
 // Ctrl+End on the consumption list just opened, the list's count, a day's
 // consumptions searched for, a member's calls, the member consumption report
-// of one day, a click on a header of the member list. Measured on the shop and, asked for, on one ten times the full
-// one, each against its raw statement.
+// of one day, a click on a header of the member list. Measured on the shop
+// and, asked for, on one ten times the full one, each against its raw
+// statement.
 
 #include "listscreen.h"
 #include "runshop.h"
