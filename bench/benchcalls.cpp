@@ -22,10 +22,8 @@
 #include "shared/ui/windowregistry.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QSettings>
 #include <QTimer>
 #include <QTreeWidget>
@@ -73,16 +71,9 @@ QList<Burst> runProbes(const Suite &suite, int count)
 {
     QList<Burst> out;
     for (int i = 0; i < count; ++i) {
-        QProcess p;
-        suite.startProbe(p, {QStringLiteral("--probe-callburst"), suite.database});
-        p.waitForFinished(120000);
-        Burst b;
-        for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
-            if (line.startsWith("longest "))
-                b.longestPause = line.mid(8).toDouble();
-            else if (line.startsWith("total "))
-                b.total = line.mid(6).toDouble();
-        }
+        const QHash<QByteArray, double> values =
+            suite.runProbe({QStringLiteral("--probe-callburst"), suite.database}, 120000);
+        const Burst b{values.value("longest", -1), values.value("total", -1)};
         if (b.longestPause < 0 || b.total < 0)
             return {};
         out << b;
@@ -101,10 +92,7 @@ int run(int argc, char *argv[])
     QApplication app(argc, argv);
     AppSetup::initialise(app);
     MainSchema::install();
-    // The modem is named in settings of this run, never in the user's own.
-    const QString settings = QDir(qEnvironmentVariable("CLCRM_HOME")).filePath(QStringLiteral("probe-settings"));
-    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
-        QSettings::setPath(format, QSettings::UserScope, settings);
+    // The modem is named in settings of this run (see main()), never in the user's own.
 
     FakeModem modem;
     if (!modem.isOpen())

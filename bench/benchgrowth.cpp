@@ -1,8 +1,9 @@
 // The operations that must take the same time whatever the size of the shop:
 // Ctrl+End on the consumption list just opened, the list's count, a day's
 // consumptions searched for, a member's calls, the member consumption report
-// of one day. Measured on the shop and, asked for, on one ten times the full
-// one, each against its raw statement.
+// of one day, a click on a header of the member list. Measured on the shop
+// and, asked for, on one ten times the full one, each against its raw
+// statement.
 
 #include "listscreen.h"
 #include "runshop.h"
@@ -43,6 +44,7 @@ struct Measures
 {
     int sales = 0;
     Pair press, lastScreen, count, search, tab, longTab, scan, report;
+    QList<Pair> clicks; // in the order of ListScreen::headerClicks()
 };
 
 // A day in the middle of the shop's years: as many consumptions on it
@@ -219,6 +221,13 @@ Measures measure(Suite &suite, const Shop::Size &size)
         m.report.raw = timeMedian(runs, [&] { return suite.raw->rows(query) >= 0; });
         m.report.rows = suite.raw->rows(query);
     }
+
+    const int members = ListScreen::count(ListMode::Members, ListQueries::list(ListMode::Members));
+    for (const ListScreen::HeaderClick &click : ListScreen::headerClicks()) {
+        suite.progress(QStringLiteral("a click on the member list's header %1").arg(click.caption));
+        const ListScreen::FirstScreen first = ListScreen::timeFirst(suite, ListMode::Members, click.query, suite.runsFor(1));
+        m.clicks << Pair{first.program, first.raw, members};
+    }
     return m;
 }
 
@@ -284,7 +293,8 @@ void growth(Suite &suite)
                                "turn, their numbers read and their calls (raw: the same two statements; rows: the "
                                "calls in the log); over 96 characters, the same members' numbers with five more "
                                "numbers and words, the tab's statement of their calls. *Report*: 会员消费报表 of that day, its printed text made (raw: the "
-                               "same statement).")
+                               "same statement). *Header click*: the member list sorted as a click on its header "
+                               "sorts it, its first screen (raw: its first-page statement); rows: the members.")
                     .arg(baseSize,
                          large ? QStringLiteral(" and on a shop ten times as large over ten times the years (a day "
                                                 "holds as many consumptions, a member as many calls) at %1")
@@ -294,7 +304,7 @@ void growth(Suite &suite)
     struct Row
     {
         QString name;
-        Pair Measures::*pair;
+        std::function<const Pair &(const Measures &)> pair;
         QString target;
         std::function<QStringList(const Pair &)> limits; // what one size misses
         bool judgeGrowth = false;
@@ -311,7 +321,7 @@ void growth(Suite &suite)
         };
     };
     const QString rawAndGrowth = QStringLiteral("≤ 1.5× raw, growth ≤ 2×");
-    const QList<Row> rows = {
+    QList<Row> rows = {
         {QStringLiteral("Ctrl+End: the key press, its last page read"), &Measures::press, QStringLiteral("≤ 50 ms"),
          atMost(50)},
         {QStringLiteral("Ctrl+End: the last screen shown"), &Measures::lastScreen,
@@ -325,14 +335,19 @@ void growth(Suite &suite)
         {QStringLiteral("(for comparison: the containment scan the tab made before)"), &Measures::scan, none, {}},
         {QStringLiteral("会员消费报表 over one day"), &Measures::report, rawAndGrowth, ratioAtMost(1.5), true},
     };
+    const QList<ListScreen::HeaderClick> clicks = ListScreen::headerClicks();
+    for (int i = 0; i < clicks.size(); ++i)
+        rows.append({QStringLiteral("header click %1 on the member list: first screen").arg(clicks.at(i).caption),
+                     [i](const Measures &m) -> const Pair & { return m.clicks.at(i); }, QStringLiteral("≤ 50 ms"),
+                     atMost(50)});
     for (const Row &row : rows) {
-        const Pair &a = base.*(row.pair);
+        const Pair &a = row.pair(base);
         const bool comparison = !row.limits;
         QStringList cells = {row.name, QString::number(a.rows), comparison ? none : ms(a.program), ms(a.raw),
                              comparison ? none : ratio(a.program, a.raw)};
         std::optional<Pair> b;
         if (large)
-            b = (*large).*(row.pair);
+            b = row.pair(*large);
         if (b) {
             cells << QString::number(b->rows) << (comparison ? none : ms(b->program)) << ms(b->raw)
                   << (comparison ? none : ratio(b->program, b->raw));

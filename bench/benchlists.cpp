@@ -239,9 +239,8 @@ void sorts(Suite &suite)
     };
     const QString day = Shop::firstDay().addDays(Shop::firstDay().daysTo(Shop::lastDay()) / 2).toString(QStringLiteral("yyyy-MM-dd"));
     QList<Case> cases;
-    for (const auto &[caption, column] : {std::pair{"会员姓名", 2}, std::pair{"电话", 4}, std::pair{"备注", 17}})
-        cases << Case{QStringLiteral("members by %1").arg(QString::fromUtf8(caption)), ListMode::Members,
-                      ListQueries::membersSortedBy(column)};
+    for (const ListScreen::HeaderClick &click : ListScreen::headerClicks())
+        cases << Case{QStringLiteral("members by %1").arg(click.caption), ListMode::Members, click.query};
     cases << Case{QStringLiteral("consumptions, 消费日期 等于 %1").arg(day), ListMode::Sales,
                   QuickSearch::search(ListMode::Sales, QStringLiteral("消费日期"), QStringLiteral("等于"), day).query};
     for (const Case &c : cases) {

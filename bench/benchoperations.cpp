@@ -387,10 +387,20 @@ void lookupsAndWrites(Suite &suite)
 void saleSaves(Suite &suite)
 {
     Db::Connection db = Db::inUse();
+    // The server as started for the run: its durable defaults, or no waiting for the disk.
+    const bool durable = Db::scalar(db, {QStringLiteral("select current_setting('fsync') || ' ' || "
+                                                         "current_setting('synchronous_commit')"),
+                                         {}})
+                             .value_or(QVariant())
+                             .toString()
+                         == QLatin1String("on on");
     Table table(QStringLiteral("Consumption save"), writeHeaders(),
                 QStringLiteral("Milliseconds, median of the runs, the program and the raw side timed in turn. Each "
-                               "save takes the writers' turn the program's saves take on a server; the throwaway "
-                               "server does not wait for the disk at a commit (fsync off)."));
+                               "save takes the writers' turn the program's saves take on a server; ")
+                    + (durable ? QStringLiteral("the server keeps its durable defaults and waits for the disk at each "
+                                                "commit (fsync and synchronous_commit on), as a shop's server does.")
+                               : QStringLiteral("the throwaway server does not wait for the disk at a commit (fsync "
+                                                "off).")));
     const int writes = suite.runsFor(5);
     timeSaleSaves(suite, db, sampleMembers(db, qMax(2 * writes + 2, 10)), productNames(db, 200), writes,
                   rowsOf(suite, table));

@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 
@@ -61,18 +60,11 @@ struct Holds
 
 Holds runProbe(const Suite &suite, bool windowWait)
 {
-    QProcess p;
-    suite.startProbe(p, {QStringLiteral("--probe-wait"), appState().ConnectionString,
-                         windowWait ? QStringLiteral("1") : QStringLiteral("0")});
-    p.waitForFinished(120000);
-    Holds out;
-    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
-        if (line.startsWith("opening "))
-            out.opening = line.mid(8).toDouble();
-        else if (line.startsWith("save "))
-            out.save = line.mid(5).toDouble();
-    }
-    return out;
+    const QHash<QByteArray, double> values =
+        suite.runProbe({QStringLiteral("--probe-wait"), appState().ConnectionString,
+                        windowWait ? QStringLiteral("1") : QStringLiteral("0")},
+                       120000);
+    return {values.value("opening", -1), values.value("save", -1)};
 }
 
 } // namespace

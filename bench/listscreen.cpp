@@ -2,6 +2,8 @@
 
 #include "suite.h"
 
+#include "mainwindow/listqueries.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -108,6 +110,14 @@ int count(ListMode mode, const ListQuery &query)
 BoundSql firstPage(const ListQuery &query)
 {
     return query.rowsAfter(std::nullopt, SnapshotModel::pageSize);
+}
+
+QList<HeaderClick> headerClicks()
+{
+    QList<HeaderClick> out;
+    for (const auto &[caption, column] : {std::pair{"会员姓名", 2}, std::pair{"电话", 4}, std::pair{"备注", 17}})
+        out << HeaderClick{QString::fromUtf8(caption), ListQueries::membersSortedBy(column)};
+    return out;
 }
 
 } // namespace ListScreen

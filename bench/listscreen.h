@@ -50,4 +50,15 @@ int count(ListMode mode, const ListQuery &query);
 // The statement of the first page, as the list runs it.
 BoundSql firstPage(const ListQuery &query);
 
+// A click on a header of the member list: the column's caption and the list
+// sorted as the click sorts it.
+struct HeaderClick
+{
+    QString caption;
+    ListQuery query;
+};
+
+// The clicks measured, on 会员姓名, 电话 and 备注, for the operator logged in.
+QList<HeaderClick> headerClicks();
+
 } // namespace ListScreen

@@ -45,6 +45,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QSysInfo>
 #include <QThread>
 
@@ -93,9 +94,29 @@ void Suite::startProbe(QProcess &process, const QStringList &args) const
     process.start(executable, args);
 }
 
+QHash<QByteArray, double> Suite::runProbe(const QStringList &args, int timeoutMs) const
+{
+    QProcess process;
+    startProbe(process, args);
+    process.waitForFinished(timeoutMs);
+    QHash<QByteArray, double> values;
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        if (space > 0)
+            values.insert(line.left(space), line.mid(space + 1).toDouble());
+    }
+    return values;
+}
+
 QString Suite::serverName(const Shop::Size &size)
 {
     return QStringLiteral("clhy_bench_%1_%2").arg(size.name).arg(QCoreApplication::applicationPid());
+}
+
+void Suite::keepSettingsIn(const QString &folder)
+{
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
 }
 
 namespace {
@@ -136,6 +157,9 @@ int usage()
 
 int main(int argc, char *argv[])
 {
+    // A probe's settings stay in the run's home, as the run's own do.
+    if (argc > 1 && std::strncmp(argv[1], "--probe-", 8) == 0)
+        Suite::keepSettingsIn(QDir(qEnvironmentVariable("CLCRM_HOME")).filePath(QStringLiteral("probe-settings")));
     if (argc > 1 && std::strcmp(argv[1], "--probe-program") == 0)
         return StartProbe::program(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-bare") == 0)
@@ -196,6 +220,8 @@ int main(int argc, char *argv[])
     suite.onServer = server.has_value();
     suite.server = server.value_or(QString());
     suite.data = data;
+    suite.home = QDir(data).filePath(QStringLiteral("run-") + suite.size.name);
+    Suite::keepSettingsIn(QDir(suite.home).filePath(QStringLiteral("settings")));
 
     MainSchema::install();
     const QString loadAtStart = loadAverage();
@@ -209,7 +235,6 @@ int main(int argc, char *argv[])
     }
     std::fprintf(stderr, "shop %s ready in %.1f s\n", qPrintable(shop), clock.elapsed() / 1000.0);
 
-    suite.home = QDir(data).filePath(QStringLiteral("run-") + suite.size.name);
     RunShop run;
     if (!run.make(shop, suite.home, suite.server, Suite::serverName(suite.size), &error)) {
         std::fprintf(stderr, "cannot ready the shop: %s\n", qPrintable(error));

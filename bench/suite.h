@@ -4,6 +4,8 @@
 #include "rawdatabase.h"
 #include "shop.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,8 +45,15 @@ struct Suite
     // Starts this program again as a probe with `args`, under the offscreen
     // platform on the run's shop; its errors go to ours.
     void startProbe(QProcess &process, const QStringList &args) const;
+    // The same probe run until it ends (at most `timeoutMs`): the values of
+    // the lines "name value" it printed, by name.
+    QHash<QByteArray, double> runProbe(const QStringList &args, int timeoutMs) const;
     // The server database a run's copy of a shop of `size` goes into.
     static QString serverName(const Shop::Size &size);
+    // Keeps this process's per-user settings in `folder`, never the
+    // account's own: what a backup notes there (its unfinished copies, which
+    // the next backup removes) must not reach another run, nor the program.
+    static void keepSettingsIn(const QString &folder);
 };
 
 namespace Sections {
