@@ -55,15 +55,27 @@ qint64 PointsRules::earned(Occasion when, qint64 wholeAmount) const
 
 std::optional<PointsRules> PointsRules::read(Db::Connection db)
 {
-    Db::Query q(db);
-    if (!q.exec(QStringLiteral("select isJiFen, JFDW, CCK from setJiFen order by id")) || !q.next())
+    Db::FirstRow row;
+    if (!Db::execute(db, readSql(), &row).ok())
+        return std::nullopt;
+    return fromRow(row.values);
+}
+
+BoundSql PointsRules::readSql()
+{
+    return {QStringLiteral("select isJiFen, JFDW, CCK from setJiFen order by id"), {}};
+}
+
+std::optional<PointsRules> PointsRules::fromRow(const std::optional<QVariantList> &row)
+{
+    if (!row || row->size() < 3)
         return std::nullopt;
     PointsRules rules;
-    rules.on = DriveInfo::isOn(q.value(0));
-    if (!q.isNull(1))
-        rules.yuanPerPoint = q.value(1).toString();
-    if (!q.isNull(2))
-        rules.occasion = q.value(2).toString();
+    rules.on = DriveInfo::isOn(row->at(0));
+    if (!row->at(1).isNull())
+        rules.yuanPerPoint = row->at(1).toString();
+    if (!row->at(2).isNull())
+        rules.occasion = row->at(2).toString();
     return rules;
 }
 

@@ -40,6 +40,9 @@ struct PointsRules
     // The rules of the first row; nothing when the table has no row or cannot
     // be read. A column without a value is read as nothing, isJiFen as off.
     static std::optional<PointsRules> read(Db::Connection db);
+    // The same from the row readSql() read (sent with other statements).
+    static std::optional<PointsRules> fromRow(const std::optional<QVariantList> &row);
+    static BoundSql readSql();
     // Writes the rules into the first row: isJiFen 1 or 0, the texts as given
     // (a missing one as an empty text); the dialog gives the unit as the
     // number unitBox() read.

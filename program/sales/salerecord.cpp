@@ -78,6 +78,15 @@ qint64 countOf(const Db::FirstRow &row)
     return row.values && !row.values->isEmpty() ? row.values->constFirst().toLongLong() : -1;
 }
 
+// The shop's lines of the receipt, and its print size, from its settings.
+void shopOf(const std::optional<DriveInfo::Settings> &settings, Receipt::Data &receipt, QString &printFontSize)
+{
+    if (settings) {
+        receipt.shop = Receipt::Shop{settings->shopName, settings->receiptLine1, settings->receiptLine2};
+        printFontSize = settings->printFontSize;
+    }
+}
+
 SaleSaved failed(const Result &why)
 {
     SaleSaved out;
@@ -146,10 +155,7 @@ std::optional<bool> memberExists(Db::Connection db, qint64 memberId)
 
 void readShop(Db::Connection db, Receipt::Data &receipt, QString &printFontSize)
 {
-    if (const auto settings = DriveInfo::settings(db)) {
-        receipt.shop = Receipt::Shop{settings->shopName, settings->receiptLine1, settings->receiptLine2};
-        printFontSize = settings->printFontSize;
-    }
+    shopOf(DriveInfo::settings(db), receipt, printFontSize);
 }
 
 QString noMemberMessage()
@@ -343,8 +349,6 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     SaleSaved saved;
     saved.memberId = *memberId;
     const QString key = sought ? newKey(db) : TimeStampKey();
-    readShop(db, saved.receipt, saved.printFontSize);
-    const MemberBooking booking = memberBooking(entry, PointsRules::read(db));
 
     // The number shown at opening was only proposed: the counter gives it
     // now, so that counters saving together never share one. Any other
@@ -353,13 +357,18 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     // counter row that is missing.
     saved.number = entry.number.trimmed();
     const bool proposed = !entry.proposedNumber.isEmpty() && saved.number == entry.proposedNumber;
-    QStringList candidates;
-    if (proposed && !sought) {
-        Db::FirstRow counter;
-        if (!Db::execute(db, SalesNumber::counterSql(), &counter).ok())
-            return failed(Db::readFailed(db));
-        candidates = SalesNumber::candidates(counter.values, now.date(), candidateNumbers);
-    }
+    // What the save only reads, in one exchange before the turn: the shop's
+    // settings for the receipt, the points rules and the counter.
+    Db::FirstRow shop, rules, counter;
+    QList<Step> reads{{DriveInfo::readSql(), &shop, true}, {PointsRules::readSql(), &rules, true}};
+    if (proposed && !sought)
+        reads << Step{SalesNumber::counterSql(), &counter, true};
+    QList<Db::Outcome> outcomes;
+    if (const auto why = exchange(db, reads, outcomes))
+        return failed(*why);
+    shopOf(DriveInfo::settingsOf(shop.record()), saved.receipt, saved.printFontSize);
+    const MemberBooking booking = memberBooking(entry, PointsRules::fromRow(rules.values));
+    const QStringList candidates = SalesNumber::candidates(counter.values, now.date(), candidateNumbers);
     const bool counting = !candidates.isEmpty();
 
     Db::FirstRow members, counterAfter, numbers, keys, newSale, storedNumber, receiptRow;
@@ -369,7 +378,6 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
         steps << Step{{turn, {}}};
     // The member must exist: a sale of nobody books nothing.
     steps << Step{memberCountSql(*memberId), &members, true};
-    QList<Db::Outcome> outcomes;
     bool counted = false;
     if (proposed && sought) {
         // Under the turn, the first number free after the counter's.

@@ -854,7 +854,7 @@ private slots:
         // Every exchange a save of a consumption waits for, from its
         // transaction's beginning to its commit's answer; and those while it
         // holds the writers' turn, the one that takes it and the COMMIT's.
-        constexpr quint64 roundTripsASave = 6;
+        constexpr quint64 roundTripsASave = 4;
         constexpr quint64 roundTripsInTheTurn = 2;
         QFETCH(int, lines);
         const QString address = TestServer::newShippedDatabase();

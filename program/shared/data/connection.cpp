@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSqlField>
 #include <QThread>
 
 namespace Db {
@@ -174,6 +175,19 @@ private:
 void FirstColumn::row(const RowReader::Cell *cells, int count)
 {
     values.append(count > 0 ? cells[0].toVariant() : QVariant());
+}
+
+std::optional<QSqlRecord> FirstRow::record() const
+{
+    if (!values)
+        return std::nullopt;
+    QSqlRecord out;
+    for (qsizetype c = 0; c < values->size(); ++c) {
+        QSqlField field(columns.value(c), values->at(c).metaType());
+        field.setValue(values->at(c));
+        out.append(field);
+    }
+    return out;
 }
 
 void FirstRow::row(const RowReader::Cell *cells, int count)

@@ -129,13 +129,18 @@ public:
     QVariantList values;
 };
 
-// Keeps the first row of a statement's rows, as values.
+// Keeps the first row of a statement's rows, as values, and the columns' names.
 class FirstRow final : public RowSink
 {
 public:
+    bool wantsNames() const override { return true; }
+    void names(const QStringList &names) override { columns = names; }
     void row(const RowReader::Cell *cells, int count) override;
+    // The row by its columns' names; nothing without a row.
+    std::optional<QSqlRecord> record() const;
     // Nothing until a row came.
     std::optional<QVariantList> values;
+    QStringList columns;
 };
 
 // A statement's rows, every one read at once, then stepped through.

@@ -88,7 +88,16 @@ QString switchText(bool on)
 
 std::optional<Settings> settings(Db::Connection db)
 {
-    const auto row = read(db);
+    return settingsOf(read(db));
+}
+
+BoundSql readSql()
+{
+    return {QStringLiteral("select * from DriveInfo order by id"), {}};
+}
+
+std::optional<Settings> settingsOf(const std::optional<QSqlRecord> &row)
+{
     if (!row)
         return std::nullopt;
     auto text = [&](const char *column) { return row->value(QLatin1String(column)).toString(); };
@@ -123,7 +132,7 @@ std::optional<QSqlRecord> read(Db::Connection db)
     if (!db.isValid())
         return std::nullopt;
     Db::Query q(db);
-    if (!q.exec(QStringLiteral("select * from DriveInfo order by id")) || !q.next())
+    if (!q.exec(readSql()) || !q.next())
         return std::nullopt;
     return q.record();
 }

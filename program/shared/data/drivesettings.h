@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boundsql.h"
 #include "money.h"
 #include "numberrange.h"
 #include "result.h"
@@ -51,6 +52,9 @@ struct Settings
 
 // The settings of the first row, or nothing when the table or row is missing.
 std::optional<Settings> settings(Db::Connection db);
+// The same from the row readSql() read (sent with other statements).
+std::optional<Settings> settingsOf(const std::optional<QSqlRecord> &row);
+BoundSql readSql();
 // A day count as the settings store it: a number from 0 to 32767, rounded to
 // a whole number; anything else (empty, not a number, out of range) is none.
 std::optional<int> dayCount(const QString &stored);
