@@ -229,6 +229,45 @@ private slots:
         QCOMPARE(shown, sorted);
     }
 
+    // A header click reads its first screen, and a jump to the end its last,
+    // straight along the column's index, sorting nothing, even where a few
+    // texts fill the column (a third of the members hold an empty one).
+    void headerSortReadsAlongItsIndex_data()
+    {
+        QTest::addColumn<int>("column"); // of the member list
+        QTest::addColumn<QString>("name");
+        QTest::newRow("会员姓名") << 2 << "HY_XM";
+        QTest::newRow("电话") << 4 << "HY_DH";
+        QTest::newRow("备注") << 17 << "HY_BZ";
+    }
+    void headerSortReadsAlongItsIndex()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, name);
+        const bool server = TestEngines::onServer();
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_CZZ, HY_GK, %1)"
+                                            " with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000)"
+                                            " select 'anna', '0', case when i % 3 = 0 then '' else 'r' || (i % 7) end from n")
+                                 .arg(name),
+                             {}}));
+        QVERIFY(Db::run(db, {QStringLiteral("analyze"), {}}));
+        const ListQuery query = ListQueries::membersSortedBy(column, TestEnvironment::rights("1"), "anna");
+        const QString index = QStringLiteral("company_%1_folded").arg(name);
+        for (const BoundSql &sql : {query.rowsAfter(std::nullopt, SnapshotModel::pageSize),
+                                    query.lastRows(SnapshotModel::pageSize)}) {
+            Db::Query q(db);
+            QVERIFY2(q.exec(BoundSql{(server ? QStringLiteral("explain ") : QStringLiteral("explain query plan ")) + sql.sql,
+                                     sql.values}),
+                     qPrintable(q.lastError().text()));
+            QStringList steps;
+            while (q.next())
+                steps << q.value(server ? 0 : 3).toString();
+            const QString plan = steps.join(QLatin1String(" / "));
+            QVERIFY2(plan.contains(index, Qt::CaseInsensitive), qPrintable(plan));
+            QVERIFY2(!plan.contains(server ? QLatin1String("Sort") : QLatin1String("TEMP B-TREE")), qPrintable(plan));
+        }
+    }
+
     void amountsShowAsCurrency_data()
     {
         QTest::addColumn<double>("stored");

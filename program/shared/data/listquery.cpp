@@ -54,8 +54,11 @@ ListQuery ListQuery::sortedBy(const QString &value) const
     ListQuery q = *this;
     q.sortValue = value;
     // "desc nulls last" is SQLite's own order for desc, so an index on the
-    // value serves it there; the server's index is made in this order.
-    q.orderBy = QStringLiteral("%1 desc nulls last, %2 desc").arg(value, key);
+    // value serves it there; the server's index is made in this order, the
+    // key's part too. The key holds no null, but the server takes a bare
+    // "desc" as nulls first and would then sort every row of the first value
+    // again (a third of the list where a third holds one text).
+    q.orderBy = QStringLiteral("%1 desc nulls last, %2 desc nulls last").arg(value, key);
     q.rangeKey.clear();
     return q;
 }
@@ -148,5 +151,5 @@ BoundSql ListQuery::rowsFrom(qint64 from, int count) const
 BoundSql ListQuery::lastRows(int count) const
 {
     return BoundSql{QStringLiteral("select ") + columns + QStringLiteral(" from ") + from, {}} + whereClause(where)
-           + QStringLiteral(" order by %1 asc nulls first, %2 asc limit %3").arg(sortValue, key).arg(qMax(count, 0));
+           + QStringLiteral(" order by %1 asc nulls first, %2 asc nulls first limit %3").arg(sortValue, key).arg(qMax(count, 0));
 }
