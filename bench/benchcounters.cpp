@@ -10,6 +10,8 @@
 #include "saleentries.h"
 #include "suite.h"
 
+#include "support/passingsession.h"
+
 #include "mainschema.h"
 
 #include "shared/data/appstate.h"
@@ -34,36 +36,27 @@ namespace {
 // A server session that notes how long each transaction held the writers'
 // turn: from the answer to the statement that takes it to the answer to the
 // COMMIT or ROLLBACK that gives it back.
-class TimedSession final : public Db::Session
+class TimedSession final : public PassingSession
 {
 public:
     TimedSession(std::unique_ptr<Db::Session> inner, QList<double> &held)
-        : m_inner(std::move(inner))
+        : PassingSession(std::move(inner))
         , m_held(held)
     {
     }
-    Dialect::Engine engine() const override { return m_inner->engine(); }
-    QString where() const override { return m_inner->where(); }
-    QString name() const override { return m_inner->name(); }
     Db::Outcome run(const BoundSql &sql, Db::RowSink *sink) override
     {
-        const Db::Outcome out = m_inner->run(sql, sink);
+        const Db::Outcome out = PassingSession::run(sql, sink);
         noteTurn(sql, out);
         return out;
     }
     QList<Db::Outcome> runTogether(const QList<BoundSql> &statements, const QList<Db::RowSink *> &sinks) override
     {
-        const QList<Db::Outcome> outs = m_inner->runTogether(statements, sinks);
+        const QList<Db::Outcome> outs = PassingSession::runTogether(statements, sinks);
         for (qsizetype i = 0; i < outs.size(); ++i)
             noteTurn(statements.at(i), outs.at(i));
         return outs;
     }
-    quint64 roundTrips() const override { return m_inner->roundTrips(); }
-    bool isLost() const override { return m_inner->isLost(); }
-    bool stillThere() override { return m_inner->stillThere(); }
-    void interrupt() override { m_inner->interrupt(); }
-    BoundSql tablesSql() const override { return m_inner->tablesSql(); }
-    BoundSql columnsSql(const QString &table) const override { return m_inner->columnsSql(table); }
 
 private:
     void noteTurn(const BoundSql &sql, const Db::Outcome &out)
@@ -76,7 +69,6 @@ private:
         }
     }
 
-    std::unique_ptr<Db::Session> m_inner;
     QList<double> &m_held;
     QElapsedTimer m_turn;
 };

@@ -156,18 +156,7 @@ Result add(Db::Connection db, const Input &input)
         return hashed;
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
-    return Db::retried(db, [&] {
-        Db::Transaction transaction(db, Db::Lock::Immediate);
-        if (!transaction.isActive())
-            return transaction.failure();
-        if (const Result free = nameFree(db, input.name); !free)
-            return free;
-        const Result added = Db::insert(db, row.insertSql());
-        if (!added)
-            return added;
-        const Result committed = transaction.commit();
-        return committed ? added : committed;
-    });
+    return Db::retried(db, [&] { return Db::insertChecked(db, [&] { return nameFree(db, input.name); }, row.insertSql()); });
 }
 
 Result modify(Db::Connection db, const QString &lookupName, const Input &input)

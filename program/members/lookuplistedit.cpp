@@ -43,16 +43,7 @@ Result nameFree(Db::Connection db, const ListDef &list, const QString &name, qin
 
 Result addOnce(Db::Connection db, const ListDef &list, const RowValues &row, const QString &name)
 {
-    Db::Transaction transaction(db, Db::Lock::Immediate);
-    if (!transaction.isActive())
-        return transaction.failure();
-    if (const Result free = nameFree(db, list, name, 0); !free)
-        return free;
-    const Result added = Db::insert(db, row.insertSql());
-    if (!added)
-        return added;
-    const Result committed = transaction.commit();
-    return committed ? added : committed;
+    return Db::insertChecked(db, [&] { return nameFree(db, list, name, 0); }, row.insertSql());
 }
 
 Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QString &name)

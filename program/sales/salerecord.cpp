@@ -359,7 +359,7 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     const bool proposed = !entry.proposedNumber.isEmpty() && saved.number == entry.proposedNumber;
     // What the save only reads, in one exchange before the turn: the shop's
     // settings for the receipt, the points rules and the counter.
-    Db::FirstRow shop, rules, counter;
+    Db::FirstRow shop(Db::FirstRow::WithNames), rules, counter;
     QList<Step> reads{{DriveInfo::readSql(), &shop, true}, {PointsRules::readSql(), &rules, true}};
     if (proposed && !sought)
         reads << Step{SalesNumber::counterSql(), &counter, true};

@@ -74,6 +74,14 @@ void closeMainWindow()
     QApplication::processEvents();
 }
 
+// The operator "serverop" (password "pw") on the server.
+bool addServerOperator(Db::Connection server)
+{
+    return Db::run(server, {QStringLiteral("insert into sys_user (user_name, user_pwd, permission, Uright) values (?, ?, '0', '3')"),
+                            {QStringLiteral("serverop"), Passwords::hash(QStringLiteral("pw"))}})
+        .ok();
+}
+
 } // namespace
 
 class TestServerLogin : public QObject
@@ -89,7 +97,7 @@ private slots:
     void cleanupTestCase()
     {
         if (TestServer::available())
-            TestServer::admin(QStringLiteral("drop role if exists %1").arg(role()));
+            TestServer::dropRole(role());
     }
 
     void workModeTakesAServerAddress_data()
@@ -144,8 +152,7 @@ private slots:
         {
             Db::Connection server = env.useDatabase(Dialect::Engine::Postgres);
             address = appState().ConnectionString;
-            QVERIFY(Db::run(server, {QStringLiteral("insert into sys_user (user_name, user_pwd, permission, Uright) values (?, ?, '0', '3')"),
-                                     {QStringLiteral("serverop"), Passwords::hash(QStringLiteral("pw"))}}));
+            QVERIFY(addServerOperator(server));
             QVERIFY(DriveInfo::write(server, {{QStringLiteral("Serno"), env.path(QStringLiteral("rec"))}}));
             QVERIFY(Db::run(server, {QStringLiteral("insert into CL_Cidlist (DateTime, CallerID, WavFile) values"
                                                     " ('2020-01-01 10:00:00', '1', 'old.wav')"),
@@ -337,8 +344,7 @@ private slots:
         {
             Db::Connection server = env.useDatabase(Dialect::Engine::Postgres);
             address = appState().ConnectionString;
-            QVERIFY(Db::run(server, {QStringLiteral("insert into sys_user (user_name, user_pwd, permission, Uright) values (?, ?, '0', '3')"),
-                                     {QStringLiteral("serverop"), Passwords::hash(QStringLiteral("pw"))}}));
+            QVERIFY(addServerOperator(server));
         }
         pointThisMachineAt(address);
         const QString database = ServerAddress::parse(address)->database;

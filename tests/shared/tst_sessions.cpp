@@ -8,6 +8,7 @@
 #include "shared/data/serverwait.h"
 #include "shared/ui/windowwait.h"
 
+#include "support/passingsession.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
@@ -113,30 +114,18 @@ private:
 // A session that notes the exchanges with the server a transaction makes
 // from the one that takes the writers' turn to the one of its COMMIT, both
 // counted: how long, in round trips, the turn holds the other counters.
-class TurnCounting final : public Db::Session
+class TurnCounting final : public PassingSession
 {
 public:
-    explicit TurnCounting(std::unique_ptr<Db::Session> inner)
-        : m_inner(std::move(inner))
-    {
-    }
-    Dialect::Engine engine() const override { return m_inner->engine(); }
-    QString where() const override { return m_inner->where(); }
-    QString name() const override { return m_inner->name(); }
+    using PassingSession::PassingSession;
     Db::Outcome run(const BoundSql &sql, Db::RowSink *sink) override
     {
-        return note({sql}, [&] { return QList<Db::Outcome>{m_inner->run(sql, sink)}; }).constFirst();
+        return note({sql}, [&] { return QList<Db::Outcome>{PassingSession::run(sql, sink)}; }).constFirst();
     }
     QList<Db::Outcome> runTogether(const QList<BoundSql> &statements, const QList<Db::RowSink *> &sinks) override
     {
-        return note(statements, [&] { return m_inner->runTogether(statements, sinks); });
+        return note(statements, [&] { return PassingSession::runTogether(statements, sinks); });
     }
-    quint64 roundTrips() const override { return m_inner->roundTrips(); }
-    bool isLost() const override { return m_inner->isLost(); }
-    bool stillThere() override { return m_inner->stillThere(); }
-    void interrupt() override { m_inner->interrupt(); }
-    BoundSql tablesSql() const override { return m_inner->tablesSql(); }
-    BoundSql columnsSql(const QString &table) const override { return m_inner->columnsSql(table); }
 
     // Of the last transaction that took the turn.
     quint64 heldFor = 0;
@@ -145,20 +134,19 @@ private:
     template <typename Run>
     QList<Db::Outcome> note(const QList<BoundSql> &statements, Run run)
     {
-        const quint64 before = m_inner->roundTrips();
+        const quint64 before = roundTrips();
         const QList<Db::Outcome> outs = run();
         for (const BoundSql &sql : statements) {
             if (sql.sql.contains(QLatin1String("pg_advisory_xact_lock")) && !m_from)
                 m_from = before;
             if (m_from && sql.sql == QLatin1String("COMMIT")) {
-                heldFor = m_inner->roundTrips() - *m_from;
+                heldFor = roundTrips() - *m_from;
                 m_from.reset();
             }
         }
         return outs;
     }
 
-    std::unique_ptr<Db::Session> m_inner;
     std::optional<quint64> m_from;
 };
 

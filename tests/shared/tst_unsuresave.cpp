@@ -57,12 +57,12 @@ private slots:
     void initTestCase()
     {
         if (TestServer::available())
-            QVERIFY(TestServer::admin(QStringLiteral("create role %1 login password '%2'").arg(role(), secret)));
+            QVERIFY(TestServer::addLoginRole(role(), secret));
     }
     void cleanupTestCase()
     {
         if (TestServer::available())
-            TestServer::admin(QStringLiteral("drop role if exists %1").arg(role()));
+            TestServer::dropRole(role());
     }
     void init()
     {

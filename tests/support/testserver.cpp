@@ -91,6 +91,16 @@ bool admin(const QString &sql)
     return false;
 }
 
+bool addLoginRole(const QString &role, const QString &password)
+{
+    return admin(QStringLiteral("create role %1 login password '%2'").arg(role, password));
+}
+
+void dropRole(const QString &role)
+{
+    admin(QStringLiteral("drop role if exists %1").arg(role));
+}
+
 QString newDatabase()
 {
     return create();

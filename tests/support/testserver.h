@@ -27,6 +27,9 @@ QString newShippedDatabase();
 // Runs a statement on the maintenance database (roles, grants); false when
 // it fails.
 bool admin(const QString &sql);
+// A role that logs in with `password`, made for a test and dropped after it.
+bool addLoginRole(const QString &role, const QString &password);
+void dropRole(const QString &role);
 
 // Ends every session on `database`, as a restarted server does, and returns
 // once they are gone; false when the statement fails or they stay.

@@ -129,11 +129,17 @@ public:
     QVariantList values;
 };
 
-// Keeps the first row of a statement's rows, as values, and the columns' names.
+// Keeps the first row of a statement's rows, as values; the columns' names
+// too when asked, for record().
 class FirstRow final : public RowSink
 {
 public:
-    bool wantsNames() const override { return true; }
+    enum Names { WithoutNames, WithNames };
+    explicit FirstRow(Names names = WithoutNames)
+        : m_names(names == WithNames)
+    {
+    }
+    bool wantsNames() const override { return m_names; }
     void names(const QStringList &names) override { columns = names; }
     void row(const RowReader::Cell *cells, int count) override;
     // The row by its columns' names; nothing without a row.
@@ -141,6 +147,9 @@ public:
     // Nothing until a row came.
     std::optional<QVariantList> values;
     QStringList columns;
+
+private:
+    bool m_names = false;
 };
 
 // A statement's rows, every one read at once, then stepped through.
@@ -204,6 +213,11 @@ Result writeFailure(const Connection &db, const QSqlError &error);
 QString writeReason(Dialect::Engine engine, const QSqlError &error, const QString &otherwise = Reason::writeFailed());
 // Runs an insert; its result carries the new row's key.
 Result insert(const Connection &db, const BoundSql &sql);
+// Runs an insert in a transaction of its own that holds the write lock from
+// its start, once `allowed` (run inside it) succeeds: a check, such as that
+// no row holds a name yet, that no other workstation can then undo before
+// the insert. Its result carries the new row's key, or `allowed`'s failure.
+Result insertChecked(const Connection &db, const std::function<Result()> &allowed, const BoundSql &sql);
 // The same insert sent with others (executeTogether): as it tells the new
 // row's key, which insertedKey() then reads from its outcome and first row.
 BoundSql insertTellingKey(const Connection &db, const BoundSql &sql);

@@ -305,6 +305,20 @@ qint64 insertedKey(const Outcome &outcome, const FirstRow &row)
     return outcome.lastKey;
 }
 
+Result insertChecked(const Connection &db, const std::function<Result()> &allowed, const BoundSql &sql)
+{
+    Transaction transaction(db, Lock::Immediate);
+    if (!transaction.isActive())
+        return transaction.failure();
+    if (const Result ok = allowed(); !ok)
+        return ok;
+    const Result added = insert(db, sql);
+    if (!added)
+        return added;
+    const Result committed = transaction.commit();
+    return committed ? added : committed;
+}
+
 Result insert(const Connection &db, const BoundSql &sql)
 {
     if (!db.isValid())
