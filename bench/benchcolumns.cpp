@@ -21,7 +21,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTableView>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,41 +30,6 @@
 using namespace Bench;
 
 namespace {
-
-// The longest time the window's thread went without a tick of a timer that
-// asks for one every millisecond, since the last reset().
-class HoldMeter
-{
-public:
-    HoldMeter()
-    {
-        m_tick.setTimerType(Qt::PreciseTimer);
-        m_tick.setInterval(1);
-        QObject::connect(&m_tick, &QTimer::timeout, [this] { note(); });
-        m_tick.start();
-        reset();
-    }
-    void reset()
-    {
-        m_longest = 0;
-        m_since.start();
-    }
-    double longest()
-    {
-        note();
-        return m_longest;
-    }
-
-private:
-    void note()
-    {
-        m_longest = qMax(m_longest, m_since.nsecsElapsed() / 1e6);
-        m_since.start();
-    }
-    QTimer m_tick;
-    QElapsedTimer m_since;
-    double m_longest = 0;
-};
 
 // Runs the window's events until the list knows its count, and a moment more
 // for what follows it (the count shown, the rows painted); false when the
@@ -124,45 +88,44 @@ int run(int argc, char *argv[])
     auto *model = grid ? qobject_cast<SnapshotModel *>(grid->model()) : nullptr;
     if (!model)
         return 1;
-    // The session's first list, once the window has painted it: the first
-    // million rows a grid takes.
-    grid->viewport()->repaint();
-    HoldMeter meter;
-    if (!settle(model))
+    // The session's first list, once the window has painted it (its first
+    // paint is the start's): the first million rows a grid takes.
+    main->repaint();
+    const double start = longestHold([&] { return settle(model); });
+    if (start < 0)
         return 1;
-    say("starthold", meter.longest());
+    say("starthold", start);
 
     // The machine's own: the thread with nothing to do for as long as a
     // column takes.
     QList<double> idle;
     for (int i = 0; i < runs; ++i) {
-        meter.reset();
-        settle(model);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        idle << meter.longest();
+        idle << longestHold([&] {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 1200)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            return true;
+        });
     }
     say("idle", median(idle));
 
     // Each opened after the other, so that each lets a whole list go.
-    for (const auto &[item, name] : {std::pair{"mnuCustList", "members"}, std::pair{"mnuSalesList", "sales"}}) {
+    for (const auto &[item, before, name] : {std::tuple{"mnuCustList", "mnuSalesList", "members"},
+                                             std::tuple{"mnuSalesList", "mnuCustList", "sales"}}) {
         QAction *action = main->findChild<QAction *>(QLatin1String(item));
+        QAction *other = main->findChild<QAction *>(QLatin1String(before));
         QList<double> first, held;
-        for (int i = 0; i < runs && action; ++i) {
-            for (const char *other : {"mnuSalesList", "mnuCustList"}) {
-                if (QLatin1String(other) != QLatin1String(item)) {
-                    main->findChild<QAction *>(QLatin1String(other))->trigger();
-                    settle(model);
-                }
-            }
-            meter.reset();
-            first << timed(grid, [&] { action->trigger(); });
-            if (!settle(model))
-                return 1;
-            held << meter.longest();
+        for (int i = 0; i < runs && action && other; ++i) {
+            other->trigger();
+            settle(model);
+            held << longestHold([&] {
+                first << timed(grid, [&] { action->trigger(); });
+                return settle(model);
+            });
         }
+        if (held.isEmpty() || held.contains(-1))
+            return 1;
         say(QByteArray("open.") + name, median(first));
         say(QByteArray("openhold.") + name, median(held));
         say(QByteArray("openworst.") + name, *std::max_element(held.begin(), held.end()));
@@ -176,26 +139,26 @@ int run(int argc, char *argv[])
         bool atTheEnd = true;
         for (int i = 0; i < runs; ++i) {
             // A click, then the rest of its keys.
-            meter.reset();
-            first << timed(grid, [&] { emit header->sectionClicked(column); });
-            if (!settle(model))
-                return 1;
-            held << meter.longest();
+            held << longestHold([&] {
+                first << timed(grid, [&] { emit header->sectionClicked(column); });
+                return settle(model);
+            });
 
             // A click, then Ctrl+End on its first screen, then the rest.
             emit header->sectionClicked(column);
             grid->viewport()->repaint();
             QCoreApplication::processEvents(); // the rest of the keys begin
-            meter.reset();
-            end << timed(grid, [&] {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
-                QApplication::sendEvent(grid, &press);
+            endHeld << longestHold([&] {
+                end << timed(grid, [&] {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+                    QApplication::sendEvent(grid, &press);
+                });
+                return settle(model);
             });
-            if (!settle(model))
-                return 1;
-            endHeld << meter.longest();
             atTheEnd = atTheEnd && grid->currentIndex().row() == model->rowCount() - 1;
         }
+        if (held.contains(-1) || endHeld.contains(-1))
+            return 1;
         say(nameOf("first", column), median(first));
         say(nameOf("end", column), atTheEnd ? median(end) : -1);
         say(nameOf("hold", column), median(held));
@@ -231,7 +194,9 @@ void columns(Suite &suite)
                     "timer on the window's thread ticking every millisecond waited, from the click (or the key) "
                     "until the list knows its count and has shown it; *idle*: the same over a second with nothing "
                     "to do, the machine's own. 会员列表 and 消费记录列表: the menu item chosen while the other list "
-                    "is shown. The target: each time and each hold within 50 ms.")
+                    "is shown; *at the start*: the main window's first list, from its first screen until its "
+                    "count is shown, once (the first million rows a grid takes in a session). The target: each "
+                    "time and each hold within 50 ms.")
                     .arg(suite.runs));
     suite.progress(QStringLiteral("every column of the member list, in a window"));
     const QHash<QByteArray, double> probe = suite.runProbe(
@@ -257,6 +222,9 @@ void columns(Suite &suite)
     const QString none = QStringLiteral("–");
     const QString target = QStringLiteral("≤ 50 ms");
     const int runs = suite.runsFor(1);
+    const double start = value("starthold");
+    table.add({QStringLiteral("会员列表 at the start: the session's first list"), none, none, none, none, ms(start), none,
+               ms(start), target, judged({start})});
     for (const auto &[name, mode, caption] : {std::tuple{"members", ListMode::Members, "会员列表 opened"},
                                               std::tuple{"sales", ListMode::Sales, "消费记录列表 opened"}}) {
         const BoundSql page = ListScreen::firstPage(ListQueries::list(mode));
