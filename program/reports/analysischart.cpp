@@ -143,8 +143,9 @@ int AnalysisChart::slotPixels() const
 {
     if (!m_namesEveryGroup)
         return barPixels;
-    // Upright labels side by side, each as wide as a line of text.
-    const QFontMetrics metrics(QBarCategoryAxis().labelsFont());
+    // Upright labels side by side, each as wide as a line of text (axes
+    // write in the program's font).
+    const QFontMetrics metrics{QFont()};
     return std::max(barPixels, metrics.height() + 4);
 }
 
