@@ -69,7 +69,7 @@ QPixmap picture(const QString &relative)
 
 QRect pixels(int left, int top, int width, int height)
 {
-    return {Twips::px(left), Twips::px(top), Twips::px(width), Twips::px(height)};
+    return Twips::rect(left, top, width, height);
 }
 
 // A list column's width: the design's, widened to its caption and to its
@@ -637,14 +637,14 @@ void frmMain::remind()
 
 int frmMain::outerWidthTwips() const
 {
-    return (m_canvas->width() + Twips::frameWidth) * Twips::perPixel;
+    return Twips::fromPx(m_canvas->width() + Twips::frameWidth);
 }
 
 void frmMain::SizeControls(float &treeWidth)
 {
     const int width = MainLayout::treeWidth(qRound(treeWidth), outerWidthTwips());
     treeWidth = float(width);
-    const QSize inner = m_canvas->size() * Twips::perPixel;
+    const QSize inner(Twips::fromPx(m_canvas->width()), Twips::fromPx(m_canvas->height()));
     const MainLayout::Places places = MainLayout::place(width, inner, m_dragBarTop);
     auto toPixels = [](const QRect &r) { return pixels(r.x(), r.y(), r.width(), r.height()); };
     m_tree->setGeometry(toPixels(places.tree));
@@ -701,7 +701,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
             return true;
         case QEvent::MouseMove:
             if (m_dragging) {
-                const int position = qRound(m_treeWidth) + qRound(mouse->position().x()) * Twips::perPixel;
+                const int position = qRound(m_treeWidth) + Twips::fromPx(qRound(mouse->position().x()));
                 m_dragBarLeft = MainLayout::dragBarLeft(position, outerWidthTwips());
                 m_dragBar->move(Twips::px(m_dragBarLeft), m_dragBar->y());
             }
