@@ -3,8 +3,8 @@
 #include "login/recordingpurge.h"
 #include "mainwindow/frmmain.h"
 
+#include "shared/backup/backupgenerations.h"
 #include "shared/data/appstate.h"
-#include "shared/data/backupgenerations.h"
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
