@@ -265,7 +265,7 @@ private slots:
     // named once with why.
     void anUnreadableBackupIsNeverDeleted()
     {
-        const QString unreadable = QFileInfo(newest).absolutePath() + QStringLiteral("/clcrm-20260615-120000.")
+        const QString unreadable = QFileInfo(newest).absolutePath() + QStringLiteral("/clcrm-20260302-120000.")
                                    + QFileInfo(newest).suffix();
         FixtureFiles::write(unreadable, TestEngines::onServer() ? QByteArray("PGDMP") + QByteArray(64, '\x07')
                                                                 : QByteArray("no database, cut off"));
@@ -280,7 +280,7 @@ private slots:
         QVERIFY2(said.first().contains(QStringLiteral("无法读取（")), qPrintable(said.first()));
         QVERIFY2(said.first().endsWith(QStringLiteral("保留不变，不会自动删除；确认不需要时，可以手工删除它。")), qPrintable(said.first()));
         QCOMPARE(left(newest), (QStringList{"0630-1550", "0630-1540", "0630-1530", "0629-1800", "0628-1800", "0627-1800",
-                                            "0615-1200"}));
+                                            "0302-1200"}));
     }
 
     // A counter that can dump but not read its dumps: none is deleted unread,
