@@ -51,9 +51,8 @@ bool serverWithoutDump();
 // removed, here and wherever a backup cut off left one. A database made
 // empty at this start is refused while bak holds backups made before it;
 // so is one that holds no member and no consumption while a backup in bak
-// holds some (the refusal names the newest). A backup that holds far fewer
-// members or consumptions than an earlier one keeps that one, and says so
-// into `kept`.
+// holds some (the refusal names the newest). Which earlier backups stay is
+// KeepingRule's to say; what it held or could not read is said into `kept`.
 Result exitBackup(const std::function<void()> &whileWorking = {}, QString *kept = nullptr);
 
 // What the operator is told when a backup, chosen or at exit, was made:

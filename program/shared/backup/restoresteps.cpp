@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QStringList>
 
-
 namespace RestoreSteps {
 
 QString forFile(const QString &dataFolder, const QString &databaseFile)
