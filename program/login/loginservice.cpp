@@ -150,9 +150,11 @@ StartTrouble dataFolderTrouble(const DataFolderAccess::Problem &problem)
         lines << QStringLiteral("%1 是一个文件，不是文件夹：请把它移走%2，再启动本程序。")
                      .arg(QDir::toNativeSeparators(problem.fileInPlace),
                           chosen ? QStringLiteral("，或者把 CLCRM_HOME 设为别的文件夹") : QString());
-    } else if (!problem.ownLocked.isEmpty()) {
-        // The account's own folder: its owner may give itself the right.
-        lines << DataFolderAccess::folderAdvice(problem.ownLocked)
+    } else if (!problem.ownLocked.isEmpty() || QFileInfo(problem.folder).isDir()) {
+        // A folder that is there: the account's own gives itself the right;
+        // another account's is given to it, and made writable when its mode
+        // forbids its owner too.
+        lines << DataFolderAccess::folderAdvice(problem.ownLocked.isEmpty() ? problem.folder : problem.ownLocked)
                      + (chosen ? QStringLiteral("，或者把 CLCRM_HOME 设为账户 %1 可以写入的文件夹").arg(account) : QString())
                      + QStringLiteral("，再启动本程序。");
     } else {
