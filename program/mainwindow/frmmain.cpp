@@ -12,6 +12,7 @@
 #include "singleinstance.h"
 
 #include "members/lookuplists.h"
+#include "shared/backup/databasebackup.h"
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/conversions.h"
@@ -429,6 +430,9 @@ void frmMain::load()
         ->setText(QStringLiteral("当前日期：") + Convert::shortDate(Clock::today()));
     m_canvas->findChild<QLabel *>(QStringLiteral("Label16"))
         ->setText(MainStartup::workModeText(appState().ConnectionString));
+    // Found (and removed) before any backup of this run can start; said
+    // once the window is up.
+    QTimer::singleShot(0, this, [this, said = DatabaseBackup::unfinishedAtStart()] { reportUnfinishedBackup(said); });
 }
 
 void frmMain::buildTree()

@@ -2,7 +2,6 @@
 #include "xlsxsheet.h"
 
 #include "callerid/kvmain.h"
-#include "mainwindow/databasebackup.h"
 #include "mainwindow/frmabout.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/listqueries.h"
@@ -10,6 +9,8 @@
 #include "mainwindow/windowplace.h"
 
 #include "openers.h"
+#include "shared/backup/databasebackup.h"
+#include "shared/backup/unfinishedcopies.h"
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/drivesettings.h"
@@ -824,6 +825,58 @@ private slots:
             QVERIFY(WindowPlace::saved() != twips);
         else
             QCOMPARE(WindowPlace::saved(), twips);
+    }
+
+    // An exit backup cut off half way (the program killed, the power gone)
+    // leaves its part in bak, noted or not, and a chosen copy its own: the
+    // next start says that the last backup did not finish and when, removes
+    // what they left, and leaves the backups as they were; the start after
+    // says nothing.
+    void aBackupCutOffIsSaidAtTheNextStart()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('m1')"), {}}));
+        QVERIFY(DatabaseBackup::exitBackup());
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('m2')"), {}}));
+        QVERIFY(DatabaseBackup::exitBackup());
+        const QString bak = QFileInfo(DatabaseBackup::exitBackupPath()).absolutePath();
+        const QMap<QString, QByteArray> backups = FixtureFiles::tree(bak);
+        const auto leave = [](const QString &part, const QDateTime &lastWritten) {
+            FixtureFiles::write(part, QByteArray(4096, 'p'));
+            FixtureFiles::write(part + QStringLiteral("-journal"), "j");
+            QFile file(part);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(lastWritten, QFileDevice::FileModificationTime));
+        };
+        QVERIFY(QDir().mkpath(env->path(QStringLiteral("usb"))));
+        int error = 0;
+        const QString atExit = UnfinishedCopies::make(DatabaseBackup::exitBackupPath(), &error);
+        const QString chosen = UnfinishedCopies::make(env->path(QStringLiteral("usb/shop.db")), &error);
+        QVERIFY(!atExit.isEmpty() && !chosen.isEmpty());
+        const QString unnoted = bak + QStringLiteral("/clcrm.db-x1Y2z3.part");
+        leave(chosen, QDateTime(QDate(2026, 6, 29), QTime(9, 15)));
+        leave(unnoted, QDateTime(QDate(2026, 6, 30), QTime(18, 1)));
+        leave(atExit, QDateTime(QDate(2026, 6, 30), QTime(18, 2)));
+
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        {
+            frmMain w;
+            w.show();
+            QTRY_COMPARE(env->messages().shown().size(), 1);
+        }
+        const auto told = env->messages().last();
+        QCOMPARE(told.text, QStringLiteral("上一次备份没有完成（最后写入于 2026-06-30 18:02）：程序在备份时被中断了（强制结束或断电）。"
+                                           "以前的备份都没有改动。\n没有写完的文件已删除：%1、%2、%3")
+                                .arg(atExit, chosen, unnoted));
+        QCOMPARE(told.title, QStringLiteral("数据备份"));
+        QCOMPARE(told.icon, Messages::Icon::Information);
+        QCOMPARE(FixtureFiles::tree(bak), backups);
+        QCOMPARE(FixtureFiles::filesIn(env->path(QStringLiteral("usb"))), QStringList());
+
+        env->messages().clear();
+        QVERIFY(DatabaseBackup::unfinishedAtStart().isEmpty());
+        frmMain again;
+        again.show();
+        QCoreApplication::processEvents();
+        QVERIFY(env->messages().shown().isEmpty());
     }
 };
 

@@ -5,7 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
+// Built into the program, or into the loadable extension (textfoldextension.cpp),
+// where SQLite's functions come through the table the shell hands over.
+#ifdef CLHY_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include <sqlite3.h>
+#endif
 
 namespace SqliteFunctions {
 namespace {
