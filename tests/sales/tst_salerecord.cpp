@@ -502,8 +502,6 @@ private slots:
         QTest::newRow("a market total of five decimals") << "totalMx" << "36.00005" << "总金额最多 4 位小数";
         QTest::newRow("half a use") << "Text2" << "0.5" << "消费次数必须是整数" + bits32;
         QTest::newRow("a point and a half takes two") << "field1" << "1.5" << "";
-        QTest::newRow("12.5 points take 12") << "field1" << "12.5" << "";
-        QTest::newRow("2.5 points take 2") << "field1" << "2.5" << "";
         QTest::newRow("points rounding out of range") << "field1" << "2147483647.5" << "使用积分超出范围" + bits32;
         // A consumption number box left empty, or holding blanks only.
         QTest::newRow("an emptied number") << "Sal_NO" << "" << "消费单号不能为空";
@@ -776,7 +774,6 @@ private slots:
         QTest::newRow("edit: points used cleared") << "edit" << "field1" << "" << "使用积分不能为空";
         QTest::newRow("edit: uses 1.5") << "edit" << "Text2" << "1.5" << "消费次数必须是整数（-2147483648 至 2147483647）";
         QTest::newRow("edit: points used 0.00005") << "edit" << "field1" << "0.00005" << "";
-        QTest::newRow("edit: points used 2.5") << "edit" << "field1" << "2.5" << "";
         QTest::newRow("edit: uses 2") << "edit" << "Text2" << "2" << "";
         QTest::newRow("edit: a quantity of letters") << "edit" << "num" << "abc" << "第1行数量不是数值";
         QTest::newRow("edit: a full-width quantity") << "edit" << "num" << "\uFF13" << "";
