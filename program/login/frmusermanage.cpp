@@ -194,14 +194,17 @@ void frmUserManage::modifyOperator()
     Db::Connection db = databaseOrSay();
     if (!db.isValid())
         return;
-    // The operator is looked up by the name as typed, so a modify never renames.
+    // The operator is looked up by the name as typed, letter case aside: a
+    // name typed in other letters renames him, records and all.
     Result changed;
-    if (!UnsureSave::run(this, changed, [&] { return Operators::modify(db, in.name, in); }))
+    Operators::Renamed renamed;
+    if (!UnsureSave::run(this, changed, [&] { return Operators::modify(db, in.name, in, &renamed); }))
         return;
     if (!changed) {
         Messages::saveFailed(this, changed.error);
         return;
     }
+    Operators::followRename(renamed);
     Messages::information(this, QStringLiteral("用户权限已成功修改"));
     DataGridFresh();
 }

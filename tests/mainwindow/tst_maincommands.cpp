@@ -18,6 +18,7 @@
 #include "shared/data/notifier.h"
 #include "shared/data/programinfo.h"
 #include "shared/data/snapshotmodel.h"
+#include "shared/ui/openers.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 
@@ -41,6 +42,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 Q_DECLARE_METATYPE(RecordKind)
 
@@ -474,22 +476,31 @@ private slots:
     }
 
     // A command the rights forbid refuses when it is run, whatever its menu:
-    // a disabled menu leaves its items enabled.
+    // a disabled menu leaves its items enabled, and the analyses and the
+    // printouts are also run by other windows (the navigation tree, the
+    // main window's own commands), whatever their menu items say.
     void forbiddenCommandsRefuseThemselves_data()
     {
         QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("road"); // "menu", or "run" by another window
         QTest::addColumn<QString>("right");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("title");
         const QString settings = QStringLiteral("您无权使用此功能，请与系统管理员联系");
+        const QString reports = QStringLiteral("您无权查看报表");
         for (const char *command : {"mnuKalx", "mnuactiontyp", "mnuservicetype", "mnuTX", "mnuPrint", "mnuother"})
-            QTest::newRow(command) << command << "per" << settings << "权限不足";
+            QTest::newRow(command) << command << "menu" << "per" << settings << "权限不足";
         for (const char *command : {"mnuCzrep", "mnuhyxf", "mnukcrep", "mnulktj"})
-            QTest::newRow(command) << command << "b_rept" << "您无权查看报表" << "资料";
+            QTest::newRow(command) << command << "menu" << "b_rept" << reports << "资料";
+        for (const char *command : {"analyqs", "salesGc"})
+            QTest::newRow(command) << command << "run" << "b_rept" << reports << "资料";
+        for (const char *command : {"DataReport1", "DataReport2"})
+            QTest::newRow(command) << command << "run" << "per" << settings << "权限不足";
     }
     void forbiddenCommandsRefuseThemselves()
     {
         QFETCH(QString, command);
+        QFETCH(QString, road);
         QFETCH(QString, right);
         QFETCH(QString, refusal);
         QFETCH(QString, title);
@@ -504,23 +515,29 @@ private slots:
         env->loginAs(QStringLiteral("clerk"), TestEnvironment::rights("3"));
         frmMain w;
         w.show();
-        QAction *action = w.findChild<QAction *>(command);
-        QVERIFY(action);
-        auto *menu = qobject_cast<QMenu *>(action->parent());
-        QVERIFY(menu && !menu->menuAction()->isEnabled());
-        QVERIFY(action->isEnabled()); // only its menu stands in the way
+        std::function<void()> run;
+        if (road == QLatin1String("menu")) {
+            QAction *action = w.findChild<QAction *>(command);
+            QVERIFY(action);
+            auto *menu = qobject_cast<QMenu *>(action->parent());
+            QVERIFY(menu && !menu->menuAction()->isEnabled());
+            QVERIFY(action->isEnabled()); // only its menu stands in the way
+            run = [action] { action->trigger(); };
+        } else {
+            run = [command] { QVERIFY(Openers::run(command)); };
+        }
         const QSet<QWidget *> before = shownWindows();
 
-        action->trigger();
+        run();
         QCOMPARE(env->messages().texts(), QStringList{refusal});
         QCOMPARE(env->messages().last().title, title);
         QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
         QCOMPARE(shownWindows(), before);
 
-        // With the right the same action opens its window.
+        // With the right the same road opens its window.
         env->messages().clear();
         env->loginAs(QStringLiteral("clerk"), TestEnvironment::rights("3", {right}, right == QLatin1String("per")));
-        action->trigger();
+        run();
         QTRY_VERIFY(!(shownWindows() - before).isEmpty());
         QCOMPARE(env->messages().texts(), QStringList{});
     }

@@ -232,6 +232,7 @@ private slots:
     // nothing written, and never raises both.
     void aLineOfTwoProductsNamesIsRefused()
     {
+        QVERIFY(Db::run(db, {QStringLiteral("drop index product_name_key"), {}}));
         addProduct(db, QStringLiteral("茶杯"), 7);
         const PurchaseOrder::Saved saved = PurchaseOrder::save(db, cupsAndBowls());
         QCOMPARE(saved.outcome, PurchaseOrder::Outcome::Refused);
