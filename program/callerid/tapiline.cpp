@@ -734,6 +734,16 @@ QTimer *cTAPILine::ringTimer()
         m_ringTimer = new QTimer(this);
         m_ringTimer->setSingleShot(true);
         connect(m_ringTimer, &QTimer::timeout, this, [this] {
+            // A window thread kept busy past the silence (a slow write, a
+            // loaded machine) may not have read what the modem sent in
+            // time: that is read first, and a line in it is no silence.
+            QPointer<cTAPILine> alive(this);
+            if (m_port && (m_port->bytesAvailable() > 0 || m_port->waitForReadyRead(0))) {
+                if (alive && m_port && m_port->bytesAvailable() > 0)
+                    readInput();
+                if (!alive || m_ringTimer->isActive())
+                    return;
+            }
             ++m_inChildSignal;
             if (silenceEnded())
                 --m_inChildSignal;

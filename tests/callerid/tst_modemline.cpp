@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +20,11 @@
 namespace {
 
 constexpr int ringSilence = 100;
+
+// Qt's own event dispatcher rather than glib's, which holds timers back while
+// socket notifiers are left out: aBusyWindowThreadEndsNoCallEarly runs the
+// silence's timer before the port is looked at again.
+const bool plainDispatcher = qputenv("QT_NO_GLIB", "1");
 
 // Every event of a line, in order, as "Name" or "Name:argument".
 QStringList *recordEvents(cTAPILine *line)
@@ -568,6 +574,28 @@ private slots:
         QCOMPARE(changes, (QList<quint32>{LineErr::Reinit, LineErr::OperationFailed, 0u}));
         QCOMPARE(line->ListenFailure(), 0u);
         QCOMPARE(modem.commands(), initCommands + QList<QByteArray>{"ATV1"});
+    }
+
+    // The window thread held up past the ring silence (a slow write, a
+    // loaded machine) while the caller's next ring waits unread, and the
+    // silence's timer comes before the port is looked at again: the ring
+    // counts, and the caller stays one call.
+    void aBusyWindowThreadEndsNoCallEarly()
+    {
+        FakeModem modem;
+        auto line = lineOn(modem);
+        QVERIFY(open(*line));
+        QStringList *got = recordEvents(line.get());
+        modem.play("\r\nRING\r\n\r\nDATE = 0531\r\nTIME = 0907\r\nNMBR = 111111\r\n\r\n");
+        QTRY_COMPARE(*got, QStringList{"InfoCallerID:111111"});
+        modem.play("RING\r\n");
+        QThread::msleep(3 * ringSilence);
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        const QStringList once{"InfoCallerID:111111", "Disconnected", "Idle", "DropCallResult:0"};
+        QTRY_COMPARE(*got, once);
+        QTest::qWait(3 * ringSilence);
+        QCOMPARE(*got, once);
+        QCOMPARE(modem.commands(), initCommands);
     }
 
     void dialling_data()
