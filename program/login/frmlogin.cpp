@@ -238,3 +238,8 @@ void frmLogin::login()
     notifier().loggedIn();
     close();
 }
+
+QList<QWidget *> frmLogin::saveButtons() const
+{
+    return {};
+}

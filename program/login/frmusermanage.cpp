@@ -229,3 +229,8 @@ void frmUserManage::deleteOperator()
         return;
     }
 }
+
+QList<QWidget *> frmUserManage::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1", "command3", "command4"});
+}

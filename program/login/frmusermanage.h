@@ -23,6 +23,7 @@ public:
 
     // Fills the operators list anew.
     void DataGridFresh();
+    QList<QWidget *> saveButtons() const override;
 
 public slots:
     void addOperator();

@@ -23,11 +23,17 @@ QWidget *find(const char *className)
     return nullptr;
 }
 
-QWidget *load(const char *className, const std::function<QWidget *()> &create)
+QWidget *load(const char *className, const std::function<OpeningReads::Made()> &create)
 {
-    if (QWidget *w = find(className))
-        return w;
-    QWidget *w = create();
+    if (QWidget *w = find(className)) {
+        if (!OpeningReads::failed(w))
+            return w;
+        // Chosen again after its opening reads failed: made anew, it reads again.
+        w->close();
+        if (find(className) == w)
+            return w;
+    }
+    QWidget *w = OpeningReads::make(create);
     if (!w)
         return nullptr;
     w->setObjectName(QLatin1String(className));
@@ -36,8 +42,9 @@ QWidget *load(const char *className, const std::function<QWidget *()> &create)
     return w;
 }
 
-QWidget *loadExtra(const char *className, QWidget *w)
+QWidget *loadExtra(const char *className, const std::function<OpeningReads::Made()> &create)
 {
+    QWidget *w = OpeningReads::make(create);
     w->setObjectName(QLatin1String(className));
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setProperty(extraProperty, true);
