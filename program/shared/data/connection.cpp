@@ -586,6 +586,8 @@ QString writeReason(Dialect::Engine engine, const QSqlError &error, const QStrin
         return Reason::busy();
     if (isLostSession(engine, error))
         return DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
+    if (engine == Dialect::Engine::Postgres && DbTrouble::pooledByTransaction(error))
+        return DbTrouble::reason(DbTrouble::Kind::PoolerMode);
     if (isDiskFull(engine, error))
         return Reason::diskFull();
     return otherwise;
@@ -637,6 +639,8 @@ QString whyReadFailed(const Connection &db, const QString &statementError, const
             const QString said = statementError.isEmpty() ? DbTrouble::said(db.lastError()) : statementError;
             return Result::failed(DbTrouble::reason(Kind::ConnectionLost), said.simplified()).error;
         }
+        if (DbTrouble::pooledByTransaction(db.lastError()))
+            return Result::failed(DbTrouble::reason(Kind::PoolerMode), statementError.simplified()).error;
         return Result::failed(QStringLiteral("数据库无法执行查询"), statementError.simplified()).error;
     }
     // Whether the file still answers at all tells a damaged file from a
