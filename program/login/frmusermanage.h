@@ -1,6 +1,9 @@
 #pragma once
 
+#include "shared/data/result.h"
 #include "shared/ui/skinneddialog.h"
+
+#include <functional>
 
 class QLineEdit;
 class QTableView;
@@ -20,10 +23,10 @@ class frmUserManage : public SkinnedDialog
     Q_OBJECT
 public:
     explicit frmUserManage(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     // Fills the operators list anew.
     void DataGridFresh();
-    QList<QWidget *> saveButtons() const override;
 
 public slots:
     void addOperator();
@@ -31,6 +34,14 @@ public slots:
     void deleteOperator();
 
 private:
+    // What a save stored, and what the dialog says of it: an add whose
+    // outcome was open, found stored at the next 修改, is said as the add.
+    struct Saved
+    {
+        Result result;
+        QString said;
+    };
+    void saveOperator(const std::function<Saved(const Db::Connection &)> &save);
     void showCurrentOperator();
     qint64 currentId() const;
     // The database a save goes to; invalid, once its failure is shown, when

@@ -2,7 +2,15 @@
 
 #include "messages.h"
 
+#include "shared/data/clock.h"
+#include "shared/data/conversions.h"
+#include "shared/data/savesindoubt.h"
+#include "shared/data/serverwait.h"
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,6 +22,9 @@ namespace UnsureSave {
 namespace {
 
 const QString kept = QStringLiteral("unsureSave");
+
+// How often the saves closed in doubt are asked about again.
+constexpr int followUpSeconds = 30;
 
 // What the operator can change in `window`, as text, box by box in a fixed
 // order (lines added or removed show too).
@@ -152,21 +163,29 @@ void Pending::keep(QWidget *window, const QList<Db::UnsureCommit> &commits, std:
     pending->m_commits = commits;
     pending->m_outcome = std::move(outcome);
     pending->m_input = inputOf(window);
-    if (pending->m_locked.isEmpty())
+    if (pending->m_locked.isEmpty()) {
         pending->m_locked = lockInput(window);
+        window->installEventFilter(pending);
+    }
 }
 
 Db::Stored Pending::findOut(QString *why) const
 {
-    bool stored = false;
-    for (const Db::UnsureCommit &commit : m_commits) {
-        switch (Db::findOut(commit, why)) {
-        case Db::Stored::Unknown: return Db::Stored::Unknown;
-        case Db::Stored::Yes: stored = true; break;
-        case Db::Stored::No: break;
-        }
+    return SavesInDoubt::findOut(m_commits, why);
+}
+
+bool Pending::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != parent() || event->type() != QEvent::Close)
+        return false;
+    if (!closeAsked(window())) {
+        event->ignore();
+        return true;
     }
-    return stored ? Db::Stored::Yes : Db::Stored::No;
+    // The outcome goes on being asked about, and is said once known.
+    SavesInDoubt::keep({window()->windowTitle(), Clock::now(), m_commits});
+    followUpLater();
+    return false;
 }
 
 void sayUnknown(QWidget *window, const QString &reason, bool askable)
@@ -187,6 +206,69 @@ void sayChangeNotStored(QWidget *window)
                        QStringLiteral("上次保存已经存入，存入的是当时窗口里的内容；之后窗口里的改动没有保存。"
                                       "请关闭本窗口，在列表里核对存入的记录，需要时再修改或重新录入。"),
                        Messages::programTitle());
+}
+
+bool closeAsked(QWidget *window)
+{
+    return Messages::askYesNo(window,
+                              QStringLiteral("这个窗口上次保存的结果还不知道：可能已经存入，也可能没有。"
+                                             "关闭后请先在列表里查看这次保存是否已经存入，不要直接重新录入；"
+                                             "程序查明结果后（网络恢复后，或下次启动时）也会告诉您。确实要关闭吗？"),
+                              window->windowTitle(), Messages::Icon::Question);
+}
+
+namespace {
+
+QTimer *followUpTimer()
+{
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(qApp);
+        timer->setInterval(followUpSeconds * 1000);
+        QObject::connect(timer, &QTimer::timeout, [] { Db::ServerWait::afterWaits(timer, followUp); });
+    }
+    return timer;
+}
+
+void sayOutcome(const SavesInDoubt::Save &save, bool stored)
+{
+    const QString which = QStringLiteral("“%1”窗口 %2 关闭时结果未知的那次保存")
+                              .arg(save.window, Convert::shortDate(save.closed.date()) + QLatin1Char(' ')
+                                                    + save.closed.time().toString(QStringLiteral("HH:mm")));
+    Messages::notice(nullptr,
+                     which + (stored ? QStringLiteral("已经存入，不必重新录入。") : QStringLiteral("没有存入，需要时请重新录入。")),
+                     QStringLiteral("保存结果"));
+}
+
+} // namespace
+
+void followUp()
+{
+    QList<SavesInDoubt::Save> open;
+    QList<std::pair<SavesInDoubt::Save, bool>> found;
+    for (const SavesInDoubt::Save &save : SavesInDoubt::all()) {
+        switch (SavesInDoubt::findOut(save.commits)) {
+        case Db::Stored::Unknown: open << save; break;
+        case Db::Stored::Yes: found.append({save, true}); break;
+        case Db::Stored::No: found.append({save, false}); break;
+        }
+    }
+    // Kept before anything is said: a box holds the program, and a save
+    // found out is said once.
+    SavesInDoubt::keepOnly(open);
+    if (open.isEmpty())
+        followUpTimer()->stop();
+    else
+        followUpLater();
+    for (const auto &[save, stored] : found)
+        sayOutcome(save, stored);
+}
+
+void followUpLater()
+{
+    QTimer *timer = followUpTimer();
+    if (!timer->isActive())
+        timer->start();
 }
 
 } // namespace UnsureSave
