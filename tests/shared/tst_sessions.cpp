@@ -8,13 +8,13 @@
 #include "shared/data/serverwait.h"
 #include "shared/ui/windowwait.h"
 
+#include "support/heldpath.h"
 #include "support/passingsession.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
 
 #include <QDate>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -62,48 +62,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override { ++paints; }
-};
-
-// The test server behind a forwarder whose path a test holds: nothing passes
-// either way, as on a dead path, until it is released.
-class HeldPath
-{
-public:
-    explicit HeldPath(const QString &address)
-    {
-        auto a = ServerAddress::parse(address);
-        forwarder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        forwarder.start(QStringLiteral(TCP_TO_UNIX), {QStringLiteral("127.0.0.1"), QStringLiteral("0"),
-                                                      a->host + QStringLiteral("/.s.PGSQL.") + QString::number(a->port)});
-        const QList<QByteArray> said = says().split(' ');
-        if (said.size() == 2 && said.at(0) == "listening") {
-            a->host = QStringLiteral("127.0.0.1");
-            a->port = said.at(1).toInt();
-            through = a->text();
-        }
-    }
-    ~HeldPath()
-    {
-        forwarder.kill();
-        forwarder.waitForFinished();
-    }
-    // "hold" or "release"; whether the forwarder did it.
-    bool command(const QByteArray &what)
-    {
-        forwarder.write(what + '\n');
-        return says() == (what == "hold" ? "held" : "released");
-    }
-
-    QString through; // the server's address over the path; empty when it could not start
-
-private:
-    QByteArray says()
-    {
-        while (!forwarder.canReadLine() && forwarder.waitForReadyRead(10000)) {
-        }
-        return forwarder.readLine().trimmed();
-    }
-    QProcess forwarder;
 };
 
 } // namespace

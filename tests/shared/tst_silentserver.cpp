@@ -24,13 +24,13 @@
 #include "shared/ui/windowregistry.h"
 
 #include "support/formdriver.h"
+#include "support/heldpath.h"
 #include "support/messagerecorder.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -40,51 +40,6 @@ constexpr int limitSeconds = 2;
 // What a loaded machine may add to a wait.
 constexpr int slackMs = 8000;
 
-// The test server reached over a forwarder that can fall silent.
-class SilentPath
-{
-public:
-    explicit SilentPath(const QString &address)
-    {
-        auto a = ServerAddress::parse(address);
-        forwarder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        forwarder.start(QStringLiteral(TCP_TO_UNIX), {QStringLiteral("127.0.0.1"), QStringLiteral("0"),
-                                                      a->host + QStringLiteral("/.s.PGSQL.") + QString::number(a->port)});
-        const QList<QByteArray> said = says().split(' ');
-        if (said.size() == 2 && said.at(0) == "listening") {
-            a->host = QStringLiteral("127.0.0.1");
-            a->port = said.at(1).toInt();
-            through = a->text();
-        }
-    }
-    ~SilentPath()
-    {
-        forwarder.kill();
-        forwarder.waitForFinished();
-    }
-    // "hold" (silent from now on), "stall" (silent once the next COMMIT
-    // reached the server) or "release"; whether the forwarder did it.
-    bool command(const QByteArray &what)
-    {
-        forwarder.write(what + '\n');
-        const QByteArray answer = what == "hold" ? "held" : what == "stall" ? "armed" : "released";
-        return says() == answer;
-    }
-    // The forwarder says "stalled" once the COMMIT went by.
-    bool stalled() { return says() == "stalled"; }
-
-    QString through; // the server's address over the path; empty when it could not start
-
-private:
-    QByteArray says()
-    {
-        while (!forwarder.canReadLine() && forwarder.waitForReadyRead(10000)) {
-        }
-        return forwarder.readLine().trimmed();
-    }
-    QProcess forwarder;
-};
-
 } // namespace
 
 class TestSilentServer : public QObject
@@ -92,7 +47,7 @@ class TestSilentServer : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<SilentPath> path;
+    std::unique_ptr<HeldPath> path;
     Db::Connection db;
 
 private slots:
@@ -104,7 +59,7 @@ private slots:
         env = std::make_unique<TestEnvironment>();
         const QString direct = env->useDatabase(Dialect::Engine::Postgres).location();
         QVERIFY(Db::run(Db::inUse(), {QStringLiteral("update setJiFen set JFDW = '25'"), {}}));
-        path = std::make_unique<SilentPath>(direct);
+        path = std::make_unique<HeldPath>(direct);
         QVERIFY(!path->through.isEmpty());
         // The counter works over the path.
         appState().ConnectionString = path->through;
