@@ -10,6 +10,7 @@
 // The server is the test server behind a forwarder that stops passing
 // anything either way on command, and keeps every connection open.
 #include "login/frmusermanage.h"
+#include "mainwindow/frmmain.h"
 #include "sales/setjifen.h"
 
 #include "openers.h"
@@ -216,6 +217,9 @@ private slots:
         env->messages().clear();
         UnsureSave::followUp();
         QVERIFY(env->messages().shown().isEmpty());
+        // The main window the login opened goes without a backup.
+        env->messages().answerNext(Messages::Answer::Cancel);
+        WindowRegistry::close<frmMain>();
     }
 };
 

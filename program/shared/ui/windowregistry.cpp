@@ -1,6 +1,7 @@
 #include "windowregistry.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace WindowRegistry {
 
@@ -67,8 +68,14 @@ void show(QWidget *w)
 
 void closeAll()
 {
-    const auto widgets = QApplication::topLevelWidgets();
-    for (QWidget *w : widgets) {
+    // Closing one window may end others (the main window closes every other
+    // one, a box it shows meanwhile lets deletions happen).
+    QList<QPointer<QWidget>> widgets;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        widgets << w;
+    for (QWidget *w : std::as_const(widgets)) {
+        if (!w)
+            continue;
         const bool known = w->property(managedProperty).toBool() || w->property(extraProperty).toBool();
         if (known && w->testAttribute(Qt::WA_DeleteOnClose))
             w->close();
