@@ -112,7 +112,7 @@ QString reason(Kind kind)
     case Kind::ConnectionLost: return QStringLiteral("与数据库服务器的连接中断了");
     case Kind::PoolerMode:
         return QStringLiteral("数据库服务器前面的连接池按事务分配连接，本程序需要会话模式："
-                              "请把连接池设置为 pool_mode = session（PgBouncer 在 pgbouncer.ini 中）后重新启动连接池");
+                              "请在连接池的设置文件（PgBouncer 是 pgbouncer.ini）里写上 pool_mode = session，再重新启动连接池");
     case Kind::NoTables: return QStringLiteral("无法建立数据表");
     case Kind::Busy: return Reason::busy();
     case Kind::NoDataFolder: return QStringLiteral("本程序所用的账户不能建立或写入数据文件夹");
