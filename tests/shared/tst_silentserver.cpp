@@ -143,6 +143,34 @@ private slots:
         QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select JFDW from setJiFen"), {}})->toString(), QStringLiteral("40"));
     }
 
+    // A save closed in doubt whose key the server does not hold: not stored,
+    // unless it was closed so long ago that the server may have forgotten
+    // the key that would tell; never called not stored then.
+    void aSaveClosedLongAgoIsNeverCalledNotStored_data()
+    {
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a day ago") << 1 << "没有存入";
+        QTest::newRow("forty days ago") << 40 << "已经无法查明";
+    }
+    void aSaveClosedLongAgoIsNeverCalledNotStored()
+    {
+        QFETCH(int, daysAgo);
+        QFETCH(QString, said);
+        {
+            // The first transaction on a database makes the table of keys.
+            Db::Transaction first(db);
+            QVERIFY(first.isActive());
+        }
+        SavesInDoubt::keep({QStringLiteral("会员消费"), QDateTime::currentDateTime().addDays(-daysAgo),
+                            {{db.location(), QStringLiteral("never-written"), QStringLiteral("lost")}}});
+        UnsureSave::followUp();
+        QTRY_VERIFY_WITH_TIMEOUT(!UnsureSave::followingUp(), (limitSeconds + Db::ServerSession::connectSeconds) * 1000 + slackMs);
+        QCOMPARE(env->messages().shown().size(), 1);
+        QVERIFY2(env->messages().last().text.contains(said), qPrintable(env->messages().last().text));
+        QVERIFY(SavesInDoubt::all().isEmpty());
+    }
+
     // 用户管理's 修改 after an add whose outcome was unknown: it finds out
     // first, and says what was stored, the add, not a change of rights.
     void aChangeAfterAnAddInDoubtSaysWhatWasStored()
@@ -198,9 +226,15 @@ private slots:
         QCOMPARE(env->messages().shown().size(), 1);
         QCOMPARE(SavesInDoubt::all().size(), 1);
 
-        // While the server still says nothing, nothing is said.
+        // While the server still says nothing, nothing is said, and the
+        // windows go on meanwhile: it is asked off the window thread.
         env->messages().clear();
+        QElapsedTimer took;
+        took.start();
         UnsureSave::followUp();
+        QVERIFY(UnsureSave::followingUp());
+        QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(!UnsureSave::followingUp(), (limitSeconds + Db::ServerSession::connectSeconds) * 1000 + slackMs);
         QVERIFY(env->messages().shown().isEmpty());
         QCOMPARE(SavesInDoubt::all().size(), 1);
 
@@ -210,12 +244,14 @@ private slots:
         Db::closeAll();
         appState().ConnectionString = path->through;
         Openers::runAll(Opener::When::AfterLogin);
+        QTRY_VERIFY_WITH_TIMEOUT(!UnsureSave::followingUp(), (limitSeconds + Db::ServerSession::connectSeconds) * 1000 + slackMs);
         const QStringList said = env->messages().texts().filter(QStringLiteral("积分规则设置"));
         QCOMPARE(said.size(), 1);
         QVERIFY2(said.constFirst().contains(QStringLiteral("已经存入")), qPrintable(said.constFirst()));
         QVERIFY(SavesInDoubt::all().isEmpty());
         env->messages().clear();
         UnsureSave::followUp();
+        QVERIFY(!UnsureSave::followingUp());
         QVERIFY(env->messages().shown().isEmpty());
         // The main window the login opened goes without a backup.
         env->messages().answerNext(Messages::Answer::Cancel);

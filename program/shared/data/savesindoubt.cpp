@@ -1,8 +1,11 @@
 #include "savesindoubt.h"
 
+#include "commitkeys.h"
 #include "database.h"
 #include "filemodes.h"
 #include "folders.h"
+#include "serveraddress.h"
+#include "serversession.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +13,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <functional>
 
 namespace SavesInDoubt {
 
@@ -62,6 +68,8 @@ QList<Save> all()
     return out;
 }
 
+namespace {
+
 void keepOnly(const QList<Save> &saves)
 {
     if (saves.isEmpty()) {
@@ -83,6 +91,28 @@ void keepOnly(const QList<Save> &saves)
         FileModes::settle(file());
 }
 
+// A save is known by the key of its first commit.
+bool same(const Save &a, const Save &b)
+{
+    return !a.commits.isEmpty() && !b.commits.isEmpty() && a.commits.constFirst().key == b.commits.constFirst().key
+           && a.commits.constFirst().where == b.commits.constFirst().where;
+}
+
+Db::Stored combined(const QList<Db::UnsureCommit> &commits, const std::function<Db::Stored(const Db::UnsureCommit &)> &ask)
+{
+    bool stored = false;
+    for (const Db::UnsureCommit &commit : commits) {
+        switch (ask(commit)) {
+        case Db::Stored::Unknown: return Db::Stored::Unknown;
+        case Db::Stored::Yes: stored = true; break;
+        case Db::Stored::No: break;
+        }
+    }
+    return stored ? Db::Stored::Yes : Db::Stored::No;
+}
+
+} // namespace
+
 void keep(const Save &save)
 {
     QList<Save> saves = all();
@@ -90,18 +120,29 @@ void keep(const Save &save)
     keepOnly(saves);
 }
 
+void forget(const QList<Save> &saves)
+{
+    QList<Save> kept = all();
+    kept.removeIf([&](const Save &s) { return std::any_of(saves.begin(), saves.end(), [&](const Save &f) { return same(s, f); }); });
+    keepOnly(kept);
+}
+
 Db::Stored findOut(const QList<Db::UnsureCommit> &commits, QString *why)
 {
-    // A save stored in part is taken as stored: nothing of it is written again.
-    bool stored = false;
-    for (const Db::UnsureCommit &commit : commits) {
-        switch (Db::findOut(commit, why)) {
-        case Db::Stored::Unknown: return Db::Stored::Unknown;
-        case Db::Stored::Yes: stored = true; break;
-        case Db::Stored::No: break;
-        }
-    }
-    return stored ? Db::Stored::Yes : Db::Stored::No;
+    return combined(commits, [why](const Db::UnsureCommit &commit) { return Db::findOut(commit, why); });
+}
+
+Db::Stored findOutAside(const QList<Db::UnsureCommit> &commits)
+{
+    return combined(commits, [](const Db::UnsureCommit &commit) {
+        // Only a server's commit can be in doubt.
+        const auto address = ServerAddress::parse(commit.where);
+        if (!address || commit.key.isEmpty())
+            return Db::Stored::Unknown;
+        QSqlError why;
+        const auto session = Db::ServerSession::open(*address, &why);
+        return session ? CommitKeys::ask(*session, commit.key, &why) : Db::Stored::Unknown;
+    });
 }
 
 } // namespace SavesInDoubt

@@ -21,11 +21,20 @@ struct Save
 
 void keep(const Save &save);
 QList<Save> all();
-// Keeps only `saves` (those still open).
-void keepOnly(const QList<Save> &saves);
+// Forgets `saves` (found out), keeping those kept meanwhile.
+void forget(const QList<Save> &saves);
 
-// What became of a save: stored when every commit is; unknown while any is
-// (`why` then says why); else not stored.
+// How long a server keeps the keys that tell (CommitKeys::prepare): a save
+// closed earlier than that can no longer be found out.
+constexpr int daysAnswerable = 29;
+
+// What became of a save: stored when any commit is (a save stored in part
+// is taken as stored: nothing of it is written again); unknown while any
+// cannot tell (`why` then says why); else not stored. Asked on the
+// program's connections (Db::findOut).
 Db::Stored findOut(const QList<Db::UnsureCommit> &commits, QString *why = nullptr);
+// The same asked on a session of its own for each, from any thread: a
+// server that does not answer holds no window.
+Db::Stored findOutAside(const QList<Db::UnsureCommit> &commits);
 
 } // namespace SavesInDoubt

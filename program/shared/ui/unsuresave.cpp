@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QThread>
 #include <QTimer>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -230,38 +231,80 @@ QTimer *followUpTimer()
     return timer;
 }
 
-void sayOutcome(const SavesInDoubt::Save &save, bool stored)
+struct Outcome
 {
+    SavesInDoubt::Save save;
+    Db::Stored stored;
+};
+
+// Whether saves are being asked about now, off the window thread.
+bool asking = false;
+
+void sayOutcome(const Outcome &found)
+{
+    const QDateTime &closed = found.save.closed;
     const QString which = QStringLiteral("“%1”窗口 %2 关闭时结果未知的那次保存")
-                              .arg(save.window, Convert::shortDate(save.closed.date()) + QLatin1Char(' ')
-                                                    + save.closed.time().toString(QStringLiteral("HH:mm")));
-    Messages::notice(nullptr,
-                     which + (stored ? QStringLiteral("已经存入，不必重新录入。") : QStringLiteral("没有存入，需要时请重新录入。")),
-                     QStringLiteral("保存结果"));
+                              .arg(found.save.window, Convert::shortDate(closed.date()) + QLatin1Char(' ')
+                                                          + closed.time().toString(QStringLiteral("HH:mm")));
+    QString what;
+    switch (found.stored) {
+    case Db::Stored::Yes: what = QStringLiteral("已经存入，不必重新录入。"); break;
+    case Db::Stored::No: what = QStringLiteral("没有存入，需要时请重新录入。"); break;
+    case Db::Stored::Unknown:
+        what = QStringLiteral("已经无法查明，请在列表里查看是否已经存入，没有存入的再重新录入。");
+        break;
+    }
+    Messages::notice(nullptr, which + what, QStringLiteral("保存结果"));
+}
+
+// What the saves asked about turned out to be, back on the window thread.
+void found(const QList<Outcome> &outcomes)
+{
+    asking = false;
+    QList<SavesInDoubt::Save> done;
+    for (const Outcome &o : outcomes)
+        done << o.save;
+    // Forgotten before anything is said: a box holds the program, and a
+    // save found out is said once.
+    SavesInDoubt::forget(done);
+    if (SavesInDoubt::all().isEmpty())
+        followUpTimer()->stop();
+    else
+        followUpLater();
+    for (const Outcome &o : outcomes)
+        sayOutcome(o);
 }
 
 } // namespace
 
 void followUp()
 {
-    QList<SavesInDoubt::Save> open;
-    QList<std::pair<SavesInDoubt::Save, bool>> found;
-    for (const SavesInDoubt::Save &save : SavesInDoubt::all()) {
-        switch (SavesInDoubt::findOut(save.commits)) {
-        case Db::Stored::Unknown: open << save; break;
-        case Db::Stored::Yes: found.append({save, true}); break;
-        case Db::Stored::No: found.append({save, false}); break;
+    const QList<SavesInDoubt::Save> saves = SavesInDoubt::all();
+    if (saves.isEmpty() || asking)
+        return;
+    // Asked on sessions of their own, off the window thread: a server that
+    // does not answer holds no window meanwhile.
+    asking = true;
+    const QDateTime now = Clock::now();
+    QThread *asker = QThread::create([saves, now] {
+        QList<Outcome> outcomes;
+        for (const SavesInDoubt::Save &save : saves) {
+            const Db::Stored stored = SavesInDoubt::findOutAside(save.commits);
+            // The server forgets the key that tells after a while: a save it
+            // no longer knows cannot be called not stored.
+            const bool tooOld = save.closed.daysTo(now) > SavesInDoubt::daysAnswerable;
+            if (stored != Db::Stored::Unknown || tooOld)
+                outcomes.append({save, tooOld && stored == Db::Stored::No ? Db::Stored::Unknown : stored});
         }
-    }
-    // Kept before anything is said: a box holds the program, and a save
-    // found out is said once.
-    SavesInDoubt::keepOnly(open);
-    if (open.isEmpty())
-        followUpTimer()->stop();
-    else
-        followUpLater();
-    for (const auto &[save, stored] : found)
-        sayOutcome(save, stored);
+        QMetaObject::invokeMethod(qApp, [outcomes] { found(outcomes); }, Qt::QueuedConnection);
+    });
+    QObject::connect(asker, &QThread::finished, asker, &QObject::deleteLater);
+    asker->start();
+}
+
+bool followingUp()
+{
+    return asking;
 }
 
 void followUpLater()

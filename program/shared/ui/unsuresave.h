@@ -71,11 +71,14 @@ void sayChangeNotStored(QWidget *window);
 bool closeAsked(QWidget *window);
 
 // Finds out what became of the saves whose window was closed in doubt
-// (SavesInDoubt), and says each outcome found: at the login (the next start)
-// and then every little while, as long as any is open.
+// (SavesInDoubt), asked on sessions of their own off the window thread, and
+// says each outcome found once it is in: at the login (the next start) and
+// then every little while, as long as any is open.
 void followUp();
 // The same in a little while, and again until none is open.
 void followUpLater();
+// Whether a follow-up is asking now.
+bool followingUp();
 
 // What became of the window's save whose outcome was open, found out first
 // at its next 保存, before anything of a new save (a question, a file
