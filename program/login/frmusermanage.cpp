@@ -164,7 +164,7 @@ void frmUserManage::addOperator()
         return;
     }
     // A name another operator holds is refused by the add itself.
-    saveOperator([&](const Db::Connection &db) { return Saved{Operators::add(db, in), QStringLiteral("用户已成功加入")}; });
+    saveOperator([&](const Db::Connection &db) { return Saved{Operators::add(db, in), QStringLiteral("用户已成功加入"), {}}; });
 }
 
 void frmUserManage::modifyOperator()
@@ -174,9 +174,12 @@ void frmUserManage::modifyOperator()
         Messages::information(this, QStringLiteral("请先选定用户"));
         return;
     }
-    // The operator is looked up by the name as typed, so a modify never renames.
+    // The operator is looked up by the name as typed, letter case aside: a
+    // name typed in other letters renames him, records and all.
     saveOperator([&](const Db::Connection &db) {
-        return Saved{Operators::modify(db, in.name, in), QStringLiteral("用户权限已成功修改")};
+        Saved saved{{}, QStringLiteral("用户权限已成功修改"), {}};
+        saved.result = Operators::modify(db, in.name, in, &saved.renamed);
+        return saved;
     });
 }
 
@@ -199,6 +202,7 @@ void frmUserManage::saveOperator(const std::function<Saved(const Db::Connection 
         Messages::saveFailed(this, saved.result.error);
         return;
     }
+    Operators::followRename(saved.renamed);
     Messages::information(this, saved.said);
     DataGridFresh();
 }

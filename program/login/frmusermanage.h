@@ -1,5 +1,7 @@
 #pragma once
 
+#include "operators.h"
+
 #include "shared/data/result.h"
 #include "shared/ui/skinneddialog.h"
 
@@ -10,9 +12,6 @@ class QTableView;
 class SnapshotModel;
 namespace Db {
 class Connection;
-}
-namespace Operators {
-struct Input;
 }
 
 // The operators dialog: an administrator adds, changes and deletes operators
@@ -40,6 +39,7 @@ private:
     {
         Result result;
         QString said;
+        Operators::Renamed renamed; // a modify that renamed the operator
     };
     void saveOperator(const std::function<Saved(const Db::Connection &)> &save);
     void showCurrentOperator();

@@ -20,6 +20,7 @@
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
+#include "shared/ui/rightcheck.h"
 #include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
 
@@ -337,6 +338,9 @@ void frmCustDetail::choosePhoto()
 
 void frmCustDetail::openAttachment()
 {
+    // Its button is off without the right; the attachment asks itself.
+    if (!RightCheck::allowed(this, QStringLiteral("b_hist")))
+        return;
     const QString path = MemberFiles::storedPath(m_attachment->text(), MemberFiles::Kind::Attachment);
     if (!path.isEmpty())
         Desktop::openFile(path);

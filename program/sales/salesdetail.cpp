@@ -38,6 +38,7 @@ SalesFormDesign editorDesign()
     d.memberPicker = QStringLiteral("command4");
     d.memberPickerLeft = 2160;
     d.settlementTop = 2160;
+    d.chargeLine = 0; // the editor books nothing on the member
     d.fieldsTop = 3480;
     d.linesTop = 3840;
     d.lineCaptionLefts = {600, 2280, 3600, 4320, 5160, 6000};

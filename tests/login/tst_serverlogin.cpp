@@ -8,10 +8,10 @@
 #include "login/loginservice.h"
 #include "login/shopcopy.h"
 #include "login/workmode.h"
-#include "mainwindow/databasebackup.h"
 #include "mainwindow/frmmain.h"
 
 #include "openers.h"
+#include "shared/backup/databasebackup.h"
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
