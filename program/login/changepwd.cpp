@@ -84,3 +84,8 @@ void changePwd::change()
         Operators::followRename({outcome.storedName, outcome.newName});
     Messages::information(this, QStringLiteral("已成功更改密码，下次登录生效"));
 }
+
+QList<QWidget *> changePwd::saveButtons() const
+{
+    return OpeningReads::named(this, {"Command2"});
+}

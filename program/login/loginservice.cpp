@@ -179,7 +179,7 @@ QString serverDatabase(const QString &workPath)
     return address ? address->text() : QString();
 }
 
-QStringList operatorNames(Db::Connection db)
+QStringList operatorNames(Db::Connection db, QString *error)
 {
     QStringList names;
     if (!db.isValid())
@@ -188,6 +188,8 @@ QStringList operatorNames(Db::Connection db)
     if (q.exec(QStringLiteral("select user_name from sys_user order by User_id"))) {
         while (q.next())
             names << q.value(0).toString();
+    } else if (error) {
+        *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
     }
     return names;
 }

@@ -3,6 +3,7 @@
 #include "listmodes.h"
 
 #include "shared/data/listquery.h"
+#include "shared/ui/openingreads.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -27,12 +28,14 @@ struct Said;
 
 // The main window of the program: navigation tree, the record grid with its
 // five lists, menus and toolbar, caller banner and status row.
-class frmMain : public QMainWindow
+class frmMain : public QMainWindow, public OpeningReads::Window
 {
     Q_OBJECT
 public:
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
+    // The lists store nothing; the windows they open do.
+    QList<QWidget *> saveButtons() const override { return {}; }
 
     // The list mode in the hidden box SelectFun: "CustList", "ActionList",
     // "ChanceList", "SalesList" or "ServiceList".

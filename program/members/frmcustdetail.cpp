@@ -18,7 +18,6 @@
 #include "shared/ui/formrecord.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
-#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/rightcheck.h"
@@ -254,8 +253,7 @@ void frmCustDetail::load(qint64 memberId)
         // A member deleted meanwhile leaves the form empty; a database that
         // cannot be read says so, and nothing is saved over the member.
         if (error != Reason::recordGone())
-            sayOpeningReadFailed(this, {findChild<QWidget *>(QStringLiteral("command1"))},
-                                 Db::readFailureToShow(db, error, openError));
+            OpeningReads::readFailed(this, Db::readFailureToShow(db, error, openError));
         return;
     }
     FormRecord::fill(this, shownPart(*row, this), MemberRecord::table());
@@ -403,4 +401,9 @@ void frmCustDetail::closeEvent(QCloseEvent *event)
 {
     forget();
     SkinnedDialog::closeEvent(event);
+}
+
+QList<QWidget *> frmCustDetail::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
 }

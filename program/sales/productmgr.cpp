@@ -202,3 +202,8 @@ void productmgr::pick()
         target->AddPickedProduct(product);
     close();
 }
+
+QList<QWidget *> productmgr::saveButtons() const
+{
+    return OpeningReads::named(this, {"command3", "command1"});
+}

@@ -120,3 +120,8 @@ SalesAdd::SaveOutcome SalesAdd::save()
     close();
     return SaveOutcome::Saved;
 }
+
+QList<QWidget *> SalesAdd::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
+}

@@ -11,7 +11,6 @@
 #include "shared/data/dbtrouble.h"
 #include "shared/data/notifier.h"
 #include "shared/ui/imagebutton.h"
-#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/unsuresave.h"
 
@@ -81,8 +80,7 @@ void SalesDetail::load()
         appendEmptyLine();
         if (error != Reason::recordGone()) {
             // Never saved over a record that was not read.
-            sayOpeningReadFailed(this, {findChild<ImageButton *>(QStringLiteral("command1"))},
-                                 Db::readFailureToShow(db, error, openError));
+            OpeningReads::readFailed(this, Db::readFailureToShow(db, error, openError));
         }
         return;
     }
@@ -169,4 +167,9 @@ SalesDetail::SaveOutcome SalesDetail::save()
     notifier().listRequested(QStringLiteral("SalesList"), {});
     close();
     return SaveOutcome::Saved;
+}
+
+QList<QWidget *> SalesDetail::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
 }

@@ -125,3 +125,8 @@ frmJHd::SaveOutcome frmJHd::save()
     close();
     return SaveOutcome::Saved;
 }
+
+QList<QWidget *> frmJHd::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
+}

@@ -19,6 +19,8 @@
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 
+#include <QElapsedTimer>
+#include <QSqlError>
 #include <QTest>
 
 using namespace SaleFixture;
@@ -927,8 +929,6 @@ private slots:
                                                         << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
         QTest::newRow("typed one of its own") << "2026-05-31" << 4 << four << d31 << d31 << "手工-17"
                                               << QStringList{"XF260531-0005", "手工-17", "XF260531-0006"} << "2026-05-31";
-        QTest::newRow("no counter row: the placeholder once") << "" << -1 << QStringList{} << d31 << d31 << ""
-                                                               << QStringList{"0", "", ""} << "";
     }
     void numbersNeverRepeat()
     {
@@ -990,12 +990,59 @@ private slots:
             QCOMPARE(value(db, QStringLiteral("select Today from JSQ")).toString(), dayAfter);
     }
 
-    void noCounterRowProposesZero()
+    // No counter row: no number is proposed (never "0"), and a sale with
+    // the box left so is refused with nothing written.
+    void noCounterRowProposesNothing()
     {
         TestEnvironment env;
         Db::Connection db = env.useDatabase(TestEngines::current());
+        shop(db);
         QVERIFY(Db::run(db, {QStringLiteral("delete from JSQ"), {}}));
-        QCOMPARE(SalesNumber::propose(db, QDate(2026, 6, 1)), QStringLiteral("0"));
+        const QString proposed = SalesNumber::propose(db, QDate(2026, 6, 1));
+        QCOMPARE(proposed, QString());
+        SaleEntry entry = threeCoffees(addMember(db, QStringLiteral("储值卡"), 100, 10, 100));
+        entry.proposedNumber = entry.number = proposed;
+        const SaleSaved saved = save(db, entry);
+        QCOMPARE(saved.outcome, SaleSaved::Outcome::Refused);
+        QCOMPARE(saved.refusal, QStringLiteral("消费单号不能为空"));
+        QCOMPARE(count(db, "sales"), 0);
+    }
+
+    // Another counter holds the shop's turn (a save stalled on a cut path):
+    // the proposal is read without waiting for it. A day it cannot start now
+    // is proposed as a save would then give it, and started by the next
+    // opening once the turn is free.
+    void aProposalNeverWaitsForTheTurn_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("whileHeld");
+        QTest::addColumn<QString>("afterwards");
+        QTest::newRow("the counter's day") << QDate(2026, 5, 31) << "XF260531-0005" << "XF260531-0005";
+        QTest::newRow("a new day") << QDate(2026, 6, 1) << "XF260531-0005" << "XF260601-0001";
+    }
+    void aProposalNeverWaitsForTheTurn()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, whileHeld);
+        QFETCH(QString, afterwards);
+        TestEnvironment env;
+        Db::Connection db = env.useDatabase(TestEngines::current());
+        shop(db); // the counter counts 31 May, 4 sales so far
+        QSqlError why;
+        const Db::Connection counter = db.another(&why);
+        QVERIFY2(counter.isValid(), qPrintable(why.text()));
+        {
+            Db::Transaction held(counter, Db::Lock::Immediate);
+            QVERIFY(held.isActive());
+            QElapsedTimer took;
+            took.start();
+            QCOMPARE(SalesNumber::propose(db, day), whileHeld);
+            // Less than one wait for a lock, which the turn would have cost.
+            QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(serial(db), 4);
+        }
+        QCOMPARE(SalesNumber::propose(db, day), afterwards);
+        QCOMPARE(value(db, QStringLiteral("select Today from JSQ")).toString(), Convert::isoDate(day));
     }
 };
 

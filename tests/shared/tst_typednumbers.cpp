@@ -195,7 +195,7 @@ Drive recharge(const char *cardKind, const char *box, const char *column)
     return [=](TestEnvironment &env, Shop &shop, const QString &typed) {
         HYCZ *dialog = WindowRegistry::open<HYCZ>();
         return typeAndSave(env, shop, dialog,
-                           {{"CustName", "张三"}, {"KH_ID", QString::number(shop.member)}, {"HY_klx", QLatin1String(cardKind)},
+                           {{"CustName", "张三"}, {"KH_ID", QString::number(shop.member)}, {"HY_klx", QString::fromUtf8(cardKind)},
                             {"Text1", "100"}},
                            QLatin1String(box), typed, QStringLiteral("Command1"),
                            QStringLiteral("select %1 from charge").arg(QLatin1String(column)),

@@ -45,6 +45,17 @@ public:
     // The statement by which a transaction begun without its turn takes it
     // later (Db::Lock::Late); none where only the beginning can take it.
     virtual QString turnSql() const { return {}; }
+    // The same when no other transaction holds the turn now, never waiting
+    // for it: its one row tells whether it took it. None where only the
+    // beginning can take it (a file's write lock)...
+    virtual QString tryTurnSql() const { return {}; }
+    // ... which is then asked for without waiting (`wait` false) as a save
+    // waits for it, or with that wait again; none where the turn is tried.
+    virtual QString lockWaitSql(bool wait) const
+    {
+        Q_UNUSED(wait);
+        return {};
+    }
 
     // Whether the key of a row an insert made is known without asking for
     // it in the insert ("returning").

@@ -123,6 +123,11 @@ public:
         return QStringLiteral("select pg_advisory_xact_lock(%1)").arg(writerLock);
     }
 
+    QString tryTurnSql() const override
+    {
+        return QStringLiteral("select pg_try_advisory_xact_lock(%1)").arg(writerLock);
+    }
+
     bool tellsNewKeys() const override
     {
         return false;

@@ -2,6 +2,7 @@
 
 #include "schema.h"
 #include "sqlitefunctions.h"
+#include "sqlitesession.h"
 #include "textfold.h"
 
 namespace {
@@ -14,6 +15,11 @@ public:
     QStringList beginSql(bool writes) const override
     {
         return {writes ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")};
+    }
+
+    QString lockWaitSql(bool wait) const override
+    {
+        return QStringLiteral("PRAGMA busy_timeout = %1").arg(wait ? Db::SqliteSession::busyTimeoutMs : 0);
     }
 
     bool tellsNewKeys() const override
