@@ -4,7 +4,9 @@
 #include "shared/data/listquery.h"
 #include "shared/data/result.h"
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSqlRecord>
 #include <QString>
 #include <optional>
@@ -66,9 +68,33 @@ QString sameNamesNotice(const QList<QStringList> &groups);
 Result add(Db::Connection db, const Input &input);
 
 // Changes the first operator whose name is `lookupName` as typed (blanks
-// included): name trimmed, scope and flags; the password only when one was
-// typed. Fails when no operator bears that name.
-Result modify(Db::Connection db, const QString &lookupName, const Input &input);
+// included; the database's lookup ignores letter case): name trimmed, scope
+// and flags; the password only when one was typed. A name that differs from
+// the stored one (in letter case, say) renames him, as rename() does, in the
+// same transaction; `renamed` then says from what to what. Fails when no
+// operator bears that name.
+struct Renamed
+{
+    QString from; // the name as it was stored
+    QString to;   // empty: not renamed
+};
+Result modify(Db::Connection db, const QString &lookupName, const Input &input, Renamed *renamed = nullptr);
+
+// The columns that hold a record's owner operator: every column of the main
+// tables whose name ends in "_CZZ", as (table, column).
+QList<QPair<QString, QString>> ownerColumns();
+
+// Renames the operator keyed `id`, whose name is stored as `storedName`, to
+// `newName` (trimmed) inside the caller's transaction: his row, and every
+// owner column that holds his stored name exactly, so that his records stay
+// his. Refused with nameTaken() when another operator holds a name that reads
+// as the new one. Every window that changes an operator's name renames
+// through it.
+Result rename(Db::Connection db, qint64 id, const QString &storedName, const QString &newName);
+
+// After a rename: the operator logged in here, if he renamed himself, works
+// on under his new name.
+void followRename(const Renamed &renamed);
 
 enum class Removal { Deleted, NotFound, Administrator, Failed };
 struct RemoveOutcome

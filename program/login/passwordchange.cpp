@@ -3,25 +3,11 @@
 #include "operators.h"
 
 #include "shared/data/database.h"
-#include "shared/data/dialect.h"
 #include "shared/data/passwords.h"
-#include "shared/data/rowvalues.h"
 
 #include <QSqlRecord>
 
 namespace PasswordChange {
-
-QList<QPair<QString, QString>> ownerColumns()
-{
-    QList<QPair<QString, QString>> columns;
-    for (const TableDef &table : Schema::mainTables()) {
-        for (const ColumnDef &column : table.columns) {
-            if (column.name.endsWith(QLatin1String("_CZZ"), Qt::CaseInsensitive))
-                columns.append({table.name, column.name});
-        }
-    }
-    return columns;
-}
 
 static Outcome stopped(Status status, const QString &reason = {})
 {
@@ -57,34 +43,19 @@ static Outcome applyOnce(Db::Connection db, const Request &request)
     const QString hash = Passwords::hash(newPassword);
     if (hash.isEmpty())
         return stopped(Status::Failed, QStringLiteral("密码加密失败"));
-    RowValues row(*Schema::mainTable(QStringLiteral("sys_user")));
     outcome.newName = request.newName.trimmed();
-    if (!outcome.newName.isEmpty())
-        row.setValue(QStringLiteral("user_name"), outcome.newName);
-    row.setValue(QStringLiteral("user_pwd"), hash);
     outcome.renamed = !outcome.newName.isEmpty() && outcome.newName != outcome.storedName;
 
     Db::Transaction transaction(db, Db::Lock::Immediate);
     if (!transaction.isActive())
         return stopped(Status::Failed, transaction.failure().error);
     if (outcome.renamed) {
-        if (const Result free = Operators::nameFree(db, outcome.newName, id.toLongLong()); !free)
-            return stopped(free.error == Operators::nameTaken() ? Status::NameTaken : Status::Failed, free.error);
+        if (const Result moved = Operators::rename(db, id.toLongLong(), outcome.storedName, outcome.newName); !moved)
+            return stopped(moved.error == Operators::nameTaken() ? Status::NameTaken : Status::Failed, moved.error);
     }
-    if (const Result written = Db::run(db, row.updateSql({QStringLiteral("User_id = ?"), {id}})); !written)
+    if (const Result written = Db::run(db, {QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), {hash, id}});
+        !written)
         return stopped(Status::Failed, written.error);
-    if (outcome.renamed) {
-        for (const auto &[table, column] : ownerColumns()) {
-            // Exactly his: a name that reads as his, held from before names
-            // were kept apart, is another operator's.
-            const Result moved = Db::run(db, {QStringLiteral("update %1 set %2 = ? where %3 = ?")
-                                                  .arg(Dialect::name(table), Dialect::name(column),
-                                                       Dialect::of(db).exact(Dialect::name(column))),
-                                              {outcome.newName, outcome.storedName}});
-            if (!moved)
-                return stopped(Status::Failed, moved.error);
-        }
-    }
     if (const Result committed = transaction.commit(); !committed)
         return stopped(Status::Failed, committed.error);
     return outcome;

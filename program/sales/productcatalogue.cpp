@@ -2,6 +2,7 @@
 
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
+#include "shared/data/heldnames.h"
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
@@ -32,20 +33,22 @@ QString refusal(const QString &column, const QString &box, const QString &typed,
     return range ? NumberBox{box, *range, mayBeEmpty}.read(typed).refusal : QString();
 }
 
-// Whether a product other than `exceptId` holds the name, compared by the
-// program's own rule (TextFold::nameKey) on both engines; nothing when it
-// cannot be read.
-std::optional<bool> nameHeld(Db::Connection db, const QString &name, qint64 exceptId = 0)
+// "该产品已存在，不能重复添加!"
+QString heldRefusal()
 {
-    Db::Query q(db);
-    if (!q.exec({QStringLiteral("select product from product where id <> ?"), {exceptId}}))
-        return std::nullopt;
-    const QString key = TextFold::nameKey(name);
-    while (q.next()) {
-        if (TextFold::nameKey(q.value(0).toString()) == key)
-            return true;
-    }
-    return false;
+    return Added{Added::Outcome::Exists, {}}.message();
+}
+
+// Done when no product but the one keyed `exceptId` holds a name that reads
+// as `name` (TextFold::nameKey); failed with heldRefusal(), or with why the
+// products cannot be read.
+Result nameFree(Db::Connection db, const QString &name, qint64 exceptId = 0)
+{
+    const auto held = HeldNames::readingAs(db, QStringLiteral("product"), QStringLiteral("product"), name,
+                                           QStringLiteral("id"), exceptId);
+    if (!held)
+        return Db::readFailed(db);
+    return held->isEmpty() ? Result::done() : Result::failed(heldRefusal());
 }
 
 // The refusal of a product's name or number that would show cut in two.
@@ -65,11 +68,8 @@ Result renameOnce(Db::Connection db, qint64 id, const QString &name)
     Db::Transaction transaction(db, Db::Lock::Immediate);
     if (!transaction.isActive())
         return transaction.failure();
-    const auto held = nameHeld(db, name, id);
-    if (!held)
-        return Result::failed(Reason::readFailed());
-    if (*held)
-        return Result::failed(Added{Added::Outcome::Exists}.message());
+    if (const Result free = nameFree(db, name, id); !free)
+        return free;
     const Result renamed = Db::run(db, {QStringLiteral("update product set product = ? where id = ?"), {name, id}});
     if (!renamed)
         return renamed;
@@ -152,12 +152,6 @@ Added add(Db::Connection db, const NewProduct &product)
         if (const QString refused = refusal(column, box.first, box.second, true); !refused.isEmpty())
             return outcome(Added::Outcome::Refused, Result::failed(refused));
     }
-    const auto existing = nameHeld(db, name);
-    if (!existing)
-        return outcome(Added::Outcome::Failed, Db::readFailed(db));
-    if (*existing)
-        return outcome(Added::Outcome::Exists);
-
     RowValues row(productTable());
     row.setValue(QStringLiteral("product"), name);
     row.setValue(QStringLiteral("Product_no"), product.number.trimmed());
@@ -168,7 +162,13 @@ Added add(Db::Connection db, const NewProduct &product)
     setTyped(row, QStringLiteral("Jifen"), product.points);
     setTyped(row, QStringLiteral("kcl"), product.stock);
     setTyped(row, QStringLiteral("Inprice"), product.purchasePrice);
-    const Result written = Db::insert(db, row.insertSql());
+    // Checked and added in one turn: two counters adding one name at once
+    // make one product.
+    const Result written = Db::retried(db, [&] {
+        return Db::insertChecked(db, [&] { return nameFree(db, name); }, row.insertSql());
+    });
+    if (!written && written.error == heldRefusal())
+        return outcome(Added::Outcome::Exists);
     return outcome(written ? Added::Outcome::Added : Added::Outcome::Failed, written);
 }
 
@@ -191,7 +191,7 @@ Result change(Db::Connection db, qint64 id, const QString &column, const QString
     if (column == QLatin1String("product")) {
         const QString name = text.trimmed();
         if (name.isEmpty())
-            return Result::failed(Added{Added::Outcome::NameEmpty}.message());
+            return Result::failed(Added{Added::Outcome::NameEmpty, {}}.message());
         if (const QString refused = lineRefusal(name, {}); !refused.isEmpty())
             return Result::failed(refused);
         return Db::retried(db, [&] { return renameOnce(db, id, name); });

@@ -27,4 +27,16 @@ std::optional<QStringList> readingAs(Db::Connection db, const QString &table, co
     return out;
 }
 
+std::optional<QSet<QString>> keysOf(Db::Connection db, const QString &table, const QString &column)
+{
+    Db::Query q(db);
+    const QString name = Dialect::name(column);
+    if (!q.exec({QStringLiteral("select %1 from %2 where %1 is not null").arg(name, Dialect::name(table)), {}}))
+        return std::nullopt;
+    QSet<QString> keys;
+    while (q.next())
+        keys.insert(TextFold::nameKey(q.value(0).toString()));
+    return keys;
+}
+
 } // namespace HeldNames

@@ -2,6 +2,7 @@
 
 #include "connection.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,5 +15,9 @@ namespace HeldNames {
 // they cannot be read (the connection's last error says why).
 std::optional<QStringList> readingAs(Db::Connection db, const QString &table, const QString &column, const QString &name,
                                      const QString &keyColumn = {}, qint64 exceptKey = -1);
+
+// The keys (TextFold::nameKey) of every text of `column` in `table`, no
+// value aside. Nothing when they cannot be read.
+std::optional<QSet<QString>> keysOf(Db::Connection db, const QString &table, const QString &column);
 
 } // namespace HeldNames
