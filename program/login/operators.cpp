@@ -2,6 +2,7 @@
 
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
+#include "shared/data/exchange.h"
 #include "shared/data/heldnames.h"
 #include "shared/data/passwords.h"
 #include "shared/data/rights.h"
@@ -89,15 +90,26 @@ QString nameTaken()
     return QStringLiteral("该用户名已被其他操作员使用，请换一个");
 }
 
+BoundSql namesSql(Db::Connection db, qint64 exceptId)
+{
+    return HeldNames::textsSql(db, QStringLiteral("sys_user"), QStringLiteral("user_name"), QStringLiteral("User_id"),
+                               exceptId);
+}
+
+Result nameFreeAmong(const QList<QVariantList> &names, const QString &name)
+{
+    return HeldNames::readingAs(names, name).isEmpty() ? Result::done() : Result::failed(nameTaken());
+}
+
 Result nameFree(Db::Connection db, const QString &name, qint64 exceptId)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
-    const auto held = HeldNames::readingAs(db, QStringLiteral("sys_user"), QStringLiteral("user_name"), name,
-                                           QStringLiteral("User_id"), exceptId);
-    if (!held)
+    Db::Exchange read(db);
+    const auto names = read.read(namesSql(db, exceptId));
+    if (read.send())
         return Result::failed(Reason::readFailed(), DbTrouble::said(db.lastError()));
-    return held->isEmpty() ? Result::done() : Result::failed(nameTaken());
+    return nameFreeAmong(read.rows(names), name);
 }
 
 std::optional<QList<QSqlRecord>> named(Db::Connection db, const QString &name)
@@ -156,7 +168,11 @@ Result add(Db::Connection db, const Input &input)
         return hashed;
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
-    return Db::retried(db, [&] { return Db::insertChecked(db, [&] { return nameFree(db, input.name); }, row.insertSql()); });
+    return Db::retried(db, [&] {
+        return Db::insertChecked(
+            db, namesSql(db), [&](const QList<QVariantList> &names) { return nameFreeAmong(names, input.name); },
+            row.insertSql());
+    });
 }
 
 Result modify(Db::Connection db, const QString &lookupName, const Input &input)

@@ -46,6 +46,10 @@ QString nameTaken();
 // Done when no operator but the one keyed `exceptId` holds a name that reads
 // as `name`; failed with nameTaken(), or with why the table cannot be read.
 Result nameFree(Db::Connection db, const QString &name, qint64 exceptId = -1);
+// The same in two halves, for a check sent with a save's writes: the
+// statement that reads the other operators' names, and the verdict on its rows.
+BoundSql namesSql(Db::Connection db, qint64 exceptId = -1);
+Result nameFreeAmong(const QList<QVariantList> &names, const QString &name);
 
 // The rows of the operators whose names read as `name`: the one stored
 // exactly so first, then in table order. Nothing when the table cannot be read.

@@ -4,6 +4,7 @@
 
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
+#include "shared/data/exchange.h"
 #include "shared/data/passwords.h"
 #include "shared/data/rowvalues.h"
 
@@ -64,27 +65,32 @@ static Outcome applyOnce(Db::Connection db, const Request &request)
     row.setValue(QStringLiteral("user_pwd"), hash);
     outcome.renamed = !outcome.newName.isEmpty() && outcome.newName != outcome.storedName;
 
-    Db::Transaction transaction(db, Db::Lock::Immediate);
+    Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return stopped(Status::Failed, transaction.failure().error);
-    if (outcome.renamed) {
-        if (const Result free = Operators::nameFree(db, outcome.newName, id.toLongLong()); !free)
-            return stopped(free.error == Operators::nameTaken() ? Status::NameTaken : Status::Failed, free.error);
-    }
-    if (const Result written = Db::run(db, row.updateSql({QStringLiteral("User_id = ?"), {id}})); !written)
-        return stopped(Status::Failed, written.error);
+    // In one exchange, under the shop's turn: the check that no other
+    // operator holds the new name, the operator's row, and his records.
+    Db::Exchange writes(db);
+    const auto names = outcome.renamed ? writes.read(Operators::namesSql(db, id.toLongLong())) : Db::Exchange::Step();
+    writes.write(row.updateSql({QStringLiteral("User_id = ?"), {id}}));
     if (outcome.renamed) {
         for (const auto &[table, column] : ownerColumns()) {
             // Exactly his: a name that reads as his, held from before names
             // were kept apart, is another operator's.
-            const Result moved = Db::run(db, {QStringLiteral("update %1 set %2 = ? where %3 = ?")
-                                                  .arg(Dialect::name(table), Dialect::name(column),
-                                                       Dialect::of(db).exact(Dialect::name(column))),
-                                              {outcome.newName, outcome.storedName}});
-            if (!moved)
-                return stopped(Status::Failed, moved.error);
+            writes.write({QStringLiteral("update %1 set %2 = ? where %3 = ?")
+                              .arg(Dialect::name(table), Dialect::name(column), Dialect::of(db).exact(Dialect::name(column))),
+                          {outcome.newName, outcome.storedName}});
         }
     }
+    // What the check found is the reason, also when the index of names
+    // refused the rename after it.
+    const auto why = writes.send();
+    if (writes.ran(names)) {
+        if (const Result free = Operators::nameFreeAmong(writes.rows(names), outcome.newName); !free)
+            return stopped(Status::NameTaken, free.error);
+    }
+    if (why)
+        return stopped(Status::Failed, why->error);
     if (const Result committed = transaction.commit(); !committed)
         return stopped(Status::Failed, committed.error);
     return outcome;

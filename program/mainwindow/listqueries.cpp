@@ -1,6 +1,7 @@
 #include "listqueries.h"
 
 #include "shared/data/appstate.h"
+#include "shared/data/database.h"
 #include "shared/data/dialect.h"
 #include "shared/data/rights.h"
 #include "shared/data/schema.h"

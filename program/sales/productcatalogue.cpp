@@ -2,10 +2,13 @@
 
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
+#include "shared/data/exchange.h"
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
 #include "shared/data/textfold.h"
+
+#include <algorithm>
 
 namespace ProductCatalogue {
 
@@ -32,20 +35,30 @@ QString refusal(const QString &column, const QString &box, const QString &typed,
     return range ? NumberBox{box, *range, mayBeEmpty}.read(typed).refusal : QString();
 }
 
-// Whether a product other than `exceptId` holds the name, compared by the
-// program's own rule (TextFold::nameKey) on both engines; nothing when it
+// The names of the products other than `exceptId`, which nameAmong() looks through.
+BoundSql namesSql(qint64 exceptId)
+{
+    return {QStringLiteral("select product from product where id <> ?"), {exceptId}};
+}
+
+// Whether one of `names` (rows of namesSql()) is the name, compared by the
+// program's own rule (TextFold::nameKey) on both engines.
+bool nameAmong(const QList<QVariantList> &names, const QString &name)
+{
+    const QString key = TextFold::nameKey(name);
+    return std::any_of(names.cbegin(), names.cend(),
+                       [&key](const QVariantList &row) { return TextFold::nameKey(row.value(0).toString()) == key; });
+}
+
+// Whether a product other than `exceptId` holds the name; nothing when it
 // cannot be read.
 std::optional<bool> nameHeld(Db::Connection db, const QString &name, qint64 exceptId = 0)
 {
-    Db::Query q(db);
-    if (!q.exec({QStringLiteral("select product from product where id <> ?"), {exceptId}}))
+    Db::Exchange read(db);
+    const auto names = read.read(namesSql(exceptId));
+    if (read.send())
         return std::nullopt;
-    const QString key = TextFold::nameKey(name);
-    while (q.next()) {
-        if (TextFold::nameKey(q.value(0).toString()) == key)
-            return true;
-    }
-    return false;
+    return nameAmong(read.rows(names), name);
 }
 
 // The refusal of a product's name or number that would show cut in two.
@@ -62,17 +75,19 @@ QString lineRefusal(const QString &name, const QString &number)
 // workstation gives the name away meanwhile.
 Result renameOnce(Db::Connection db, qint64 id, const QString &name)
 {
-    Db::Transaction transaction(db, Db::Lock::Immediate);
+    Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return transaction.failure();
-    const auto held = nameHeld(db, name, id);
-    if (!held)
-        return Result::failed(Reason::readFailed());
-    if (*held)
-        return Result::failed(Added{Added::Outcome::Exists}.message());
-    const Result renamed = Db::run(db, {QStringLiteral("update product set product = ? where id = ?"), {name, id}});
-    if (!renamed)
-        return renamed;
+    Db::Exchange writes(db);
+    const auto names = writes.read(namesSql(id));
+    writes.write({QStringLiteral("update product set product = ? where id = ?"), {name, id}});
+    // The name found held is the reason, also when the index of names
+    // refused the update after the check.
+    const auto why = writes.send();
+    if (nameAmong(writes.rows(names), name))
+        return Result::failed(Added{Added::Outcome::Exists, {}}.message());
+    if (why)
+        return *why;
     return transaction.commit();
 }
 
@@ -191,7 +206,7 @@ Result change(Db::Connection db, qint64 id, const QString &column, const QString
     if (column == QLatin1String("product")) {
         const QString name = text.trimmed();
         if (name.isEmpty())
-            return Result::failed(Added{Added::Outcome::NameEmpty}.message());
+            return Result::failed(Added{Added::Outcome::NameEmpty, {}}.message());
         if (const QString refused = lineRefusal(name, {}); !refused.isEmpty())
             return Result::failed(refused);
         return Db::retried(db, [&] { return renameOnce(db, id, name); });

@@ -4,17 +4,27 @@
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
+#include "shared/data/textfold.h"
 #include "shared/data/textmatch.h"
 
 #include <QSqlError>
 
 namespace SalesNumber {
 
+namespace {
+
+// What a day's numbers begin with: the prefix, the day as yymmdd, "-".
+QString dayPart(const QString &prefix, const QDate &day)
+{
+    return prefix + day.toString(QStringLiteral("yyMMdd")) + QLatin1Char('-');
+}
+
+} // namespace
+
 QString format(const QString &prefix, const QDate &day, qint64 serial)
 {
     const QString digits = QString::number(serial);
-    return prefix + day.toString(QStringLiteral("yyMMdd")) + QLatin1Char('-')
-           + QString(qMax<qsizetype>(0, 4 - digits.size()), QLatin1Char('0')) + digits;
+    return dayPart(prefix, day) + QString(qMax<qsizetype>(0, 4 - digits.size()), QLatin1Char('0')) + digits;
 }
 
 QString storedMessage()
@@ -73,11 +83,13 @@ std::optional<Counter> read(Db::Connection db, std::optional<Result> &error)
     return counterOf(*row.values);
 }
 
-// The first serial after the counter's whose number no consumption holds.
-std::optional<qint64> nextFree(Db::Connection db, const Counter &counter, const QDate &day)
+// The first serial from `first` on whose number no consumption other than
+// `exceptSaleId` holds.
+std::optional<qint64> nextFree(Db::Connection db, const Counter &counter, const QDate &day, qint64 first,
+                               qint64 exceptSaleId = 0)
 {
-    for (qint64 serial = counter.serial + 1;; ++serial) {
-        const auto stored = isStored(db, format(counter.prefix, day, serial));
+    for (qint64 serial = first;; ++serial) {
+        const auto stored = isStored(db, format(counter.prefix, day, serial), exceptSaleId);
         if (!stored)
             return std::nullopt;
         if (!*stored)
@@ -105,7 +117,7 @@ QString proposeOnce(Db::Connection db, const QDate &today)
         counter->day = today;
         counter->serial = 0;
     }
-    const auto serial = nextFree(db, *counter, *counter->day);
+    const auto serial = nextFree(db, *counter, *counter->day, counter->serial + 1);
     if (!serial || !transaction.commit())
         return QStringLiteral("0");
     return format(counter->prefix, *counter->day, *serial);
@@ -118,7 +130,7 @@ QString propose(Db::Connection db, const QDate &today)
     return Db::retried(db, [&] { return proposeOnce(db, today); });
 }
 
-Taken take(Db::Connection db, const QDate &today)
+Taken take(Db::Connection db, const QDate &today, qint64 saleId)
 {
     // The counter's day stays as the dialogs set it: a sale saved just after
     // midnight goes on with the day the counter counts.
@@ -129,12 +141,13 @@ Taken take(Db::Connection db, const QDate &today)
     if (!counter)
         return {Result::done(), std::nullopt};
     const QDate day = counter->day.value_or(today);
-    const auto serial = nextFree(db, *counter, day);
+    const auto serial = nextFree(db, *counter, day, counter->serial, saleId);
     if (!serial)
         return {Db::readFailed(db), std::nullopt};
-    const Result moved = Db::run(db, moveTo(*serial));
-    if (!moved)
-        return {moved, std::nullopt};
+    if (*serial != counter->serial) {
+        if (const Result moved = Db::run(db, moveTo(*serial)); !moved)
+            return {moved, std::nullopt};
+    }
     return {Result::done(), format(counter->prefix, day, *serial)};
 }
 
@@ -143,47 +156,59 @@ BoundSql counterSql()
     return {QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}};
 }
 
-QStringList candidates(const std::optional<QVariantList> &counterRow, const QDate &today, int count)
+QString dayPrefix(const std::optional<QVariantList> &counterRow, const QDate &today)
 {
-    QStringList out;
     if (!counterRow)
-        return out;
+        return {};
     const Counter counter = counterOf(*counterRow);
-    for (int i = 1; i <= count; ++i)
-        out << format(counter.prefix, counter.day.value_or(today), counter.serial + i);
-    return out;
+    return dayPart(counter.prefix, counter.day.value_or(today));
 }
 
-BoundSql heldSql(const Dialect &dialect, const QStringList &numbers)
+namespace {
+
+// The condition on JSQ that finds the counter: its first row.
+const QLatin1String theCounter("id = (select min(id) from JSQ)");
+
+// The number for the serial `serial` of the day `day` under the prefix
+// `title` (SQL expressions), as format() writes it: the prefix, yymmdd of
+// the ISO day, "-", the serial with at least four digits. Another way of
+// writing the day makes another number, which the save then finds unlike
+// given()'s.
+QString numberOf(const QString &title, const QString &day, const QString &serial)
 {
-    // Every consumption whose number begins as they all do, folded: the day's
-    // few, found by the index.
-    QString common = numbers.value(0);
-    for (const QString &number : numbers) {
-        while (!number.startsWith(common))
-            common.chop(1);
-    }
-    const BoundSql begins = TextMatch::beginning(dialect, QStringLiteral("Sal_NO"), common);
-    return {QStringLiteral("select %1 from sales where %2").arg(dialect.folded(QStringLiteral("Sal_NO")), begins.sql),
-            begins.values};
+    return QStringLiteral("%1 || substr(%2, 3, 2) || substr(%2, 6, 2) || substr(%2, 9, 2) || '-' || "
+                          "case when %3 between 0 and 9999 then substr(cast(10000 + %3 as text), 2) "
+                          "else cast(%3 as text) end")
+        .arg(title, day, serial);
 }
 
-BoundSql claimSql()
+// The counter's day, `today` when it counts none.
+const QLatin1String counterDay("coalesce(nullif(Today, ''), ?)");
+
+} // namespace
+
+BoundSql claimSql(const Dialect &dialect, const QDate &today, const QString &dayPrefix)
 {
-    return {QStringLiteral("update JSQ set LSH = coalesce(LSH, 0) + 1 where id = (select min(id) from JSQ)"), {}};
+    // Every consumption whose number begins as the day's do, folded: the
+    // day's few, found by the index. The serials after the counter's are
+    // walked until one whose number none of them holds.
+    const BoundSql held = TextMatch::beginning(dialect, QStringLiteral("Sal_NO"), dayPrefix);
+    const QString number = dialect.folded(numberOf(QStringLiteral("title"), QStringLiteral("day"), QStringLiteral("n")));
+    return {QStringLiteral("update JSQ set LSH = (with recursive s(n, title, day) as ("
+                           "select coalesce(LSH, 0) + 1, coalesce(NoTitle, ''), %1 from JSQ where %2 "
+                           "union all select n + 1, title, day from s where %3 in (select %4 from sales where %5)) "
+                           "select max(n) from s) where %2")
+                .arg(counterDay, theCounter, number, dialect.folded(QStringLiteral("Sal_NO")), held.sql),
+            QVariantList{Convert::isoDate(today)} + held.values};
 }
 
 BoundSql numberSql(const QDate &today)
 {
-    // As format() writes it: the prefix, yymmdd of the ISO day, "-", the
-    // serial with at least four digits. Another way of writing the day makes
-    // another number, which the save then finds unlike given()'s.
-    const QString day = QStringLiteral("coalesce(nullif(Today, ''), ?)");
-    return {QStringLiteral("(select coalesce(NoTitle, '') || substr(%1, 3, 2) || substr(%1, 6, 2) || substr(%1, 9, 2) || '-' || "
-                           "case when coalesce(LSH, 0) between 0 and 9999 then substr(cast(10000 + coalesce(LSH, 0) as text), 2) "
-                           "else cast(coalesce(LSH, 0) as text) end from JSQ where id = (select min(id) from JSQ))")
-                .arg(day),
-            {Convert::isoDate(today), Convert::isoDate(today), Convert::isoDate(today)}};
+    const QString iso = Convert::isoDate(today);
+    return {QStringLiteral("(select %1 from JSQ where %2)")
+                .arg(numberOf(QStringLiteral("coalesce(NoTitle, '')"), counterDay, QStringLiteral("coalesce(LSH, 0)")),
+                     theCounter),
+            {iso, iso, iso}};
 }
 
 std::optional<QString> given(const std::optional<QVariantList> &counterRow, const QDate &today)
@@ -192,6 +217,13 @@ std::optional<QString> given(const std::optional<QVariantList> &counterRow, cons
         return std::nullopt;
     const Counter counter = counterOf(*counterRow);
     return format(counter.prefix, counter.day.value_or(today), counter.serial);
+}
+
+bool checkedByClaim(const QString &stored, const std::optional<QVariantList> &counterAfter, const QDate &today,
+                    const QString &dayPrefix)
+{
+    return !dayPrefix.isEmpty() && given(counterAfter, today) == stored
+           && TextFold::key(stored).startsWith(TextFold::key(dayPrefix));
 }
 
 } // namespace SalesNumber

@@ -26,32 +26,41 @@ QString format(const QString &prefix, const QDate &day, qint64 serial);
 // Only a proposal: counters that open the dialog together see the same one.
 QString propose(Db::Connection db, const QDate &today);
 
-// The number of a consumption being saved, inside the save's transaction: the
-// first after the counter's serial that no consumption holds, for the day the
-// counter counts (a counter without a day counts `today`); the counter moves
-// on to it. No number without a counter row.
+// A save's number, chosen by the database in the save's one exchange that
+// takes the turn and writes (Db::Lock::Late), from the counter's own row:
+// however many counters are queued for the turn, each finds the number free
+// when its exchange runs. Before the turn, the counter as read then
+// (counterSql(), its first row) gives the dayPrefix() of its numbers. In the
+// exchange, claimSql() moves the counter on to the first serial after its own
+// whose number no consumption holds (among those that begin, by the fold
+// rule, as the day's prefix read before); numberSql() is then the number it
+// gives, as SQL, which the consumption is inserted with; read again after
+// the claim, the counter gives it as given(). A counter without a day counts
+// `today`; nothing without a counter row. When the counter's day or prefix
+// changed between the read and the exchange (a counter starting the next day
+// just then), or its day is written in another way, the number given is not
+// known to be free: take() gives the number again, under the turn.
+BoundSql counterSql();
+QString dayPrefix(const std::optional<QVariantList> &counterRow, const QDate &today);
+BoundSql claimSql(const Dialect &dialect, const QDate &today, const QString &dayPrefix);
+BoundSql numberSql(const QDate &today);
+std::optional<QString> given(const std::optional<QVariantList> &counterRow, const QDate &today);
+// Whether the number the claim gave, as stored, was checked by it: as given()
+// writes it, beginning as the day's prefix read before.
+bool checkedByClaim(const QString &stored, const std::optional<QVariantList> &counterAfter, const QDate &today,
+                    const QString &dayPrefix);
+
+// The number of the consumption `saleId` being saved, inside its transaction
+// (under the turn), when the one its exchange gave was not checked: the first
+// from the counter's serial on, for the day the counter counts (`today` when
+// it counts none), that no other consumption holds; the counter moves on to
+// it. No number without a counter row.
 struct Taken
 {
     Result result;
     std::optional<QString> number;
 };
-Taken take(Db::Connection db, const QDate &today);
-
-// A save's number found in the one exchange that takes the turn and writes
-// (Db::Lock::Late). Before the turn, the counter as read then (counterSql(),
-// its first row) gives the candidates(), the numbers the save may get, and
-// heldSql() reads, folded, the numbers consumptions hold that begin as they do. In the exchange,
-// claimSql() moves the counter on by one and numberSql() is the number it then
-// gives, as SQL (for `today` when the counter counts no day); read again
-// after the claim, the counter gives it as given(). The save takes it when
-// numberSql() wrote given()'s number, which is a candidate no consumption
-// held; otherwise take() gives it under the turn. Nothing without a counter row.
-BoundSql counterSql();
-QStringList candidates(const std::optional<QVariantList> &counterRow, const QDate &today, int count);
-BoundSql heldSql(const Dialect &dialect, const QStringList &numbers);
-BoundSql claimSql();
-BoundSql numberSql(const QDate &today);
-std::optional<QString> given(const std::optional<QVariantList> &counterRow, const QDate &today);
+Taken take(Db::Connection db, const QDate &today, qint64 saleId);
 
 // The count of consumptions other than `exceptSaleId` that hold the number,
 // which isStored() reads.

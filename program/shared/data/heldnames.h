@@ -15,4 +15,10 @@ namespace HeldNames {
 std::optional<QStringList> readingAs(Db::Connection db, const QString &table, const QString &column, const QString &name,
                                      const QString &keyColumn = {}, qint64 exceptKey = -1);
 
+// The same in two halves, for a read sent with other statements: the
+// statement that reads the texts, and those of its rows `name` reads as.
+BoundSql textsSql(Db::Connection db, const QString &table, const QString &column, const QString &keyColumn = {},
+                  qint64 exceptKey = -1);
+QStringList readingAs(const QList<QVariantList> &rows, const QString &name);
+
 } // namespace HeldNames
