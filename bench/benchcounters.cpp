@@ -1,7 +1,7 @@
 // Several counters saving consumptions at once on one server, beside one
 // counter alone: saves per second, the time of each save (median and 99th
-// percentile), its round trips to the server, and how long a save holds the
-// shop-wide turn for saves. Each counter is a process of its own (this
+// percentile), its round trips to the server, how long a save holds the
+// shop-wide turn for saves, and the saves that had to begin again. Each counter is a process of its own (this
 // program started again), saving the benchmark's consumption of 10 lines to
 // members of its own, on this machine and through a path that adds a delay
 // each way as a shop's network does.
@@ -26,18 +26,21 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 using namespace Bench;
 
 namespace {
 
 // A server session that notes how long each transaction held the writers'
-// turn, from the exchange that takes it going out to the answer to the
-// COMMIT or ROLLBACK that gives it back (the server's run of the writes
-// included), and how many transactions it began.
+// turn, from the moment the server gave it (its own clock, read by the
+// statement that takes it: the server runs on this machine) to the answer to
+// the COMMIT or ROLLBACK that gives it back, the server's run of the writes
+// included; and how many transactions it began.
 class TimedSession final : public PassingSession
 {
 public:
@@ -48,52 +51,61 @@ public:
     }
     Db::Outcome run(const BoundSql &sql, Db::RowSink *sink) override
     {
-        sending({sql});
-        const Db::Outcome out = PassingSession::run(sql, sink);
-        answered({sql}, {out});
-        return out;
+        return runTogether({sql}, {sink}).value(0);
     }
     QList<Db::Outcome> runTogether(const QList<BoundSql> &statements, const QList<Db::RowSink *> &sinks) override
     {
-        sending(statements);
-        const QList<Db::Outcome> outs = PassingSession::runTogether(statements, sinks);
-        answered(statements, outs);
+        QList<BoundSql> sent = statements;
+        QList<Db::RowSink *> sentSinks = sinks;
+        sentSinks.resize(statements.size());
+        ServerClock given;
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            if (sent.at(i).sql.startsWith(QLatin1String("BEGIN")))
+                ++m_begun;
+            if (takesTurn(sent.at(i))) {
+                sent[i].sql += QStringLiteral(", extract(epoch from clock_timestamp())");
+                sentSinks[i] = &given;
+            }
+        }
+        const QList<Db::Outcome> outs = PassingSession::runTogether(sent, sentSinks);
+        if (given.seconds)
+            m_turnGiven = given.seconds;
+        for (qsizetype i = 0; i < outs.size() && m_turnGiven; ++i) {
+            if (endsTransaction(statements.at(i))) {
+                m_held << (now() - *m_turnGiven) * 1000;
+                m_turnGiven.reset();
+            }
+        }
         return outs;
     }
     // Transactions begun so far.
     quint64 begun() const { return m_begun; }
 
 private:
+    // The server's clock as the statement that took the turn read it.
+    class ServerClock final : public Db::RowSink
+    {
+    public:
+        void row(const RowReader::Cell *cells, int count) override
+        {
+            if (count > 1)
+                seconds = cells[1].toVariant().toDouble();
+        }
+        std::optional<double> seconds;
+    };
     static bool takesTurn(const BoundSql &sql) { return sql.sql.contains(QLatin1String("pg_advisory_xact_lock")); }
     static bool endsTransaction(const BoundSql &sql)
     {
         return sql.sql == QLatin1String("COMMIT") || sql.sql == QLatin1String("ROLLBACK");
     }
-
-    void sending(const QList<BoundSql> &statements)
+    // This machine's clock, as the server's, in seconds.
+    static double now()
     {
-        for (const BoundSql &sql : statements) {
-            if (sql.sql.startsWith(QLatin1String("BEGIN")))
-                ++m_begun;
-            if (takesTurn(sql) && !m_turn.isValid())
-                m_turn.start();
-        }
-    }
-    void answered(const QList<BoundSql> &statements, const QList<Db::Outcome> &outs)
-    {
-        for (qsizetype i = 0; i < statements.size() && m_turn.isValid(); ++i) {
-            // A turn that was not had holds nothing.
-            if (takesTurn(statements.at(i)) && (i >= outs.size() || !outs.at(i).ok())) {
-                m_turn.invalidate();
-            } else if (endsTransaction(statements.at(i))) {
-                m_held << m_turn.nsecsElapsed() / 1e6;
-                m_turn.invalidate();
-            }
-        }
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     }
 
     QList<double> &m_held;
-    QElapsedTimer m_turn;
+    std::optional<double> m_turnGiven;
     quint64 m_begun = 0;
 };
 
@@ -189,8 +201,9 @@ void counters(Suite &suite)
                                "off), as read from the server. *Path*: straight to the server, or through the benchmark's "
                                "own forwarder that holds what passes 3 ms each way (a round trip of 6 ms, about a shop's "
                                "Wi-Fi and more). *Round trips a save*: the median of the exchanges with the server a save "
-                               "waited for. *Turn held*: from the exchange that takes the shop-wide turn for saves going "
-                               "out to the answer to the save's COMMIT, the server's run of the writes included. "
+                               "waited for. *Turn held*: from the moment the server gave the shop-wide turn for saves (its "
+                               "own clock, read by the statement that takes it) to the answer to the save's COMMIT at "
+                               "the counter, the server's run of the writes included. "
                                "*Redone*: saves that had to begin again. Target through the delay: ten counters 99th "
                                "percentile ≤ 300 ms and ≥ 50 saves per second; no save redone."));
     const int saves = suite.runs <= 1 ? 3 : 100;

@@ -317,43 +317,41 @@ struct SaleWrites
     {
     }
     Db::Exchange exchange;
-    Db::Exchange::Step members, typedHeld, keyHeld, header, counterAfter, storedNumber, memberMoved, receiptRow;
+    Db::Exchange::Step members, typedHeld, keyHeld, header, storedNumber, memberMoved, receiptRow;
     QList<LineWritten> lines;
     StoredSums::Move member;
 };
 
 // What the save writes, and what it checks under the turn: the member's
-// check, the number (the counter's next free one, from the day's prefix
-// read before, or the typed one checked), the key's check, the header, every
-// line with the stock it takes, the member's sums and the member's values
-// for the receipt.
+// check, the number (the counter's next free one, or the typed one
+// checked), the key's check, the header, every line with the stock it
+// takes, the member's sums and the member's values for the receipt.
 void addWrites(SaleWrites &w, Db::Connection db, const SaleEntry &entry, qint64 memberId, const MemberBooking &booking,
-               const QString &operatorName, const QString &key, const QString &typedNumber, const QString &dayPrefix,
-               const QDate &today)
+               const QString &operatorName, const QString &key, const QString &typedNumber,
+               const std::optional<QVariantList> &counter, const QDate &today)
 {
     const Dialect &dialect = Dialect::of(db);
-    const bool counting = !dayPrefix.isEmpty();
+    const bool counting = counter.has_value();
     // The member must exist: a sale of nobody books nothing.
     w.members = w.exchange.read(memberCountSql(memberId));
     if (counting)
-        w.exchange.write(SalesNumber::claimSql(dialect, today, dayPrefix));
+        w.exchange.write(SalesNumber::claimSql(dialect, counter, today));
     else
         w.typedHeld = w.exchange.read(SalesNumber::storedSql(dialect, typedNumber));
     w.keyHeld = w.exchange.read(keyCountSql(key));
     RowValues head = headerRow(entry, memberId);
     if (counting)
-        head.setComputed(QStringLiteral("Sal_NO"), SalesNumber::numberSql(today));
+        head.setComputed(QStringLiteral("Sal_NO"), SalesNumber::numberSql(dialect, counter, today));
     else
         head.setValue(QStringLiteral("Sal_NO"), typedNumber);
     head.setValue(QStringLiteral("indexflag"), key);
     head.setValue(QStringLiteral("sal_CZZ"), operatorName);
     w.header = w.exchange.insert(head.insertSql());
-    if (counting) {
-        w.counterAfter = w.exchange.read(SalesNumber::counterSql());
-        // This consumption's row is the last of its key, should another hold it.
+    // The number as stored; this consumption's row is the last of its key,
+    // should another hold it.
+    if (counting)
         w.storedNumber =
             w.exchange.read({QStringLiteral("select Sal_NO from sales where indexflag = ? order by Sal_ID desc"), {key}});
-    }
     for (const SaleLines::Stored &line : SaleLines::stored(entry.lines)) {
         LineWritten written{line, ProductCatalogue::stockMove(db, entry.lines.at(line.index).product, -line.quantity.value_or(0)),
                             {}, {}};
@@ -385,28 +383,6 @@ Result takeAnotherKey(Db::Connection db, const SaleWrites &w, qint64 saleId)
     }
     if (const auto why = moved.send())
         return *why;
-    return Result::done();
-}
-
-// The number the counter gave, as stored. Rarely the claim could not check
-// it (the counter's day moved on since it was read, or is written another
-// way): then it is found again, under the turn.
-Result settleNumber(Db::Connection db, const SaleWrites &w, const QString &dayPrefix, const QDate &today, SaleSaved &saved)
-{
-    const auto stored = w.exchange.firstRow(w.storedNumber);
-    saved.number = stored ? stored->value(0).toString() : QString();
-    if (SalesNumber::checkedByClaim(saved.number, w.exchange.firstRow(w.counterAfter), today, dayPrefix))
-        return Result::done();
-    const SalesNumber::Taken again = SalesNumber::take(db, today, saved.saleId);
-    if (!again.result)
-        return again.result;
-    if (!again.number)
-        return Result::failed(Reason::recordGone());
-    if (const Result renumbered =
-            Db::run(db, {QStringLiteral("update sales set Sal_NO = ? where Sal_ID = ?"), {*again.number, saved.saleId}});
-        !renumbered)
-        return renumbered;
-    saved.number = *again.number;
     return Result::done();
 }
 
@@ -469,25 +445,30 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
         return failed(*why);
     shopOf(reads.record(shop), saved.receipt, saved.printFontSize);
     const MemberBooking booking = memberBooking(entry, PointsRules::fromRow(reads.firstRow(rules)));
-    const QString dayPrefix = SalesNumber::dayPrefix(reads.firstRow(counter), today);
+    const std::optional<QVariantList> counterRow = reads.firstRow(counter);
+    const bool counting = counterRow.has_value();
 
     // Then the one exchange that takes the turn.
     SaleWrites w(db);
-    addWrites(w, db, entry, *memberId, booking, operatorName, TimeStampKey(), saved.number, dayPrefix, today);
+    addWrites(w, db, entry, *memberId, booking, operatorName, TimeStampKey(), saved.number, counterRow, today);
     if (const auto why = w.exchange.send())
         return failed(*why);
     if (w.exchange.count(w.members) <= 0)
         return refused;
-    if (dayPrefix.isEmpty() && w.exchange.count(w.typedHeld) != 0)
+    if (!counting && w.exchange.count(w.typedHeld) != 0)
         return refusedWith(SalesNumber::storedMessage());
     saved.saleId = w.exchange.newKey(w.header);
     if (w.exchange.count(w.keyHeld) != 0) {
         if (const Result moved = takeAnotherKey(db, w, saved.saleId); !moved)
             return failed(moved);
     }
-    if (!dayPrefix.isEmpty()) {
-        if (const Result settled = settleNumber(db, w, dayPrefix, today, saved); !settled)
-            return failed(settled);
+    if (counting) {
+        // The number the counter gave, as stored; none when the counter row
+        // went meanwhile.
+        const auto stored = w.exchange.firstRow(w.storedNumber);
+        saved.number = stored ? stored->value(0).toString() : QString();
+        if (saved.number.isEmpty())
+            return failed(Result::failed(Reason::recordGone()));
     }
     if (const auto notMoved = unmoved(db, entry, w, saved.receipt))
         return *notMoved;

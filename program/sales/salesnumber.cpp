@@ -4,27 +4,17 @@
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
-#include "shared/data/textfold.h"
 #include "shared/data/textmatch.h"
 
 #include <QSqlError>
 
 namespace SalesNumber {
 
-namespace {
-
-// What a day's numbers begin with: the prefix, the day as yymmdd, "-".
-QString dayPart(const QString &prefix, const QDate &day)
-{
-    return prefix + day.toString(QStringLiteral("yyMMdd")) + QLatin1Char('-');
-}
-
-} // namespace
-
 QString format(const QString &prefix, const QDate &day, qint64 serial)
 {
     const QString digits = QString::number(serial);
-    return dayPart(prefix, day) + QString(qMax<qsizetype>(0, 4 - digits.size()), QLatin1Char('0')) + digits;
+    return prefix + day.toString(QStringLiteral("yyMMdd")) + QLatin1Char('-')
+           + QString(qMax<qsizetype>(0, 4 - digits.size()), QLatin1Char('0')) + digits;
 }
 
 QString storedMessage()
@@ -63,12 +53,6 @@ Counter counterOf(const QVariantList &row)
     return Counter{row.value(2).toString(), Convert::toDate(row.value(0).toString()), row.value(1).toLongLong()};
 }
 
-// The update that moves the counter on to `serial`.
-BoundSql moveTo(qint64 serial)
-{
-    return {QStringLiteral("update JSQ set LSH = ? where id = (select min(id) from JSQ)"), {serial}};
-}
-
 // Nothing when there is no counter row, or when it cannot be read: `error`
 // then says why.
 std::optional<Counter> read(Db::Connection db, std::optional<Result> &error)
@@ -83,13 +67,11 @@ std::optional<Counter> read(Db::Connection db, std::optional<Result> &error)
     return counterOf(*row.values);
 }
 
-// The first serial from `first` on whose number no consumption other than
-// `exceptSaleId` holds.
-std::optional<qint64> nextFree(Db::Connection db, const Counter &counter, const QDate &day, qint64 first,
-                               qint64 exceptSaleId = 0)
+// The first serial after the counter's whose number no consumption holds.
+std::optional<qint64> nextFree(Db::Connection db, const Counter &counter, const QDate &day)
 {
-    for (qint64 serial = first;; ++serial) {
-        const auto stored = isStored(db, format(counter.prefix, day, serial), exceptSaleId);
+    for (qint64 serial = counter.serial + 1;; ++serial) {
+        const auto stored = isStored(db, format(counter.prefix, day, serial));
         if (!stored)
             return std::nullopt;
         if (!*stored)
@@ -117,7 +99,7 @@ QString proposeOnce(Db::Connection db, const QDate &today)
         counter->day = today;
         counter->serial = 0;
     }
-    const auto serial = nextFree(db, *counter, *counter->day, counter->serial + 1);
+    const auto serial = nextFree(db, *counter, *counter->day);
     if (!serial || !transaction.commit())
         return QStringLiteral("0");
     return format(counter->prefix, *counter->day, *serial);
@@ -130,38 +112,9 @@ QString propose(Db::Connection db, const QDate &today)
     return Db::retried(db, [&] { return proposeOnce(db, today); });
 }
 
-Taken take(Db::Connection db, const QDate &today, qint64 saleId)
-{
-    // The counter's day stays as the dialogs set it: a sale saved just after
-    // midnight goes on with the day the counter counts.
-    std::optional<Result> error;
-    const auto counter = read(db, error);
-    if (error)
-        return {*error, std::nullopt};
-    if (!counter)
-        return {Result::done(), std::nullopt};
-    const QDate day = counter->day.value_or(today);
-    const auto serial = nextFree(db, *counter, day, counter->serial, saleId);
-    if (!serial)
-        return {Db::readFailed(db), std::nullopt};
-    if (*serial != counter->serial) {
-        if (const Result moved = Db::run(db, moveTo(*serial)); !moved)
-            return {moved, std::nullopt};
-    }
-    return {Result::done(), format(counter->prefix, day, *serial)};
-}
-
 BoundSql counterSql()
 {
     return {QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}};
-}
-
-QString dayPrefix(const std::optional<QVariantList> &counterRow, const QDate &today)
-{
-    if (!counterRow)
-        return {};
-    const Counter counter = counterOf(*counterRow);
-    return dayPart(counter.prefix, counter.day.value_or(today));
 }
 
 namespace {
@@ -171,9 +124,7 @@ const QLatin1String theCounter("id = (select min(id) from JSQ)");
 
 // The number for the serial `serial` of the day `day` under the prefix
 // `title` (SQL expressions), as format() writes it: the prefix, yymmdd of
-// the ISO day, "-", the serial with at least four digits. Another way of
-// writing the day makes another number, which the save then finds unlike
-// given()'s.
+// the ISO day, "-", the serial with at least four digits.
 QString numberOf(const QString &title, const QString &day, const QString &serial)
 {
     return QStringLiteral("%1 || substr(%2, 3, 2) || substr(%2, 6, 2) || substr(%2, 9, 2) || '-' || "
@@ -182,48 +133,45 @@ QString numberOf(const QString &title, const QString &day, const QString &serial
         .arg(title, day, serial);
 }
 
-// The counter's day, `today` when it counts none.
-const QLatin1String counterDay("coalesce(nullif(Today, ''), ?)");
+// The counter's row as the number is made of it: its serial, its prefix and
+// its day. A day written otherwise than yyyy-MM-dd (or none) is taken as the
+// program read it before the turn (`counterRow`), else `today`.
+BoundSql counterColumns(const Dialect &dialect, const std::optional<QVariantList> &counterRow, const QDate &today)
+{
+    QDate day = today;
+    if (counterRow) {
+        if (const Counter counter = counterOf(*counterRow); counter.day)
+            day = *counter.day;
+    }
+    return {QStringLiteral("(select coalesce(LSH, 0) as serial, coalesce(NoTitle, '') as title, "
+                           "case when %1 then Today else ? end as day from JSQ where %2) c")
+                .arg(dialect.isDate(QStringLiteral("Today")), theCounter),
+            {Convert::isoDate(day)}};
+}
 
 } // namespace
 
-BoundSql claimSql(const Dialect &dialect, const QDate &today, const QString &dayPrefix)
+BoundSql claimSql(const Dialect &dialect, const std::optional<QVariantList> &counterRow, const QDate &today)
 {
-    // Every consumption whose number begins as the day's do, folded: the
-    // day's few, found by the index. The serials after the counter's are
-    // walked until one whose number none of them holds.
-    const BoundSql held = TextMatch::beginning(dialect, QStringLiteral("Sal_NO"), dayPrefix);
-    const QString number = dialect.folded(numberOf(QStringLiteral("title"), QStringLiteral("day"), QStringLiteral("n")));
-    return {QStringLiteral("update JSQ set LSH = (with recursive s(n, title, day) as ("
-                           "select coalesce(LSH, 0) + 1, coalesce(NoTitle, ''), %1 from JSQ where %2 "
-                           "union all select n + 1, title, day from s where %3 in (select %4 from sales where %5)) "
-                           "select max(n) from s) where %2")
-                .arg(counterDay, theCounter, number, dialect.folded(QStringLiteral("Sal_NO")), held.sql),
-            QVariantList{Convert::isoDate(today)} + held.values};
+    // The serials after the counter's, walked until one whose number no
+    // consumption holds: each looked up by its folded text, as the index
+    // of the folded numbers holds them.
+    const BoundSql counter = counterColumns(dialect, counterRow, today);
+    const QString held = dialect.foldKey(dialect.declared(QStringLiteral("Sal_NO")));
+    const QString number = dialect.foldKey(numberOf(QStringLiteral("title"), QStringLiteral("day"), QStringLiteral("n")));
+    return {QStringLiteral("update JSQ set LSH = (with recursive s(n, title, day) as (select serial + 1, title, day from %1 "
+                           "union all select n + 1, title, day from s where exists (select 1 from sales where %2 = %3)) "
+                           "select max(n) from s) where %4")
+                .arg(counter.sql, held, number, theCounter),
+            counter.values};
 }
 
-BoundSql numberSql(const QDate &today)
+BoundSql numberSql(const Dialect &dialect, const std::optional<QVariantList> &counterRow, const QDate &today)
 {
-    const QString iso = Convert::isoDate(today);
-    return {QStringLiteral("(select %1 from JSQ where %2)")
-                .arg(numberOf(QStringLiteral("coalesce(NoTitle, '')"), counterDay, QStringLiteral("coalesce(LSH, 0)")),
-                     theCounter),
-            {iso, iso, iso}};
-}
-
-std::optional<QString> given(const std::optional<QVariantList> &counterRow, const QDate &today)
-{
-    if (!counterRow)
-        return std::nullopt;
-    const Counter counter = counterOf(*counterRow);
-    return format(counter.prefix, counter.day.value_or(today), counter.serial);
-}
-
-bool checkedByClaim(const QString &stored, const std::optional<QVariantList> &counterAfter, const QDate &today,
-                    const QString &dayPrefix)
-{
-    return !dayPrefix.isEmpty() && given(counterAfter, today) == stored
-           && TextFold::key(stored).startsWith(TextFold::key(dayPrefix));
+    const BoundSql counter = counterColumns(dialect, counterRow, today);
+    return {QStringLiteral("(select %1 from %2)")
+                .arg(numberOf(QStringLiteral("title"), QStringLiteral("day"), QStringLiteral("serial")), counter.sql),
+            counter.values};
 }
 
 } // namespace SalesNumber

@@ -28,39 +28,19 @@ QString propose(Db::Connection db, const QDate &today);
 
 // A save's number, chosen by the database in the save's one exchange that
 // takes the turn and writes (Db::Lock::Late), from the counter's own row:
-// however many counters are queued for the turn, each finds the number free
-// when its exchange runs. Before the turn, the counter as read then
-// (counterSql(), its first row) gives the dayPrefix() of its numbers. In the
-// exchange, claimSql() moves the counter on to the first serial after its own
-// whose number no consumption holds (among those that begin, by the fold
-// rule, as the day's prefix read before); numberSql() is then the number it
-// gives, as SQL, which the consumption is inserted with; read again after
-// the claim, the counter gives it as given(). A counter without a day counts
-// `today`; nothing without a counter row. When the counter's day or prefix
-// changed between the read and the exchange (a counter starting the next day
-// just then), or its day is written in another way, the number given is not
-// known to be free: take() gives the number again, under the turn.
+// however many counters are queued for the turn, each finds its number free
+// when its exchange runs, and none saves again for it. counterSql() reads
+// the counter (Today, LSH, NoTitle) before the turn: a save without a counter
+// row takes the number as typed. In the exchange, claimSql() moves the
+// counter on to the first serial after its own whose number no consumption
+// holds (compared by the fold rule, each through the index of the folded
+// numbers); numberSql() is then the number it gives, as SQL, which the
+// consumption is inserted with. A counter without a day counts `today`; a
+// day written otherwise than yyyy-MM-dd counts as `counterRow`, the counter
+// as read before, holds it.
 BoundSql counterSql();
-QString dayPrefix(const std::optional<QVariantList> &counterRow, const QDate &today);
-BoundSql claimSql(const Dialect &dialect, const QDate &today, const QString &dayPrefix);
-BoundSql numberSql(const QDate &today);
-std::optional<QString> given(const std::optional<QVariantList> &counterRow, const QDate &today);
-// Whether the number the claim gave, as stored, was checked by it: as given()
-// writes it, beginning as the day's prefix read before.
-bool checkedByClaim(const QString &stored, const std::optional<QVariantList> &counterAfter, const QDate &today,
-                    const QString &dayPrefix);
-
-// The number of the consumption `saleId` being saved, inside its transaction
-// (under the turn), when the one its exchange gave was not checked: the first
-// from the counter's serial on, for the day the counter counts (`today` when
-// it counts none), that no other consumption holds; the counter moves on to
-// it. No number without a counter row.
-struct Taken
-{
-    Result result;
-    std::optional<QString> number;
-};
-Taken take(Db::Connection db, const QDate &today, qint64 saleId);
+BoundSql claimSql(const Dialect &dialect, const std::optional<QVariantList> &counterRow, const QDate &today);
+BoundSql numberSql(const Dialect &dialect, const std::optional<QVariantList> &counterRow, const QDate &today);
 
 // The count of consumptions other than `exceptSaleId` that hold the number,
 // which isStored() reads.

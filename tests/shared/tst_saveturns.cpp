@@ -17,6 +17,7 @@
 #include "sales/productcatalogue.h"
 #include "sales/recharge.h"
 #include "sales/saleedit.h"
+#include "sales/salesnumber.h"
 #include "stock/purchaseorder.h"
 #include "stock/suppliers.h"
 
@@ -198,6 +199,24 @@ private slots:
         QVERIFY(!committed);
         QVERIFY2(committed.error.startsWith(Reason::commitFailed()), qPrintable(committed.error));
         QCOMPARE(SaleFixture::value(db, QStringLiteral("select zkrate from client_type")).toInt(), 85);
+    }
+
+    // The numbers the counter walks through under the turn are each looked
+    // up by the index of the folded numbers, never by reading every
+    // consumption: the server's own expression is the index's.
+    void serverClaimLooksEachNumberUpByTheIndex()
+    {
+        // A shop's consumptions of some months, the server's statistics gathered.
+        QVERIFY(Db::run(db, {QStringLiteral("insert into sales (Sal_NO, indexflag) select 'XF' || g, g from generate_series(1, 20000) g"), {}}));
+        QVERIFY(Db::run(db, {QStringLiteral("analyze sales"), {}}));
+        const std::optional<QVariantList> counter = QVariantList{QStringLiteral("2026-05-31"), 4, QStringLiteral("XF")};
+        const BoundSql claim = SalesNumber::claimSql(Dialect::of(db), counter, now.date());
+        Db::Query plan(db);
+        QVERIFY(plan.exec({QStringLiteral("explain ") + claim.sql, claim.values}));
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(0).toString();
+        QVERIFY2(steps.join(QLatin1Char(' ')).contains(QLatin1String("sales_no_folded")), qPrintable(steps.join(QLatin1Char('\n'))));
     }
 
     // Every save that takes the shop's turn takes it with all its writes in

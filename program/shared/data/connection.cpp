@@ -5,10 +5,11 @@
 #include "unsurecommits.h"
 
 #include <QHash>
-#include <algorithm>
 #include <QRandomGenerator>
 #include <QSqlField>
 #include <QThread>
+
+#include <algorithm>
 
 namespace Db {
 
