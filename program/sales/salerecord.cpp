@@ -8,8 +8,8 @@
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
-#include "shared/data/exchange.h"
 #include "shared/data/drivesettings.h"
+#include "shared/data/exchange.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
 #include "shared/data/storedsums.h"
@@ -27,7 +27,6 @@ const TableDef &table(const char *name)
 {
     return *Schema::mainTable(QLatin1String(name));
 }
-
 
 RowValues lineRow(const SaleEntry &entry, const SaleLine &line, std::optional<double> quantity, qint64 memberId,
                   const QString &key)
@@ -62,7 +61,6 @@ std::optional<Receipt::Member> receiptMember(const std::optional<QVariantList> &
     return Receipt::Member{m.at(0).toString(), m.at(1).toString(), m.at(2).toString(), storedText(m.at(3)),
                            storedText(m.at(4))};
 }
-
 
 SaleSaved failed(const Result &why)
 {
