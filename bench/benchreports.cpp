@@ -4,13 +4,13 @@
 
 #include "suite.h"
 
-#include "mainwindow/databasebackup.h"
 #include "reports/compositionanalysis.h"
 #include "reports/listreports.h"
 #include "reports/trendanalysis.h"
 #include "stock/stockreport.h"
 
-#include "shared/data/backupgenerations.h"
+#include "shared/backup/backupgenerations.h"
+#include "shared/backup/databasebackup.h"
 #include "shared/data/database.h"
 #include "shared/data/folders.h"
 

@@ -4,7 +4,8 @@
 #   install-deps.sh           what building and running the program needs
 #   install-deps.sh --tests   that, and what only the tests need (a PostgreSQL
 #                             server, an X server for screenshots, PDF tools,
-#                             network namespaces for a dead network path)
+#                             network namespaces for a dead network path, the
+#                             sqlite3 shell that checks a shop file)
 #
 # Safe to run again: it only calls apt-get when something is missing.
 # Installing needs root: as root it calls apt-get itself, otherwise through
@@ -32,6 +33,7 @@ test_packages=(
   postgresql
   xvfb xauth poppler-utils unzip
   iproute2
+  sqlite3
 )
 
 option=${1:-}

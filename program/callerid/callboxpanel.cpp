@@ -120,3 +120,8 @@ void CallBoxPanel::showLines()
     }
     m_state->setText(lines.join(QLatin1Char('\n')));
 }
+
+QList<QWidget *> CallBoxPanel::saveButtons() const
+{
+    return {};
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/ui/openingreads.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -12,11 +14,12 @@ class SimulatedCallBox;
 // "模拟来电": the control panel of the simulated call box, for trying the
 // caller-ID windows without a box: a caller rings with a number, the handset
 // is lifted and put down, the caller hangs up, keys are pressed.
-class CallBoxPanel : public QWidget
+class CallBoxPanel : public QWidget, public OpeningReads::Window
 {
     Q_OBJECT
 public:
     explicit CallBoxPanel(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
 private:
     void drive(bool done);

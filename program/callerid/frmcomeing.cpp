@@ -166,3 +166,8 @@ void frmComeing::closeEvent(QCloseEvent *event)
     m_player->close();
     event->accept();
 }
+
+QList<QWidget *> frmComeing::saveButtons() const
+{
+    return OpeningReads::named(this, {"image1", "image2"});
+}

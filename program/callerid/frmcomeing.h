@@ -15,6 +15,7 @@ class frmComeing : public SkinnedDialog
     Q_OBJECT
 public:
     explicit frmComeing(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     // The call shown; 0 when the load found none.
     qint64 currentCall() const { return m_callId; }

@@ -4,6 +4,7 @@
 #include "mclcd.h"
 
 #include "shared/data/result.h"
+#include "shared/ui/openingreads.h"
 
 #include <QDateTime>
 #include <QList>
@@ -30,12 +31,14 @@ class QTreeWidgetItem;
 // number the box reads is logged, matched to a member and popped up here.
 // With a modem configured it also opens the modem's line, and each caller
 // the line reports is added to the list and logged (no pop-up).
-class KvMain : public QWidget
+class KvMain : public QWidget, public OpeningReads::Window
 {
     Q_OBJECT
 public:
     explicit KvMain(QWidget *parent = nullptr);
     ~KvMain() override;
+    // The call list stores nothing; a call's note is kept in its own window.
+    QList<QWidget *> saveButtons() const override { return {}; }
 
     // Refills the list, the count box and the count display with the calls of
     // the day `day` names (in the day box's form).

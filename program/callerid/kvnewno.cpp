@@ -174,3 +174,8 @@ void KvNewNo::addNumberToMember()
     findChild<ImageButton *>(QStringLiteral("Image4"))->hide();
     close();
 }
+
+QList<QWidget *> KvNewNo::saveButtons() const
+{
+    return OpeningReads::named(this, {"Image4"});
+}

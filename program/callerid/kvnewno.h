@@ -15,6 +15,7 @@ class KvNewNo : public SkinnedDialog
     Q_OBJECT
 public:
     explicit KvNewNo(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     // The caller's number as the banner ended up with it (a mobile number
     // dialled with a leading 0 loses it), which the new-member dialog takes.

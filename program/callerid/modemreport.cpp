@@ -56,6 +56,16 @@ const Result results[] = {
     {"BUSY", "7", Kind::Busy},       {"NO ANSWER", "8", Kind::NoAnswer},
 };
 
+// A ring's report, a distinctive ring's letter after it or not ("RING",
+// "RING A", "RINGB").
+bool isRing(const QString &line)
+{
+    if (!line.startsWith(QLatin1String("RING")))
+        return false;
+    const QString letter = line.mid(4).trimmed();
+    return letter.isEmpty() || (letter.size() == 1 && letter.front() >= QLatin1Char('A') && letter.front() <= QLatin1Char('Z'));
+}
+
 } // namespace
 
 Line read(const QString &text)
@@ -70,6 +80,8 @@ Line read(const QString &text)
         if (const auto name = fieldName(line))
             return {Kind::Field, *name, line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed()};
     }
+    if (isRing(line))
+        return {Kind::Ring, {}, {}};
     for (const Result &result : results) {
         if (line == QLatin1String(result.verbose) || line == QLatin1String(result.numeric))
             return {result.kind, {}, {}};
@@ -79,6 +91,12 @@ Line read(const QString &text)
     if (line == QLatin1String("VCON") || line.startsWith(QLatin1String("CONNECT ")))
         return {Kind::Connect, {}, {}};
     return {Kind::Other, {}, {}};
+}
+
+bool beginsBlock(const QString &field)
+{
+    return std::any_of(std::cbegin(knownFields), std::cend(knownFields),
+                       [&](const char *known) { return field == QLatin1String(known); });
 }
 
 bool endsBlock(Kind kind)

@@ -7,7 +7,7 @@ namespace ModemReport {
 
 enum class Kind {
     Blank,      // an empty line: ends a caller-ID block
-    Ring,
+    Ring,       // RING, and a distinctive ring: RING A, RING B, ...
     Field,      // a caller-ID field: KEY = value (DATE, TIME, NMBR, NAME, MESG, DDN_NMBR, ...)
     Connect,    // CONNECT (with or without a speed) or VCON
     NoCarrier,
@@ -34,6 +34,12 @@ struct Line
 // characters, bytes beyond ASCII) before a line's text are line noise and
 // are passed over. Result codes are read as words (ATV1) and as numbers (ATV0).
 Line read(const QString &line);
+
+// Whether a field may begin a caller-ID block: one of the fields caller-ID
+// modems send (DATE, TIME, NMBR, NAME, DDN_NMBR, MESG). Another key is read
+// only inside a block already begun: outside one, a line shaped
+// "KEY=value" ("Fw=3") is line noise.
+bool beginsBlock(const QString &field);
 
 // Whether a line of this kind ends a caller-ID block: a blank line, a ring or
 // a result code. Fields and other lines do not.

@@ -107,3 +107,8 @@ void sysOther::browseFolder()
         return;
     folderBox->setText(slash == 0 ? QStringLiteral("/") : chosen.left(slash));
 }
+
+QList<QWidget *> sysOther::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
+}

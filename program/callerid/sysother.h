@@ -10,6 +10,7 @@ class sysOther : public SkinnedDialog
     Q_OBJECT
 public:
     explicit sysOther(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
 public slots:
     void save();         // command1

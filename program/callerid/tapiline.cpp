@@ -236,19 +236,21 @@ bool cTAPILine::OpenLine(quint32, quint32)
         return false;
     }
 
-    QStringList lines;
+    QStringList traffic;
+    QByteArray held;
     m_reader.clear();
-    if (!sendInit(*port, lines)) {
+    if (!sendInit(*port, traffic, held)) {
         port->close();
         delete port;
         setListenFailure(m_lastError);
         return false;
     }
     takePort(port, line.path);
-    m_backlog = lines;
+    m_backlog = traffic;
+    m_heldSetup = held;
     if (!m_backlog.isEmpty() || m_port->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &cTAPILine::readInput, Qt::QueuedConnection);
-    setListenFailure(0);
+    setListenFailure(held.isEmpty() ? 0 : LineErr::Reinit);
     return true;
 }
 
@@ -294,20 +296,31 @@ void cTAPILine::takePort(QSerialPort *port, const QString &path)
     watchIdle();
 }
 
-// Each command must be answered within the reply time.
-bool cTAPILine::sendInit(QSerialPort &port, QStringList &lines)
+// Each command must be answered within the reply time. A call that rings
+// meanwhile stops the set-up once the command sent is answered: `held` is
+// the command left to send when the call is over, and `traffic` what the
+// modem said from the ring on, bar its answers.
+bool cTAPILine::sendInit(QSerialPort &port, QStringList &traffic, QByteArray &held)
 {
     ModemLineReader reader;
+    QStringList lines;
+    bool ringing = false;
+    auto heard = [&](const QString &line, bool traffics) {
+        ringing = ringing || ModemReport::read(line).kind == ModemReport::Kind::Ring;
+        if (ringing || traffics)
+            traffic << line;
+    };
     auto command = [&](const QByteArray &text) -> ModemReport::Kind {
-        lines.clear();
         port.write(text + '\r');
         port.waitForBytesWritten(m_replyTimeoutMs);
         const QDeadlineTimer deadline(m_replyTimeoutMs);
         for (;;) {
             while (!lines.isEmpty()) {
-                const ModemReport::Kind kind = ModemReport::read(lines.takeFirst()).kind;
+                const QString line = lines.takeFirst();
+                const ModemReport::Kind kind = ModemReport::read(line).kind;
                 if (kind == ModemReport::Kind::Ok || kind == ModemReport::Kind::Error)
                     return kind;
+                heard(line, false);
             }
             if (deadline.hasExpired() || !port.waitForReadyRead(int(deadline.remainingTime())))
                 return ModemReport::Kind::Other;
@@ -321,8 +334,14 @@ bool cTAPILine::sendInit(QSerialPort &port, QStringList &lines)
             return false;
         }
         next = step.next;
+        // What followed the last answer is the start of the line's traffic.
+        for (const QString &line : std::exchange(lines, QStringList()))
+            heard(line, next.isEmpty());
+        if (ringing) {
+            held = next;
+            break;
+        }
     }
-    // What followed the last "OK" is the start of the line's traffic.
     m_reader = reader;
     return true;
 }
@@ -424,6 +443,7 @@ void cTAPILine::retirePort()
     m_backlog.clear();
     m_reader.clear();
     m_setupCommand.clear();
+    m_heldSetup.clear();
     if (m_ringTimer)
         m_ringTimer->stop();
     for (QTimer *timer : {m_replyTimer, m_idleTimer}) {
@@ -480,19 +500,19 @@ void cTAPILine::reopen()
     m_reader.clear();
     takePort(port, path);
     ++m_inChildSignal;
-    if (setUp(0))
+    if (setListenFailure(LineErr::Reinit) && setUp(setupCommands.first()))
         --m_inChildSignal;
 }
 
-// Sends setup command `index` (or the one `command` names) and waits for its answer.
-bool cTAPILine::setUp(qsizetype index, const QByteArray &command)
+// Sends a set-up command and waits for its answer.
+bool cTAPILine::setUp(const QByteArray &command)
 {
-    m_setupCommand = command.isEmpty() ? setupCommands.at(index) : command;
+    m_setupCommand = command;
     if (!send(m_setupCommand))
         return setUpAnswered(ModemReport::Kind::Other);
     m_replies << Reply::SetUp;
     timer(m_replyTimer, &cTAPILine::setUpUnanswered)->start(m_replyTimeoutMs);
-    return setListenFailure(LineErr::Reinit);
+    return true;
 }
 
 bool cTAPILine::setUpAnswered(ModemReport::Kind kind)
@@ -500,10 +520,21 @@ bool cTAPILine::setUpAnswered(ModemReport::Kind kind)
     if (m_replyTimer)
         m_replyTimer->stop();
     const SetupStep step = afterAnswer(std::exchange(m_setupCommand, QByteArray()), kind);
-    if (!step.next.isEmpty())
-        return setUp(0, step.next);
+    if (!step.next.isEmpty()) {
+        m_heldSetup = step.next;
+        return setUpHeld();
+    }
     watchIdle();
     return setListenFailure(step.failure);
+}
+
+// The next set-up command goes once no call rings: many modems stop
+// decoding a caller's block when a character comes in.
+bool cTAPILine::setUpHeld()
+{
+    if (!m_port || m_call != Call::None || m_heldSetup.isEmpty())
+        return true;
+    return setUp(std::exchange(m_heldSetup, QByteArray()));
 }
 
 void cTAPILine::setUpUnanswered()
@@ -517,14 +548,14 @@ void cTAPILine::setUpUnanswered()
 }
 
 // A modem that forgot its mode (its power went, it was plugged again) is
-// set again: between calls, after one that came without a caller-ID block,
-// and when the line has been quiet a while. A modem answers a command at
-// once, so the answer comes before the next caller's ring.
-bool cTAPILine::setAgain()
+// set again: between calls, after one that came without a caller-ID block
+// (`lost`: the line may not listen meanwhile), and when the line has been
+// quiet a while (nothing says it does not listen).
+bool cTAPILine::setAgain(bool lost)
 {
-    if (!m_port || m_call != Call::None || !m_replies.isEmpty() || !m_setupCommand.isEmpty())
+    if (!m_port || m_call != Call::None || !m_replies.isEmpty() || !m_setupCommand.isEmpty() || !m_heldSetup.isEmpty())
         return true;
-    return setUp(firstAgain);
+    return (!lost || setListenFailure(LineErr::Reinit)) && setUp(setupCommands.at(firstAgain));
 }
 
 void cTAPILine::setIdleCheck(int milliseconds)
@@ -546,7 +577,7 @@ void cTAPILine::idleEnded()
     ++m_inChildSignal;
     QPointer<cTAPILine> alive(this);
     if (m_call == Call::None && m_replies.isEmpty())
-        setAgain();
+        setAgain(false);
     else
         watchIdle();
     if (alive)
@@ -613,6 +644,10 @@ bool cTAPILine::handleLine(const QString &text)
 
     switch (line.kind) {
     case K::Field:
+        // Outside a block only a field that caller-ID blocks hold begins
+        // one: another "KEY=value" there is line noise, no call.
+        if (!m_inBlock && !ModemReport::beginsBlock(line.field))
+            return true;
         // A date, time or number the block holds already begins the next
         // caller's block: two blocks sent back to back, with no blank line
         // between them.
@@ -688,9 +723,9 @@ bool cTAPILine::dropDone(Reply reply, quint32 result)
     emit DropCallResult(result);
     if (!alive)
         return false;
-    if (reply == Reply::DropEndingCall)
-        return emitAlive(&cTAPILine::Idle);
-    return true;
+    if (reply == Reply::DropEndingCall && !emitAlive(&cTAPILine::Idle))
+        return false;
+    return setUpHeld();
 }
 
 QTimer *cTAPILine::ringTimer()
@@ -699,6 +734,16 @@ QTimer *cTAPILine::ringTimer()
         m_ringTimer = new QTimer(this);
         m_ringTimer->setSingleShot(true);
         connect(m_ringTimer, &QTimer::timeout, this, [this] {
+            // A window thread kept busy past the silence (a slow write, a
+            // loaded machine) may not have read what the modem sent in
+            // time: that is read first, and a line in it is no silence.
+            QPointer<cTAPILine> alive(this);
+            if (m_port && (m_port->bytesAvailable() > 0 || m_port->waitForReadyRead(0))) {
+                if (alive && m_port && m_port->bytesAvailable() > 0)
+                    readInput();
+                if (!alive || m_ringTimer->isActive())
+                    return;
+            }
             ++m_inChildSignal;
             if (silenceEnded())
                 --m_inChildSignal;
@@ -729,10 +774,13 @@ bool cTAPILine::silenceEnded()
     return !m_port || callerGone();
 }
 
+// A block heard says the modem decodes callers, whatever its set-up said.
 // A block that named no number still reports the call's caller ID, empty.
 bool cTAPILine::finishBlock()
 {
     m_inBlock = false;
+    if (!setListenFailure(0))
+        return false;
     if (m_callerIdRaised || m_call == Call::None)
         return true;
     m_callerIdRaised = true;
@@ -755,5 +803,6 @@ bool cTAPILine::callerGone()
     DropCallAsynch();
     if (!emitAlive(&cTAPILine::Disconnected) || !emitAlive(&cTAPILine::Idle))
         return false;
-    return !blockless || setAgain();
+    // The set-up held while the call rang goes on.
+    return setUpHeld() && (!blockless || setAgain(true));
 }

@@ -66,8 +66,11 @@ public:
     // Why the line does not listen for callers, or 0 while it does: the
     // failure of the open (or InvalLineHandle before any and after
     // CloseLine), NoDevice while a device that went away is waited for,
-    // Reinit while the modem's mode is being set again, and the failure of
-    // that (OperationUnavail: caller ID refused; OperationFailed: no answer).
+    // Reinit while the modem's mode is being set (after a call that came
+    // without a caller-ID block, a device back again, a ring during the
+    // open), and the failure of that (OperationUnavail: caller ID refused;
+    // OperationFailed: no answer). A caller-ID block heard ends any of
+    // these: the modem decodes callers, so the line listens.
     quint32 ListenFailure() const { return m_listenFailure; }
 
     // The identifier of the open line for a device class: its serial device
@@ -122,7 +125,8 @@ public:
     // AT#CID=1). False when a line is open already (LastError untouched), or
     // when the device does not open or the modem does not answer "OK"
     // (LastError says why). A device that is not there or not to be had is
-    // tried again until it opens.
+    // tried again until it opens. A call that rings meanwhile is heard out
+    // before the rest is sent: the line is open, and set once the call is over.
     bool OpenLine(quint32 privileges, quint32 mediaModes);
 
     // Dials `number` as a voice call ("ATD<number>;"); MakeCallResult tells
@@ -177,7 +181,7 @@ private:
     enum class Call { None, Offered, Dialled, Connected };
 
     void readCaps();
-    bool sendInit(QSerialPort &port, QStringList &lines);
+    bool sendInit(QSerialPort &port, QStringList &traffic, QByteArray &held);
     bool send(const QByteArray &command);
     void readInput();
     bool handleLine(const QString &line);
@@ -195,10 +199,11 @@ private:
     void takePort(QSerialPort *port, const QString &path);
     void awaitDevice(quint32 failure);
     void reopen();
-    bool setUp(qsizetype index, const QByteArray &command = {});
+    bool setUp(const QByteArray &command);
     bool setUpAnswered(ModemReport::Kind kind);
     void setUpUnanswered();
-    bool setAgain();
+    bool setUpHeld();
+    bool setAgain(bool lost);
     void watchIdle();
     void idleEnded();
     QTimer *timer(QTimer *&slot, void (cTAPILine::*handler)());
@@ -225,6 +230,7 @@ private:
     QTimer *m_idleTimer = nullptr;
     QTimer *m_reopenTimer = nullptr;
     QByteArray m_setupCommand; // sent while listening, its answer awaited
+    QByteArray m_heldSetup;    // the next one, held while a call rings
     quint32 m_listenFailure = LineErr::InvalLineHandle; // no line opened yet
     // Set while a signal of the port or the timer is being handled: the
     // object may then be deleted from inside that signal.

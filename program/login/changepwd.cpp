@@ -1,9 +1,9 @@
 #include "changepwd.h"
 
+#include "operators.h"
 #include "passwordbox.h"
 #include "passwordchange.h"
 
-#include "shared/data/appstate.h"
 #include "shared/data/database.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
@@ -80,8 +80,12 @@ void changePwd::change()
     case PasswordChange::Status::Changed:
         break;
     }
-    // Only the operator who renamed himself works on under the new name.
-    if (outcome.renamed && outcome.storedName == appState().OperatorName)
-        appState().OperatorName = outcome.newName;
+    if (outcome.renamed)
+        Operators::followRename({outcome.storedName, outcome.newName});
     Messages::information(this, QStringLiteral("已成功更改密码，下次登录生效"));
+}
+
+QList<QWidget *> changePwd::saveButtons() const
+{
+    return OpeningReads::named(this, {"Command2"});
 }

@@ -10,6 +10,7 @@ class changePwd : public SkinnedDialog
     Q_OBJECT
 public:
     explicit changePwd(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
 public slots:
     void change();

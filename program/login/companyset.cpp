@@ -75,3 +75,8 @@ bool CompanySet::save()
     close();
     return true;
 }
+
+QList<QWidget *> CompanySet::saveButtons() const
+{
+    return OpeningReads::named(this, {"command2"});
+}

@@ -10,6 +10,7 @@ class CompanySet : public SkinnedDialog
     Q_OBJECT
 public:
     explicit CompanySet(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
 public slots:
     // Saves and closes; a failed write keeps the dialog open.

@@ -122,7 +122,12 @@ void frmLogin::listOperators(Db::Connection db, const Login::Location &where)
         // operators may build them.
         m_names->addItems(Login::operatorNames(Db::local()));
     } else {
-        m_names->addItems(Login::operatorNames(db));
+        // An empty list is never the only sign: why it could not be read is
+        // said once the window shows (a pooler in the wrong mode, say).
+        QString readError;
+        m_names->addItems(Login::operatorNames(db, &readError));
+        if (!readError.isEmpty() && m_trouble.text.isEmpty())
+            m_trouble = {readError, false};
         RecordingPurge::purge(db, where.delRecDay, RecordingPurge::recordingFolder(db), Clock::today());
     }
     if (m_names->count() > 0)
@@ -196,6 +201,10 @@ bool frmLogin::operatorsListed()
         return false;
     }
     listOperators(db, where);
+    if (!m_trouble.text.isEmpty()) {
+        reportTrouble();
+        return false;
+    }
     if (m_names->count() == 0)
         return true; // the refusal says the name is missing
     Messages::information(this, QStringLiteral("已读取操作员名单，请选择用户名后再登录。"));
@@ -237,4 +246,9 @@ void frmLogin::login()
     hide();
     notifier().loggedIn();
     close();
+}
+
+QList<QWidget *> frmLogin::saveButtons() const
+{
+    return {};
 }

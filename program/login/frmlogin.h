@@ -16,6 +16,9 @@ class frmLogin : public SkinnedDialog
     Q_OBJECT
 public:
     explicit frmLogin(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
+    // Where it looked and why the database cannot be used, once it is shown.
+    bool saysItsOpeningTrouble() const override { return true; }
 
 public slots:
     void login();

@@ -170,3 +170,8 @@ void frmNetSet::save()
         return;
     }
 }
+
+QList<QWidget *> frmNetSet::saveButtons() const
+{
+    return OpeningReads::named(this, {"command2"});
+}

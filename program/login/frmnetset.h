@@ -14,6 +14,7 @@ class frmNetSet : public SkinnedDialog
     Q_OBJECT
 public:
     explicit frmNetSet(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
 public slots:
     void testShare();

@@ -163,25 +163,8 @@ void frmUserManage::addOperator()
         Messages::information(this, QStringLiteral("用户名称不能为空"));
         return;
     }
-    // An earlier save whose outcome was open is found out first; a name
-    // another operator holds is refused by the add itself.
-    Result added;
-    const UnsureSave::Earlier earlier = UnsureSave::findOutEarlier(this, added);
-    if (earlier == UnsureSave::Earlier::Open)
-        return;
-    if (earlier == UnsureSave::Earlier::None) {
-        Db::Connection db = databaseOrSay();
-        if (!db.isValid())
-            return;
-        if (!UnsureSave::run(this, added, [&] { return Operators::add(db, in); }))
-            return;
-    }
-    if (!added) {
-        Messages::saveFailed(this, added.error);
-        return;
-    }
-    Messages::information(this, QStringLiteral("用户已成功加入"));
-    DataGridFresh();
+    // A name another operator holds is refused by the add itself.
+    saveOperator([&](const Db::Connection &db) { return Saved{Operators::add(db, in), QStringLiteral("用户已成功加入"), {}}; });
 }
 
 void frmUserManage::modifyOperator()
@@ -191,18 +174,36 @@ void frmUserManage::modifyOperator()
         Messages::information(this, QStringLiteral("请先选定用户"));
         return;
     }
-    Db::Connection db = databaseOrSay();
-    if (!db.isValid())
+    // The operator is looked up by the name as typed, letter case aside: a
+    // name typed in other letters renames him, records and all.
+    saveOperator([&](const Db::Connection &db) {
+        Saved saved{{}, QStringLiteral("用户权限已成功修改"), {}};
+        saved.result = Operators::modify(db, in.name, in, &saved.renamed);
+        return saved;
+    });
+}
+
+void frmUserManage::saveOperator(const std::function<Saved(const Db::Connection &)> &save)
+{
+    // An earlier save whose outcome was open is found out first, before the
+    // database is asked for: found stored, it is what is said.
+    Saved saved;
+    const UnsureSave::Earlier earlier = UnsureSave::findOutEarlier(this, saved);
+    if (earlier == UnsureSave::Earlier::Open)
         return;
-    // The operator is looked up by the name as typed, so a modify never renames.
-    Result changed;
-    if (!UnsureSave::run(this, changed, [&] { return Operators::modify(db, in.name, in); }))
-        return;
-    if (!changed) {
-        Messages::saveFailed(this, changed.error);
+    if (earlier == UnsureSave::Earlier::None) {
+        Db::Connection db = databaseOrSay();
+        if (!db.isValid())
+            return;
+        if (!UnsureSave::run(this, saved, [&] { return save(db); }))
+            return;
+    }
+    if (!saved.result) {
+        Messages::saveFailed(this, saved.result.error);
         return;
     }
-    Messages::information(this, QStringLiteral("用户权限已成功修改"));
+    Operators::followRename(saved.renamed);
+    Messages::information(this, saved.said);
     DataGridFresh();
 }
 
@@ -228,4 +229,9 @@ void frmUserManage::deleteOperator()
         DataGridFresh();
         return;
     }
+}
+
+QList<QWidget *> frmUserManage::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1", "command3", "command4"});
 }

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "operators.h"
+
+#include "shared/data/result.h"
 #include "shared/ui/skinneddialog.h"
+
+#include <functional>
 
 class QLineEdit;
 class QTableView;
 class SnapshotModel;
 namespace Db {
 class Connection;
-}
-namespace Operators {
-struct Input;
 }
 
 // The operators dialog: an administrator adds, changes and deletes operators
@@ -20,6 +22,7 @@ class frmUserManage : public SkinnedDialog
     Q_OBJECT
 public:
     explicit frmUserManage(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     // Fills the operators list anew.
     void DataGridFresh();
@@ -30,6 +33,15 @@ public slots:
     void deleteOperator();
 
 private:
+    // What a save stored, and what the dialog says of it: an add whose
+    // outcome was open, found stored at the next 修改, is said as the add.
+    struct Saved
+    {
+        Result result;
+        QString said;
+        Operators::Renamed renamed; // a modify that renamed the operator
+    };
+    void saveOperator(const std::function<Saved(const Db::Connection &)> &save);
     void showCurrentOperator();
     qint64 currentId() const;
     // The database a save goes to; invalid, once its failure is shown, when

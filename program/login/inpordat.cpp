@@ -82,3 +82,8 @@ void inpordat::next()
     hide();
     WindowRegistry::open<inpordatnex>();
 }
+
+QList<QWidget *> inpordat::saveButtons() const
+{
+    return {};
+}

@@ -11,6 +11,7 @@ class inpordat : public SkinnedDialog
     Q_OBJECT
 public:
     explicit inpordat(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     // The source file as typed or chosen, blanks around it removed.
     QString sourcePath() const;

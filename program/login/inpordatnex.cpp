@@ -240,3 +240,8 @@ void inpordatnex::back()
     WindowRegistry::open<inpordat>();
     close();
 }
+
+QList<QWidget *> inpordatnex::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
+}

@@ -18,6 +18,7 @@ class inpordatnex : public SkinnedDialog
     Q_OBJECT
 public:
     explicit inpordatnex(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
 public slots:
     // Lists the columns of the table chosen in the table list.

@@ -3,15 +3,16 @@
 #include "operators.h"
 #include "recordingpurge.h"
 
+#include "shared/backup/backupgenerations.h"
 #include "shared/data/appstate.h"
 #include "shared/data/commitkeys.h"
-#include "shared/data/backupgenerations.h"
 #include "shared/data/database.h"
 #include "shared/data/drivesettings.h"
 #include "shared/data/passwords.h"
 #include "shared/data/folders.h"
 #include "shared/data/rights.h"
 #include "shared/data/serveraddress.h"
+#include "shared/data/shellquoting.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -33,15 +34,15 @@ QString backupLine(const QString &what, const QString &backup)
 // What lets this account write a database file it may only read.
 QString readOnlyAdvice(const QString &file)
 {
-    const QString shown = QDir::toNativeSeparators(file);
     const QString account = DataFolderAccess::accountName();
     struct statvfs disk{};
     if (::statvfs(QFile::encodeName(file).constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY))
         return QStringLiteral("这个文件所在的磁盘是只读挂载的：请把它重新挂载为可写（或把数据库放到可写的磁盘上），再启动本程序。");
+    const QString command = DataFolderAccess::writeCommand(file, false);
     if (DataFolderAccess::ownedByAccount(file))
-        return QStringLiteral("这个文件属于账户 %1，但没有写入权限：请给它加上写入权限（例如：chmod u+w %2），再启动本程序。")
-            .arg(account, shown);
-    return QStringLiteral("这个文件属于别的账户：请把它交给账户 %1（例如：sudo chown %1: %2），再启动本程序。").arg(account, shown);
+        return QStringLiteral("这个文件属于账户 %1，但没有写入权限：请给它加上写入权限（例如：%2），再启动本程序。")
+            .arg(account, command);
+    return QStringLiteral("这个文件属于别的账户：请把它交给账户 %1（例如：%2），再启动本程序。").arg(account, command);
 }
 
 } // namespace
@@ -149,14 +150,16 @@ StartTrouble dataFolderTrouble(const DataFolderAccess::Problem &problem)
         lines << QStringLiteral("%1 是一个文件，不是文件夹：请把它移走%2，再启动本程序。")
                      .arg(QDir::toNativeSeparators(problem.fileInPlace),
                           chosen ? QStringLiteral("，或者把 CLCRM_HOME 设为别的文件夹") : QString());
-    } else if (!problem.ownLocked.isEmpty()) {
-        // The account's own folder: its owner may give itself the right.
-        lines << DataFolderAccess::folderAdvice(problem.ownLocked)
+    } else if (!problem.ownLocked.isEmpty() || QFileInfo(problem.folder).isDir()) {
+        // A folder that is there: the account's own gives itself the right;
+        // another account's is given to it, and made writable when its mode
+        // forbids its owner too.
+        lines << DataFolderAccess::folderAdvice(problem.ownLocked.isEmpty() ? problem.folder : problem.ownLocked)
                      + (chosen ? QStringLiteral("，或者把 CLCRM_HOME 设为账户 %1 可以写入的文件夹").arg(account) : QString())
                      + QStringLiteral("，再启动本程序。");
     } else {
         lines << QStringLiteral("请建立这个文件夹并交给账户 %1（例如：sudo mkdir -p %2 && sudo chown %1: %2）%3，再启动本程序。")
-                     .arg(account, folder,
+                     .arg(account, ShellQuoting::quoted(folder),
                           chosen ? QStringLiteral("，或者把 CLCRM_HOME 设为账户 %1 可以写入的文件夹").arg(account) : QString());
     }
     return {lines.join(QLatin1Char('\n')), false};
@@ -176,7 +179,7 @@ QString serverDatabase(const QString &workPath)
     return address ? address->text() : QString();
 }
 
-QStringList operatorNames(Db::Connection db)
+QStringList operatorNames(Db::Connection db, QString *error)
 {
     QStringList names;
     if (!db.isValid())
@@ -185,6 +188,8 @@ QStringList operatorNames(Db::Connection db)
     if (q.exec(QStringLiteral("select user_name from sys_user order by User_id"))) {
         while (q.next())
             names << q.value(0).toString();
+    } else if (error) {
+        *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
     }
     return names;
 }

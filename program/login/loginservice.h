@@ -52,7 +52,8 @@ QString shareDatabase(const QString &workPath);
 QString serverDatabase(const QString &workPath);
 
 // The operator names in table order; empty when the database cannot be opened.
-QStringList operatorNames(Db::Connection db);
+// Why they could not be read goes to `error` ("读取数据失败：…"), when given.
+QStringList operatorNames(Db::Connection db, QString *error = nullptr);
 
 enum class Outcome { LoggedIn, EmptyName, UnknownName, WrongPassword };
 

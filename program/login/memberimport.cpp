@@ -3,7 +3,9 @@
 #include "importvalue.h"
 
 #include "shared/data/database.h"
+#include "shared/data/heldnames.h"
 #include "shared/data/rowvalues.h"
+#include "shared/data/textfold.h"
 
 namespace MemberImport {
 namespace {
@@ -75,9 +77,11 @@ public:
     {
     }
 
-    // Appends a row per source row; false when a write failed or the operator cancelled.
+    // Appends a row per source row, but those `keep` refuses; false when a
+    // write failed or the operator cancelled.
     bool append(SourceTable &source, const TableDef &table, const QList<Copy> &copies,
-                const std::function<void(RowValues &, const QVariantList &)> &stamp, int &count)
+                const std::function<void(RowValues &, const QVariantList &)> &stamp, int &count,
+                const std::function<bool(const RowValues &)> &keep = {})
     {
         QVariantList values;
         while (source.next(values)) {
@@ -85,12 +89,14 @@ public:
             copyInto(row, table, copies, values);
             if (stamp)
                 stamp(row, values);
-            const Result written = Db::run(m_db, row.insertSql());
-            if (!written) {
-                m_failure = written.error;
-                return false;
+            if (!keep || keep(row)) {
+                const Result written = Db::run(m_db, row.insertSql());
+                if (!written) {
+                    m_failure = written.error;
+                    return false;
+                }
+                ++count;
             }
-            ++count;
             ++m_done;
             if (m_progress && !m_progress(m_done, qMax(m_total, m_done))) {
                 m_cancelled = true;
@@ -200,28 +206,50 @@ Outcome run(Db::Connection db, ImportSource &source, const Request &request, con
     };
 
     bool ok = run.append(*members, *company, copiesOf(columns, request.mapping), stampMember, outcome.members);
-    if (ok && products)
-        ok = run.append(*products, *product, copiesOf(products->columns(), sameNames(productColumns)), {},
-                        outcome.products);
+    if (ok && products) {
+        // One product per name: a product named as one the shop holds, or
+        // as one imported before it, stays out.
+        std::optional<QSet<QString>> held = HeldNames::keysOf(db, product->name, QStringLiteral("product"));
+        ok = held.has_value();
+        if (!ok)
+            outcome.reason = Db::readFailed(db).error;
+        auto newName = [&](const RowValues &row) {
+            if (!row.contains(QStringLiteral("product")))
+                return true;
+            const QString key = TextFold::nameKey(row.value(QStringLiteral("product")).toString());
+            if (held->contains(key)) {
+                ++outcome.productsLeftOut;
+                return false;
+            }
+            held->insert(key);
+            return true;
+        };
+        ok = ok && run.append(*products, *product, copiesOf(products->columns(), sameNames(productColumns)), {},
+                              outcome.products, newName);
+    }
     if (ok && memberTypes)
         ok = run.append(*memberTypes, *clientType, copiesOf(memberTypes->columns(), sameNames(memberTypeColumns)), {},
                         outcome.memberTypes);
     if (!ok) {
         outcome.status = run.cancelled() ? Status::Cancelled : Status::WriteFailed;
-        outcome.reason = run.failure();
+        if (outcome.reason.isEmpty())
+            outcome.reason = run.failure();
     } else if (const Result committed = transaction.commit(); !committed) {
         outcome.status = Status::WriteFailed;
         outcome.reason = committed.error;
     }
     if (outcome.status != Status::Imported)
-        outcome.members = outcome.products = outcome.memberTypes = 0;
+        outcome.members = outcome.products = outcome.productsLeftOut = outcome.memberTypes = 0;
     return outcome;
 }
 
 QString message(const Outcome &outcome)
 {
     switch (outcome.status) {
-    case Status::Imported: return QStringLiteral("数据已成功导入!");
+    case Status::Imported:
+        if (outcome.productsLeftOut > 0)
+            return QStringLiteral("数据已成功导入!\n有 %1 个产品与已有的产品同名，没有导入。").arg(outcome.productsLeftOut);
+        return QStringLiteral("数据已成功导入!");
     case Status::NoTableChosen: return QStringLiteral("请先选择要导入的数据表");
     case Status::TableUnreadable:
         return QStringLiteral("无法读取数据表“%1”，没有导入任何数据。").arg(outcome.table);

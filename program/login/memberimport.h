@@ -12,7 +12,9 @@
 // a new member, with the mapped columns copied, the importing operator as
 // owner and the card usable. A source in this program's own format (its table
 // has a column "HY_KLX") also brings each member's type, and its products and
-// member types are appended too. Everything is written in one transaction:
+// member types are appended too; a product named as one the shop holds (by
+// TextFold::nameKey), or as one brought before it, is left out. Everything is
+// written in one transaction:
 // an import either adds all its rows or none.
 namespace MemberImport {
 
@@ -50,6 +52,8 @@ struct Outcome
     bool ownFormat = false;
     int members = 0;
     int products = 0;
+    // Products left out: named as one the shop holds or the import brought.
+    int productsLeftOut = 0;
     int memberTypes = 0;
 };
 

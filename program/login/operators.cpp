@@ -1,7 +1,9 @@
 #include "operators.h"
 
+#include "shared/data/appstate.h"
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
+#include "shared/data/dialect.h"
 #include "shared/data/exchange.h"
 #include "shared/data/heldnames.h"
 #include "shared/data/passwords.h"
@@ -24,11 +26,13 @@ bool isScope(const QString &value)
     return value == QLatin1String("1") || value == QLatin1String("2") || value == QLatin1String("3");
 }
 
-// The columns an add or modify writes, the password left to the caller.
-RowValues columnsOf(const Input &input)
+// The columns an add or modify writes, the password left to the caller; the
+// name too when `withName`.
+RowValues columnsOf(const Input &input, bool withName = true)
 {
     RowValues row(table());
-    row.setValue(QStringLiteral("user_name"), input.name.trimmed());
+    if (withName)
+        row.setValue(QStringLiteral("user_name"), input.name.trimmed());
     row.setValue(QStringLiteral("Uright"), input.scope);
     for (const QString &key : Rights::flagKeys())
         row.setValue(key, input.flags.value(key) ? QStringLiteral("1") : QStringLiteral("0"));
@@ -98,7 +102,7 @@ BoundSql namesSql(Db::Connection db, qint64 exceptId)
 
 Result nameFreeAmong(const QList<QVariantList> &names, const QString &name)
 {
-    return HeldNames::readingAs(names, name).isEmpty() ? Result::done() : Result::failed(nameTaken());
+    return HeldNames::freeAmong(names, name, nameTaken());
 }
 
 Result nameFree(Db::Connection db, const QString &name, qint64 exceptId)
@@ -156,7 +160,7 @@ QString sameNamesNotice(const QList<QStringList> &groups)
     QStringList lines;
     for (const QStringList &group : groups)
         lines << QStringLiteral("“%1”").arg(group.join(QStringLiteral("”与“")));
-    return QStringLiteral("以下操作员的名称只差大小写、全角半角或空格，记录无法区分：\n%1\n"
+    return QStringLiteral("以下操作员的名称只差大小写、全角半角、空格或看不见的格式字符，记录无法区分：\n%1\n"
                           "请用“更改操作员密码”给其中一个改名。")
         .arg(lines.join(QLatin1Char('\n')));
 }
@@ -175,22 +179,103 @@ Result add(Db::Connection db, const Input &input)
     });
 }
 
-Result modify(Db::Connection db, const QString &lookupName, const Input &input)
+// Saves once more (up to saveAttempts in all) when the operator found before
+// the turn was renamed or deleted meanwhile.
+static Result modifyOnce(Db::Connection db, const QString &lookupName, const RowValues &row, const QString &newName,
+                         Renamed *renamed, int attempt = 1)
+{
+    Db::Transaction transaction(db, Db::Lock::Late);
+    if (!transaction.isActive())
+        return transaction.failure();
+    Db::Query q(db);
+    if (!q.exec({QStringLiteral("select User_id, user_name from sys_user where user_name = ? order by User_id limit 1"),
+                 {lookupName}}))
+        return Result::failed(Db::whyReadFailed(db, DbTrouble::said(q.lastError())));
+    if (!q.next())
+        return Result::failed(noSuchOperator());
+    const qint64 id = q.value(0).toLongLong();
+    const QString stored = q.value(1).toString();
+    q.finish();
+
+    // Under the turn, in one exchange: the operator still so named, his
+    // rename when the name differs, and his row.
+    Db::Exchange writes(db);
+    const auto standing = writes.read({QStringLiteral("select user_name from sys_user where User_id = ?"), {id}});
+    const std::optional<Rename> moved = newName != stored ? std::optional(rename(writes, db, id, stored, newName)) : std::nullopt;
+    writes.write(row.updateSql({QStringLiteral("User_id = ?"), {id}}));
+    const auto why = writes.send();
+    if (moved) {
+        if (const Result allowed = renameAllowed(writes, *moved); !allowed)
+            return allowed;
+    }
+    if (why)
+        return *why;
+    const auto now = writes.firstRow(standing);
+    if (!now || now->value(0).toString() != stored) {
+        transaction.rollback();
+        if (attempt >= Db::saveAttempts)
+            return Result::failed(Reason::busy());
+        return modifyOnce(db, lookupName, row, newName, renamed, attempt + 1);
+    }
+    const Result committed = transaction.commit();
+    if (committed && renamed && moved)
+        *renamed = {stored, newName};
+    return committed;
+}
+
+Result modify(Db::Connection db, const QString &lookupName, const Input &input, Renamed *renamed)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
-    QString why;
-    const auto id = firstValue(db, {QStringLiteral("select User_id from sys_user where user_name = ? order by User_id limit 1"),
-                                    {lookupName}}, &why);
-    if (!id)
-        return Result::failed(why.isEmpty() ? noSuchOperator() : why);
-    RowValues row = columnsOf(input);
+    RowValues row = columnsOf(input, false);
     // An empty password box keeps the stored password.
     if (!input.password.trimmed().isEmpty()) {
         if (const Result hashed = setPassword(row, input.password); !hashed)
             return hashed;
     }
-    return Db::run(db, row.updateSql({QStringLiteral("User_id = ?"), {*id}}));
+    return Db::retried(db, [&] { return modifyOnce(db, lookupName, row, input.name.trimmed(), renamed); });
+}
+
+QList<QPair<QString, QString>> ownerColumns()
+{
+    QList<QPair<QString, QString>> columns;
+    for (const TableDef &t : Schema::mainTables()) {
+        for (const ColumnDef &column : t.columns) {
+            if (column.name.endsWith(QLatin1String("_CZZ"), Qt::CaseInsensitive))
+                columns.append({t.name, column.name});
+        }
+    }
+    return columns;
+}
+
+Rename rename(Db::Exchange &writes, Db::Connection db, qint64 id, const QString &storedName, const QString &newName)
+{
+    const QString name = newName.trimmed();
+    Rename out{writes.read(namesSql(db, id)), name};
+    writes.write({QStringLiteral("update sys_user set user_name = ? where User_id = ?"), {name, id}});
+    for (const auto &[t, column] : ownerColumns()) {
+        // Exactly his: a name that reads as his, held from before names were
+        // kept apart, is another operator's.
+        writes.write({QStringLiteral("update %1 set %2 = ? where %3 = ?")
+                          .arg(Dialect::name(t), Dialect::name(column), Dialect::of(db).exact(Dialect::name(column))),
+                      {name, storedName}});
+    }
+    return out;
+}
+
+Result renameAllowed(const Db::Exchange &writes, const Rename &rename)
+{
+    // What the check found is the reason, also when the index of names
+    // refused the rename after it.
+    if (!writes.ran(rename.names))
+        return Result::done();
+    return nameFreeAmong(writes.rows(rename.names), rename.name);
+}
+
+void followRename(const Renamed &renamed)
+{
+    if (!renamed.to.isEmpty() && renamed.from == appState().OperatorName)
+        appState().OperatorName = renamed.to;
 }
 
 RemoveOutcome remove(Db::Connection db, qint64 id)

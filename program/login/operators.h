@@ -1,10 +1,13 @@
 #pragma once
 
 #include "shared/data/connection.h"
+#include "shared/data/exchange.h"
 #include "shared/data/listquery.h"
 #include "shared/data/result.h"
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSqlRecord>
 #include <QString>
 #include <optional>
@@ -70,9 +73,41 @@ QString sameNamesNotice(const QList<QStringList> &groups);
 Result add(Db::Connection db, const Input &input);
 
 // Changes the first operator whose name is `lookupName` as typed (blanks
-// included): name trimmed, scope and flags; the password only when one was
-// typed. Fails when no operator bears that name.
-Result modify(Db::Connection db, const QString &lookupName, const Input &input);
+// included; the database's lookup ignores letter case): name trimmed, scope
+// and flags; the password only when one was typed. A name that differs from
+// the stored one (in letter case, say) renames him, as rename() does, in the
+// same transaction; `renamed` then says from what to what. Fails when no
+// operator bears that name.
+struct Renamed
+{
+    QString from; // the name as it was stored
+    QString to;   // empty: not renamed
+};
+Result modify(Db::Connection db, const QString &lookupName, const Input &input, Renamed *renamed = nullptr);
+
+// The columns that hold a record's owner operator: every column of the main
+// tables whose name ends in "_CZZ", as (table, column).
+QList<QPair<QString, QString>> ownerColumns();
+
+// Renames the operator keyed `id`, whose name is stored as `storedName`, to
+// `newName` (trimmed), with the caller's other writes in `writes`, the
+// exchange that takes the shop's turn: his row, and every owner column that
+// holds his stored name exactly, so that his records stay his; with the
+// check that no other operator holds a name that reads as the new one,
+// which renameAllowed() reads once the exchange is back: refused with
+// nameTaken() then, and the caller's transaction keeps nothing. Every
+// window that changes an operator's name renames through it.
+struct Rename
+{
+    Db::Exchange::Step names;
+    QString name;
+};
+Rename rename(Db::Exchange &writes, Db::Connection db, qint64 id, const QString &storedName, const QString &newName);
+Result renameAllowed(const Db::Exchange &writes, const Rename &rename);
+
+// After a rename: the operator logged in here, if he renamed himself, works
+// on under his new name.
+void followRename(const Renamed &renamed);
 
 enum class Removal { Deleted, NotFound, Administrator, Failed };
 struct RemoveOutcome

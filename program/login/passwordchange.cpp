@@ -3,26 +3,12 @@
 #include "operators.h"
 
 #include "shared/data/database.h"
-#include "shared/data/dialect.h"
 #include "shared/data/exchange.h"
 #include "shared/data/passwords.h"
-#include "shared/data/rowvalues.h"
 
 #include <QSqlRecord>
 
 namespace PasswordChange {
-
-QList<QPair<QString, QString>> ownerColumns()
-{
-    QList<QPair<QString, QString>> columns;
-    for (const TableDef &table : Schema::mainTables()) {
-        for (const ColumnDef &column : table.columns) {
-            if (column.name.endsWith(QLatin1String("_CZZ"), Qt::CaseInsensitive))
-                columns.append({table.name, column.name});
-        }
-    }
-    return columns;
-}
 
 static Outcome stopped(Status status, const QString &reason = {})
 {
@@ -58,36 +44,23 @@ static Outcome applyOnce(Db::Connection db, const Request &request)
     const QString hash = Passwords::hash(newPassword);
     if (hash.isEmpty())
         return stopped(Status::Failed, QStringLiteral("密码加密失败"));
-    RowValues row(*Schema::mainTable(QStringLiteral("sys_user")));
     outcome.newName = request.newName.trimmed();
-    if (!outcome.newName.isEmpty())
-        row.setValue(QStringLiteral("user_name"), outcome.newName);
-    row.setValue(QStringLiteral("user_pwd"), hash);
     outcome.renamed = !outcome.newName.isEmpty() && outcome.newName != outcome.storedName;
 
     Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return stopped(Status::Failed, transaction.failure().error);
-    // In one exchange, under the shop's turn: the check that no other
-    // operator holds the new name, the operator's row, and his records.
+    // In one exchange, under the shop's turn: his rename, with the check
+    // that no other operator holds the new name, and his password.
     Db::Exchange writes(db);
-    const auto names = outcome.renamed ? writes.read(Operators::namesSql(db, id.toLongLong())) : Db::Exchange::Step();
-    writes.write(row.updateSql({QStringLiteral("User_id = ?"), {id}}));
-    if (outcome.renamed) {
-        for (const auto &[table, column] : ownerColumns()) {
-            // Exactly his: a name that reads as his, held from before names
-            // were kept apart, is another operator's.
-            writes.write({QStringLiteral("update %1 set %2 = ? where %3 = ?")
-                              .arg(Dialect::name(table), Dialect::name(column), Dialect::of(db).exact(Dialect::name(column))),
-                          {outcome.newName, outcome.storedName}});
-        }
-    }
-    // What the check found is the reason, also when the index of names
-    // refused the rename after it.
+    const std::optional<Operators::Rename> moved =
+        outcome.renamed ? std::optional(Operators::rename(writes, db, id.toLongLong(), outcome.storedName, outcome.newName))
+                        : std::nullopt;
+    writes.write({QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), {hash, id}});
     const auto why = writes.send();
-    if (writes.ran(names)) {
-        if (const Result free = Operators::nameFreeAmong(writes.rows(names), outcome.newName); !free)
-            return stopped(Status::NameTaken, free.error);
+    if (moved) {
+        if (const Result allowed = Operators::renameAllowed(writes, *moved); !allowed)
+            return stopped(Status::NameTaken, allowed.error);
     }
     if (why)
         return stopped(Status::Failed, why->error);

@@ -2,8 +2,6 @@
 
 #include "shared/data/connection.h"
 
-#include <QList>
-#include <QPair>
 #include <QString>
 
 // An operator's password change, and the rename that may come with it: a new
@@ -40,11 +38,8 @@ struct Outcome
     QString newName;        // trimmed
 };
 
-// Checks and writes. Names and passwords are taken without blanks around them.
+// Checks and writes, the rename through Operators::rename(). Names and
+// passwords are taken without blanks around them.
 Outcome apply(Db::Connection db, const Request &request);
-
-// The columns that hold a record's owner operator: every column of the main
-// tables whose name ends in "_CZZ", as (table, column).
-QList<QPair<QString, QString>> ownerColumns();
 
 } // namespace PasswordChange

@@ -74,3 +74,8 @@ frmAbout::frmAbout(QWidget *parent)
     green.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
     title->setPalette(green);
 }
+
+QList<QWidget *> frmAbout::saveButtons() const
+{
+    return {};
+}

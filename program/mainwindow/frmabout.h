@@ -8,4 +8,5 @@ class frmAbout : public SkinnedDialog
     Q_OBJECT
 public:
     explicit frmAbout(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 };

@@ -12,6 +12,7 @@
 #include "singleinstance.h"
 
 #include "members/lookuplists.h"
+#include "shared/backup/databasebackup.h"
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/conversions.h"
@@ -69,7 +70,7 @@ QPixmap picture(const QString &relative)
 
 QRect pixels(int left, int top, int width, int height)
 {
-    return {Twips::px(left), Twips::px(top), Twips::px(width), Twips::px(height)};
+    return Twips::rect(left, top, width, height);
 }
 
 // A list column's width: the design's, widened to its caption and to its
@@ -429,6 +430,9 @@ void frmMain::load()
         ->setText(QStringLiteral("当前日期：") + Convert::shortDate(Clock::today()));
     m_canvas->findChild<QLabel *>(QStringLiteral("Label16"))
         ->setText(MainStartup::workModeText(appState().ConnectionString));
+    // Found (and removed) before any backup of this run can start; said
+    // once the window is up.
+    QTimer::singleShot(0, this, [this, said = DatabaseBackup::unfinishedAtStart()] { reportUnfinishedBackup(said); });
 }
 
 void frmMain::buildTree()
@@ -637,14 +641,14 @@ void frmMain::remind()
 
 int frmMain::outerWidthTwips() const
 {
-    return (m_canvas->width() + Twips::frameWidth) * Twips::perPixel;
+    return Twips::fromPx(m_canvas->width() + Twips::frameWidth);
 }
 
 void frmMain::SizeControls(float &treeWidth)
 {
     const int width = MainLayout::treeWidth(qRound(treeWidth), outerWidthTwips());
     treeWidth = float(width);
-    const QSize inner = m_canvas->size() * Twips::perPixel;
+    const QSize inner(Twips::fromPx(m_canvas->width()), Twips::fromPx(m_canvas->height()));
     const MainLayout::Places places = MainLayout::place(width, inner, m_dragBarTop);
     auto toPixels = [](const QRect &r) { return pixels(r.x(), r.y(), r.width(), r.height()); };
     m_tree->setGeometry(toPixels(places.tree));
@@ -701,7 +705,7 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
             return true;
         case QEvent::MouseMove:
             if (m_dragging) {
-                const int position = qRound(m_treeWidth) + qRound(mouse->position().x()) * Twips::perPixel;
+                const int position = qRound(m_treeWidth) + Twips::fromPx(qRound(mouse->position().x()));
                 m_dragBarLeft = MainLayout::dragBarLeft(position, outerWidthTwips());
                 m_dragBar->move(Twips::px(m_dragBarLeft), m_dragBar->y());
             }

@@ -3,6 +3,7 @@
 #include "listmodes.h"
 
 #include "shared/data/listquery.h"
+#include "shared/ui/openingreads.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -21,15 +22,20 @@ class QTableView;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+namespace DatabaseBackup {
+struct Said;
+}
 
 // The main window of the program: navigation tree, the record grid with its
 // five lists, menus and toolbar, caller banner and status row.
-class frmMain : public QMainWindow
+class frmMain : public QMainWindow, public OpeningReads::Window
 {
     Q_OBJECT
 public:
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
+    // The lists store nothing; the windows they open do.
+    QList<QWidget *> saveButtons() const override { return {}; }
 
     // The list mode in the hidden box SelectFun: "CustList", "ActionList",
     // "ChanceList", "SalesList" or "ServiceList".
@@ -101,10 +107,14 @@ private:
     void exportCommand();
     void printMembers(const QString &report, const QString &notInMemberList);
     void backUpDatabase();
+    void showBackupSaid(const DatabaseBackup::Said &said);
     void showRestoreSteps();
     void openHelp();
     void popUpItemChosen(const QString &item, const QString &sameAsMenuItem);
     void ExitBackup();
+    // Says, after the start, that the last backup did not finish (`said`,
+    // when it did not).
+    void reportUnfinishedBackup(const QString &said);
     void runCloseSequence();
     // The key of the grid's current row as the list took it; 0 for none.
     qint64 currentKey() const;

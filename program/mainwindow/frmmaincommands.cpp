@@ -3,7 +3,6 @@
 // the close sequence.
 #include "frmmain.h"
 
-#include "databasebackup.h"
 #include "listmodel.h"
 #include "maincanvas.h"
 #include "listqueries.h"
@@ -11,18 +10,17 @@
 #include "memberlookup.h"
 #include "quicksearch.h"
 #include "recorddeletion.h"
-#include "restoresteps.h"
 #include "windowplace.h"
+
+#include "shared/backup/databasebackup.h"
+#include "shared/backup/restoresteps.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/dialect.h"
 #include "shared/data/folders.h"
 #include "shared/data/notifier.h"
 #include "shared/data/programinfo.h"
 #include "shared/data/rights.h"
-#include "shared/data/serverdump.h"
 #include "shared/ui/busyindicator.h"
 #include "shared/ui/desktop.h"
 #include "shared/ui/filepicker.h"
@@ -242,56 +240,43 @@ void frmMain::printMembers(const QString &report, const QString &notInMemberList
 
 void frmMain::backUpDatabase()
 {
-    if (DatabaseBackup::serverWithoutDump()) {
-        Messages::notice(this, ServerDump::serverBackupsApply(), QStringLiteral("数据备份"));
+    if (const auto why = DatabaseBackup::notMadeHere()) {
+        Messages::notice(this, *why, QStringLiteral("数据备份"));
         return;
     }
-    // A server's copy is pg_dump's, restored with pg_restore, not a database file.
-    const bool server = Db::inUseIsOnServer();
-    const QString chosen = FilePicker::saveFileName(this,
-                                                    server ? QStringLiteral("数据库备份(*.dump);;所有文件(*)")
-                                                           : QStringLiteral("数据库文件(*.db);;所有文件(*)"),
-                                                    DatabaseBackup::chosenCopyFolder());
+    const QString chosen =
+        FilePicker::saveFileName(this, DatabaseBackup::chosenCopyFilter(), DatabaseBackup::chosenCopyFolder());
     if (chosen.isEmpty())
         return;
     // The dialog asked about the name as typed, not about the one with its ending.
-    const QString target = DatabaseBackup::withEnding(chosen, server);
+    const QString target = DatabaseBackup::chosenCopyTarget(chosen);
     if (target != chosen && QFileInfo::exists(target)
         && !Messages::askYesNo(this, QStringLiteral("%1 已存在，要替换它吗？").arg(QDir::toNativeSeparators(target)),
                                QStringLiteral("数据备份")))
         return;
-    QString error;
-    Db::Connection db = Db::inUse(&error);
-    Result copied;
-    QString kept;
-    if (!db.isValid()) {
-        copied = Result::failed(Reason::noDatabase(), error);
-    } else {
+    DatabaseBackup::Said said;
+    {
         BusyIndicator busy(this, QStringLiteral("正在备份数据，请稍候…"));
-        copied = DatabaseBackup::copyTo(db, target, busy.working(), &kept);
+        said = DatabaseBackup::copySaid(target, busy.working());
     }
-    if (copied)
-        Messages::notice(this, DatabaseBackup::doneText(kept), QStringLiteral("数据备份"));
+    showBackupSaid(said);
+}
+
+void frmMain::showBackupSaid(const DatabaseBackup::Said &said)
+{
+    if (said.failed)
+        Messages::critical(this, said.text, QStringLiteral("数据备份"));
     else
-        Messages::critical(this, DatabaseBackup::failedText(copied.error), QStringLiteral("数据备份"));
+        Messages::notice(this, said.text, QStringLiteral("数据备份"));
 }
 
 void frmMain::showRestoreSteps()
 {
-    if (!Db::inUseIsOnServer()) {
-        Messages::notice(this, RestoreSteps::forFile(DataFolder::path(), appState().ConnectionString), QStringLiteral("数据恢复"));
-        return;
-    }
-    // Every name in the steps is the server's own, asked now.
-    QString error;
-    const Db::Connection db = Db::inUse(&error);
-    const auto database = RestoreSteps::serverDatabase(db, appState().ConnectionString);
-    if (!database) {
-        Messages::critical(this, Result::failed(Reason::readFailed(), db.isValid() ? DbTrouble::said(db.lastError()) : error).error,
-                           QStringLiteral("数据恢复"));
-        return;
-    }
-    Messages::notice(this, RestoreSteps::forServer(DatabaseBackup::serverBackupPath(), *database), QStringLiteral("数据恢复"));
+    const DatabaseBackup::Said steps = RestoreSteps::forDatabaseInUse();
+    if (steps.failed)
+        Messages::critical(this, steps.text, QStringLiteral("数据恢复"));
+    else
+        Messages::notice(this, steps.text, QStringLiteral("数据恢复"));
 }
 
 void frmMain::openHelp()
@@ -306,20 +291,18 @@ void frmMain::openHelp()
 
 void frmMain::ExitBackup()
 {
-    if (DatabaseBackup::serverWithoutDump()) {
-        Messages::notice(this, ServerDump::serverBackupsApply(), QStringLiteral("数据备份"));
-        return;
-    }
-    Result done;
-    QString kept;
+    DatabaseBackup::Said said;
     {
         BusyIndicator busy(this, QStringLiteral("正在备份数据，请稍候…"));
-        done = DatabaseBackup::exitBackup(busy.working(), &kept);
+        said = DatabaseBackup::exitBackupSaid(busy.working());
     }
-    if (done)
-        Messages::notice(this, DatabaseBackup::doneText(kept), QStringLiteral("数据备份"));
-    else
-        Messages::critical(this, DatabaseBackup::failedText(done.error), QStringLiteral("数据备份"));
+    showBackupSaid(said);
+}
+
+void frmMain::reportUnfinishedBackup(const QString &said)
+{
+    if (!said.isEmpty())
+        Messages::notice(this, said, QStringLiteral("数据备份"));
 }
 
 void frmMain::runCloseSequence()

@@ -2,6 +2,7 @@
 #include "frmmain.h"
 
 #include "openers.h"
+#include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
 
 #include <QCursor>
@@ -10,6 +11,8 @@ QList<Opener> SubsystemOpeners::mainWindow()
 {
     return {
         {{}, [] { WindowRegistry::open<frmMain>(); }, Opener::When::AfterLogin},
+        // What became of the saves whose window was closed in doubt last time.
+        {{}, [] { UnsureSave::followUp(); }, Opener::When::AfterLogin},
         {QStringLiteral("mnuHelpContents"), [] { WindowRegistry::open<frmAbout>(); }},
         // The member detail window's history lists pop up the main window's "新建".
         {QStringLiteral("mnunew"),

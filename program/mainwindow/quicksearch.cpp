@@ -4,6 +4,7 @@
 
 #include "shared/data/appstate.h"
 #include "shared/data/conversions.h"
+#include "shared/data/database.h"
 #include "shared/data/dialect.h"
 #include "shared/data/schema.h"
 #include "shared/data/textmatch.h"

@@ -60,7 +60,7 @@ ActionAdd::ActionAdd(QWidget *parent)
     : InteractionDialog(QStringLiteral("增加交往记录"), 6765, 5775, controls(), parent)
 {
     control<QLineEdit>("CustName")->setToolTip(QStringLiteral("双击客户名称调出客户资料"));
-    readFailed(fillTypes(), "Command1");
+    readFailed(fillTypes());
     const QString now = CareTime::proposed(Clock::now());
     control<QLineEdit>("BeginTime")->setText(now);
     control<QLineEdit>("EndTime")->setText(now);

@@ -72,7 +72,7 @@ ActionDetal::ActionDetal(QWidget *parent)
 void ActionDetal::load()
 {
     if (m_id <= 0) {
-        readFailed(fillTypes(), "Command1");
+        readFailed(fillTypes());
         return;
     }
     QString openError;
@@ -83,7 +83,7 @@ void ActionDetal::load()
         // A row that is gone leaves the boxes empty; the types are still offered.
         fillTypes();
         if (error != Reason::recordGone())
-            readFailed(Db::readFailureToShow(db, error, openError), "Command1");
+            readFailed(Db::readFailureToShow(db, error, openError));
         return;
     }
     auto stored = [&row](const char *column) { return row->value(QLatin1String(column)).toString(); };
@@ -92,10 +92,10 @@ void ActionDetal::load()
         control<QLineEdit>("CustName")->setText(member->name);
         control<QLineEdit>("KH_ID")->setText(member->id);
     } else if (!error.isEmpty()) {
-        readFailed(error, "Command1");
+        readFailed(error);
         return;
     }
-    readFailed(fillTypes(stored("ActionType")), "Command1");
+    readFailed(fillTypes(stored("ActionType")));
     control<QLineEdit>("Action_Connect")->setText(stored("Action_Connect"));
     control<QLineEdit>("BeginTime")->setText(CareTime::shown(row->value(QStringLiteral("BeginTime"))));
     control<QLineEdit>("EndTime")->setText(CareTime::shown(row->value(QStringLiteral("EndTime"))));

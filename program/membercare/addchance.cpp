@@ -97,3 +97,8 @@ void AddChance::save()
     Messages::information(nullptr, QStringLiteral("兑换积分录入操作成功！"));
     notifier().listRequested(QStringLiteral("ChanceList"), {});
 }
+
+QList<QWidget *> AddChance::saveButtons() const
+{
+    return OpeningReads::named(this, {"Command1"});
+}

@@ -12,6 +12,7 @@ class AddChance : public CareDialog
     Q_OBJECT
 public:
     explicit AddChance(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
 public slots:
     void save();

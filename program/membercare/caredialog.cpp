@@ -3,7 +3,6 @@
 #include "sales/salerecord.h"
 
 #include "shared/data/database.h"
-#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/pickerbutton.h"
 
@@ -68,11 +67,10 @@ bool CareDialog::inserted(const CareRows::Inserted &written)
     return true;
 }
 
-void CareDialog::readFailed(const QString &why, const char *saveButton)
+void CareDialog::readFailed(const QString &why)
 {
-    if (why.isEmpty())
-        return;
-    sayOpeningReadFailed(this, {control<QWidget>(saveButton)}, why);
+    if (!why.isEmpty())
+        OpeningReads::readFailed(this, why);
 }
 
 Db::Connection CareDialog::databaseForSave()

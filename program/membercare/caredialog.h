@@ -40,10 +40,10 @@ protected:
     // Says why a record of a member was not appended (the member is gone, or
     // the write failed); true when it was.
     bool inserted(const CareRows::Inserted &written);
-    // The record or a list could not be read: says why ("读取数据失败：…")
-    // and turns `saveButton` off, so that a form that was never filled is
-    // not saved over the record. Nothing when `why` is empty.
-    void readFailed(const QString &why, const char *saveButton);
+    // The record or a list could not be read (`why`, "读取数据失败：…"): the
+    // window's opening failed (OpeningReads), so that a form that was never
+    // filled is not saved over the record. Nothing when `why` is empty.
+    void readFailed(const QString &why);
     // The database in use, for a save; when it cannot be opened the save
     // has failed (and said so) and the connection is invalid.
     Db::Connection databaseForSave();

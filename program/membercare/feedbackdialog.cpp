@@ -93,3 +93,8 @@ QString FeedbackDialog::fillLists(const QString &type, const QString &product)
     fillList(control<QComboBox>("service_product"), FeedbackRecord::productNames(db, &error), product);
     return db.isValid() ? error : Db::readFailureToShow(db, error, openError);
 }
+
+QList<QWidget *> FeedbackDialog::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
+}

@@ -23,6 +23,7 @@ public:
 
     FeedbackDialog(const QString &caption, int widthTwips, int heightTwips, const Grid &grid, Kind kind,
                    QWidget *parent);
+    QList<QWidget *> saveButtons() const override;
 
 public slots:
     virtual void save() = 0;

@@ -46,3 +46,8 @@ QString InteractionDialog::fillTypes(const QString &current)
              current);
     return db.isValid() ? error : Db::readFailureToShow(db, error, openError);
 }
+
+QList<QWidget *> InteractionDialog::saveButtons() const
+{
+    return OpeningReads::named(this, {"Command1"});
+}

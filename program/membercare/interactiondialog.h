@@ -15,6 +15,7 @@ class InteractionDialog : public CareDialog
 public:
     InteractionDialog(const QString &caption, int widthTwips, int heightTwips, const Layout::Table &controls,
                       QWidget *parent);
+    QList<QWidget *> saveButtons() const override;
 
 public slots:
     virtual void save() = 0;

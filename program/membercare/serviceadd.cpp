@@ -23,7 +23,7 @@ ServiceAdd::ServiceAdd(QWidget *parent)
     : FeedbackDialog(QStringLiteral("增加投诉建议"), 6405, 5145, grid, Kind::Add, parent)
 {
     control<QLineEdit>("CustName")->setToolTip(QStringLiteral("双击调出客户资料"));
-    readFailed(fillLists(), "command1");
+    readFailed(fillLists());
     control<QLineEdit>("service_Begintime")->setText(Convert::shortDate(Clock::today()));
     connect(control<QCheckBox>("service_end"), &QCheckBox::toggled, this, [this](bool finished) {
         control<QLineEdit>("service_endtime")->setText(finished ? Convert::shortDate(Clock::today()) : QString());

@@ -35,7 +35,7 @@ ServiceDetal::ServiceDetal(QWidget *parent)
 void ServiceDetal::load()
 {
     if (m_id <= 0) {
-        readFailed(fillLists(), "command1");
+        readFailed(fillLists());
         return;
     }
     QString openError;
@@ -45,7 +45,7 @@ void ServiceDetal::load()
     if (!row) {
         fillLists();
         if (error != Reason::recordGone())
-            readFailed(Db::readFailureToShow(db, error, openError), "command1");
+            readFailed(Db::readFailureToShow(db, error, openError));
         return;
     }
     auto stored = [&row](const char *column) { return row->value(QLatin1String(column)).toString(); };
@@ -54,10 +54,10 @@ void ServiceDetal::load()
         control<QLineEdit>("service_connect")->setText(member->name);
         control<QLineEdit>("KH_ID")->setText(member->id);
     } else if (!error.isEmpty()) {
-        readFailed(error, "command1");
+        readFailed(error);
         return;
     }
-    readFailed(fillLists(stored("service_type"), stored("service_product")), "command1");
+    readFailed(fillLists(stored("service_type"), stored("service_product")));
     control<QLineEdit>("service_Begintime")->setText(CareTime::shown(row->value(QStringLiteral("service_Begintime"))));
     // The name entered with the feedback, when it has one.
     if (!stored("service_connect").isEmpty())

@@ -160,3 +160,8 @@ bool sysalert::eventFilter(QObject *watched, QEvent *event)
     }
     return SkinnedDialog::eventFilter(watched, event);
 }
+
+QList<QWidget *> sysalert::saveButtons() const
+{
+    return {};
+}

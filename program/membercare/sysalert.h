@@ -15,6 +15,7 @@ class sysalert : public SkinnedDialog
     Q_OBJECT
 public:
     explicit sysalert(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
 public slots:
     // Opens the record of the row last clicked; nothing before a click.

@@ -97,3 +97,8 @@ void systx::save()
     close();
     Messages::information(nullptr, QStringLiteral("设置已生效"));
 }
+
+QList<QWidget *> systx::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
+}

@@ -10,6 +10,7 @@ class systx : public CareDialog
     Q_OBJECT
 public:
     explicit systx(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
 public slots:
     void save();

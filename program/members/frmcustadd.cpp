@@ -16,7 +16,6 @@
 #include "shared/ui/formrecord.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
-#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
@@ -130,8 +129,7 @@ void frmCustAdd::load()
     memberType->setCurrentIndex(-1);
     findChild<QComboBox *>(QStringLiteral("HY_KLX"))->addItems(LookupLists::names(db, LookupLists::List::CardKinds, &readError));
     if (!readError.isEmpty() || !db.isValid())
-        sayOpeningReadFailed(this, {findChild<QWidget *>(QStringLiteral("command1")), findChild<QWidget *>(QStringLiteral("command2"))},
-                             Db::readFailureToShow(db, readError, openError));
+        OpeningReads::readFailed(this, Db::readFailureToShow(db, readError, openError));
 
     const QDate today = Clock::today();
     findChild<QLineEdit *>(QStringLiteral("HY_BKRQ"))->setText(Convert::shortDate(today));
@@ -240,4 +238,9 @@ void frmCustAdd::saveAndNew()
     // Also after a stopped save the typed input is dropped for an empty dialog.
     close();
     WindowRegistry::open<frmCustAdd>();
+}
+
+QList<QWidget *> frmCustAdd::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1", "command2"});
 }

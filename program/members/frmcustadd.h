@@ -18,6 +18,7 @@ class frmCustAdd : public SkinnedDialog
     Q_OBJECT
 public:
     explicit frmCustAdd(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     enum class SaveOutcome {
         Saved,   // the row is written and the dialog closed

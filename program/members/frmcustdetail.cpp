@@ -18,9 +18,9 @@
 #include "shared/ui/formrecord.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
-#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
+#include "shared/ui/rightcheck.h"
 #include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
 
@@ -253,8 +253,7 @@ void frmCustDetail::load(qint64 memberId)
         // A member deleted meanwhile leaves the form empty; a database that
         // cannot be read says so, and nothing is saved over the member.
         if (error != Reason::recordGone())
-            sayOpeningReadFailed(this, {findChild<QWidget *>(QStringLiteral("command1"))},
-                                 Db::readFailureToShow(db, error, openError));
+            OpeningReads::readFailed(this, Db::readFailureToShow(db, error, openError));
         return;
     }
     FormRecord::fill(this, shownPart(*row, this), MemberRecord::table());
@@ -339,6 +338,9 @@ void frmCustDetail::choosePhoto()
 
 void frmCustDetail::openAttachment()
 {
+    // Its button is off without the right; the attachment asks itself.
+    if (!RightCheck::allowed(this, QStringLiteral("b_hist")))
+        return;
     const QString path = MemberFiles::storedPath(m_attachment->text(), MemberFiles::Kind::Attachment);
     if (!path.isEmpty())
         Desktop::openFile(path);
@@ -399,4 +401,9 @@ void frmCustDetail::closeEvent(QCloseEvent *event)
 {
     forget();
     SkinnedDialog::closeEvent(event);
+}
+
+QList<QWidget *> frmCustDetail::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
 }

@@ -18,6 +18,7 @@ class frmCustDetail : public SkinnedDialog
     Q_OBJECT
 public:
     explicit frmCustDetail(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
     ~frmCustDetail() override;
 
     // The one detail dialog: brought to the front when open, else opened on

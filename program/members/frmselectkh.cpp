@@ -121,3 +121,8 @@ void frmSelectKH::choose()
     }
     close();
 }
+
+QList<QWidget *> frmSelectKH::saveButtons() const
+{
+    return {};
+}

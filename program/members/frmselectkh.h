@@ -16,6 +16,7 @@ class frmSelectKH : public SkinnedDialog
     Q_OBJECT
 public:
     explicit frmSelectKH(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
 public slots:
     void search();

@@ -32,23 +32,17 @@ NumberBox numberBox(const TableDef &table, const ListDef &list, int column)
             NumberRange::ofColumn(table, list.columns.at(column)).value_or(NumberRange())};
 }
 
-// The statement that reads the names of the rows other than `exceptId`, and
-// the verdict on its rows: whether one holds the name, compared by the
-// program's rule on both engines.
+// The statement that reads the names of the rows other than `exceptId`,
+// none of which may read as a save's name (HeldNames::freeAmong).
 BoundSql namesSql(Db::Connection db, const ListDef &list, qint64 exceptId)
 {
     return HeldNames::textsSql(db, list.table, list.columns.at(0), QStringLiteral("id"), exceptId);
 }
 
-Result nameFreeAmong(const QList<QVariantList> &names, const QString &name)
-{
-    return HeldNames::readingAs(names, name).isEmpty() ? Result::done() : Result::failed(nameTaken());
-}
-
 Result addOnce(Db::Connection db, const ListDef &list, const RowValues &row, const QString &name)
 {
     return Db::insertChecked(
-        db, namesSql(db, list, 0), [&](const QList<QVariantList> &names) { return nameFreeAmong(names, name); },
+        db, namesSql(db, list, 0), [&](const QList<QVariantList> &names) { return HeldNames::freeAmong(names, name, nameTaken()); },
         row.insertSql());
 }
 
@@ -106,7 +100,7 @@ Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QStri
     // refused the rename after it.
     const auto why = writes.send();
     if (writes.ran(names)) {
-        if (const Result free = nameFreeAmong(writes.rows(names), name); !free)
+        if (const Result free = HeldNames::freeAmong(writes.rows(names), name, nameTaken()); !free)
             return free;
     }
     if (why)

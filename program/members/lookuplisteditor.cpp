@@ -141,3 +141,8 @@ void LookupListEditor::deleteRow()
         return;
     }
 }
+
+QList<QWidget *> LookupListEditor::saveButtons() const
+{
+    return OpeningReads::named(this, {"command3", "command1"});
+}

@@ -17,6 +17,7 @@ class LookupListEditor : public SkinnedDialog
 public:
     // Reads the list again into the grid.
     void DataGridFresh();
+    QList<QWidget *> saveButtons() const override;
 
 public slots:
     void addRow();

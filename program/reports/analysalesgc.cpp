@@ -1,5 +1,6 @@
 #include "analysalesgc.h"
 
+#include "analysischart.h"
 #include "analysisparts.h"
 #include "compositionanalysis.h"
 
@@ -51,6 +52,8 @@ AnalySalesGc::AnalySalesGc(QWidget *parent)
     : AnalysisWindow(QStringLiteral("消费构成分析"), 6945, 4620, controls(), parent)
 {
     findChild<QRadioButton *>(QStringLiteral("Option1_0"))->setChecked(true);
+    // Products and members have no order to read unnamed bars by.
+    chart()->setNamesEveryGroup(true);
 }
 
 std::optional<Analysis::Outcome> AnalySalesGc::analyse(const DateRange &range, const Analysis::Progress &progress,

@@ -1,10 +1,13 @@
 #include "analysischart.h"
 
 #include "analysisvalues.h"
+#include "chartlabels.h"
 
 #include <QCursor>
+#include <QGraphicsLayout>
 #include <QFontMetrics>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
 #include <QToolTip>
@@ -24,30 +27,57 @@ namespace {
 const QString seriesName = QStringLiteral("销售额");
 
 // The narrowest place a group gets, in pixels: a bar stays a bar.
-constexpr int slotPixels = 14;
-// What the value axis and the margins take of the chart's width.
-constexpr int besidePlot = 80;
+constexpr int barPixels = 14;
 
 // The labels a slice of groups gets: each group's own where its place
 // holds it, else every so many, the others left blank. The axis takes each
 // category once: two groups of one name, an empty name or a blank keep a
 // place of their own by zero-width spaces that do not show.
-// An upright label longer than `room` keeps both its ends (the groups of a
-// composition often differ only at the end), the pointer names it whole.
-QStringList categories(const QList<Analysis::Point> &points, qsizetype every, const QFontMetrics &metrics, int room)
+// A label longer than `room` is shortened where it differs from the others
+// (the groups of a composition often share their start); the pointer names
+// it whole.
+QStringList categories(const QList<Analysis::Point> &points, const QList<qsizetype> &partings, qsizetype every,
+                       const QFontMetrics &metrics, int room)
 {
+    QStringList written;
+    QList<qsizetype> writtenPartings;
+    for (qsizetype i = 0; i < points.size(); i += every) {
+        written << points.at(i).label;
+        writtenPartings << partings.value(i);
+    }
+    const QStringList shortened = ChartLabels::shortened(written, writtenPartings, metrics, room);
     QStringList out;
     QSet<QString> seen;
     for (qsizetype i = 0; i < points.size(); ++i) {
-        const Analysis::Point &p = points.at(i);
-        QString label = i % every == 0 && !p.label.isNull() ? metrics.elidedText(p.label, Qt::ElideMiddle, room)
-                                                            : QStringLiteral("");
+        QString label = i % every == 0 && !points.at(i).label.isNull() ? shortened.at(i / every) : QStringLiteral("");
         while (label.isEmpty() || seen.contains(label))
             label += QChar(0x200B);
         seen.insert(label);
         out << label;
     }
     return out;
+}
+
+// Plain numbers on the value axis, with as many decimals as its steps need.
+QString valueFormat(const QValueAxis *axis)
+{
+    const int steps = std::max(1, axis->tickCount() - 1);
+    const double step = (axis->max() - axis->min()) / steps;
+    int decimals = 0;
+    for (; decimals < 4; ++decimals) {
+        const double unit = std::pow(10.0, -decimals);
+        const bool exact = [&] {
+            for (int i = 0; i <= steps; ++i) {
+                const double tick = axis->min() + i * step;
+                if (std::abs(tick / unit - std::round(tick / unit)) > 1e-6)
+                    return false;
+            }
+            return true;
+        }();
+        if (exact)
+            break;
+    }
+    return QStringLiteral("%.%1f").arg(decimals);
 }
 
 QLineSeries *lineOf(const QList<Analysis::Point> &points, QObject *parent)
@@ -89,12 +119,34 @@ void AnalysisChart::setKind(Kind kind)
     rebuild();
 }
 
+void AnalysisChart::setNamesEveryGroup(bool every)
+{
+    if (every == m_namesEveryGroup)
+        return;
+    m_namesEveryGroup = every;
+    rebuild();
+}
+
 void AnalysisChart::feed(const QString &title, const QList<Analysis::Point> &points)
 {
     chart()->setTitle(title);
     m_points = points;
+    QStringList labels;
+    for (const Analysis::Point &p : points)
+        labels << p.label;
+    m_partings = ChartLabels::partings(labels);
     m_first = 0;
     rebuild();
+}
+
+int AnalysisChart::slotPixels() const
+{
+    if (!m_namesEveryGroup)
+        return barPixels;
+    // Upright labels side by side, each as wide as a line of text (axes
+    // write in the program's font).
+    const QFontMetrics metrics{QFont()};
+    return std::max(barPixels, metrics.height() + 4);
 }
 
 QAbstractSeries *AnalysisChart::series() const
@@ -105,16 +157,16 @@ QAbstractSeries *AnalysisChart::series() const
 
 qsizetype AnalysisChart::shownCount() const
 {
-    const qsizetype fits = std::max(1, (width() - besidePlot) / slotPixels);
+    const qsizetype fits = std::max(1, (width() - m_besidePlot) / slotPixels());
     return std::min(m_points.size(), fits);
 }
 
 void AnalysisChart::resizeEvent(QResizeEvent *event)
 {
-    const qsizetype before = shownCount();
     QChartView::resizeEvent(event);
     placeScrollBar();
-    if (shownCount() != before || m_first + shownCount() > m_points.size())
+    // Labels are laid out for a size: drawn anew for another.
+    if (!m_rebuilding && size() != m_drawnFor)
         rebuild();
 }
 
@@ -134,6 +186,7 @@ void AnalysisChart::showTip(qsizetype index)
 
 void AnalysisChart::rebuild()
 {
+    const QScopedValueRollback<bool> busy(m_rebuilding, true);
     QChart *c = chart();
     c->removeAllSeries();
     for (QAbstractAxis *axis : c->axes()) {
@@ -141,9 +194,35 @@ void AnalysisChart::rebuild()
         delete axis;
     }
 
+    auto *y = new QValueAxis;
+    // One scale for every group, so that moving along keeps the bars comparable.
+    double low = 0;
+    double high = 0;
+    for (const Analysis::Point &p : std::as_const(m_points)) {
+        low = std::min(low, p.value);
+        high = std::max(high, p.value);
+    }
+    y->setRange(low, high > low ? high : low + 1);
+    y->applyNiceNumbers();
+    y->setLabelFormat(valueFormat(y));
+    c->addAxis(y, Qt::AlignLeft);
+
+    // What the value axis takes beside the plot is known once it is laid
+    // out at the chart's width; until the chart has its width, a guess.
+    m_drawnFor = QSize();
+    if (c->layout() && qRound(c->size().width()) == width()) {
+        c->layout()->activate();
+        if (const QRectF plot = c->plotArea(); plot.width() > 0) {
+            m_besidePlot = width() - int(std::floor(plot.width()));
+            m_drawnFor = size();
+        }
+    }
+    const double plotWidth = width() - m_besidePlot;
+
     const qsizetype count = shownCount();
     m_first = std::clamp<qsizetype>(m_first, 0, m_points.size() - count);
     const QList<Analysis::Point> shown = m_points.mid(m_first, count);
+    const QList<qsizetype> partings = m_partings.mid(m_first, count);
     const bool scrolls = count < m_points.size();
     {
         const QSignalBlocker quiet(m_scroll);
@@ -190,35 +269,28 @@ void AnalysisChart::rebuild()
     series->setName(seriesName);
     c->addSeries(series);
 
+    // A label is written side by side where each fits its place, or where
+    // a place gives more room than an upright label has, else upright; and
+    // upright ones only every so many when their height is more than a place
+    // (unless every group is named: then each has room).
     auto *x = new QBarCategoryAxis;
-    // A label is written whole or not at all: side by side where each fits
-    // its place, else upright, and upright ones only every so many when
-    // their height is more than a place.
+    x->setTruncateLabels(false);
     const QFontMetrics metrics(x->labelsFont());
     int widest = 0;
     for (const Analysis::Point &p : shown)
         widest = std::max(widest, metrics.horizontalAdvance(p.label));
-    const double place = double(std::max(1, width() - besidePlot)) / double(std::max<qsizetype>(1, count));
-    const bool sideBySide = widest + 8 <= place;
-    const qsizetype every = sideBySide ? 1 : std::max<qsizetype>(1, qsizetype(std::ceil((metrics.height() + 4) / place)));
-    x->setTruncateLabels(false);
+    const double place = std::max(1.0, plotWidth) / double(std::max<qsizetype>(1, count));
+    // Upright labels take five lines' width, or a quarter of the chart's
+    // height when that is more.
+    const int upright = std::max(5 * metrics.height(), height() / 4);
+    const int across = int(place) - 8;
+    const bool sideBySide = widest <= across || across >= upright;
+    const qsizetype every = sideBySide || m_namesEveryGroup
+                                ? 1
+                                : std::max<qsizetype>(1, qsizetype(std::ceil((metrics.height() + 4) / place)));
     x->setLabelsAngle(sideBySide ? 0 : -90);
-    // Upright labels take at most a quarter of the chart's height.
-    const int room = sideBySide ? QWIDGETSIZE_MAX : std::max(4 * metrics.height(), height() / 4);
-    x->append(categories(shown, every, metrics, room));
-    auto *y = new QValueAxis;
-    // One scale for every group, so that moving along keeps the bars comparable.
-    double low = 0;
-    double high = 0;
-    for (const Analysis::Point &p : std::as_const(m_points)) {
-        low = std::min(low, p.value);
-        high = std::max(high, p.value);
-    }
-    y->setRange(low, high > low ? high : low + 1);
-    y->applyNiceNumbers();
-    y->setLabelFormat(QStringLiteral("%g"));
+    x->append(categories(shown, partings, every, metrics, sideBySide ? across : upright));
     c->addAxis(x, Qt::AlignBottom);
-    c->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
 }

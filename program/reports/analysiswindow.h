@@ -4,6 +4,7 @@
 #include "daterange.h"
 
 #include "shared/ui/layouttable.h"
+#include "shared/ui/openingreads.h"
 
 #include <QWidget>
 #include <optional>
@@ -20,11 +21,13 @@ class QTabWidget;
 // the text table Text3 with the totals Label3 and Label4, and the close
 // buttons Command4..Command6. An analysis gives its controls as a layout
 // table (the pages named Tab0, Tab1, Tab2) and what one run computes.
-class AnalysisWindow : public QWidget
+class AnalysisWindow : public QWidget, public OpeningReads::Window
 {
     Q_OBJECT
 public:
     AnalysisChart *chart() const { return m_chart; }
+    // An analysis stores nothing.
+    QList<QWidget *> saveButtons() const override { return {}; }
 
 public slots:
     // Reads the range, runs the analysis and shows it on the chart tab.

@@ -12,6 +12,10 @@ namespace Band {
 
 enum class Kind { TextBox, Label, SolidLine, DottedLine };
 enum class Align { Left, Centre };
+// How a text too long for its box, even set smaller, is cut: at its end, in
+// the middle (an address keeps its building and room), or never (a number
+// is set as small as it must be).
+enum class Cut { AtEnd, InMiddle, Never };
 
 struct Font
 {
@@ -33,9 +37,7 @@ struct Control
     // Controls without a font of their own use the report's.
     std::optional<Font> font = {};
     Align align = Align::Left;
-    // A text too long for its box is cut in the middle rather than at its
-    // end (an address keeps its building and room).
-    bool keepsEnd = false;
+    Cut cut = Cut::AtEnd;
 };
 
 struct Section

@@ -16,37 +16,70 @@ struct Scale
     double operator()(double twips) const { return twips * dotsPerTwip; }
 };
 
-// A text too wide for its box is set smaller, down to a floor that stays
+// A text too wide for its room is set smaller, down to a floor that stays
 // readable; what still does not fit is cut with "…" where the cut shows, at
-// its end or, for a box that keeps the end, in the middle.
+// its end or in the middle. A number is never cut: it is set as small as it
+// must be.
 struct Fitted
 {
     QFont font;
     QString text;
 };
 
-Fitted fitted(const QString &text, QFont font, double width, bool keepsEnd, QPaintDevice *device)
+Fitted fitted(const QString &text, QFont font, double width, Band::Cut cut, QPaintDevice *device)
 {
     const double designed = font.pointSizeF();
-    const double floor = std::min(designed, std::max(6.0, designed * 0.6));
+    const double floor = cut == Band::Cut::Never ? std::min(designed, 1.0) : std::min(designed, std::max(6.0, designed * 0.6));
     for (double size = designed;; size = std::max(floor, size - 0.25)) {
         font.setPointSizeF(size);
         const QFontMetricsF metrics(font, device);
         if (metrics.horizontalAdvance(text) <= width)
             return {font, text};
-        if (size <= floor)
-            return {font, metrics.elidedText(text, keepsEnd ? Qt::ElideMiddle : Qt::ElideRight, width)};
+        if (size <= floor) {
+            if (cut == Band::Cut::Never)
+                return {font, text};
+            return {font, metrics.elidedText(text, cut == Band::Cut::InMiddle ? Qt::ElideMiddle : Qt::ElideRight, width)};
+        }
     }
 }
 
-void paintControl(QPainter &painter, const Band::Report &report, const Band::Control &c, int sectionTop,
-                  const QString &text, const Scale &at)
+bool isVerticalLine(const Band::Control &c)
 {
-    const double left = at(report.margins.left + c.left);
+    return (c.kind == Band::Kind::SolidLine || c.kind == Band::Kind::DottedLine) && c.width == 0 && c.height != 0;
+}
+
+// Where a text may stand across, in twips: its box, kept off the ruling
+// lines of its section that reach into it, so that no character stands
+// under a column's line.
+std::pair<double, double> textRoom(const Band::Section &section, const Band::Control &c)
+{
+    double left = c.left;
+    double right = c.left + c.width;
+    const double middle = c.left + c.width / 2.0;
+    const double clearance = lineWidthTwips / 2 + lineWidthTwips;
+    for (const Band::Control &line : section.controls) {
+        if (!isVerticalLine(line))
+            continue;
+        const int top = std::min(line.top, line.top + line.height);
+        const int bottom = std::max(line.top, line.top + line.height);
+        if (bottom <= c.top || top >= c.top + c.height)
+            continue;
+        if (line.left <= middle)
+            left = std::max(left, line.left + clearance);
+        else
+            right = std::min(right, line.left - clearance);
+    }
+    return {left, std::max(left, right)};
+}
+
+void paintControl(QPainter &painter, const Band::Report &report, const Band::Section &section, const Band::Control &c,
+                  int sectionTop, const QString &text, const Scale &at)
+{
     const double top = at(sectionTop + c.top);
     switch (c.kind) {
     case Band::Kind::SolidLine:
     case Band::Kind::DottedLine: {
+        const double left = at(report.margins.left + c.left);
         QPen pen(Qt::black, at(lineWidthTwips), c.kind == Band::Kind::DottedLine ? Qt::DotLine : Qt::SolidLine,
                  Qt::FlatCap);
         painter.setPen(pen);
@@ -61,8 +94,9 @@ void paintControl(QPainter &painter, const Band::Report &report, const Band::Con
         QFont f(fontFamily());
         f.setPointSizeF(font.points);
         f.setBold(font.bold);
-        const QRectF box(left, top, at(c.width), at(c.height));
-        const Fitted fit = fitted(text, f, box.width(), c.keepsEnd, painter.device());
+        const auto [roomLeft, roomRight] = textRoom(section, c);
+        const QRectF box(at(report.margins.left + roomLeft), top, at(roomRight - roomLeft), at(c.height));
+        const Fitted fit = fitted(text, f, box.width(), c.cut, painter.device());
         f = fit.font;
         painter.setFont(f);
         painter.setPen(Qt::black);
@@ -98,7 +132,7 @@ void paintPage(QPainter &painter, const Band::Report &report, const Band::Page &
                 text = c.content;
             else if (c.kind == Band::Kind::TextBox)
                 text = rows.value(placed.row, c.content);
-            paintControl(painter, report, c, placed.top, text, at);
+            paintControl(painter, report, section, c, placed.top, text, at);
         }
     }
 }

@@ -2,14 +2,18 @@
 
 #include "bandlayout.h"
 
+#include "shared/ui/openingreads.h"
+
 #include <QPrintPreviewDialog>
 
 // The print preview of a member printout; the operator pages through it and
 // prints from it. The rows are read when the printout is opened.
-class MemberPrintout : public QPrintPreviewDialog
+class MemberPrintout : public QPrintPreviewDialog, public OpeningReads::Window
 {
     Q_OBJECT
 public:
+    // A printout stores nothing.
+    QList<QWidget *> saveButtons() const override { return {}; }
     const Band::Report &report() const { return m_report; }
     const Band::Rows &rows() const { return m_rows; }
     void setRows(Band::Rows rows);

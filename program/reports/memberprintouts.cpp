@@ -10,6 +10,7 @@ namespace {
 
 using Band::Align;
 using Band::Control;
+using Band::Cut;
 using Band::Font;
 using Band::Kind;
 
@@ -68,8 +69,8 @@ const Band::Report &labels()
         {QStringLiteral("Section1"),
          2025,
          {
-             {Kind::TextBox, QStringLiteral("Text1"), 15, 0, 1695, 285, QStringLiteral("HY_YB"), bigBold},
-             {Kind::TextBox, QStringLiteral("Text2"), 60, 390, 5025, 285, QStringLiteral("HY_DZ"), twelve, Align::Left, true},
+             {Kind::TextBox, QStringLiteral("Text1"), 15, 0, 1695, 285, QStringLiteral("HY_YB"), bigBold, Align::Left, Cut::Never},
+             {Kind::TextBox, QStringLiteral("Text2"), 60, 390, 5025, 285, QStringLiteral("HY_DZ"), twelve, Align::Left, Cut::InMiddle},
              {Kind::TextBox, QStringLiteral("Text4"), 360, 735, 4605, 345, QStringLiteral("HY_XM"), twelve},
              {Kind::TextBox, QStringLiteral("Text3"), 1845, 1200, 1695, 555, QStringLiteral("HY_XM"), bigBold},
              // Cut lines under and right of the label.
@@ -112,10 +113,11 @@ const Band::Report &memberList()
          360,
          {
              {Kind::TextBox, QStringLiteral("Text1"), 75, 15, 2880, 285, QStringLiteral("HY_XM")},
-             {Kind::TextBox, QStringLiteral("Text2"), 2985, 30, 3360, 285, QStringLiteral("HY_DZ"), {}, Align::Left, true},
-             {Kind::TextBox, QStringLiteral("Text3"), 6360, 30, 960, 285, QStringLiteral("HY_NO"), {}, Align::Centre},
-             {Kind::TextBox, QStringLiteral("Text4"), 7320, 15, 1800, 300, QStringLiteral("HY_DH"), {}, Align::Centre},
-             {Kind::TextBox, QStringLiteral("Text5"), 9120, 30, 1875, 300, QStringLiteral("HY_mobil"), {}, Align::Centre},
+             {Kind::TextBox, QStringLiteral("Text2"), 2985, 30, 3360, 285, QStringLiteral("HY_DZ"), {}, Align::Left, Cut::InMiddle},
+             // Numbers are never cut.
+             {Kind::TextBox, QStringLiteral("Text3"), 6360, 30, 960, 285, QStringLiteral("HY_NO"), {}, Align::Centre, Cut::Never},
+             {Kind::TextBox, QStringLiteral("Text4"), 7320, 15, 1800, 300, QStringLiteral("HY_DH"), {}, Align::Centre, Cut::Never},
+             {Kind::TextBox, QStringLiteral("Text5"), 9120, 30, 1875, 300, QStringLiteral("HY_mobil"), {}, Align::Centre, Cut::Never},
              hLine("Line1", 60, 330, 10980),
              vLine("Line6", 30, 0, 330),
              vLine("Line2", 2955, 0, 315),

@@ -20,12 +20,12 @@ namespace {
 // The design gives the inner size; the skinned dialog takes the outer one.
 constexpr int outerWidth(int innerTwips)
 {
-    return (Twips::px(innerTwips) + Twips::frameWidth) * Twips::perPixel;
+    return innerTwips + Twips::frameWidth * Twips::perPixel;
 }
 
 constexpr int outerHeight(int innerTwips)
 {
-    return (Twips::px(innerTwips) + Twips::frameHeight) * Twips::perPixel;
+    return innerTwips + Twips::frameHeight * Twips::perPixel;
 }
 
 // The labels and the filter box of the design: 宋体 10.5.

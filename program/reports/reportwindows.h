@@ -17,6 +17,8 @@ class ReportWindow : public SkinnedDialog
     Q_OBJECT
 public:
     ReportListView *list() const { return m_list; }
+    // A report stores nothing.
+    QList<QWidget *> saveButtons() const override { return {}; }
 
 public slots:
     void runReport();

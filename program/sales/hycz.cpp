@@ -12,7 +12,6 @@
 #include "shared/data/notifier.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
-#include "shared/ui/listfailures.h"
 #include "shared/ui/memberhandover.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
@@ -127,8 +126,7 @@ void HYCZ::load()
     showBoxesOfCardKind();
     // Without its card kinds the recharge would store none over the member's.
     if (!readError.isEmpty() || !db.isValid())
-        sayOpeningReadFailed(this, {findChild<QWidget *>(QStringLiteral("Command1"))},
-                             Db::readFailureToShow(db, readError, openError));
+        OpeningReads::readFailed(this, Db::readFailureToShow(db, readError, openError));
 
     const QDate today = Clock::today();
     findChild<QDateEdit *>(QStringLiteral("CZdate"))->setDate(today);
@@ -225,4 +223,9 @@ HYCZ::SaveOutcome HYCZ::save()
     notifier().memberChanged(saved.memberId);
     close();
     return SaveOutcome::Saved;
+}
+
+QList<QWidget *> HYCZ::saveButtons() const
+{
+    return OpeningReads::named(this, {"Command1"});
 }

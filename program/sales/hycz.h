@@ -15,6 +15,7 @@ class HYCZ : public SkinnedDialog
     Q_OBJECT
 public:
     explicit HYCZ(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     enum class SaveOutcome {
         Saved,   // written, the dialog closed

@@ -3,12 +3,11 @@
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
 #include "shared/data/exchange.h"
+#include "shared/data/heldnames.h"
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
 #include "shared/data/textfold.h"
-
-#include <algorithm>
 
 namespace ProductCatalogue {
 
@@ -35,30 +34,17 @@ QString refusal(const QString &column, const QString &box, const QString &typed,
     return range ? NumberBox{box, *range, mayBeEmpty}.read(typed).refusal : QString();
 }
 
-// The names of the products other than `exceptId`, which nameAmong() looks through.
-BoundSql namesSql(qint64 exceptId)
+// "该产品已存在，不能重复添加!"
+QString heldRefusal()
 {
-    return {QStringLiteral("select product from product where id <> ?"), {exceptId}};
+    return Added{Added::Outcome::Exists, {}}.message();
 }
 
-// Whether one of `names` (rows of namesSql()) is the name, compared by the
-// program's own rule (TextFold::nameKey) on both engines.
-bool nameAmong(const QList<QVariantList> &names, const QString &name)
+// The names of the products other than the one keyed `exceptId`, read with a
+// save's writes: none may read as the save's name (TextFold::nameKey).
+BoundSql namesSql(Db::Connection db, qint64 exceptId = 0)
 {
-    const QString key = TextFold::nameKey(name);
-    return std::any_of(names.cbegin(), names.cend(),
-                       [&key](const QVariantList &row) { return TextFold::nameKey(row.value(0).toString()) == key; });
-}
-
-// Whether a product other than `exceptId` holds the name; nothing when it
-// cannot be read.
-std::optional<bool> nameHeld(Db::Connection db, const QString &name, qint64 exceptId = 0)
-{
-    Db::Exchange read(db);
-    const auto names = read.read(namesSql(exceptId));
-    if (read.send())
-        return std::nullopt;
-    return nameAmong(read.rows(names), name);
+    return HeldNames::textsSql(db, QStringLiteral("product"), QStringLiteral("product"), QStringLiteral("id"), exceptId);
 }
 
 // The refusal of a product's name or number that would show cut in two.
@@ -79,13 +65,15 @@ Result renameOnce(Db::Connection db, qint64 id, const QString &name)
     if (!transaction.isActive())
         return transaction.failure();
     Db::Exchange writes(db);
-    const auto names = writes.read(namesSql(id));
+    const auto names = writes.read(namesSql(db, id));
     writes.write({QStringLiteral("update product set product = ? where id = ?"), {name, id}});
     // The name found held is the reason, also when the index of names
     // refused the update after the check.
     const auto why = writes.send();
-    if (nameAmong(writes.rows(names), name))
-        return Result::failed(Added{Added::Outcome::Exists, {}}.message());
+    if (writes.ran(names)) {
+        if (const Result free = HeldNames::freeAmong(writes.rows(names), name, heldRefusal()); !free)
+            return free;
+    }
     if (why)
         return *why;
     return transaction.commit();
@@ -167,12 +155,6 @@ Added add(Db::Connection db, const NewProduct &product)
         if (const QString refused = refusal(column, box.first, box.second, true); !refused.isEmpty())
             return outcome(Added::Outcome::Refused, Result::failed(refused));
     }
-    const auto existing = nameHeld(db, name);
-    if (!existing)
-        return outcome(Added::Outcome::Failed, Db::readFailed(db));
-    if (*existing)
-        return outcome(Added::Outcome::Exists);
-
     RowValues row(productTable());
     row.setValue(QStringLiteral("product"), name);
     row.setValue(QStringLiteral("Product_no"), product.number.trimmed());
@@ -183,7 +165,15 @@ Added add(Db::Connection db, const NewProduct &product)
     setTyped(row, QStringLiteral("Jifen"), product.points);
     setTyped(row, QStringLiteral("kcl"), product.stock);
     setTyped(row, QStringLiteral("Inprice"), product.purchasePrice);
-    const Result written = Db::insert(db, row.insertSql());
+    // Checked and added in one turn: two counters adding one name at once
+    // make one product.
+    const Result written = Db::retried(db, [&] {
+        return Db::insertChecked(
+            db, namesSql(db), [&](const QList<QVariantList> &names) { return HeldNames::freeAmong(names, name, heldRefusal()); },
+            row.insertSql());
+    });
+    if (!written && written.error == heldRefusal())
+        return outcome(Added::Outcome::Exists);
     return outcome(written ? Added::Outcome::Added : Added::Outcome::Failed, written);
 }
 

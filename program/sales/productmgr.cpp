@@ -9,6 +9,7 @@
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/productpicktarget.h"
+#include "shared/ui/rightcheck.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/unsuresave.h"
 
@@ -80,7 +81,7 @@ productmgr::productmgr(QWidget *parent)
     });
 
     // Administrators correct products in place, add and delete them.
-    const bool administrator = Rights::has(QStringLiteral("per"));
+    const bool administrator = Rights::has(Rights::settings);
     m_model->setEditable(administrator);
     m_grid->setEditTriggers(administrator ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
                                                 | QAbstractItemView::SelectedClicked
@@ -127,6 +128,8 @@ void productmgr::search(const char *box)
 
 void productmgr::addProduct()
 {
+    if (!RightCheck::allowed(this, Rights::settings))
+        return;
     auto text = [this](const char *name) { return findChild<QLineEdit *>(QLatin1String(name))->text(); };
     auto *description = findChild<QPlainTextEdit *>(QStringLiteral("Descript"));
     const ProductCatalogue::NewProduct product{text("product"), text("productNO"), text("productPrice"), text("Yfprice"),
@@ -164,6 +167,9 @@ void productmgr::addProduct()
 
 void productmgr::deleteProduct()
 {
+    // The button is only shown to administrators; the delete asks itself.
+    if (!RightCheck::allowed(this, Rights::settings))
+        return;
     if (!Messages::askYesNo(this, QStringLiteral("真要删除当前记录吗？")))
         return;
     const QModelIndex current = m_grid->currentIndex();
@@ -195,4 +201,9 @@ void productmgr::pick()
     if (ProductPickTarget *target = ProductPickTarget::current())
         target->AddPickedProduct(product);
     close();
+}
+
+QList<QWidget *> productmgr::saveButtons() const
+{
+    return OpeningReads::named(this, {"command3", "command1"});
 }

@@ -16,6 +16,7 @@ class productmgr : public SkinnedDialog
     Q_OBJECT
 public:
     explicit productmgr(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     // Shows the whole catalogue again.
     void DataGridFresh();

@@ -82,6 +82,8 @@ QString text(const Data &data)
     out += lineRows(data);
     out += QStringLiteral("总计：") + data.total + QStringLiteral(" 元    折后金额： ") + data.discounted
            + QStringLiteral(" 元 ") + QLatin1Char('\n');
+    if (!data.charged.isEmpty())
+        out += data.charged + QLatin1Char('\n');
     if (data.member)
         out += QStringLiteral("帐户余额：") + data.member->balance + QStringLiteral(" 元  可用积分： ") + data.member->points
                + QStringLiteral(" \n");

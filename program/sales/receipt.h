@@ -46,9 +46,13 @@ struct Data
     std::optional<Member> member; // nothing: the member row could not be read (unused when edited)
     QString total;      // totalMx
     QString discounted; // Text1
+    // What came off the member's card and points (SaleCharge::text), when
+    // anything did; a new consumption's alone.
+    QString charged;
 };
 
-// The whole receipt of a new consumption.
+// The whole receipt of a new consumption; what was charged follows the
+// totals on a line of its own.
 QString text(const Data &data);
 
 // The receipt of an edited consumption: no phone, address or balance, the

@@ -101,6 +101,13 @@ Checked check(const RechargeEntry &entry)
         why = nothingCredited();
         return out;
     }
+    // The member's card kind is never rewritten with none (a shop whose card
+    // kinds list is empty, a list the window could not read): his sales
+    // would be charged to no card.
+    if (entry.cardKind.trimmed().isEmpty()) {
+        why = QStringLiteral("没有选定消费模式，不能充值");
+        return out;
+    }
     v.amount = qint16(*amount);
     v.bonusAmount = qint16(*bonusAmount);
     v.usesBought = qint16(*usesBought);

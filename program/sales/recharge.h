@@ -46,9 +46,10 @@ QString title();
 // not a number (also an empty one: "充值金额不是数值"), any other box that
 // holds text that is not a number, an amount of more than four decimals or
 // one that would be credited as 0 though it is not 0, counts and points that
-// are no whole numbers, any box outside its range, and a recharge that
-// credits nothing at all (nothingCredited(): "0", "-0" and the other boxes
-// 0). The other boxes left empty count 0. An amount with a fraction is
+// are no whole numbers, any box outside its range, a recharge that credits
+// nothing at all (nothingCredited(): "0", "-0" and the other boxes 0), and
+// one without a card kind ("没有选定消费模式，不能充值"), whatever the window
+// shows. The other boxes left empty count 0. An amount with a fraction is
 // credited in whole yuan, which `notice` says before the save, one line a
 // box: "充值金额按整元入账，1.5 元会记为 2 元".
 struct Checked

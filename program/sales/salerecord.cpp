@@ -2,6 +2,7 @@
 
 #include "membercard.h"
 #include "productcatalogue.h"
+#include "salecharge.h"
 #include "salesnumber.h"
 #include "storedtext.h"
 
@@ -47,15 +48,16 @@ RowValues lineRow(const SaleEntry &entry, const SaleLine &line, std::optional<do
     return row;
 }
 
-// The member's values for the end of the receipt, read after the booking.
+// The member's values for the end of the receipt, read after the booking,
+// and the card kind it was booked on.
 BoundSql receiptMemberSql(qint64 memberId)
 {
-    return {QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF from company where HY_ID = ?"), {memberId}};
+    return {QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF, HY_KLX from company where HY_ID = ?"), {memberId}};
 }
 
 std::optional<Receipt::Member> receiptMember(const std::optional<QVariantList> &row)
 {
-    if (!row || row->size() < 5)
+    if (!row || row->size() < 6)
         return std::nullopt;
     const QVariantList &m = *row;
     return Receipt::Member{m.at(0).toString(), m.at(1).toString(), m.at(2).toString(), storedText(m.at(3)),
@@ -219,10 +221,12 @@ QString refusal(const SaleEntry &entry, Booking booking)
 
     const TableDef &head = table("sales");
     const bool booked = booking == Booking::OnMember;
-    // The amounts decide the charge and are never empty; the uses and the
-    // points used are whole numbers of 32 bits, as the member is booked with
-    // them, which a new consumption may leave empty (it books none). A box the
-    // editor shows as it loaded it is the stored value.
+    // The amounts decide the charge and are never empty; the uses are whole
+    // numbers of 32 bits, as the member is booked with them, and the points
+    // used a number their column keeps, which the member is booked with in
+    // whole points (the window computes fractions: points x quantity); a new
+    // consumption may leave both empty (it books none). A box the editor
+    // shows as it loaded it is the stored value.
     struct Settled
     {
         NumberBox box;
@@ -235,7 +239,7 @@ QString refusal(const SaleEntry &entry, Booking booking)
         {{QStringLiteral("优惠金额"), column(head, "Sal_SKJE")}, entry.preferentialTotal, loaded.preferentialTotal},
         {{QStringLiteral("折后金额"), column(head, "Sal_ZHJE")}, entry.discountedTotal, loaded.discountedTotal},
         {{QStringLiteral("消费次数"), NumberRange::int32(), booked}, entry.usesConsumed, loaded.usesConsumed},
-        {{QStringLiteral("使用积分"), NumberRange::int32(), booked}, entry.pointsUsed, loaded.pointsUsed},
+        {{QStringLiteral("使用积分"), column(head, "field1"), booked}, entry.pointsUsed, loaded.pointsUsed},
     };
     for (const auto &[box, typed, asLoaded] : boxes) {
         if (entry.loadedSettlement && typed == asLoaded)
@@ -244,8 +248,11 @@ QString refusal(const SaleEntry &entry, Booking booking)
             return refused;
     }
     const NumberRange charged = NumberRange::int32();
-    if (const auto amount = Convert::typedNumber(entry.discountedTotal); booked && amount && !charged.holds(amount->value))
-        return charged.refusal(QStringLiteral("折后金额"));
+    for (const auto &[box, typed] : {std::pair{QStringLiteral("折后金额"), entry.discountedTotal},
+                                     std::pair{QStringLiteral("使用积分"), entry.pointsUsed}}) {
+        if (const auto number = Convert::typedNumber(typed); booked && number && !charged.holds(number->value))
+            return charged.refusal(box);
+    }
     return {};
 }
 
@@ -287,10 +294,10 @@ StoredSums::Move memberMove(const Dialect &dialect, qint64 memberId, const Membe
                 {QStringLiteral("HY_ZJE"), QStringLiteral("会员总消费"), {QStringLiteral("coalesce(HY_ZJE, 0) + ?"), {amount}}},
                 {QStringLiteral("HY_YE"), QStringLiteral("会员余额"),
                  {QStringLiteral("case when %1 = ? then coalesce(HY_YE, 0) - ? else HY_YE end").arg(cardKind),
-                  {QStringLiteral("储值卡"), amount}}},
+                  {SaleCharge::storedValueCard(), amount}}},
                 {QStringLiteral("HY_CS"), QStringLiteral("会员剩余次数"),
                  {QStringLiteral("case when %1 = ? then coalesce(HY_CS, 0) - ? else HY_CS end").arg(cardKind),
-                  {QStringLiteral("计次卡"), qint64(booking.uses.value_or(0))}}},
+                  {SaleCharge::countCard(), qint64(booking.uses.value_or(0))}}},
                 {QStringLiteral("HY_JF"), QStringLiteral("会员积分"),
                  {QStringLiteral("coalesce(HY_JF, 0) + ? - ?"), {booking.pointsEarned, qint64(booking.pointsUsed)}}},
             },
@@ -471,9 +478,11 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     if (const auto notMoved = unmoved(db, entry, w, saved.receipt))
         return *notMoved;
     // The member was found above: a read that found nothing fails the save.
-    saved.receipt.member = receiptMember(w.exchange.firstRow(w.receiptRow));
+    const std::optional<QVariantList> receiptRow = w.exchange.firstRow(w.receiptRow);
+    saved.receipt.member = receiptMember(receiptRow);
     if (!saved.receipt.member)
         return failed(Db::readFailed(db));
+    saved.receipt.charged = SaleCharge::text(entry, storedText(receiptRow->at(5)));
 
     const Result committed = transaction.commit();
     if (!committed)

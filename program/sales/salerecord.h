@@ -112,11 +112,12 @@ enum class Booking { OnMember, RecordOnly };
 // them. The three amounts decide what the member is charged and are never
 // empty ("折后金额不能为空"): the window fills them from the lines, so an
 // empty one was cleared by hand, and a charge the operator never saw is not
-// made up for it. The uses and the points used are whole numbers of 32 bits
-// in both windows; a new consumption may leave them empty (it books none),
-// the editor may not empty a stored one. The discounted amount booked on the
-// member must be charged as a whole number of 32 bits. Empty when every box
-// can be kept.
+// made up for it. The uses are whole numbers of 32 bits in both windows; the
+// points used a number their column keeps (points x quantity need not be
+// whole); a new consumption may leave both empty (it books none), the editor
+// may not empty a stored one. The discounted amount and the points used
+// booked on the member must be charged as whole numbers of 32 bits (a half
+// to the even neighbour). Empty when every box can be kept.
 QString refusal(const SaleEntry &entry, Booking booking);
 
 // How the save changes the member, from the entry's boxes and the points rules.

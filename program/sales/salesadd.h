@@ -15,6 +15,7 @@ class SalesAdd : public SkinnedDialog, public ProductPickTarget
     Q_OBJECT
 public:
     explicit SalesAdd(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     enum class SaveOutcome {
         Saved,   // booked, the dialog closed

@@ -11,7 +11,6 @@
 #include "shared/data/dbtrouble.h"
 #include "shared/data/notifier.h"
 #include "shared/ui/imagebutton.h"
-#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/unsuresave.h"
 
@@ -39,6 +38,7 @@ SalesFormDesign editorDesign()
     d.memberPicker = QStringLiteral("command4");
     d.memberPickerLeft = 2160;
     d.settlementTop = 2160;
+    d.chargeLine = 0; // the editor books nothing on the member
     d.fieldsTop = 3480;
     d.linesTop = 3840;
     d.lineCaptionLefts = {600, 2280, 3600, 4320, 5160, 6000};
@@ -80,8 +80,7 @@ void SalesDetail::load()
         appendEmptyLine();
         if (error != Reason::recordGone()) {
             // Never saved over a record that was not read.
-            sayOpeningReadFailed(this, {findChild<ImageButton *>(QStringLiteral("command1"))},
-                                 Db::readFailureToShow(db, error, openError));
+            OpeningReads::readFailed(this, Db::readFailureToShow(db, error, openError));
         }
         return;
     }
@@ -168,4 +167,9 @@ SalesDetail::SaveOutcome SalesDetail::save()
     notifier().listRequested(QStringLiteral("SalesList"), {});
     close();
     return SaveOutcome::Saved;
+}
+
+QList<QWidget *> SalesDetail::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
 }

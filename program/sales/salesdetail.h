@@ -18,6 +18,7 @@ class SalesDetail : public SkinnedDialog, public ProductPickTarget
     Q_OBJECT
 public:
     explicit SalesDetail(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     enum class SaveOutcome {
         Saved,   // written, the dialog closed

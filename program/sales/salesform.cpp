@@ -1,6 +1,7 @@
 #include "salesform.h"
 
 #include "membercard.h"
+#include "salecharge.h"
 #include "saletotals.h"
 #include "songti.h"
 
@@ -70,7 +71,7 @@ Layout::Table controls(const SalesFormDesign &d)
         {Label, {}, "剩余次数:", 4800, 960, 960, 255, "Frame1"},
         {Label, "LB_CS", {}, 5760, 960, 1095, 255, "Frame1"},
 
-        {Frame, "Frame2", "本次消费结算", 240, d.settlementTop, 6975, 1215},
+        {Frame, "Frame2", "本次消费结算", 240, d.settlementTop, 6975, 1215 + d.chargeLine},
         {Label, {}, "总金额", 120, 360, 640, 255, "Frame2"},
         {TextBox, "totalMx", "0", 760, 300, 615, 315, "Frame2"},
         {Label, {}, "元", 1440, 360, 300, 255, "Frame2"},
@@ -82,8 +83,8 @@ Layout::Table controls(const SalesFormDesign &d)
         {Label, {}, "元", 5280, 360, 300, 255, "Frame2"},
         {Label, {}, "消费次数", 5640, 360, 840, 255, "Frame2"},
         {TextBox, "Text2", "0", 6480, 360, 375, 285, "Frame2"},
-        {Label, {}, "备注", 120, 840, 600, 255, "Frame2"},
-        {LinesBox, "HtContent", {}, 720, 780, 6135, 315, "Frame2"},
+        {Label, {}, "备注", 120, 840 + d.chargeLine, 600, 255, "Frame2"},
+        {LinesBox, "HtContent", {}, 720, 780 + d.chargeLine, 6135, 315, "Frame2"},
 
         {Label, "Label_field1", "使用积分", 360, d.fieldsTop, 855, 255},
         {TextBox, "field1", {}, 1200, d.fieldsTop, 1695, 285},
@@ -93,6 +94,8 @@ Layout::Table controls(const SalesFormDesign &d)
 
         {Frame, "Frame3", "销售产品", 120, d.linesTop, 7095, 2895},
     };
+    if (d.chargeLine > 0)
+        t.append({Label, "LB_KK", {}, 3720, 660, 3135, 255, "Frame2"});
     const QStringList captions = {"产品名称", "规格型号", "单 价", "优惠价", "数 量", "使用积分"};
     for (int i = 0; i < captions.size(); ++i)
         t.append({Label, {}, captions.at(i), d.lineCaptionLefts.value(i), 240, 900, 255, "Frame3"});
@@ -130,6 +133,8 @@ SalesForm::SalesForm(QWidget *dialog, const SalesFormDesign &design)
     connect(m_lines, &SaleLineRows::amountChanged, this, &SalesForm::ChanceTotalMx);
     connect(m_lines, &SaleLineRows::pickRequested, this, [dialog](int line) { ProductPickTarget::ask(dialog, line); });
     connect(box("KH_ID"), &QLineEdit::textChanged, this, &SalesForm::lookUpMember);
+    for (const char *charged : {"Text1", "Text2", "field1"})
+        connect(box(charged), &QLineEdit::textChanged, this, &SalesForm::showCharge);
     connect(dialog->findChild<QToolButton *>(design.memberPicker), &QToolButton::clicked, this,
             [] { Openers::run(QStringLiteral("frmSelectKH")); });
     connect(&notifier(), &Notifier::memberPicked, this, [this](qint64 id, const QString &number, const QString &) {
@@ -158,12 +163,18 @@ void SalesForm::style()
                                   || (caption && !plainCaptions.contains(w->objectName()));
         w->setFont(inDesignFont ? design : plain);
     }
-    // The second and third rows of the member frame are blue.
+    // The second and third rows of the member frame are blue, and so is
+    // what comes off the card.
     auto *memberFrame = m_dialog->findChild<QGroupBox *>(QStringLiteral("Frame1"));
+    QList<QLabel *> blue;
     for (QLabel *label : memberFrame->findChildren<QLabel *>()) {
         if (label->y() >= Twips::px(600))
-            label->setStyleSheet(QStringLiteral("color: #0000ff;"));
+            blue << label;
     }
+    if (auto *charge = m_dialog->findChild<QLabel *>(QStringLiteral("LB_KK")))
+        blue << charge;
+    for (QLabel *label : blue)
+        label->setStyleSheet(QStringLiteral("color: #0000ff;"));
     // Boxes as low as a designed line keep their text in view.
     for (QLineEdit *box : m_dialog->findChildren<QLineEdit *>())
         box->setTextMargins(-1, -2, -1, -2);
@@ -220,6 +231,15 @@ void SalesForm::showMember(const MemberCard &card)
     };
     for (const auto &[name, text] : labels)
         m_dialog->findChild<QLabel *>(QLatin1String(name))->setText(text);
+    showCharge();
+}
+
+void SalesForm::showCharge()
+{
+    auto *line = m_dialog->findChild<QLabel *>(QStringLiteral("LB_KK"));
+    if (!line)
+        return;
+    line->setText(SaleCharge::text(entry(), m_dialog->findChild<QLabel *>(QStringLiteral("LB_klx"))->text()));
 }
 
 void SalesForm::showMemberDetail()

@@ -21,11 +21,14 @@ struct SalesFormDesign
     QString memberPicker = QStringLiteral("Command5");
     int memberPickerLeft = 2280;
     int settlementTop = 2280;   // frame "本次消费结算"
-    int fieldsTop = 3600;       // field1, field2, GK
-    int linesTop = 3960;        // frame "销售产品"
+    // The line below 折后金额 that says what comes off the member's card
+    // (LB_KK), and how much taller it makes the frame; 0: none.
+    int chargeLine = 240;
+    int fieldsTop = 3840;       // field1, field2, GK
+    int linesTop = 4200;        // frame "销售产品"
     QList<int> lineCaptionLefts = {600, 2040, 3480, 4320, 5160, 6000};
     SaleLineColumns lineColumns;
-    int commandsTop = 6960;     // ckflag, command1, command2
+    int commandsTop = 7200;     // ckflag, command1, command2
 };
 
 // The part that the consumption dialogs share: their controls, made from one
@@ -43,6 +46,9 @@ public:
 
     // Recomputes the four total boxes from the lines.
     void ChanceTotalMx();
+    // Says in LB_KK what the save would take off the member's card and
+    // points, as the boxes stand.
+    void showCharge();
     // A product picked from the product list into the line named by SelIndex.
     void addPicked(const PickedProduct &product);
     // Shows the member that KH_ID names; nothing changes when none is found.

@@ -79,37 +79,59 @@ std::optional<qint64> nextFree(Db::Connection db, const Counter &counter, const 
     }
 }
 
-QString proposeOnce(Db::Connection db, const QDate &today)
+// Starts `today` on a counter still counting an earlier day, under the
+// shop's turn, so that a counter starting the day and another taking a
+// number never cross; but only when the turn is free now: a save that holds
+// it (one stalled on a cut path, up to the server's limit) is never waited
+// for, and the next opening starts the day. Whether the counter counts `today`.
+bool startDay(Db::Connection db, const QDate &today)
 {
-    // Under the write lock, so that a counter starting the day and another
-    // taking a number never cross.
-    Db::Transaction transaction(db, Db::Lock::Immediate);
+    // The server's turn is tried; a file's write lock is asked for once,
+    // without the wait a save gives it.
+    const Dialect &dialect = Dialect::of(db);
+    const QString tryTurn = dialect.tryTurnSql();
+    const QString noWait = dialect.lockWaitSql(false);
+    if (!noWait.isEmpty())
+        Db::execute(db, {noWait, {}});
+    Db::Transaction transaction(db, tryTurn.isEmpty() ? Db::Lock::Immediate : Db::Lock::Deferred);
+    if (!noWait.isEmpty())
+        Db::execute(db, {dialect.lockWaitSql(true), {}});
     if (!transaction.isActive())
-        return QStringLiteral("0");
+        return false;
+    if (!tryTurn.isEmpty()) {
+        const auto taken = Db::scalar(db, {tryTurn, {}});
+        if (!taken || !taken->toBool())
+            return false;
+    }
     std::optional<Result> error;
-    auto counter = read(db, error);
+    const auto counter = read(db, error);
     if (!counter)
-        return QStringLiteral("0");
+        return false;
     // Only forward: a counter whose clock is behind goes on with the day
     // the others count, and a later opening the same day resets nothing.
-    if (!counter->day || *counter->day < today) {
-        if (!Db::run(db, {QStringLiteral("update JSQ set Today = ?, LSH = 0 where id = (select min(id) from JSQ)"),
-                          {Convert::isoDate(today)}}))
-            return QStringLiteral("0");
-        counter->day = today;
-        counter->serial = 0;
-    }
-    const auto serial = nextFree(db, *counter, *counter->day);
-    if (!serial || !transaction.commit())
-        return QStringLiteral("0");
-    return format(counter->prefix, *counter->day, *serial);
+    if (counter->day && *counter->day >= today)
+        return *counter->day == today;
+    return Db::run(db, {QStringLiteral("update JSQ set Today = ?, LSH = 0 where id = (select min(id) from JSQ)"),
+                        {Convert::isoDate(today)}})
+           && transaction.commit();
 }
 
 } // namespace
 
 QString propose(Db::Connection db, const QDate &today)
 {
-    return Db::retried(db, [&] { return proposeOnce(db, today); });
+    std::optional<Result> error;
+    auto counter = read(db, error);
+    if (!counter)
+        return {};
+    if ((!counter->day || *counter->day < today) && startDay(db, today)) {
+        counter->day = today;
+        counter->serial = 0;
+    }
+    const auto serial = nextFree(db, *counter, counter->day.value_or(today));
+    if (!serial)
+        return {};
+    return format(counter->prefix, counter->day.value_or(today), *serial);
 }
 
 BoundSql counterSql()

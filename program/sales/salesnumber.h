@@ -21,9 +21,11 @@ QString format(const QString &prefix, const QDate &day, qint64 serial);
 // The number for the next consumption: the first one after the counter's
 // serial that no consumption holds. A counter still counting an earlier day
 // (or none) first starts `today` at serial 0, also when the consumption is
-// never saved; one already counting a later day (another counter's clock is
-// ahead) keeps it. "0" when the counter row is missing or cannot be read.
-// Only a proposal: counters that open the dialog together see the same one.
+// never saved, when no save holds the shop's turn now (else it proposes the
+// counter's next, which a save then gives); one already counting a later day
+// (another counter's clock is ahead) keeps it. A read, never waiting for the
+// turn: nothing when the counter row is missing or cannot be read. Only a
+// proposal: counters that open the dialog together see the same one.
 QString propose(Db::Connection db, const QDate &today);
 
 // A save's number, chosen by the database in the save's one exchange that

@@ -53,7 +53,9 @@ QList<TableDef> Tables::sales()
          {col("id", K::AutoKey), col("product", K::Text), col("Product_no", K::Text), col("description", K::Text),
           col("price", K::Money, 0), col("Yfprice", K::Money, 0), col("Jifen", K::Real, 0), col("dw", K::Text),
           col("kcl", K::Real, 0), col("Inprice", K::Money, 0), col("kps", K::Real, 0)},
-         {index("product_name", {"product"}), index("product_no", {"Product_no"})}},
+         // One product per name: lines name their product by it.
+         {index("product_name", {"product"}), index("product_no", {"Product_no"}),
+          uniqueNameIndex("product_name_key", "product")}},
         {QStringLiteral("setJiFen"),
          {col("id", K::AutoKey), col("isJiFen", K::Text), col("JFDW", K::Text), col("CCK", K::Text)},
          {},

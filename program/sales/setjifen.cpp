@@ -95,3 +95,8 @@ void SetJiFen::save()
     }
     Messages::information(this, QStringLiteral("设置成功"));
 }
+
+QList<QWidget *> SetJiFen::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
+}

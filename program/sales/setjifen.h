@@ -10,6 +10,7 @@ class SetJiFen : public SkinnedDialog
     Q_OBJECT
 public:
     explicit SetJiFen(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
 public slots:
     void save();

@@ -198,8 +198,12 @@ bool answerLost(int result)
 {
     if (result == -99)
         return true;
-    // Above: the service's own results; below: HTTP statuses and a missing
-    // argument.
+    // HTTP 502, 503 and 504: a proxy or front server says the service
+    // behind it failed or ran out of time, perhaps after it had done the work.
+    if (result == -602 || result == -603 || result == -604)
+        return true;
+    // Above: the service's own results; below: the other HTTP statuses (the
+    // gateway's own answers) and a missing argument.
     if (result > -101 || result < -199)
         return false;
     switch (result) {

@@ -56,9 +56,10 @@ QString failureText(int result);
 bool notReached(int result);
 // Whether a failed call may still have been carried out: its request may
 // have reached the gateway, but no answer came that could be read (the
-// connection broken off, no answer in time, an answer that cannot be read).
-// Not so for a request never sent, nor for a fault or an HTTP status, which
-// are the gateway's own answers.
+// connection broken off, no answer in time, an answer that cannot be read),
+// or a proxy in front of it said the service failed or timed out (HTTP 502,
+// 503, 504). Not so for a request never sent, nor for a fault or another
+// HTTP status, which are the gateway's own answers.
 bool answerLost(int result);
 
 // The time the library gives a whole call now, in milliseconds: its

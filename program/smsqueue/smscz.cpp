@@ -96,3 +96,8 @@ void SMSCZ::showBalance(const Balance &b)
     }
     m_balance->setText(balanceCaption + GatewayAccount::remainFee(b.accountText));
 }
+
+QList<QWidget *> SMSCZ::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
+}

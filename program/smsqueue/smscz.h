@@ -14,6 +14,7 @@ class SMSCZ : public SkinnedDialog
     Q_OBJECT
 public:
     explicit SMSCZ(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     // While the balance is being read.
     bool waiting() const { return m_waiting; }

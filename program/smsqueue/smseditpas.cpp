@@ -178,3 +178,8 @@ void SMSeditpas::save()
         },
         atLeaving());
 }
+
+QList<QWidget *> SMSeditpas::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
+}

@@ -14,6 +14,7 @@ class SMSeditpas : public SkinnedDialog
     Q_OBJECT
 public:
     explicit SMSeditpas(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     // While the gateway changes the password.
     bool waiting() const { return m_waiting; }

@@ -274,3 +274,8 @@ void SMSsend::clear()
     m_recipients->clear();
     m_content->clear();
 }
+
+QList<QWidget *> SMSsend::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
+}

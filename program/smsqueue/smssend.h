@@ -19,6 +19,7 @@ class SMSsend : public SkinnedDialog
     Q_OBJECT
 public:
     explicit SMSsend(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     // What a send ended in.
     enum class SendOutcome {

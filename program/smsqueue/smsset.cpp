@@ -149,3 +149,8 @@ void SMSSet::validated(const GatewayAccount::Account &account, bool startSending
     Messages::information(this, QStringLiteral("网关设置成功"));
     close();
 }
+
+QList<QWidget *> SMSSet::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
+}

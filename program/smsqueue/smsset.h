@@ -17,6 +17,7 @@ class SMSSet : public SkinnedDialog
     Q_OBJECT
 public:
     explicit SMSSet(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     // While the gateway checks the account.
     bool waiting() const { return m_waiting; }

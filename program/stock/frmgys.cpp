@@ -138,3 +138,8 @@ void frmGYS::deleteSupplier()
         return;
     }
 }
+
+QList<QWidget *> frmGYS::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1", "command2", "command3"});
+}

@@ -14,6 +14,7 @@ class frmGYS : public SkinnedDialog
     Q_OBJECT
 public:
     explicit frmGYS(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     // Reads the suppliers again and recomputes the totals.
     void DataGridFresh();

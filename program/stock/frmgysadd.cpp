@@ -44,3 +44,8 @@ frmGysAdd::SaveOutcome frmGysAdd::save()
     WindowRegistry::open<frmGYS>()->DataGridFresh();
     return SaveOutcome::Saved;
 }
+
+QList<QWidget *> frmGysAdd::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
+}

@@ -9,6 +9,7 @@ class frmGysAdd : public SkinnedDialog
     Q_OBJECT
 public:
     explicit frmGysAdd(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     enum class SaveOutcome {
         Saved,   // the row is written and the dialog closed

@@ -108,3 +108,8 @@ frmGysEdit::SaveOutcome frmGysEdit::save()
     WindowRegistry::open<frmGYS>()->DataGridFresh();
     return SaveOutcome::Saved;
 }
+
+QList<QWidget *> frmGysEdit::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
+}

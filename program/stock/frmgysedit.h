@@ -11,6 +11,7 @@ class frmGysEdit : public SkinnedDialog
     Q_OBJECT
 public:
     explicit frmGysEdit(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     // Opens the editor on the list's current supplier, or brings an open
     // editor forward with the supplier it loaded. When there is no such

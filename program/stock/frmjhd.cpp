@@ -116,14 +116,17 @@ frmJHd::SaveOutcome frmJHd::save()
     case PurchaseOrder::Outcome::Failed:
         Messages::saveFailed(this, db.isValid() ? saved.result.error : Result::failed(Reason::noDatabase(), error).error);
         return SaveOutcome::Failed;
-    case PurchaseOrder::Outcome::Refused:
-        Messages::critical(this, saved.refusal, windowTitle());
-        return SaveOutcome::Stopped;
     default:
-        Messages::information(this, PurchaseOrder::said(saved));
+        // Every refusal under the order's own title.
+        Messages::critical(this, PurchaseOrder::said(saved), windowTitle());
         return SaveOutcome::Stopped;
     }
     Messages::information(this, PurchaseOrder::savedMessage(saved.number));
     close();
     return SaveOutcome::Saved;
+}
+
+QList<QWidget *> frmJHd::saveButtons() const
+{
+    return OpeningReads::named(this, {"command1"});
 }

@@ -13,6 +13,7 @@ class frmJHd : public SkinnedDialog, public ProductPickTarget
     Q_OBJECT
 public:
     explicit frmJHd(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
     enum class SaveOutcome {
         Saved,   // booked, the dialog closed

@@ -223,7 +223,7 @@ QString message(Outcome outcome)
 {
     switch (outcome) {
     case Outcome::NoSupplier: return QStringLiteral("供应商不能为空");
-    case Outcome::BadTotal: return QStringLiteral("销售商品输入有错误，不能创建订单合同");
+    case Outcome::BadTotal: return QStringLiteral("进货商品输入有错误，不能保存进货单");
     case Outcome::BadDate: return QStringLiteral("日期输入有错误，请输入正确的日期");
     case Outcome::SupplierGone: return QStringLiteral("供应商不存在，可能已经被删除，请重新选择供应商");
     case Outcome::NumberTaken: return QStringLiteral("进货单号已存在，请换一个");

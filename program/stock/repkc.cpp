@@ -166,3 +166,8 @@ void repKC::sortBy(int column)
     m_list->header()->setSortIndicatorShown(true);
     m_list->sortItems(column, m_order);
 }
+
+QList<QWidget *> repKC::saveButtons() const
+{
+    return {};
+}

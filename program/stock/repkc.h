@@ -16,6 +16,7 @@ class repKC : public SkinnedDialog
     Q_OBJECT
 public:
     explicit repKC(QWidget *parent = nullptr);
+    QList<QWidget *> saveButtons() const override;
 
 public slots:
     // Runs the report of the selected option.

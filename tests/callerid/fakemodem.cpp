@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -91,17 +92,36 @@ bool FakeModem::sendsCallerId() const
 
 void FakeModem::ring(const QByteArray &number)
 {
-    QByteArrayList lines = callLines(number);
-    QByteArrayList writes;
+    QList<Piece> pieces;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_callerId)
-            lines = {lines.first(), lines.at(1), lines.last()};
-        for (const QByteArray &line : std::as_const(lines))
-            writes << (line == "RING" ? result(line) : line + "\r\n");
+        pieces = callPieces(number);
     }
-    for (const QByteArray &bytes : std::as_const(writes))
-        queue(bytes, 20);
+    for (const Piece &piece : std::as_const(pieces))
+        queuePiece(piece);
+}
+
+void FakeModem::ringWhenSent(const QByteArray &command, const QByteArray &number)
+{
+    std::lock_guard lock(m_mutex);
+    m_ringWhenSent.insert(command, number);
+}
+
+// The writes of a call as the modem plays it now, the caller-ID block only
+// when it sends them (the caller holds m_mutex).
+QList<FakeModem::Piece> FakeModem::callPieces(const QByteArray &number) const
+{
+    QByteArrayList lines = callLines(number);
+    if (!m_callerId)
+        lines = {lines.first(), lines.at(1), lines.last()};
+    QList<Piece> pieces;
+    for (const QByteArray &line : std::as_const(lines)) {
+        if (line == "RING")
+            pieces.append({result(line), 20});
+        else
+            pieces.append({line + "\r\n", 20, line.contains('=')});
+    }
+    return pieces;
 }
 
 // A result code as the modem prints it now (the caller holds m_mutex).
@@ -134,11 +154,22 @@ void FakeModem::playLines(const QByteArrayList &lines, const QByteArray &end, in
 
 void FakeModem::queue(const QByteArray &bytes, int pauseMs)
 {
+    queuePiece({bytes, pauseMs});
+}
+
+void FakeModem::queuePiece(const Piece &piece)
+{
     {
         std::lock_guard lock(m_queueMutex);
-        m_queue.push_back({bytes, pauseMs});
+        m_queue.push_back(piece);
     }
     m_queueChanged.notify_all();
+}
+
+void FakeModem::dropCallerIdData()
+{
+    std::lock_guard lock(m_queueMutex);
+    std::erase_if(m_queue, [](const Piece &piece) { return piece.callerIdData; });
 }
 
 bool FakeModem::allSent() const
@@ -263,12 +294,16 @@ void FakeModem::handleCommand(const QByteArray &command)
 {
     QByteArray reply;
     bool echo = false;
+    QList<Piece> call;
     {
         std::lock_guard lock(m_mutex);
         m_commands.append(command);
+        dropCallerIdData();
         echo = m_echo;
         if (m_silent)
             return;
+        if (m_ringWhenSent.contains(command))
+            call = callPieces(m_ringWhenSent.take(command));
         reply = m_answers.value(command, QByteArrayLiteral("OK"));
         const bool taken = reply == "OK";
         if (command == "ATZ")
@@ -290,8 +325,15 @@ void FakeModem::handleCommand(const QByteArray &command)
     }
     if (echo)
         write(command + '\r');
-    if (reply.isEmpty())
-        return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(m_replyDelayMs.load()));
-    write(reply);
+    // A caller's first ring (after the blank line that begins a call) comes
+    // before the answer, the rest of his call after it.
+    const qsizetype beforeAnswer = std::min<qsizetype>(call.size(), 2);
+    for (qsizetype i = 0; i < beforeAnswer; ++i)
+        write(call.at(i).bytes);
+    if (!reply.isEmpty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_replyDelayMs.load()));
+        write(reply);
+    }
+    for (qsizetype i = beforeAnswer; i < call.size(); ++i)
+        queuePiece(call.at(i));
 }

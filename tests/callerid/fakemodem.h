@@ -24,7 +24,9 @@
 // in words, or as numbers after "ATV0" (and after "ATZ" when its stored
 // profile says so). It sends caller-ID blocks only once "AT+VCID=1" or
 // "AT#CID=1" was taken, and forgets that, as its echo and result form, when
-// it is reset ("ATZ") or its power goes.
+// it is reset ("ATZ") or its power goes. Like many modems it stops decoding
+// a caller's block when a character comes in: a command it takes while a
+// block is still to come loses that block.
 class FakeModem
 {
 public:
@@ -53,6 +55,9 @@ public:
     // A caller rings (see callLines): the lines the modem prints for the call
     // as it is set now, the caller-ID block only when it sends them.
     void ring(const QByteArray &number);
+    // A caller rings as the modem takes `command`: his first ring comes
+    // before its answer, the rest of his call (as ring) after it.
+    void ringWhenSent(const QByteArray &command, const QByteArray &number);
     // Every command written to the terminal, in order.
     QList<QByteArray> commands() const;
     // Writes each command to standard output as it comes.
@@ -81,12 +86,16 @@ private:
     {
         QByteArray bytes;
         int pauseMs = 0;
+        bool callerIdData = false; // a field of a caller's block
     };
 
     void serve();
     void send();
     void handleCommand(const QByteArray &command);
     void write(const QByteArray &bytes);
+    void queuePiece(const Piece &piece);
+    QList<Piece> callPieces(const QByteArray &number) const;
+    void dropCallerIdData();
     void stopThreads();
     void reset();
     QByteArray result(const QByteArray &verbose) const;
@@ -103,6 +112,7 @@ private:
     mutable std::mutex m_mutex;
     QList<QByteArray> m_commands;
     QHash<QByteArray, QByteArray> m_answers;
+    QHash<QByteArray, QByteArray> m_ringWhenSent; // command -> caller
     bool m_silent = false;
     bool m_echo = true;
     bool m_numeric = false;

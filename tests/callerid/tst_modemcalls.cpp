@@ -257,6 +257,14 @@ private slots:
             << modemLines({"", "RING", "", "DATE = 0531", "TIME = 0907"}) + QByteArrayList{"NMBR = 1396", quiet}
                    + modemLines(FakeModem::callLines("13900000002"))
             << 20 << QStringList{"1396", "13900000002"};
+        // Line noise shaped KEY=value, outside a caller's block and without
+        // a ring, is no call.
+        QTest::newRow("line noise, then a caller")
+            << modemLines({"Fw=3", "\x01\x02zq=x%"}) + QByteArrayList{quiet} + modemLines(FakeModem::callLines("13900000003"))
+            << 20 << QStringList{"13900000003"};
+        QTest::newRow("line noise never ended, then a caller")
+            << QByteArrayList{"\r\nFw=3", quiet} + modemLines(FakeModem::callLines("13900000003")) << 20
+            << QStringList{"13900000003"};
         QTest::newRow("100 blocks, a line every 10 ms") << modemLines(blocks(100)) << 10 << numbersOf(100);
         QTest::newRow("100 blocks in one write") << QByteArrayList{modemLines(blocks(100)).join()} << 0 << numbersOf(100);
     }
@@ -455,6 +463,50 @@ private slots:
         QCOMPARE(row(kv, 0).at(1), QStringLiteral("13900000002"));
         QTRY_COMPARE(callCount(db), 1);
         QVERIFY(env->messages().shown().isEmpty());
+    }
+
+    // A caller who rings while a slow modem is set again is logged: the
+    // modem is sent nothing until his rings have stopped.
+    void aCallerRingingWhileTheModemIsSetAgainIsLogged()
+    {
+        setMachineSetting(CallDevice::ringSilenceSettingKey(), 400);
+        Clock::Pinned now(callTime);
+        KvMain *kv = start();
+        const QList<QByteArray> init = modem->commands();
+        modem->setReplyDelay(300);
+        QList<QList<QByteArray>> sentWhenGone;
+        connect(kv->tapiline(), &cTAPILine::Disconnected, kv, [&] { sentWhenGone << modem->commands(); });
+        // A call the exchange sent no caller ID: the modem is set again, and
+        // the next caller rings between ATV1 and its answer.
+        modem->ringWhenSent("ATV1", "13900000002");
+        modem->playLines({"", "RING", "", "RING"});
+        QTRY_COMPARE_WITH_TIMEOUT(list(kv)->topLevelItemCount(), 1, 10000);
+        QCOMPARE(row(kv, 0).at(1), QStringLiteral("13900000002"));
+        QTRY_COMPARE(callCount(db), 1);
+        QTRY_COMPARE(sentWhenGone.size(), 2);
+        QCOMPARE(sentWhenGone.at(1), init + QList<QByteArray>{"ATV1"});
+        const QList<QByteArray> again = {"ATV1", "ATE0", "ATS0=0", "AT+VCID=1"};
+        QTRY_COMPARE(modem->commands(), init + again);
+        QTRY_COMPARE(kv->lineNote(), QString());
+    }
+
+    // The note that calls are not logged goes once a caller's block says
+    // the line listens, though the modem did not answer its setting again.
+    void theNoteGoesOnceACallerIsHeard()
+    {
+        setMachineSetting(CallDevice::ringSilenceSettingKey(), 400);
+        Clock::Pinned now(callTime);
+        KvMain *kv = start();
+        kv->tapiline()->setReplyTimeout(100);
+        modem->answer("ATV1", QByteArray());
+        modem->playLines({"", "RING", "", "RING"});
+        QTRY_VERIFY(kv->lineNote().contains(QStringLiteral("不应答")));
+        QVERIFY(kv->lineNote().startsWith(QStringLiteral("来电线路没有在听，来电不会被记录")));
+        modem->ring("13900000002");
+        QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
+        QCOMPARE(row(kv, 0).at(1), QStringLiteral("13900000002"));
+        QTRY_COMPARE(kv->lineNote(), QString());
+        QTRY_COMPARE(callCount(db), 1);
     }
 
     // Closed by the window manager (Alt+F4, the title bar's button), the

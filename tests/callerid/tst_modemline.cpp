@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +20,11 @@
 namespace {
 
 constexpr int ringSilence = 100;
+
+// Qt's own event dispatcher rather than glib's, which holds timers back while
+// socket notifiers are left out: aBusyWindowThreadEndsNoCallEarly runs the
+// silence's timer before the port is looked at again.
+const bool plainDispatcher = qputenv("QT_NO_GLIB", "1");
 
 // Every event of a line, in order, as "Name" or "Name:argument".
 QStringList *recordEvents(cTAPILine *line)
@@ -347,6 +353,21 @@ private slots:
         QTest::newRow("a field this reader does not know stays in the block")
             << QByteArrayList{"RING\r\nDATE = 1212\r\nTIME = 2030\r\nDDN_NMBR = 5551234\r\nNMBR = 13900000000\r\n"} << false
             << false << QStringList{"InfoCallerID:13900000000"} + gone << false;
+        QTest::newRow("a key not known, inside a block")
+            << QByteArrayList{"RING\r\nDATE = 1212\r\nXY = 1\r\nNMBR = 13900000000\r\n"} << false << false
+            << QStringList{"InfoCallerID:13900000000"} + gone << false;
+        // Line noise shaped KEY=value outside a block begins no call, nor a
+        // block within one.
+        QTest::newRow("line noise outside a call, then a caller")
+            << QByteArrayList{"Fw=3\r\n\x01\x02zq=x%\r\n", "RING\r\nNMBR = 5551234\r\n"} << false << false
+            << QStringList{"InfoCallerID:5551234"} + gone << false;
+        QTest::newRow("line noise after a ring: no caller ID")
+            << QByteArrayList{"\r\nRING\r\n", "Fw=3\r\n"} << false << false << gone << true;
+        QTest::newRow("distinctive ring without caller ID") << QByteArrayList{"\r\nRING A\r\n"} << false << false << gone
+                                                            << true;
+        QTest::newRow("distinctive rings around a block")
+            << QByteArrayList{"\r\nRING B\r\n\r\nNMBR = 5551234\r\n\r\nRINGB\r\n"} << false << false
+            << QStringList{"InfoCallerID:5551234"} + gone << false;
         QTest::newRow("noise inside the block")
             << QByteArrayList{"RING\r\nDATE = 1212\r\n~~ 12 ~~\r\nNMBR = 13900000000\r\n"} << false << false
             << QStringList{"InfoCallerID:13900000000"} + gone << false;
@@ -478,6 +499,103 @@ private slots:
         modem->ring("13900000002");
         QTRY_COMPARE(*got, (QStringList{"InfoCallerID:13900000002", "Disconnected", "Idle", "DropCallResult:0"}));
         QCOMPARE(modem->commands(), sent);
+    }
+
+    // A caller who rings while a slow modem is being set hears no command
+    // (a modem sent a character stops decoding his block): the set-up waits
+    // for his rings to stop, then goes on.
+    void aCallerRingingDuringTheSetUpHearsNoCommand_data()
+    {
+        QTest::addColumn<bool>("atOpen");
+        QTest::newRow("set again after a call without caller ID") << false;
+        QTest::newRow("the open") << true;
+    }
+    void aCallerRingingDuringTheSetUpHearsNoCommand()
+    {
+        QFETCH(bool, atOpen);
+        const QStringList gone = {"Disconnected", "Idle", "DropCallResult:0"};
+        FakeModem modem;
+        modem.setReplyDelay(300);
+        auto line = lineOn(modem);
+        // Both rings of a call fall within one silence on a loaded machine.
+        line->setRingSilence(400);
+        if (atOpen)
+            modem.ringWhenSent("ATV1", "13900000002");
+        QVERIFY(open(*line));
+        QStringList *got = recordEvents(line.get());
+        QList<QList<QByteArray>> sentWhenGone;
+        connect(line.get(), &cTAPILine::Disconnected, [&] { sentWhenGone << modem.commands(); });
+        // The commands the modem had when each call's rings stopped.
+        QList<QList<QByteArray>> sentBefore = {{"ATZ", "ATV1"}};
+        QStringList events = gone;
+        if (atOpen) {
+            // Open, and set once the call is over; its block was not on yet.
+            QCOMPARE(line->ListenFailure(), LineErr::Reinit);
+        } else {
+            // The exchange sent this call no caller ID: the mode is set again,
+            // and the next caller rings as it is.
+            modem.ringWhenSent("ATV1", "13900000002");
+            modem.playLines({"", "RING", "", "RING"});
+            QTRY_COMPARE(got->mid(0, 3), gone);
+            got->remove(0, 3);
+            sentBefore = {initCommands, initCommands + QList<QByteArray>{"ATV1"}};
+            events.prepend(QStringLiteral("InfoCallerID:13900000002"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(*got, events, 10000);
+        QCOMPARE(sentWhenGone, sentBefore);
+        const QList<QByteArray> all = atOpen ? initCommands : initCommands + againCommands;
+        QTRY_COMPARE(modem.commands(), all);
+        QTRY_COMPARE(line->ListenFailure(), 0u);
+
+        got->clear();
+        modem.ring("13900000003");
+        QTRY_COMPARE(*got, QStringList{"InfoCallerID:13900000003"} + gone);
+        QCOMPARE(modem.commands(), all);
+    }
+
+    // A modem that did not answer its mode being set again, yet decodes
+    // callers: the first block heard says the line listens.
+    void aBlockHeardSaysTheLineListens()
+    {
+        FakeModem modem;
+        auto line = lineOn(modem);
+        QVERIFY(open(*line));
+        line->setReplyTimeout(100);
+        QSignalSpy listening(line.get(), &cTAPILine::ListeningChanged);
+        modem.answer("ATV1", QByteArray());
+        // A call without caller ID.
+        modem.playLines({"", "RING", "", "RING"});
+        QTRY_COMPARE(listening.size(), 2);
+        modem.ring("13900000002");
+        QTRY_COMPARE(listening.size(), 3);
+        QList<quint32> changes;
+        for (const QList<QVariant> &change : std::as_const(listening))
+            changes << change.at(0).value<quint32>();
+        QCOMPARE(changes, (QList<quint32>{LineErr::Reinit, LineErr::OperationFailed, 0u}));
+        QCOMPARE(line->ListenFailure(), 0u);
+        QCOMPARE(modem.commands(), initCommands + QList<QByteArray>{"ATV1"});
+    }
+
+    // The window thread held up past the ring silence (a slow write, a
+    // loaded machine) while the caller's next ring waits unread, and the
+    // silence's timer comes before the port is looked at again: the ring
+    // counts, and the caller stays one call.
+    void aBusyWindowThreadEndsNoCallEarly()
+    {
+        FakeModem modem;
+        auto line = lineOn(modem);
+        QVERIFY(open(*line));
+        QStringList *got = recordEvents(line.get());
+        modem.play("\r\nRING\r\n\r\nDATE = 0531\r\nTIME = 0907\r\nNMBR = 111111\r\n\r\n");
+        QTRY_COMPARE(*got, QStringList{"InfoCallerID:111111"});
+        modem.play("RING\r\n");
+        QThread::msleep(3 * ringSilence);
+        QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+        const QStringList once{"InfoCallerID:111111", "Disconnected", "Idle", "DropCallResult:0"};
+        QTRY_COMPARE(*got, once);
+        QTest::qWait(3 * ringSilence);
+        QCOMPARE(*got, once);
+        QCOMPARE(modem.commands(), initCommands);
     }
 
     void dialling_data()

@@ -3,10 +3,11 @@
 #include "login/recordingpurge.h"
 #include "mainwindow/frmmain.h"
 
+#include "shared/backup/backupgenerations.h"
 #include "shared/data/appstate.h"
-#include "shared/data/backupgenerations.h"
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
+#include "shared/data/datafolderaccess.h"
 #include "shared/data/dbtrouble.h"
 #include "shared/data/drivesettings.h"
 #include "shared/data/folders.h"
@@ -465,6 +466,7 @@ private slots:
         QTest::newRow("a read-only clcrm folder") << "shop" << "shop/clcrm" << EACCES << "" << "shop/clcrm" << true;
         QTest::newRow("beneath another account's folder")
             << "/clhy-test-not-made/shop" << "/clhy-test-not-made/shop" << EACCES << "" << "/" << false;
+        QTest::newRow("another account's folder") << "/usr" << "/usr" << EACCES << "" << "/usr" << false;
     }
     void dataFolderThatCannotBeMadeOrWrittenSaysWhy()
     {
@@ -505,6 +507,10 @@ private slots:
             QVERIFY2(lines.at(3).startsWith(QStringLiteral("文件夹 %1 属于账户 %2，但没有写入权限：请给它加上写入权限（例如：chmod u+rwx %1）")
                                                 .arg(at(locked), account)),
                      qPrintable(lines.at(3)));
+        } else if (QFileInfo(at(folder)).isDir()) {
+            // There already: given to the account, not made.
+            QVERIFY2(lines.at(3).startsWith(DataFolderAccess::folderAdvice(at(folder))), qPrintable(lines.at(3)));
+            QVERIFY2(lines.at(3).contains(QStringLiteral("sudo chown %1: %2").arg(account, at(folder))), qPrintable(lines.at(3)));
         } else if (fileInPlace.isEmpty()) {
             QVERIFY2(lines.at(3).startsWith(QStringLiteral("请建立这个文件夹并交给账户 %1（例如：sudo mkdir -p %2 && sudo chown %1: %2）")
                                                 .arg(account, at(folder))),

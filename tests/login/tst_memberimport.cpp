@@ -208,6 +208,31 @@ private slots:
         QCOMPARE(types.at(1).value("py_code").toString(), QStringLiteral("JK"));
     }
 
+    // No two products share a name: a product named as one the shop holds,
+    // by the one rule for names, or as one the import brought before it, is
+    // left out and counted; the members and the other products come in.
+    void productsOfHeldNamesAreLeftOut()
+    {
+        TestEnvironment env;
+        env.useLocalDatabase();
+        QVERIFY(Db::run(Db::inUse(), {QStringLiteral("insert into product (product, dw) values ('Shampoo', '瓶')"), {}}));
+        MemorySource source = ownFormatSource();
+        source.add(QStringLiteral("product"),
+                   {{"Product_no", "product", "dw"},
+                    {{"P1", "洗发水", "瓶"}, {"P2", " ＳＨＡＭＰＯＯ", "瓶"}, {"P3", "洗发水\u200B", "瓶"}, {"P4", "护发素", "瓶"}}});
+        const MemberImport::Outcome outcome = MemberImport::run(
+            Db::inUse(), source, {QStringLiteral("company"), mapping({{"Text1", "HY_XM"}}), QStringLiteral("anna")});
+        QCOMPARE(outcome.status, MemberImport::Status::Imported);
+        QCOMPARE(outcome.members, 2);
+        QCOMPARE(outcome.products, 2);
+        QCOMPARE(outcome.productsLeftOut, 2);
+        QCOMPARE(MemberImport::message(outcome), QStringLiteral("数据已成功导入!\n有 2 个产品与已有的产品同名，没有导入。"));
+        QStringList names;
+        for (const QSqlRecord &r : rowsOf(QStringLiteral("select product from product order by id")))
+            names << r.value(0).toString();
+        QCOMPARE(names, (QStringList{"Shampoo", "洗发水", "护发素"}));
+    }
+
     void ownFormatMarkIsCaseSensitive()
     {
         TestEnvironment env;

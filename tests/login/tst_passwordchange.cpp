@@ -1,5 +1,6 @@
 #include "login/changepwd.h"
 #include "login/frmlogin.h"
+#include "login/frmusermanage.h"
 #include "login/loginservice.h"
 #include "login/operators.h"
 #include "login/passwordchange.h"
@@ -33,7 +34,7 @@ void addOperator(const QString &name, const QString &password)
 // One record of each owner column for each name.
 void ownRecords(const QStringList &names)
 {
-    for (const auto &[table, column] : PasswordChange::ownerColumns()) {
+    for (const auto &[table, column] : Operators::ownerColumns()) {
         for (const QString &name : names)
             QVERIFY(Db::run(Db::inUse(), {QStringLiteral("insert into \"%1\" (\"%2\") values (?)").arg(table, column), {name}}));
     }
@@ -87,7 +88,7 @@ int ownedExactly(const QString &table, const QString &column, const QString &nam
 
 void ownRecordsOn(const QStringList &names)
 {
-    for (const auto &[table, column] : PasswordChange::ownerColumns()) {
+    for (const auto &[table, column] : Operators::ownerColumns()) {
         for (const QString &name : names)
             QVERIFY(Db::run(Db::inUse(), {QStringLiteral("insert into %1 (%2) values (?)")
                                               .arg(Dialect::name(table), Dialect::name(column)),
@@ -125,7 +126,7 @@ private slots:
     void everyOwnerColumnIsKnown()
     {
         TestEnvironment env;
-        const auto columns = PasswordChange::ownerColumns();
+        const auto columns = Operators::ownerColumns();
         for (const auto &expected : QList<QPair<QString, QString>>{{"company", "HY_CZZ"},
                                                                    {"company", "KH_CZZ"},
                                                                    {"KH_LXR", "LXR_CZZ"},
@@ -151,7 +152,7 @@ private slots:
                QStringLiteral("new "));
 
         QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("已成功更改密码，下次登录生效")});
-        for (const auto &[table, column] : PasswordChange::ownerColumns()) {
+        for (const auto &[table, column] : Operators::ownerColumns()) {
             const QString where = table + "." + column;
             QVERIFY2(owned(table, column, QStringLiteral("anna")) == 0, qPrintable(where));
             QVERIFY2(owned(table, column, QStringLiteral("安娜")) == 1, qPrintable(where));
@@ -192,7 +193,7 @@ private slots:
         QVERIFY(env.messages().last().text.startsWith(QStringLiteral("保存失败：")));
         QVERIFY(env.messages().last().text.contains(QStringLiteral("database is locked")));
         QCOMPARE(env.messages().last().title, QStringLiteral("更改密码"));
-        for (const auto &[table, column] : PasswordChange::ownerColumns())
+        for (const auto &[table, column] : Operators::ownerColumns())
             QVERIFY2(owned(table, column, QStringLiteral("anna")) == 1, qPrintable(table + "." + column));
         QVERIFY(passwordWorks(QStringLiteral("anna"), QStringLiteral("secret")));
         QCOMPARE(appState().OperatorName, QStringLiteral("anna"));
@@ -303,7 +304,7 @@ private slots:
             QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);
             QCOMPARE(namesReadingAs(stored), QStringList{holder});
             QCOMPARE(namesReadingAs(QStringLiteral("clerk")), QStringList{QStringLiteral("clerk")});
-            for (const auto &[table, column] : PasswordChange::ownerColumns()) {
+            for (const auto &[table, column] : Operators::ownerColumns()) {
                 const QString where = table + "." + column;
                 QVERIFY2(ownedExactly(table, column, QStringLiteral("clerk")) == 1, qPrintable(where));
                 QVERIFY2(ownedExactly(table, column, stored) == (stored == holder ? 1 : 0), qPrintable(where));
@@ -316,7 +317,7 @@ private slots:
         }
         QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("已成功更改密码，下次登录生效")});
         QCOMPARE(namesReadingAs(stored), QStringList{stored});
-        for (const auto &[table, column] : PasswordChange::ownerColumns()) {
+        for (const auto &[table, column] : Operators::ownerColumns()) {
             const QString where = table + "." + column;
             QVERIFY2(ownedExactly(table, column, stored) == 1, qPrintable(where));
             QVERIFY2(ownedExactly(table, column, QStringLiteral("clerk")) == 0, qPrintable(where));
@@ -327,6 +328,115 @@ private slots:
         QCOMPARE(loggedInAs(QStringLiteral("amy"), QStringLiteral("amy1")), QStringLiteral("amy"));
         QCOMPARE(loggedInAs(QStringLiteral("zed"), QStringLiteral("z1")), QStringLiteral("zed"));
         QCOMPARE(appState().OperatorName, stored);
+    }
+
+    // Every window that sets an operator's name keeps operators apart by the
+    // one rule for names, and a rename carries the operator's records in its
+    // own transaction: 用户管理's 新建 and 修改 (which finds the operator
+    // whatever the letter case typed, and so renames him), and
+    // 更改操作员密码. On both engines.
+    void everyWindowThatNamesAnOperator_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("window"); // add, modify or change (amy's own password change)
+        QTest::addColumn<QString>("typed");  // the name typed
+        QTest::addColumn<QString>("outcome"); // refused, renamed (amy's) or added
+        const QList<std::tuple<const char *, const char *, QString, const char *>> rows = {
+            {"新建 amy in capitals", "add", QStringLiteral("AMY"), "refused"},
+            {"新建 amy and a zero-width space", "add", QStringLiteral("amy​"), "refused"},
+            {"新建 amy between direction isolates", "add", QStringLiteral("⁦amy⁩"), "refused"},
+            {"新建 amy with a byte order mark and a joiner", "add", QStringLiteral("﻿a‍my"), "refused"},
+            {"新建 a name of its own", "add", QStringLiteral("amelie"), "added"},
+            {"修改 amy in capitals", "modify", QStringLiteral("AMY"), "renamed"},
+            {"修改 amy as stored", "modify", QStringLiteral("amy"), "kept"},
+            {"更改操作员密码 amy in capitals", "change", QStringLiteral("AMY"), "renamed"},
+            {"更改操作员密码 bob's in capitals", "change", QStringLiteral("BOB"), "refused"},
+            {"更改操作员密码 bob's and a word joiner", "change", QStringLiteral("bob⁠"), "refused"},
+            {"更改操作员密码 a name of its own", "change", QStringLiteral("amelie"), "renamed"},
+        };
+        for (const char *engine : {"sqlite", "postgresql"}) {
+            for (const auto &[what, window, typed, outcome] : rows)
+                QTest::addRow("%s: %s", engine, what) << QString::fromLatin1(engine) << QString::fromLatin1(window) << typed
+                                                      << QString::fromLatin1(outcome);
+        }
+    }
+    void everyWindowThatNamesAnOperator()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, window);
+        QFETCH(QString, typed);
+        QFETCH(QString, outcome);
+        TestEnvironment env;
+        if (!useEngine(env, engine))
+            QSKIP(qPrintable(TestServer::missing()));
+        addOperator(QStringLiteral("amy"), QStringLiteral("a1"));
+        addOperator(QStringLiteral("bob"), QStringLiteral("b1"));
+        ownRecordsOn({QStringLiteral("amy"), QStringLiteral("bob")});
+        if (window == QLatin1String("change")) {
+            env.loginAs(QStringLiteral("amy"), TestEnvironment::rights("3"));
+            change(openDialog(), QStringLiteral("amy"), QStringLiteral("a1"), typed, QStringLiteral("a1"), QStringLiteral("a1"));
+        } else {
+            TestEnvironment::loginAsAdministrator();
+            Openers::run(QStringLiteral("frmuser"));
+            auto *users = WindowRegistry::find<frmUserManage>();
+            QVERIFY(users);
+            Kit::type(users, {{"User_name", typed}, {"User_pwd", ""}});
+            Kit::click(users, window == QLatin1String("add") ? QStringLiteral("command1") : QStringLiteral("command3"));
+        }
+
+        const QString amy = outcome == QLatin1String("renamed") ? typed : QStringLiteral("amy");
+        if (outcome == QLatin1String("refused")) {
+            QCOMPARE(env.messages().shown().size(), 1);
+            QVERIFY2(env.messages().last().text.endsWith(Operators::nameTaken()), qPrintable(env.messages().last().text));
+            QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);
+        } else {
+            const QMap<QString, QString> said = {{"add", "用户已成功加入"}, {"modify", "用户权限已成功修改"},
+                                                 {"change", "已成功更改密码，下次登录生效"}};
+            QCOMPARE(env.messages().texts(), QStringList{said.value(window)});
+        }
+        // The operators as they stand; her records went with her name, in
+        // every owner column, and nobody else's moved.
+        QStringList names{QStringLiteral("system"), amy, QStringLiteral("bob")};
+        if (outcome == QLatin1String("added"))
+            names << typed;
+        names.sort();
+        QStringList stored;
+        Db::Query q(Db::inUse());
+        QVERIFY(q.exec(QStringLiteral("select user_name from sys_user")));
+        while (q.next())
+            stored << q.value(0).toString();
+        stored.sort();
+        QCOMPARE(stored, names);
+        for (const auto &[table, column] : Operators::ownerColumns()) {
+            const QString where = table + "." + column;
+            QVERIFY2(ownedExactly(table, column, amy) == 1, qPrintable(where));
+            QVERIFY2(ownedExactly(table, column, QStringLiteral("bob")) == 1, qPrintable(where));
+            if (amy != QLatin1String("amy"))
+                QVERIFY2(ownedExactly(table, column, QStringLiteral("amy")) == 0, qPrintable(where));
+        }
+        QCOMPARE(loggedInAs(amy, QStringLiteral("a1")), amy);
+        // Who renamed herself works on under her new name.
+        QCOMPARE(appState().OperatorName,
+                 window == QLatin1String("change") ? amy : QStringLiteral("system"));
+    }
+
+    // An administrator who renames himself in 用户管理 works on under his
+    // new name, with his records.
+    void anAdministratorRenamedByLetterCaseKeepsHisRecords()
+    {
+        TestEnvironment env;
+        env.useLocalDatabase();
+        ownRecords({QStringLiteral("system")});
+        TestEnvironment::loginAsAdministrator();
+        Openers::run(QStringLiteral("frmuser"));
+        auto *users = WindowRegistry::find<frmUserManage>();
+        Kit::type(users, {{"User_name", "System"}});
+        Kit::click(users, QStringLiteral("command3"));
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("用户权限已成功修改")});
+        QCOMPARE(appState().OperatorName, QStringLiteral("System"));
+        for (const auto &[table, column] : Operators::ownerColumns())
+            QVERIFY2(owned(table, column, QStringLiteral("System")) == 1, qPrintable(table + "." + column));
+        QCOMPARE(loggedInAs(QStringLiteral("System"), QString()), QStringLiteral("System"));
     }
 
     // The database itself refuses a second operator whose name reads as one

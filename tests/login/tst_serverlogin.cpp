@@ -8,10 +8,10 @@
 #include "login/loginservice.h"
 #include "login/shopcopy.h"
 #include "login/workmode.h"
-#include "mainwindow/databasebackup.h"
 #include "mainwindow/frmmain.h"
 
 #include "openers.h"
+#include "shared/backup/databasebackup.h"
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
@@ -177,6 +177,41 @@ private slots:
         QCOMPARE(Db::inUse().engine(), Dialect::Engine::Postgres);
         QVERIFY(WindowRegistry::isShown<frmMain>());
         closeMainWindow();
+    }
+
+    // Behind a pooler that hands each transaction whichever server connection
+    // is free (PgBouncer's transaction mode), a second start meets another
+    // counter's prepared statements: the login says so, naming the
+    // setting, rather than list nobody without a word.
+    void aPoolerByTransactionIsNamedAtTheLogin()
+    {
+        TestEnvironment env;
+        QString address;
+        {
+            Db::Connection server = env.useDatabase(Dialect::Engine::Postgres);
+            address = appState().ConnectionString;
+        }
+        pointThisMachineAt(address);
+        // The server connection the pooler gives this counter: another
+        // counter prepared its statements there, under the same names (the
+        // first few this session made itself).
+        const Db::Connection pooled = Db::open(address, {}, Db::Create::Never);
+        QVERIFY(pooled.isValid());
+        for (int n = 1; n <= 50; ++n)
+            Db::run(pooled, {QStringLiteral("prepare clhy_%1 as select 1").arg(n), {}});
+
+        frmLogin dialog;
+        QVERIFY(names(dialog).isEmpty());
+        dialog.show();
+        QTRY_COMPARE(env.messages().shown().size(), 1);
+        const QString said = env.messages().last().text;
+        QVERIFY2(said.startsWith(QStringLiteral("读取数据失败：") + DbTrouble::reason(DbTrouble::Kind::PoolerMode)), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("pool_mode = session")), qPrintable(said));
+        // 登录 says it again rather than refuse a name nobody could choose.
+        env.messages().clear();
+        dialog.login();
+        QCOMPARE(env.messages().shown().size(), 1);
+        QVERIFY(env.messages().last().text.contains(QStringLiteral("pool_mode = session")));
     }
 
     void emptyServerGetsTablesOnlyWhenAsked_data()

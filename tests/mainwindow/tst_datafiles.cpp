@@ -3,21 +3,22 @@
 // never pushing out the shop's, what an interrupted backup left removed), and what the program writes into its data folder is its owner's
 // alone while a shared folder's files follow the umask.
 
-#include "mainwindow/databasebackup.h"
 #include "mainwindow/listqueries.h"
 #include "mainwindow/memberexport.h"
-#include "mainwindow/unfinishedcopies.h"
 #include "members/memberfiles.h"
 #include "smsqueue/smsfiles.h"
 
+#include "shared/backup/backupgenerations.h"
+#include "shared/backup/databasebackup.h"
+#include "shared/backup/keepingrule.h"
+#include "shared/backup/serverdump.h"
+#include "shared/backup/unfinishedcopies.h"
 #include "shared/data/appstate.h"
-#include "shared/data/backupgenerations.h"
-#include "shared/data/clock.h"
 #include "shared/data/database.h"
 #include "shared/data/datafolderaccess.h"
 #include "shared/data/folders.h"
-#include "shared/data/serverdump.h"
 
+#include "support/backupexits.h"
 #include "support/fixturefiles.h"
 #include "support/tablerows.h"
 #include "support/testenvironment.h"
@@ -26,14 +27,20 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <cstring>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -67,6 +74,38 @@ QStringList namesIn(const QString &file)
     }
     Db::close(file);
     return names;
+}
+
+// This process as `account` while it lives (root only): its real and
+// effective ids and groups are the account's, root's kept as the saved ids
+// to come back to.
+class AsAccount
+{
+public:
+    explicit AsAccount(const passwd &account)
+        : m_groups(std::size_t(::getgroups(0, nullptr)))
+    {
+        ::getgroups(int(m_groups.size()), m_groups.data());
+        const gid_t own = account.pw_gid;
+        if (::setgroups(1, &own) != 0 || ::setresgid(own, own, 0) != 0 || ::setresuid(account.pw_uid, account.pw_uid, 0) != 0)
+            qFatal("cannot act as %s: %s", account.pw_name, std::strerror(errno));
+    }
+    ~AsAccount()
+    {
+        if (::setresuid(0, 0, 0) != 0 || ::setresgid(0, 0, 0) != 0 || ::setgroups(m_groups.size(), m_groups.data()) != 0)
+            qFatal("cannot come back to root: %s", std::strerror(errno));
+    }
+    AsAccount(const AsAccount &) = delete;
+    AsAccount &operator=(const AsAccount &) = delete;
+
+private:
+    std::vector<gid_t> m_groups;
+};
+
+// Whether this account may make files in `folder`, as the backup asks.
+bool writableByThisAccount(const QString &folder)
+{
+    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
 }
 
 // The process's umask while it lives.
@@ -124,16 +163,16 @@ private slots:
         for (int n = 4; n <= 12; ++n)
             exitWithMembers(n);
         all = BackupGenerations::all(newest);
-        QCOMPARE(all.size(), BackupGenerations::keptNewest);
+        QCOMPARE(all.size(), KeepingRule::keptNewest);
         counts.clear();
         for (const QString &file : all)
             counts << membersIn(file);
         QList<int> newestFew;
-        for (int n = 12; n > 12 - BackupGenerations::keptNewest; --n)
+        for (int n = 12; n > 12 - KeepingRule::keptNewest; --n)
             newestFew << n;
         QCOMPARE(counts, newestFew);
         QCOMPARE(FixtureFiles::contentOf(bak + QStringLiteral("/notes.txt")), QByteArray("the shop's own"));
-        QCOMPARE(QDir(bak).entryList(QDir::Files).size(), BackupGenerations::keptNewest + 1);
+        QCOMPARE(QDir(bak).entryList(QDir::Files).size(), KeepingRule::keptNewest + 1);
 
         // A generation is named after the time its backup was made.
         const QDateTime madeAt = QDateTime::currentDateTime().addDays(1);
@@ -188,7 +227,7 @@ private slots:
             QVERIFY(QFile::copy(fresh.databaseName(), bak + QLatin1Char('/') + QLatin1String(name)));
         const QMap<QString, QByteArray> before = FixtureFiles::tree(bak);
 
-        for (int exit = 0; exit < BackupGenerations::keptNewest + 1; ++exit) {
+        for (int exit = 0; exit < KeepingRule::keptNewest + 1; ++exit) {
             const Result done = DatabaseBackup::exitBackup();
             QVERIFY(!done);
             QCOMPARE(done.error, QStringLiteral("数据库是本次启动时新建的，不会替换 %1 中以前的备份").arg(bak));
@@ -233,7 +272,7 @@ private slots:
         const QString refused = QStringLiteral("数据库中没有会员，也没有消费记录，这次没有备份，以免它替换或挤掉有数据的备份；"
                                                "有数据的最新备份 %1（%2）保留不变")
                                     .arg(newest, QFileInfo(newest).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-        for (int exit = 0; exit < BackupGenerations::keptNewest + 2; ++exit) {
+        for (int exit = 0; exit < KeepingRule::keptNewest + 2; ++exit) {
             const Result done = DatabaseBackup::exitBackup();
             QVERIFY(!done);
             QCOMPARE(done.error, refused);
@@ -260,8 +299,8 @@ private slots:
     // consumptions deleted, or everything. Whatever the number of that day's
     // exits, the backups left are the newest few and the newest of each of
     // the last days, weeks (from Monday) and months, and the day's last
-    // backup with the shop in it, which a backup holding far fewer never
-    // pushes out, saying so; an empty shop is backed up not at all.
+    // backup with the shop in it, which a backup holding far fewer holds for
+    // a month, saying so once; an empty shop is backed up not at all.
     void aBadDayNeverPushesOutTheShopsBackups_data()
     {
         QTest::addColumn<bool>("server");
@@ -297,15 +336,7 @@ private slots:
             QVERIFY(TableRows::insert(shop, QStringLiteral("sales"), {{QStringLiteral("Sal_NO"), QStringLiteral("XF%1").arg(n)}}) > 0);
         const BackupGenerations::Holdings full{4, 4};
         const QString newest = server ? DatabaseBackup::serverBackupPath() : DatabaseBackup::exitBackupPath();
-        // An exit at `when`: the backup named after that time once the next takes its place.
-        const auto exitAt = [&](const QDateTime &when, QString *kept) {
-            Clock::Pinned now(when);
-            const Result done = DatabaseBackup::exitBackup({}, kept);
-            QFile made(newest);
-            if (done && !(made.open(QIODevice::ReadWrite) && made.setFileTime(when, QFileDevice::FileModificationTime)))
-                return Result::failed(QStringLiteral("cannot date ") + newest);
-            return done;
-        };
+        const auto exitAt = [&](const QDateTime &when, QString *kept) { return BackupExits::at(newest, when, kept); };
         // Some exits over three months, then one a day for the last week.
         QList<QDate> days = {QDate(2026, 3, 31), QDate(2026, 4, 15), QDate(2026, 4, 30), QDate(2026, 5, 20),
                              QDate(2026, 5, 31), QDate(2026, 6, 7),   QDate(2026, 6, 10), QDate(2026, 6, 14),
@@ -336,9 +367,9 @@ private slots:
                                                "有数据的最新备份 %1（2026-06-30 10:00）保留不变")
                                     .arg(newest);
         const QString keptNote = QStringLiteral("这次备份中有 %1，不到以前一个备份中的一半（%2）："
-                                                "那个备份 %3（2026-06-30 10:00）保留不变，不会被以后的备份挤掉。")
+                                                "那个备份 %3（2026-06-30 10:00）保留到 2026-07-30，不会被以后的备份挤掉。")
                                      .arg(BackupGenerations::shown(*holds), BackupGenerations::shown(full), shopsLast);
-        const int exits = BackupGenerations::keptNewest + BackupGenerations::keptDays;
+        const int exits = KeepingRule::keptNewest + KeepingRule::keptDays;
         for (int exit = 0; exit < exits; ++exit) {
             const Result done = exitAt(lastWithShop.addSecs(4 * 3600 + 60 * exit), &kept);
             if (deleted == QLatin1String("everything")) {
@@ -347,9 +378,11 @@ private slots:
                 continue;
             }
             QVERIFY2(done, qPrintable(done.error));
-            // Said when it first holds far fewer, and whenever it keeps the shop's last backup so.
-            if (exit == 0 || exit == exits - 1)
-                QVERIFY2(kept == keptNote, qPrintable(kept + QStringLiteral(" ≠ ") + keptNote));
+            // Said when it first holds far fewer, once: what it said stays.
+            if (exit == 0)
+                QVERIFY2(kept.split(QLatin1Char('\n')).first() == keptNote, qPrintable(kept + QStringLiteral(" ≠ ") + keptNote));
+            else
+                QVERIFY2(kept.isEmpty(), qPrintable(kept));
         }
 
         QStringList times;
@@ -436,6 +469,83 @@ private slots:
         QCOMPARE(FixtureFiles::tree(folder), before);
     }
 
+    // A folder the account may not write: the command the advice gives,
+    // run as given (by the account itself, or with sudo for another
+    // account's folder), lets the account write there. The rows with another
+    // account run as root, which acts as the account "nobody" to ask.
+    void theAdvisedCommandMakesTheFolderWritable_data()
+    {
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("command"); // with X for the folder
+        QTest::newRow("its own, 0555") << true << 0555 << "chmod u+rwx X";
+        QTest::newRow("another's, 0555") << false << 0555 << "sudo chown ACCOUNT: X && sudo chmod u+rwx X";
+        QTest::newRow("another's, 0755") << false << 0755 << "sudo chown ACCOUNT: X";
+    }
+    void theAdvisedCommandMakesTheFolderWritable()
+    {
+        QFETCH(bool, own);
+        QFETCH(int, mode);
+        QFETCH(QString, command);
+        const bool root = ::geteuid() == 0;
+        if (!own && !root)
+            QSKIP("giving a folder to another account needs root");
+        const passwd *nobody = ::getpwnam("nobody");
+        if (root && !nobody)
+            QSKIP("no account \"nobody\" to act as");
+        QTemporaryDir outside;
+        QVERIFY(QFile::setPermissions(outside.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        // A name the shell would split or read itself.
+        const QString folder = outside.filePath(QStringLiteral("bak 'x'"));
+        QVERIFY(QDir().mkpath(folder));
+        if (own && root)
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(mode)), 0);
+
+        QString advice, account;
+        {
+            std::optional<AsAccount> as;
+            if (root)
+                as.emplace(*nobody);
+            QVERIFY(!writableByThisAccount(folder));
+            advice = DataFolderAccess::folderAdvice(folder);
+            account = DataFolderAccess::accountName();
+        }
+        const QString quoted = QStringLiteral("'%1/bak '\\''x'\\'''").arg(outside.path());
+        const QString given = advice.section(QStringLiteral("（例如："), 1).chopped(1);
+        QCOMPARE(given, QString(command).replace(QStringLiteral("ACCOUNT"), account).replace(QStringLiteral("X"), quoted));
+
+        // Run as given: by the account itself, or by whoever may use sudo
+        // (root here, with a sudo that runs the command as root when the
+        // machine has none).
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (given.contains(QStringLiteral("sudo ")) && QStandardPaths::findExecutable(QStringLiteral("sudo")).isEmpty()) {
+            const QString sudo = outside.filePath(QStringLiteral("bin/sudo"));
+            FixtureFiles::write(sudo, "#!/bin/sh\nexec \"$@\"\n");
+            QVERIFY(QFile::setPermissions(sudo, QFile::ReadOwner | QFile::ExeOwner));
+            environment.insert(QStringLiteral("PATH"), QFileInfo(sudo).absolutePath() + QLatin1Char(':')
+                                                           + environment.value(QStringLiteral("PATH")));
+        }
+        {
+            std::optional<AsAccount> as;
+            if (root && own)
+                as.emplace(*nobody);
+            QProcess shell;
+            shell.setProcessEnvironment(environment);
+            shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), given});
+            QVERIFY(shell.waitForFinished(60000));
+            QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
+                     shell.readAllStandardError().constData());
+        }
+        std::optional<AsAccount> as;
+        if (root)
+            as.emplace(*nobody);
+        QVERIFY(writableByThisAccount(folder));
+        QFile file(folder + QStringLiteral("/clcrm.db"));
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    }
+
     void writtenFilesAreTheOwnersAloneUnlessShared_data()
     {
         QTest::addColumn<int>("umask");
@@ -462,6 +572,7 @@ private slots:
         QCOMPARE(modeOf(DataFolder::file(QStringLiteral("bak"))), mode_t(0700));
         for (const QString &backup : BackupGenerations::all(DatabaseBackup::exitBackupPath()))
             QCOMPARE(modeOf(backup), mode_t(0600));
+        QCOMPARE(modeOf(DataFolder::file(QStringLiteral("bak/.clcrm.db.notes"))), mode_t(0600));
         QVERIFY(DatabaseBackup::copyTo(db, DataFolder::file(QStringLiteral("copies/chosen.db"))));
         QCOMPARE(modeOf(DataFolder::file(QStringLiteral("copies"))), mode_t(0700));
         QCOMPARE(modeOf(DataFolder::file(QStringLiteral("copies/chosen.db"))), mode_t(0600));

@@ -2,7 +2,6 @@
 #include "xlsxsheet.h"
 
 #include "callerid/kvmain.h"
-#include "mainwindow/databasebackup.h"
 #include "mainwindow/frmabout.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/listqueries.h"
@@ -10,6 +9,8 @@
 #include "mainwindow/windowplace.h"
 
 #include "openers.h"
+#include "shared/backup/databasebackup.h"
+#include "shared/backup/unfinishedcopies.h"
 #include "shared/data/appstate.h"
 #include "shared/data/clock.h"
 #include "shared/data/drivesettings.h"
@@ -17,6 +18,7 @@
 #include "shared/data/notifier.h"
 #include "shared/data/programinfo.h"
 #include "shared/data/snapshotmodel.h"
+#include "shared/ui/openers.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 
@@ -40,6 +42,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 Q_DECLARE_METATYPE(RecordKind)
 
@@ -473,22 +476,31 @@ private slots:
     }
 
     // A command the rights forbid refuses when it is run, whatever its menu:
-    // a disabled menu leaves its items enabled.
+    // a disabled menu leaves its items enabled, and the analyses and the
+    // printouts are also run by other windows (the navigation tree, the
+    // main window's own commands), whatever their menu items say.
     void forbiddenCommandsRefuseThemselves_data()
     {
         QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("road"); // "menu", or "run" by another window
         QTest::addColumn<QString>("right");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("title");
         const QString settings = QStringLiteral("您无权使用此功能，请与系统管理员联系");
+        const QString reports = QStringLiteral("您无权查看报表");
         for (const char *command : {"mnuKalx", "mnuactiontyp", "mnuservicetype", "mnuTX", "mnuPrint", "mnuother"})
-            QTest::newRow(command) << command << "per" << settings << "权限不足";
+            QTest::newRow(command) << command << "menu" << "per" << settings << "权限不足";
         for (const char *command : {"mnuCzrep", "mnuhyxf", "mnukcrep", "mnulktj"})
-            QTest::newRow(command) << command << "b_rept" << "您无权查看报表" << "资料";
+            QTest::newRow(command) << command << "menu" << "b_rept" << reports << "资料";
+        for (const char *command : {"analyqs", "salesGc"})
+            QTest::newRow(command) << command << "run" << "b_rept" << reports << "资料";
+        for (const char *command : {"DataReport1", "DataReport2"})
+            QTest::newRow(command) << command << "run" << "per" << settings << "权限不足";
     }
     void forbiddenCommandsRefuseThemselves()
     {
         QFETCH(QString, command);
+        QFETCH(QString, road);
         QFETCH(QString, right);
         QFETCH(QString, refusal);
         QFETCH(QString, title);
@@ -503,23 +515,29 @@ private slots:
         env->loginAs(QStringLiteral("clerk"), TestEnvironment::rights("3"));
         frmMain w;
         w.show();
-        QAction *action = w.findChild<QAction *>(command);
-        QVERIFY(action);
-        auto *menu = qobject_cast<QMenu *>(action->parent());
-        QVERIFY(menu && !menu->menuAction()->isEnabled());
-        QVERIFY(action->isEnabled()); // only its menu stands in the way
+        std::function<void()> run;
+        if (road == QLatin1String("menu")) {
+            QAction *action = w.findChild<QAction *>(command);
+            QVERIFY(action);
+            auto *menu = qobject_cast<QMenu *>(action->parent());
+            QVERIFY(menu && !menu->menuAction()->isEnabled());
+            QVERIFY(action->isEnabled()); // only its menu stands in the way
+            run = [action] { action->trigger(); };
+        } else {
+            run = [command] { QVERIFY(Openers::run(command)); };
+        }
         const QSet<QWidget *> before = shownWindows();
 
-        action->trigger();
+        run();
         QCOMPARE(env->messages().texts(), QStringList{refusal});
         QCOMPARE(env->messages().last().title, title);
         QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
         QCOMPARE(shownWindows(), before);
 
-        // With the right the same action opens its window.
+        // With the right the same road opens its window.
         env->messages().clear();
         env->loginAs(QStringLiteral("clerk"), TestEnvironment::rights("3", {right}, right == QLatin1String("per")));
-        action->trigger();
+        run();
         QTRY_VERIFY(!(shownWindows() - before).isEmpty());
         QCOMPARE(env->messages().texts(), QStringList{});
     }
@@ -824,6 +842,58 @@ private slots:
             QVERIFY(WindowPlace::saved() != twips);
         else
             QCOMPARE(WindowPlace::saved(), twips);
+    }
+
+    // An exit backup cut off half way (the program killed, the power gone)
+    // leaves its part in bak, noted or not, and a chosen copy its own: the
+    // next start says that the last backup did not finish and when, removes
+    // what they left, and leaves the backups as they were; the start after
+    // says nothing.
+    void aBackupCutOffIsSaidAtTheNextStart()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('m1')"), {}}));
+        QVERIFY(DatabaseBackup::exitBackup());
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('m2')"), {}}));
+        QVERIFY(DatabaseBackup::exitBackup());
+        const QString bak = QFileInfo(DatabaseBackup::exitBackupPath()).absolutePath();
+        const QMap<QString, QByteArray> backups = FixtureFiles::tree(bak);
+        const auto leave = [](const QString &part, const QDateTime &lastWritten) {
+            FixtureFiles::write(part, QByteArray(4096, 'p'));
+            FixtureFiles::write(part + QStringLiteral("-journal"), "j");
+            QFile file(part);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(lastWritten, QFileDevice::FileModificationTime));
+        };
+        QVERIFY(QDir().mkpath(env->path(QStringLiteral("usb"))));
+        int error = 0;
+        const QString atExit = UnfinishedCopies::make(DatabaseBackup::exitBackupPath(), &error);
+        const QString chosen = UnfinishedCopies::make(env->path(QStringLiteral("usb/shop.db")), &error);
+        QVERIFY(!atExit.isEmpty() && !chosen.isEmpty());
+        const QString unnoted = bak + QStringLiteral("/clcrm.db-x1Y2z3.part");
+        leave(chosen, QDateTime(QDate(2026, 6, 29), QTime(9, 15)));
+        leave(unnoted, QDateTime(QDate(2026, 6, 30), QTime(18, 1)));
+        leave(atExit, QDateTime(QDate(2026, 6, 30), QTime(18, 2)));
+
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        {
+            frmMain w;
+            w.show();
+            QTRY_COMPARE(env->messages().shown().size(), 1);
+        }
+        const auto told = env->messages().last();
+        QCOMPARE(told.text, QStringLiteral("上一次备份没有完成（最后写入于 2026-06-30 18:02）：程序在备份时被中断了（强制结束或断电）。"
+                                           "以前的备份都没有改动。\n没有写完的文件已删除：%1、%2、%3")
+                                .arg(atExit, chosen, unnoted));
+        QCOMPARE(told.title, QStringLiteral("数据备份"));
+        QCOMPARE(told.icon, Messages::Icon::Information);
+        QCOMPARE(FixtureFiles::tree(bak), backups);
+        QCOMPARE(FixtureFiles::filesIn(env->path(QStringLiteral("usb"))), QStringList());
+
+        env->messages().clear();
+        QVERIFY(DatabaseBackup::unfinishedAtStart().isEmpty());
+        frmMain again;
+        again.show();
+        QCoreApplication::processEvents();
+        QVERIFY(env->messages().shown().isEmpty());
     }
 };
 

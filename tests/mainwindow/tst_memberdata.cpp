@@ -1,10 +1,10 @@
 #include "xlsxsheet.h"
 
-#include "mainwindow/databasebackup.h"
 #include "mainwindow/listqueries.h"
 #include "mainwindow/memberexport.h"
 #include "mainwindow/quicksearch.h"
 
+#include "shared/backup/databasebackup.h"
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
 #include "shared/data/folders.h"

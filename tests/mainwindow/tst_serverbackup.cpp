@@ -4,18 +4,18 @@
 // cannot be read counts as holding the shop; without pg_dump the workstation
 // says that the server's own backups apply.
 
-#include "mainwindow/databasebackup.h"
 #include "mainwindow/frmmain.h"
-#include "mainwindow/restoresteps.h"
 
+#include "shared/backup/backupgenerations.h"
+#include "shared/backup/databasebackup.h"
+#include "shared/backup/restoresteps.h"
+#include "shared/backup/serverdump.h"
 #include "shared/data/appstate.h"
-#include "shared/data/backupgenerations.h"
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
 #include "shared/data/folders.h"
 #include "shared/data/serveraddress.h"
-#include "shared/data/serverdump.h"
 
 #include "support/fixturefiles.h"
 #include "support/formdriver.h"

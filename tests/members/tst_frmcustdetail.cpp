@@ -379,6 +379,12 @@ private slots:
         QVERIFY(!dialog->findChild<ImageButton *>(QStringLiteral("command2"))->isEnabled());
         Kit::click(dialog, QStringLiteral("command2"));
         QVERIFY(env.desktop().opened.isEmpty());
+        // Reached other than through its button, it asks for the right itself.
+        dialog->openAttachment();
+        QVERIFY(env.desktop().opened.isEmpty());
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("您无权使用此功能，请与系统管理员联系")});
+        QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);
+        env.messages().clear();
         dialog->close();
         settle();
 

@@ -2,6 +2,7 @@
 #include "reports/analysalesqs.h"
 #include "reports/analysischart.h"
 #include "reports/analysiswindow.h"
+#include "reports/analysisvalues.h"
 
 #include "reportfixture.h"
 
@@ -23,7 +24,9 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTest>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -90,12 +93,52 @@ AnalysisWindow *shownAnalysis()
     return nullptr;
 }
 
-// What the chart shows once laid out: its bars (in the series' colour) and
-// its category labels as the scene writes them.
+// Sales of every day from `first` to `last`, one of each buyer a day (none:
+// sales without a member), each of a different amount.
+void addDailySales(Db::Connection db, QDate first, QDate last, const QStringList &members, int amount = 10)
+{
+    Db::Transaction filling(db);
+    QList<qint64> buyers;
+    for (const QString &name : members)
+        buyers << ReportFixture::addMember(db, {{"HY_XM", name}});
+    int key = 0;
+    for (QDate day = first; day <= last; day = day.addDays(1)) {
+        for (qsizetype b = 0; b < std::max<qsizetype>(1, buyers.size()); ++b) {
+            const QString row = QStringLiteral("%1|%2|%2|k%3").arg(day.toString(Qt::ISODate)).arg(amount + day.day() + 7 * b).arg(++key);
+            ReportFixture::addSale(db, buyers.isEmpty() ? row : row + QStringLiteral("|%1").arg(buyers.at(b)));
+        }
+    }
+    QVERIFY(filling.commit());
+}
+
+// Opens an analysis, runs it over a range with an option chosen, and gives
+// the window shown.
+AnalysisWindow *runAnalysis(const QString &command, const QString &option, QDate first, QDate last)
+{
+    Openers::run(command);
+    AnalysisWindow *w = shownAnalysis();
+    if (!w)
+        return nullptr;
+    Kit::type(w, {{"text1", first}, {"text2", last}});
+    check(w, qPrintable(option));
+    Kit::click(w, QStringLiteral("Command3"));
+    return w;
+}
+
+QString withoutMarks(QString text)
+{
+    return text.remove(QChar(0x200B));
+}
+
+// What the chart shows once laid out: its bars (in the series' colour, from
+// left to right) and the labels written under them, each with the index of
+// its group among those shown; and what the other texts say.
 struct Drawn
 {
     QList<QRectF> bars;
     QList<QGraphicsTextItem *> labels; // of the category axis
+    QList<qsizetype> groups;           // of each label, among those shown
+    QStringList others;                // the title, the value axis
 };
 
 Drawn drawn(AnalysisChart *chart)
@@ -109,7 +152,7 @@ Drawn drawn(AnalysisChart *chart)
     auto *set = qobject_cast<QBarSeries *>(chart->series())->barSets().first();
     QStringList categories;
     for (const QString &c : categoriesOf(chart))
-        categories << QString(c).remove(QChar(0x200B));
+        categories << withoutMarks(c);
     for (QGraphicsItem *item : chart->scene()->items()) {
         if (!item->isVisible())
             continue;
@@ -119,15 +162,45 @@ Drawn drawn(AnalysisChart *chart)
             if (rect->brush().color() == set->color())
                 out.bars << rect->sceneBoundingRect();
         } else if (auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item)) {
-            if (!text->toPlainText().isEmpty() && categories.contains(text->toPlainText()))
+            const QString written = withoutMarks(text->toPlainText());
+            if (written.isEmpty())
+                continue;
+            if (const qsizetype group = categories.indexOf(written); group >= 0) {
                 out.labels << text;
+                out.groups << group;
+            } else {
+                out.others << written;
+            }
         }
     }
+    std::sort(out.bars.begin(), out.bars.end(), [](const QRectF &a, const QRectF &b) { return a.left() < b.left(); });
     return out;
 }
 
-// Every bar shown stands out, every label written is whole and its own,
-// and no two labels overlap.
+// Whether a written label names `label`: whole, or pieces of it in their
+// order around "…", starting with its start when it does not start with
+// "…", ending with its end when it does not end with it.
+bool names(const QString &written, const QString &label)
+{
+    if (written == label)
+        return true;
+    const QStringList pieces = written.split(QChar(0x2026));
+    if (pieces.size() < 2 || !label.startsWith(pieces.first()) || written == QString(QChar(0x2026)))
+        return false;
+    qsizetype at = pieces.first().size();
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        if (pieces.at(i).isEmpty())
+            continue;
+        const qsizetype found = i + 1 == pieces.size() ? label.lastIndexOf(pieces.at(i)) : label.indexOf(pieces.at(i), at);
+        if (found < at)
+            return false;
+        at = found + pieces.at(i).size();
+    }
+    return !pieces.last().isEmpty() ? at == label.size() : true;
+}
+
+// Every bar shown stands out, every label written is its own, names its
+// own group and stands under its bar, and no two labels overlap.
 void checkReadable(AnalysisChart *chart, const QList<Analysis::Point> &points)
 {
     const Drawn d = drawn(chart);
@@ -136,24 +209,18 @@ void checkReadable(AnalysisChart *chart, const QList<Analysis::Point> &points)
         QVERIFY2(bar.width() >= 4 && bar.height() >= 1, qPrintable(QStringLiteral("%1 x %2").arg(bar.width()).arg(bar.height())));
     QStringList written;
     for (QGraphicsTextItem *label : d.labels)
-        written << label->toPlainText();
-    QStringList all;
-    for (const Analysis::Point &p : points)
-        all << p.label;
+        written << withoutMarks(label->toPlainText());
     QVERIFY2(written.size() >= std::min<qsizetype>(5, chart->shownCount()), qPrintable(written.join(',')));
     QCOMPARE(QSet<QString>(written.begin(), written.end()).size(), written.size());
-    // Whole, or a long one with both its ends around "…".
-    auto names = [&all](const QString &text) {
-        if (all.contains(text))
-            return true;
-        const QStringList ends = text.split(QChar(0x2026));
-        return ends.size() == 2 && !ends.first().isEmpty() && !ends.last().isEmpty()
-               && std::any_of(all.cbegin(), all.cend(), [&](const QString &label) {
-                      return label.startsWith(ends.first()) && label.endsWith(ends.last());
-                  });
-    };
-    for (const QString &text : std::as_const(written))
-        QVERIFY2(names(text), qPrintable(text));
+    for (qsizetype i = 0; i < d.labels.size(); ++i) {
+        const qsizetype group = d.groups.at(i);
+        const QString label = points.at(chart->firstShown() + group).label;
+        QVERIFY2(names(written.at(i), label), qPrintable(written.at(i) + " / " + label));
+        const QRectF bar = d.bars.at(group);
+        const double centre = d.labels.at(i)->sceneBoundingRect().center().x();
+        QVERIFY2(centre > bar.left() - bar.width() / 4 && centre < bar.right() + bar.width() / 4,
+                 qPrintable(QStringLiteral("%1 at %2, its bar %3 to %4").arg(written.at(i)).arg(centre).arg(bar.left()).arg(bar.right())));
+    }
     for (qsizetype i = 0; i < d.labels.size(); ++i) {
         for (qsizetype j = i + 1; j < d.labels.size(); ++j) {
             const QRectF a = d.labels.at(i)->sceneBoundingRect().adjusted(1, 1, -1, -1);
@@ -161,6 +228,32 @@ void checkReadable(AnalysisChart *chart, const QList<Analysis::Point> &points)
             QVERIFY2(!a.intersects(b), qPrintable(written.at(i) + " / " + written.at(j)));
         }
     }
+}
+
+// Each label written, with where it stands.
+QStringList labelPlaces(AnalysisChart *chart)
+{
+    const Drawn d = drawn(chart);
+    QStringList out;
+    for (qsizetype i = 0; i < d.labels.size(); ++i) {
+        const QRectF r = d.labels.at(i)->sceneBoundingRect();
+        out << QStringLiteral("%1 %2 at %3,%4 %5x%6")
+                   .arg(d.groups.at(i))
+                   .arg(withoutMarks(d.labels.at(i)->toPlainText()))
+                   .arg(qRound(r.x()))
+                   .arg(qRound(r.y()))
+                   .arg(qRound(r.width()))
+                   .arg(qRound(r.height()));
+    }
+    out.sort();
+    return out;
+}
+
+void saveShot(QWidget *w, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("CLHY_TEST_SCREENSHOTS");
+    if (!folder.isEmpty())
+        w->grab().save(QStringLiteral("%1/%2.png").arg(folder, name));
 }
 
 } // namespace
@@ -314,48 +407,179 @@ private slots:
         QFETCH(QStringList, members);
         QFETCH(int, groups);
         TestEnvironment env;
-        Db::Connection db = env.useLocalDatabase();
         const QDate first(2004, 1, 1);
-        {
-            Db::Transaction filling(db);
-            QList<qint64> buyers;
-            for (const QString &name : members)
-                buyers << ReportFixture::addMember(db, {{"HY_XM", name}});
-            int key = 0;
-            for (QDate day = first; day <= last; day = day.addDays(1)) {
-                for (qsizetype b = 0; b < std::max<qsizetype>(1, buyers.size()); ++b) {
-                    const QString row = QStringLiteral("%1|%2|%2|k%3").arg(day.toString(Qt::ISODate)).arg(10 + day.day() + 7 * b).arg(++key);
-                    ReportFixture::addSale(db, buyers.isEmpty() ? row : row + QStringLiteral("|%1").arg(buyers.at(b)));
-                }
-            }
-            QVERIFY(filling.commit());
-        }
+        addDailySales(env.useLocalDatabase(), first, last, members);
         Clock::Pinned pinned(QDateTime(last, QTime(10, 0)));
         TestEnvironment::loginAsAdministrator();
-        Openers::run(command);
-        AnalysisWindow *w = shownAnalysis();
+        AnalysisWindow *w = runAnalysis(command, option, first, last);
         QVERIFY(w);
-        Kit::type(w, {{"text1", first}, {"text2", last}});
-        check(w, qPrintable(option));
-        Kit::click(w, QStringLiteral("Command3"));
         AnalysisChart *chart = w->chart();
         const QList<Analysis::Point> points = chart->points();
         QScrollBar *scroll = chart->scrollBar();
         QCOMPARE(scroll->isVisibleTo(chart), chart->shownCount() < groups);
         QCOMPARE(scroll->maximum() + chart->shownCount(), groups);
         QCOMPARE(points.size(), groups);
-        const QString shot = qEnvironmentVariable("CLHY_TEST_SCREENSHOTS");
         for (const QSize size : {w->size(), QSize(1200, 760)}) {
             w->resize(size);
             QCOMPARE(w->size(), size);
             for (const int at : {0, scroll->maximum() / 2, scroll->maximum()}) {
                 scroll->setValue(at);
                 checkReadable(chart, points);
-                if (!shot.isEmpty() && at == 0)
-                    w->grab().save(QStringLiteral("%1/%2-%3x%4.png").arg(shot, QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')).arg(size.width()).arg(size.height()));
+                if (at == 0)
+                    saveShot(w, QStringLiteral("%1-%2x%3").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')).arg(size.width()).arg(size.height()));
             }
         }
         QVERIFY(chart->width() > 1000);
+    }
+
+    // The chart is drawn for the size the window has, however it got there:
+    // enlarged, a range whose labels stood upright or thinned gets each
+    // group's label side by side under its bar where they fit; shrunk again
+    // it is drawn as it was at that size, its labels apart; a range shown
+    // whole in the large window shows what the small one holds.
+    void chartDrawnForTheSizeItHas_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<bool>("everyLabelLarge"); // each group's label side by side in the large window
+        QTest::newRow("20 months") << "Option1_1" << QDate(2005, 8, 31) << 20 << true;
+        QTest::newRow("80 days") << "Option1_2" << QDate(2004, 3, 20) << 80 << false;
+    }
+    void chartDrawnForTheSizeItHas()
+    {
+        QFETCH(QString, option);
+        QFETCH(QDate, last);
+        QFETCH(int, groups);
+        QFETCH(bool, everyLabelLarge);
+        TestEnvironment env;
+        const QDate first(2004, 1, 1);
+        addDailySales(env.useLocalDatabase(), first, last, {});
+        Clock::Pinned pinned(QDateTime(last, QTime(10, 0)));
+        TestEnvironment::loginAsAdministrator();
+        AnalysisWindow *w = runAnalysis(QStringLiteral("analyqs"), option, first, last);
+        QVERIFY(w);
+        AnalysisChart *chart = w->chart();
+        const QList<Analysis::Point> points = chart->points();
+        QCOMPARE(points.size(), groups);
+        const QSize small = w->size();
+        const QSize large(1400, 800);
+
+        checkReadable(chart, points);
+        const qsizetype shownSmall = chart->shownCount();
+        const QStringList placesSmall = labelPlaces(chart);
+        QVERIFY(shownSmall <= groups);
+
+        w->resize(large);
+        checkReadable(chart, points);
+        QCOMPARE(chart->shownCount(), groups);
+        QVERIFY(!chart->scrollBar()->isVisibleTo(chart));
+        const Drawn big = drawn(chart);
+        QVERIFY2(big.bars.first().width() > 2 * drawn(chart).bars.first().width() / 3, "bars fill the wider chart");
+        if (everyLabelLarge) {
+            QCOMPARE(big.labels.size(), groups);
+            for (QGraphicsTextItem *label : big.labels)
+                QVERIFY2(label->sceneBoundingRect().width() > label->sceneBoundingRect().height(),
+                         qPrintable(label->toPlainText()));
+        }
+        const QStringList placesLarge = labelPlaces(chart);
+        if (QLatin1String(QTest::currentDataTag()) == QLatin1String("20 months"))
+            saveShot(w, QStringLiteral("trend-enlarged"));
+
+        w->resize(small);
+        checkReadable(chart, points);
+        QCOMPARE(chart->shownCount(), shownSmall);
+        QCOMPARE(labelPlaces(chart), placesSmall);
+
+        w->resize(large);
+        QCOMPARE(labelPlaces(chart), placesLarge);
+    }
+
+    // At the size the window opens in, a composition names each bar it
+    // shows by a label of its own, taken from its group's name where the
+    // names differ, and pointing at a bar names it whole with its amount.
+    void compositionLabelsTellTheBarsApart_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QStringList>("names");
+        const QString given = QStringLiteral("张三李四王五赵六钱七孙八周九吴十郑一冯二陈三褚四卫五蒋六沈七韩八杨九朱十秦一尤二许三何四吕五施六孔七曹八严九华十");
+        QStringList members;
+        for (int i = 0; i < 30; ++i)
+            members << QStringLiteral("会员%1号%2丁").arg(i + 1, 4, 10, QLatin1Char('0')).arg(given.mid(2 * i, 2));
+        QTest::newRow("30 members alike at both ends") << "Option1_1" << members;
+        QTest::newRow("products alike at both ends")
+            << "Option1_0"
+            << QStringList{"可口可乐330ml罐装", "可口可乐500ml罐装", "可口可乐330ml瓶装", "可口可乐1.25L瓶装", "雪碧330ml罐装", "雪碧500ml瓶装"};
+    }
+    void compositionLabelsTellTheBarsApart()
+    {
+        QFETCH(QString, option);
+        QFETCH(QStringList, names);
+        TestEnvironment env;
+        Db::Connection db = env.useLocalDatabase();
+        const QDate day(2004, 1, 1);
+        if (option == QLatin1String("Option1_1")) {
+            addDailySales(db, day, day, names);
+        } else {
+            for (int i = 0; i < names.size(); ++i)
+                ReportFixture::addLine(db, QStringLiteral("2004-01-01|%1|%2|1|100|k%3").arg(names.at(i)).arg(20 + 3 * i).arg(i));
+        }
+        Clock::Pinned pinned(QDateTime(day, QTime(10, 0)));
+        TestEnvironment::loginAsAdministrator();
+        AnalysisWindow *w = runAnalysis(QStringLiteral("salesGc"), option, day, day);
+        QVERIFY(w);
+        AnalysisChart *chart = w->chart();
+        const QList<Analysis::Point> points = chart->points();
+        QCOMPARE(points.size(), names.size());
+        QScrollBar *scroll = chart->scrollBar();
+        for (const int at : {0, scroll->maximum()}) {
+            scroll->setValue(at);
+            checkReadable(chart, points);
+            QCOMPARE(drawn(chart).labels.size(), chart->shownCount());
+        }
+        if (option == QLatin1String("Option1_1"))
+            saveShot(w, QStringLiteral("composition-by-member"));
+
+        scroll->setValue(0);
+        const Drawn d = drawn(chart);
+        const qsizetype pointed = d.bars.size() / 2;
+        const QPoint at = chart->mapFromScene(d.bars.at(pointed).center());
+        QTest::mouseMove(chart->viewport(), at);
+        const Analysis::Point &p = points.at(chart->firstShown() + pointed);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("%1：%2").arg(p.label, AnalysisValues::numberText(p.value)));
+    }
+
+    // The value axis reads in plain numbers, with the decimals its steps
+    // need, however large or small the amounts.
+    void valueAxisReadsPlainNumbers_data()
+    {
+        QTest::addColumn<QStringList>("amounts"); // of three months
+        QTest::newRow("millions") << QStringList{"1200000", "2500000", "3000000"};
+        QTest::newRow("ten millions") << QStringList{"12000000", "25000000", "43000000"};
+        QTest::newRow("cents") << QStringList{"0.2", "0.35", "0.5"};
+    }
+    void valueAxisReadsPlainNumbers()
+    {
+        QFETCH(QStringList, amounts);
+        TestEnvironment env;
+        Db::Connection db = env.useLocalDatabase();
+        for (int i = 0; i < amounts.size(); ++i)
+            ReportFixture::addSale(db, QStringLiteral("2006-%1-05|%2|%2|k%1").arg(i + 1).arg(amounts.at(i)));
+        Clock::Pinned pinned(now);
+        TestEnvironment::loginAsAdministrator();
+        AnalysisWindow *w = runAnalysis(QStringLiteral("analyqs"), QStringLiteral("Option1_1"), QDate(2006, 1, 1), QDate(2006, 12, 31));
+        QVERIFY(w);
+        QStringList axis = drawn(w->chart()).others;
+        axis.removeAll(w->chart()->chart()->title());
+        QVERIFY(axis.size() >= 3);
+        const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+        double highest = 0;
+        for (const QString &text : std::as_const(axis)) {
+            QVERIFY2(plain.match(text).hasMatch(), qPrintable(text));
+            highest = std::max(highest, text.toDouble());
+        }
+        QCOMPARE(QSet<QString>(axis.begin(), axis.end()).size(), axis.size());
+        QVERIFY2(highest >= amounts.last().toDouble(), qPrintable(axis.join(' ')));
     }
 
     void endBeforeStartSaysSo_data()

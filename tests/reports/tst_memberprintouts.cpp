@@ -9,6 +9,7 @@
 #include "support/messagerecorder.h"
 #include "support/testenvironment.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -342,6 +343,70 @@ private slots:
             if (qAbs(w.box.top() - top) <= pt(control->height) && w.box.left() >= left - 1 && w.box.left() < right)
                 QVERIFY2(w.box.right() <= right + 0.5, qPrintable(QStringLiteral("%1 ends at %2, its box at %3").arg(w.text).arg(w.box.right()).arg(right)));
         }
+    }
+
+    // A number (member number, telephone, mobile) is never cut: however
+    // long, it prints whole between its column's lines, smaller where it
+    // must, and no "…" stands for any of it.
+    void numbersPrintWholeBetweenTheirColumnLines_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("left"); // the column's lines, in twips
+        QTest::addColumn<int>("right");
+        QTest::newRow("member number of 8 digits") << "HY_NO" << "20241231" << 6360 << 7305;
+        QTest::newRow("member number of 12 digits") << "HY_NO" << "202412310001" << 6360 << 7305;
+        QTest::newRow("member number of 20 characters") << "HY_NO" << "VIP-20241231-0000123" << 6360 << 7305;
+        QTest::newRow("member number of 32 digits") << "HY_NO" << QStringLiteral("1234567890").repeated(3) + "12" << 6360 << 7305;
+        QTest::newRow("three telephone numbers") << "HY_DH" << "0571-88886666/0571-88887777/13900001111" << 7305 << 9105;
+        QTest::newRow("mobile of 20 digits") << "HY_Mobil" << "86139000011112345678" << 9105 << 11010;
+    }
+    void numbersPrintWholeBetweenTheirColumnLines()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, number);
+        QFETCH(int, left);
+        QFETCH(int, right);
+        TestEnvironment env;
+        Db::Connection db = env.useLocalDatabase();
+        QVariantMap member{{"HY_XM", "甲"}, {"HY_DZ", "乙"}};
+        member.insert(field, number);
+        addMember(db, member);
+        QString error;
+        const auto rows = MemberPrintouts::listRows(db, {}, &error);
+        QVERIFY2(rows, qPrintable(error));
+        QTemporaryDir dir;
+        const Band::Report &layout = MemberPrintouts::memberList();
+        const QString pdf = printPdf(dir, layout, *rows);
+        QVERIFY(!pdf.isEmpty());
+
+        const double rowTop = pt(layout.margins.top + layout.reportHeader.height + layout.pageHeader.height);
+        const double rowBottom = rowTop + pt(layout.detail.height);
+        const double lineHalf = pt(15) / 2;
+        QList<Word> inColumn;
+        for (const Word &w : wordsOf(pdf, 1)) {
+            const double x = w.box.center().x();
+            if (w.box.center().y() > rowTop && w.box.center().y() < rowBottom && x > pt(layout.margins.left + left)
+                && x < pt(layout.margins.left + right))
+                inColumn << w;
+        }
+        std::sort(inColumn.begin(), inColumn.end(), [](const Word &a, const Word &b) { return a.box.left() < b.box.left(); });
+        QString printed;
+        for (const Word &w : std::as_const(inColumn)) {
+            printed += w.text;
+            QVERIFY2(w.box.left() >= pt(layout.margins.left + left) + lineHalf
+                         && w.box.right() <= pt(layout.margins.left + right) - lineHalf,
+                     qPrintable(QStringLiteral("%1 from %2 to %3, the lines at %4 and %5")
+                                    .arg(w.text)
+                                    .arg(w.box.left())
+                                    .arg(w.box.right())
+                                    .arg(pt(layout.margins.left + left))
+                                    .arg(pt(layout.margins.left + right))));
+        }
+        QCOMPARE(printed, QString(number).remove(QLatin1Char(' ')));
+        QVERIFY(!textOf(pdf).contains(QChar(0x2026)));
+        if (const QString shots = qEnvironmentVariable("CLHY_TEST_SCREENSHOTS"); !shots.isEmpty())
+            QFile::copy(pdf, QStringLiteral("%1/list-%2.pdf").arg(shots, QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
     }
 
     void renderedListHasItsColumnEdges()

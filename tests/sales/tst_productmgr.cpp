@@ -162,6 +162,65 @@ private slots:
         QCOMPARE(names(), after);
     }
 
+    // The database itself keeps product names apart, whoever writes: an
+    // insert or a rename onto a name held by the one rule is refused with
+    // the window's check bypassed. A shop that holds twins from before opens,
+    // a sale naming them is refused, and once one is renamed the rule holds
+    // again from the next start.
+    void theDatabaseKeepsProductNamesApart_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgresql") << "postgresql";
+    }
+    void theDatabaseKeepsProductNamesApart()
+    {
+        QFETCH(QString, engine);
+        const bool onServer = engine == QLatin1String("postgresql");
+        if (onServer && !TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        Db::Connection on = env->useDatabase(onServer ? Dialect::Engine::Postgres : Dialect::Engine::Sqlite);
+        auto insert = [&on](const QString &name) {
+            return Db::run(on, {QStringLiteral("insert into product (product, dw) values (?, '杯')"), {name}}).ok();
+        };
+        auto rename = [&on](const QString &from, const QString &to) {
+            return Db::run(on, {QStringLiteral("update product set product = ? where product = ?"), {to, from}}).ok();
+        };
+        QVERIFY(insert(QStringLiteral("Latte")));
+        QVERIFY(insert(QStringLiteral("Mocha")));
+        const int held = products(on);
+        for (const QString &held : {QStringLiteral("latte"), QStringLiteral(" ＬＡＴＴＥ"), QStringLiteral("Latte​")}) {
+            QVERIFY2(!insert(held), qPrintable(held));
+            QVERIFY2(!rename(QStringLiteral("Mocha"), held), qPrintable(held));
+        }
+        QCOMPARE(products(on), held);
+        QVERIFY(rename(QStringLiteral("Mocha"), QStringLiteral("MOCHA")));
+
+        // A shop from before: two products of one name.
+        QVERIFY(Db::run(on, {QStringLiteral("drop index product_name_key"), {}}));
+        QVERIFY(insert(QStringLiteral("Latte")));
+        Db::closeAll();
+        on = Db::inUse();
+        QVERIFY(on.isValid());
+        QVERIFY(insert(QStringLiteral("latte")));
+        SaleEntry entry = threeCoffees(addMember(on, QStringLiteral("储值卡")));
+        entry.lines.first().product = QStringLiteral("Latte");
+        QVERIFY(Db::run(on, {QStringLiteral("update JSQ set Today = '2026-05-31', LSH = 4"), {}}));
+        const SaleSaved sold = SaleRecord::save(on, entry, QStringLiteral("anna"), QDateTime(QDate(2026, 5, 31), QTime(9, 0)));
+        QCOMPARE(sold.refusal, ProductCatalogue::twinsRefusal(QStringLiteral("Latte"), 2));
+        QCOMPARE(value(on, QStringLiteral("select count(*) from sales")).toInt(), 0);
+
+        // Renamed apart in 商品设置.
+        QVERIFY(Db::run(on, {QStringLiteral("delete from product where %1 = 'latte'").arg(Dialect::of(on).exact(QStringLiteral("product"))),
+                             {}}));
+        const qint64 twin = value(on, QStringLiteral("select max(id) from product")).toLongLong();
+        QVERIFY(ProductCatalogue::change(on, twin, QStringLiteral("product"), QStringLiteral("Latte 2")).ok());
+        Db::closeAll();
+        on = Db::inUse();
+        QVERIFY(!insert(QStringLiteral("LATTE 2")));
+        QVERIFY(insert(QStringLiteral("Latte 3")));
+    }
+
     void init()
     {
         env = std::make_unique<TestEnvironment>();
@@ -226,6 +285,23 @@ private slots:
         Kit::type(list, {{"product", "茶"}});
         QTest::keyClick(list->findChild<QLineEdit *>(QStringLiteral("product")), Qt::Key_Return);
         QCOMPARE(column(list, 1), (QStringList{"绿茶", "红茶"}));
+
+        // Reached other than through their hidden buttons, the delete and
+        // the add ask for the right themselves.
+        env->messages().clear();
+        selectRow(list, QStringLiteral("红茶"));
+        Kit::type(list, {{"product", "拿铁"}, {"ProductDw", "杯"}});
+        list->deleteProduct();
+        list->addProduct();
+        const QString refusal = QStringLiteral("您无权使用此功能，请与系统管理员联系");
+        const QStringList said = administrator ? QStringList{QStringLiteral("真要删除当前记录吗？"), QStringLiteral("产品添加成功")}
+                                               : QStringList{refusal, refusal};
+        QCOMPARE(env->messages().texts(), said);
+        if (!administrator)
+            QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+        QCOMPARE(products(db), 3);
+        QCOMPARE(value(db, QStringLiteral("select count(*) from product where product = '红茶'")).toInt(),
+                 administrator ? 0 : 1);
     }
 
     void add_data()

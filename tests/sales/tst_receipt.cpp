@@ -124,6 +124,9 @@ private slots:
                                                    << "会员姓名：张#$\n会员电话：13800001111 0571-1\n会员地址：杭州\n";
         QTest::newRow("blank closing texts are left out") << 8 << "       澄岚咖啡\n\n消费时间："
                                                           << "帐户余额：74 元  可用积分： 87 \n";
+        QTest::newRow("what was charged after the totals")
+            << 9 << "       澄岚咖啡\n\n消费时间："
+            << "总计：36 元    折后金额： 25.5 元 \n本次扣卡 26 元，扣积分 15\n帐户余额：74 元  可用积分： 87 \n\n谢谢惠顾\n欢迎再来";
     }
     void shopTextsAndMember()
     {
@@ -146,10 +149,11 @@ private slots:
             d.shop->closing1 = QStringLiteral("  ");
             d.shop->closing2 = QStringLiteral(" ");
             break;
+        case 9: d.charged = QStringLiteral("本次扣卡 26 元，扣积分 15"); break;
         }
         const QString text = Receipt::text(d);
         QVERIFY2(text.startsWith(head), qPrintable(text));
-        if (variant == 0 || variant == 1 || variant == 3 || variant == 4 || variant == 8)
+        if (variant == 0 || variant == 1 || variant == 3 || variant == 4 || variant == 8 || variant == 9)
             QVERIFY2(text.endsWith(tail), qPrintable(text));
         else
             QVERIFY2(text.contains(tail), qPrintable(text));
@@ -184,6 +188,7 @@ private slots:
         Receipt::Data d = sample();
         if (!withShop)
             d.shop.reset();
+        d.charged = QStringLiteral("本次扣卡 26 元"); // the editor charges nothing
         // The member's phone, address and balance are no part of it.
         QCOMPARE(Receipt::editedText(d), expected);
     }

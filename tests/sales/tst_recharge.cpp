@@ -111,6 +111,11 @@ private slots:
             << L{32767, -32768, 0, 0, 2147483647} << L{-1, 0, 2147483647};
 
         const L none;
+        // A shop whose card kinds list is empty: the member's card kind stays.
+        QTest::newRow("no card kind") << "" << QStringList{"100", "0", "0", "0", "0"} << recharge
+                                      << "没有选定消费模式，不能充值" << none << none;
+        QTest::newRow("blanks for a card kind") << " " << QStringList{"100", "0", "0", "0", "0"} << recharge
+                                                << "没有选定消费模式，不能充值" << none << none;
         QTest::newRow("empty amount") << "储值卡" << QStringList{"", "0", "0", "0", "0"} << recharge << "充值金额不是数值"
                                       << none << none;
         QTest::newRow("amount not a number") << "储值卡" << QStringList{"一百", "0", "0", "0", "0"} << recharge

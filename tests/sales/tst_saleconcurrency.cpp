@@ -6,15 +6,18 @@
 // twice, and no save may fail for the other's lock. With both clocks on one
 // day and nothing typed the numbers run without gaps; with clocks a day
 // apart and numbers typed ahead of the counter they are still all distinct.
+// Two counters adding one product at once make one product.
 
 #include "salefixture.h"
 
+#include "sales/productcatalogue.h"
 #include "sales/salesnumber.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
 #include "shared/data/drivesettings.h"
 
+#include "support/passingsession.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 
@@ -22,9 +25,39 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QSqlError>
 #include <QTest>
+#include <functional>
+#include <utility>
 
 using namespace SaleFixture;
+
+namespace {
+
+// A counter's session that lets `then` run once, right after the first
+// statement that looks a product's name up among the others.
+class AfterTheNameCheck final : public PassingSession
+{
+public:
+    AfterTheNameCheck(std::unique_ptr<Db::Session> inner, std::function<void()> then)
+        : PassingSession(std::move(inner))
+        , m_then(std::move(then))
+    {
+    }
+    Db::Outcome run(const BoundSql &sql, Db::RowSink *sink) override
+    {
+        const Db::Outcome out = PassingSession::run(sql, sink);
+        if (m_then && sql.sql.startsWith(QLatin1String("select"), Qt::CaseInsensitive)
+            && sql.sql.contains(QLatin1String("product")) && sql.sql.contains(QLatin1String("<> ?")))
+            std::exchange(m_then, {})();
+        return out;
+    }
+
+private:
+    std::function<void()> m_then;
+};
+
+} // namespace
 
 class TestSaleConcurrency : public QObject
 {
@@ -125,6 +158,40 @@ private slots:
         for (int serial = 1; serial <= sales; ++serial)
             expected << SalesNumber::format(QStringLiteral("XF"), QDate(2026, 5, 31), serial);
         QCOMPARE(numbers, expected);
+    }
+
+    // Two counters add one product at once, the second (in other letters)
+    // right after the first has looked the name up and before it adds it:
+    // one product is made. The second counter, which would wait for the
+    // first, gives up at once here; asked again, the name is held.
+    void twoCountersAddingOneProductMakeOne()
+    {
+        TestEnvironment env;
+        Db::Connection db = env.useDatabase(TestEngines::current());
+        Db::Connection other = db.another();
+        QVERIFY(other.isValid());
+        QVERIFY(Db::run(other, {TestEngines::onServer() ? QStringLiteral("set lock_timeout = 50")
+                                                        : QStringLiteral("PRAGMA busy_timeout = 50"),
+                                {}}));
+        ProductCatalogue::NewProduct tea;
+        tea.name = QStringLiteral("Tea");
+        tea.unit = QStringLiteral("杯");
+        ProductCatalogue::NewProduct teaAgain = tea;
+        teaAgain.name = QStringLiteral("TEA");
+        std::optional<ProductCatalogue::Added> theirs;
+        QSqlError error;
+        auto session = std::make_unique<AfterTheNameCheck>(db.opener()(Db::Access::ReadWrite, &error),
+                                                           [&] { theirs = ProductCatalogue::add(other, teaAgain); });
+        const Db::Connection ours = Db::Connection::aside(std::move(session));
+        QVERIFY2(ours.isValid(), qPrintable(error.text()));
+
+        using Outcome = ProductCatalogue::Added::Outcome;
+        QCOMPARE(ProductCatalogue::add(ours, tea).outcome, Outcome::Added);
+        QVERIFY(theirs);
+        QVERIFY(theirs->outcome != Outcome::Added);
+        QCOMPARE(value(db, QStringLiteral("select count(*) from product")).toInt(), 1);
+        QCOMPARE(ProductCatalogue::add(other, teaAgain).outcome, Outcome::Exists);
+        QCOMPARE(value(db, QStringLiteral("select product from product")).toString(), QStringLiteral("Tea"));
     }
 };
 

@@ -106,7 +106,9 @@ private slots:
 
     void loadsHeaderAndLines()
     {
-        // Two catalogue rows of one name: the line is still shown once.
+        // Two catalogue rows of one name, kept from before names were
+        // unique: the line is still shown once.
+        QVERIFY(Db::run(db, {QStringLiteral("drop index product_name_key"), {}}));
         addProduct(db, QStringLiteral("咖啡"), 99, 99, 9, 0);
         const auto loaded = SaleEdit::load(db, sale);
         QVERIFY(loaded);

@@ -3,6 +3,7 @@
 // width of receipt texts and the proposed consumption number.
 
 #include "sales/pointsrules.h"
+#include "sales/salecharge.h"
 #include "sales/salerecord.h"
 #include "sales/salesnumber.h"
 #include "sales/saletotals.h"
@@ -241,6 +242,55 @@ private slots:
         QCOMPARE(b.amount.value_or(-999), amount);
         QCOMPARE(b.pointsEarned, qint64(earned));
         QCOMPARE(b.pointsUsed, used);
+    }
+
+    // What the window says before the save, as the save books it: the card
+    // charged in whole yuan, the points used in whole points, halves to the
+    // even neighbour.
+    void charge_data()
+    {
+        QTest::addColumn<QString>("discounted");
+        QTest::addColumn<QString>("uses");
+        QTest::addColumn<QString>("pointsUsed");
+        QTest::addColumn<QString>("cardKind");
+        QTest::addColumn<QString>("said");
+        const QString stored = SaleCharge::storedValueCard();
+        const QString count = SaleCharge::countCard();
+        QTest::newRow("25.5 takes 26") << "25.5" << "0" << "" << stored << "本次扣卡 26 元";
+        QTest::newRow("24.5 takes 24") << "24.5" << "0" << "" << stored << "本次扣卡 24 元";
+        QTest::newRow("a whole amount") << "25" << "0" << "" << stored << "本次扣卡 25 元";
+        QTest::newRow("cents") << "9.49" << "0" << "" << stored << "本次扣卡 9 元";
+        QTest::newRow("full-width") << "２５.５" << "0" << "" << stored << "本次扣卡 26 元";
+        QTest::newRow("with points") << "25.5" << "0" << "15" << stored << "本次扣卡 26 元，扣积分 15";
+        QTest::newRow("points 12.5 take 12") << "25.5" << "0" << "12.5" << stored << "本次扣卡 26 元，扣积分 12";
+        QTest::newRow("points 2.5 take 2") << "3.4" << "0" << "2.5" << stored << "本次扣卡 3 元，扣积分 2";
+        QTest::newRow("points 1.5 take 2") << "7.65" << "0" << "1.5" << stored << "本次扣卡 8 元，扣积分 2";
+        QTest::newRow("points 0.5 take none") << "10" << "0" << "0.5" << stored << "本次扣卡 10 元";
+        QTest::newRow("0.4 takes nothing") << "0.4" << "0" << "" << stored << "";
+        QTest::newRow("a refund") << "-15" << "0" << "" << stored << "本次扣卡 -15 元";
+        QTest::newRow("a count card: its uses") << "25.5" << "2" << "" << count << "本次扣卡 2 次";
+        QTest::newRow("a count card, no use") << "25.5" << "0" << "" << count << "";
+        QTest::newRow("a count card with points") << "25.5" << "1" << "3" << count << "本次扣卡 1 次，扣积分 3";
+        QTest::newRow("another card: the points alone") << "25.5" << "0" << "2.5" << "会员卡" << "本次扣积分 2";
+        QTest::newRow("another card, no points: nothing") << "25.5" << "0" << "0" << "会员卡" << "";
+        QTest::newRow("a kind in other letters is another") << "25.5" << "0" << "" << " 储值卡" << "";
+        QTest::newRow("an amount no number: the points alone") << "abc" << "0" << "3" << stored << "本次扣积分 3";
+    }
+    void charge()
+    {
+        QFETCH(QString, discounted);
+        QFETCH(QString, uses);
+        QFETCH(QString, pointsUsed);
+        QFETCH(QString, cardKind);
+        QFETCH(QString, said);
+        SaleEntry entry;
+        entry.memberId = QStringLiteral("7");
+        entry.discountedTotal = discounted;
+        entry.usesConsumed = uses;
+        entry.pointsUsed = pointsUsed;
+        QCOMPARE(SaleCharge::text(entry, cardKind), said);
+        entry.memberId = QString(); // no member chosen: nothing said
+        QCOMPARE(SaleCharge::text(entry, cardKind), QString());
     }
 
     void noRulesRowEarnsNothing()

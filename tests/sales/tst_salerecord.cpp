@@ -19,6 +19,8 @@
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 
+#include <QElapsedTimer>
+#include <QSqlError>
 #include <QTest>
 
 using namespace SaleFixture;
@@ -422,6 +424,8 @@ private slots:
         TestEnvironment env;
         Db::Connection db = env.useDatabase(TestEngines::current());
         shop(db);
+        // A shop from before: its names were not kept apart.
+        QVERIFY(Db::run(db, {QStringLiteral("drop index product_name_key"), {}}));
         addProduct(db, QStringLiteral("咖啡"), 12, 10, 5, 1);       // a second row of the name
         addProduct(db, QStringLiteral("Tea"), 8, 8, 1, 20);
         addProduct(db, QStringLiteral("tea"), 8, 8, 1, 20);         // another case
@@ -494,10 +498,13 @@ private slots:
         QTest::newRow("a grouped quantity") << "num" << "1,000" << "第1行数量不是数值";
         QTest::newRow("a picked line without a quantity") << "num" << " " << "第1行数量不能为空";
         // An amount of more decimals than its column keeps, a fraction of a
-        // use or a point are refused, never rounded away.
+        // use are refused, never rounded away. Points used are stored as
+        // typed (the window computes fractions) and taken off the member in
+        // whole points, a half to the even neighbour.
         QTest::newRow("a market total of five decimals") << "totalMx" << "36.00005" << "总金额最多 4 位小数";
         QTest::newRow("half a use") << "Text2" << "0.5" << "消费次数必须是整数" + bits32;
-        QTest::newRow("a point and a half") << "field1" << "1.5" << "使用积分必须是整数" + bits32;
+        QTest::newRow("a point and a half takes two") << "field1" << "1.5" << "";
+        QTest::newRow("points rounding out of range") << "field1" << "2147483647.5" << "使用积分超出范围" + bits32;
         // A consumption number box left empty, or holding blanks only.
         QTest::newRow("an emptied number") << "Sal_NO" << "" << "消费单号不能为空";
         QTest::newRow("a number of blanks") << "Sal_NO" << " \u3000" << "消费单号不能为空";
@@ -549,6 +556,11 @@ private slots:
         }
         if (box == QLatin1String("num"))
             QCOMPARE(stockOf(db, QStringLiteral("咖啡")), 50.0 - typed.toDouble());
+        // 25.5 charged as 26 earns 2 points.
+        if (box == QLatin1String("field1")) {
+            QCOMPARE(value(db, QStringLiteral("select field1 from sales")).toDouble(), typed.toDouble());
+            QCOMPARE(memberValues(db, member).points, 100.0 + 2 - *Convert::textToInt32(typed));
+        }
     }
 
     // Every text box is stored as its text: blanks, line breaks and the
@@ -693,6 +705,7 @@ private slots:
             "咖啡               3      12     5\n"
             "------------------------------------\n"
             "总计：36 元    折后金额： 25.5 元 \n"
+            "本次扣卡 26 元，扣积分 15\n"
             "帐户余额：74 元  可用积分： 87 \n"
             "\n"
             "谢谢惠顾\n"
@@ -755,14 +768,14 @@ private slots:
         QTest::newRow("edit: unchanged") << "edit" << "" << "" << "";
         QTest::newRow("edit: discounted amount abc") << "edit" << "Text1" << "abc" << "折后金额不是数值";
         // A cleared box never replaces a stored value with nothing, and uses
-        // and points are whole numbers here as in a new consumption.
+        // are whole numbers here as in a new consumption; points used are
+        // kept as typed, as the editor books none.
         QTest::newRow("edit: discounted amount cleared") << "edit" << "Text1" << "" << "折后金额不能为空";
         QTest::newRow("edit: preferential total cleared") << "edit" << "receivemoney" << " " << "优惠金额不能为空";
         QTest::newRow("edit: uses cleared") << "edit" << "Text2" << "" << "消费次数不能为空";
         QTest::newRow("edit: points used cleared") << "edit" << "field1" << "" << "使用积分不能为空";
         QTest::newRow("edit: uses 1.5") << "edit" << "Text2" << "1.5" << "消费次数必须是整数（-2147483648 至 2147483647）";
-        QTest::newRow("edit: points used 0.00005") << "edit" << "field1" << "0.00005"
-                                                   << "使用积分必须是整数（-2147483648 至 2147483647）";
+        QTest::newRow("edit: points used 0.00005") << "edit" << "field1" << "0.00005" << "";
         QTest::newRow("edit: uses 2") << "edit" << "Text2" << "2" << "";
         QTest::newRow("edit: a quantity of letters") << "edit" << "num" << "abc" << "第1行数量不是数值";
         QTest::newRow("edit: a full-width quantity") << "edit" << "num" << "\uFF13" << "";
@@ -848,10 +861,11 @@ private slots:
         // No stored value became nothing; a saved box holds its number.
         const QSqlRecord settled = row(db, QStringLiteral("select Sal_SKJE, Sal_CS, field1 from sales"));
         const bool usesTyped = box == QLatin1String("Text2") && refusal.isEmpty();
+        const bool pointsTyped = box == QLatin1String("field1") && refusal.isEmpty();
         QCOMPARE(settled.value(0).toDouble(), 30.0);
         QCOMPARE(settled.value(1).isNull(), false);
         QCOMPARE(settled.value(1).toDouble(), usesTyped ? typed.toDouble() : 0.0);
-        QCOMPARE(settled.value(2).toDouble(), 15.0);
+        QCOMPARE(settled.value(2).toDouble(), pointsTyped ? typed.toDouble() : 15.0);
     }
 
     void numbersNeverRepeat_data()
@@ -915,8 +929,6 @@ private slots:
                                                         << QStringList{"XF260531-0005", "", "XF260531-0006"} << "2026-05-31";
         QTest::newRow("typed one of its own") << "2026-05-31" << 4 << four << d31 << d31 << "手工-17"
                                               << QStringList{"XF260531-0005", "手工-17", "XF260531-0006"} << "2026-05-31";
-        QTest::newRow("no counter row: the placeholder once") << "" << -1 << QStringList{} << d31 << d31 << ""
-                                                               << QStringList{"0", "", ""} << "";
     }
     void numbersNeverRepeat()
     {
@@ -978,12 +990,59 @@ private slots:
             QCOMPARE(value(db, QStringLiteral("select Today from JSQ")).toString(), dayAfter);
     }
 
-    void noCounterRowProposesZero()
+    // No counter row: no number is proposed (never "0"), and a sale with
+    // the box left so is refused with nothing written.
+    void noCounterRowProposesNothing()
     {
         TestEnvironment env;
         Db::Connection db = env.useDatabase(TestEngines::current());
+        shop(db);
         QVERIFY(Db::run(db, {QStringLiteral("delete from JSQ"), {}}));
-        QCOMPARE(SalesNumber::propose(db, QDate(2026, 6, 1)), QStringLiteral("0"));
+        const QString proposed = SalesNumber::propose(db, QDate(2026, 6, 1));
+        QCOMPARE(proposed, QString());
+        SaleEntry entry = threeCoffees(addMember(db, QStringLiteral("储值卡"), 100, 10, 100));
+        entry.proposedNumber = entry.number = proposed;
+        const SaleSaved saved = save(db, entry);
+        QCOMPARE(saved.outcome, SaleSaved::Outcome::Refused);
+        QCOMPARE(saved.refusal, QStringLiteral("消费单号不能为空"));
+        QCOMPARE(count(db, "sales"), 0);
+    }
+
+    // Another counter holds the shop's turn (a save stalled on a cut path):
+    // the proposal is read without waiting for it. A day it cannot start now
+    // is proposed as a save would then give it, and started by the next
+    // opening once the turn is free.
+    void aProposalNeverWaitsForTheTurn_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("whileHeld");
+        QTest::addColumn<QString>("afterwards");
+        QTest::newRow("the counter's day") << QDate(2026, 5, 31) << "XF260531-0005" << "XF260531-0005";
+        QTest::newRow("a new day") << QDate(2026, 6, 1) << "XF260531-0005" << "XF260601-0001";
+    }
+    void aProposalNeverWaitsForTheTurn()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, whileHeld);
+        QFETCH(QString, afterwards);
+        TestEnvironment env;
+        Db::Connection db = env.useDatabase(TestEngines::current());
+        shop(db); // the counter counts 31 May, 4 sales so far
+        QSqlError why;
+        const Db::Connection counter = db.another(&why);
+        QVERIFY2(counter.isValid(), qPrintable(why.text()));
+        {
+            Db::Transaction held(counter, Db::Lock::Immediate);
+            QVERIFY(held.isActive());
+            QElapsedTimer took;
+            took.start();
+            QCOMPARE(SalesNumber::propose(db, day), whileHeld);
+            // Less than one wait for a lock, which the turn would have cost.
+            QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+            QCOMPARE(serial(db), 4);
+        }
+        QCOMPARE(SalesNumber::propose(db, day), afterwards);
+        QCOMPARE(value(db, QStringLiteral("select Today from JSQ")).toString(), Convert::isoDate(day));
     }
 };
 

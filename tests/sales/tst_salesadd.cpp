@@ -140,7 +140,7 @@ private slots:
     {
         SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("会员消费"));
-        QCOMPARE(dialog->size(), Twips::innerSize(7440, 7920));
+        QCOMPARE(dialog->size(), Twips::innerSize(7440, 8160));
         QStringList frames;
         for (const QGroupBox *frame : dialog->findChildren<QGroupBox *>())
             frames << frame->title();
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(textOf(dialog, "Sal_NO"), QStringLiteral("XF260531-0005"));
         for (const char *zero : {"totalMx", "receivemoney", "Text1", "Text2"})
             QCOMPARE(textOf(dialog, zero), QStringLiteral("0"));
-        for (const char *empty : {"field1", "field2", "CustName", "sales_connect", "LB_ZKR"})
+        for (const char *empty : {"field1", "field2", "CustName", "sales_connect", "LB_ZKR", "LB_KK"})
             QVERIFY2(textOf(dialog, empty).isEmpty(), empty);
         QCOMPARE(textOf(dialog, "HtContent"), SalesAdd::remarkHint());
         QVERIFY(!dialog->findChild<QCheckBox *>(QStringLiteral("GK"))->isChecked());
@@ -459,6 +459,63 @@ private slots:
             QCOMPARE(box.icon, Messages::Icon::Critical);
             QCOMPARE(value(db, QStringLiteral("select kcl from product where product = '咖啡'")).toDouble(), 50.0);
         }
+    }
+
+    // Points the window computed (points per unit x quantity) are taken as
+    // the save counts them, never refused; so is a fraction typed into
+    // 使用积分. What comes off the card and the points shows beside 折后金额
+    // before the save, and the receipt prints it.
+    void chargedAsCounted_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("typed"); // into 使用积分 afterwards; empty: as computed
+        QTest::addColumn<QString>("points"); // 使用积分 as shown and stored
+        QTest::addColumn<QString>("discounted");
+        QTest::addColumn<QString>("charge"); // LB_KK
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<double>("memberPoints");
+        // Preferential prices and points: 饼干 4 and 2.5, 茶 6 and 1, 咖啡 10 and 5; at 85 %.
+        QTest::newRow("2.5 x 1") << "饼干" << "1" << "" << "2.5" << "3.4" << "本次扣卡 3 元，扣积分 2" << 97.0 << 98.0;
+        QTest::newRow("1.5 x 1") << "茶" << "1.5" << "" << "1.5" << "7.65" << "本次扣卡 8 元，扣积分 2" << 92.0 << 98.0;
+        QTest::newRow("2.5 x 2") << "饼干" << "2" << "" << "5" << "6.8" << "本次扣卡 7 元，扣积分 5" << 93.0 << 95.0;
+        QTest::newRow("12.5 typed, 25.5 charged") << "咖啡" << "3" << "12.5" << "12.5" << "25.5"
+                                                  << "本次扣卡 26 元，扣积分 12" << 74.0 << 90.0;
+    }
+    void chargedAsCounted()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, quantity);
+        QFETCH(QString, typed);
+        QFETCH(QString, points);
+        QFETCH(QString, discounted);
+        QFETCH(QString, charge);
+        QFETCH(double, balance);
+        QFETCH(double, memberPoints);
+        addProduct(db, QStringLiteral("饼干"), 4, 4, 2.5, 50);
+        appState().CurrentRecordId = {RecordKind::Member, qint32(member)};
+        SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
+        QCOMPARE(textOf(dialog, "LB_KK"), QString()); // nothing picked, nothing taken
+        pick(dialog, 0, product);
+        Kit::type(dialog, {{"num_0", quantity}});
+        if (!typed.isEmpty())
+            Kit::type(dialog, {{"field1", typed}});
+        QCOMPARE(textOf(dialog, "field1"), points);
+        QCOMPARE(textOf(dialog, "Text1"), discounted);
+        QCOMPARE(textOf(dialog, "LB_KK"), charge);
+        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("LB_KK"))->isVisible());
+
+        QCOMPARE(dialog->save(), SalesAdd::SaveOutcome::Saved);
+        QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("销售记录录入操作成功！\n消费单号：XF260531-0005")});
+        const QSqlRecord sale = row(db, QStringLiteral("select field1, Sal_ZHJE from sales"));
+        QCOMPARE(sale.value(0).toDouble(), points.toDouble());
+        QCOMPARE(sale.value(1).toDouble(), discounted.toDouble());
+        const QSqlRecord m = row(db, QStringLiteral("select HY_YE, HY_JF from company where HY_ID = ?"), {member});
+        QCOMPARE(m.value(0).toDouble(), balance);
+        QCOMPARE(m.value(1).toDouble(), memberPoints);
+        QCOMPARE(receipts->printed().size(), 1);
+        QVERIFY2(receipts->printed().first().contains(QStringLiteral(" 元 \n") + charge + QStringLiteral("\n帐户余额：")),
+                 qPrintable(receipts->printed().first()));
     }
 
     // Two counters with the dialog open at once are proposed the same number;

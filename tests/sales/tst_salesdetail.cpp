@@ -170,6 +170,23 @@ private slots:
         QCOMPARE(textOf(dialog, "totalMx"), QStringLiteral("60"));
     }
 
+    // Points the editor computes (points x quantity) are stored as computed,
+    // never refused; it books nothing on the member, so it says no charge.
+    void computedPointsAreStoredAsComputed()
+    {
+        const QSqlRecord before = row(db, QStringLiteral("select HY_YE, HY_JF from company where HY_ID = ?"), {member});
+        QPointer<SalesDetail> dialog = openOn(sale);
+        QVERIFY(!dialog->findChild<QLabel *>(QStringLiteral("LB_KK")));
+        Kit::type(dialog, {{"num_1", "2.5"}});
+        QCOMPARE(textOf(dialog, "field1"), QStringLiteral("17.5"));
+        Kit::click(dialog, QStringLiteral("command1"));
+        QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("销售记录修改操作成功！")});
+        QCOMPARE(value(db, QStringLiteral("select field1 from sales where Sal_ID = ?"), {sale}).toDouble(), 17.5);
+        const QSqlRecord after = row(db, QStringLiteral("select HY_YE, HY_JF from company where HY_ID = ?"), {member});
+        QCOMPARE(after.value(0).toDouble(), before.value(0).toDouble());
+        QCOMPARE(after.value(1).toDouble(), before.value(1).toDouble());
+    }
+
     void aRecordWithoutLines()
     {
         QVERIFY(Db::run(db, {QStringLiteral("delete from SalesMX"), {}}));

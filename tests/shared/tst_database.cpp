@@ -6,6 +6,7 @@
 #include "shared/data/folders.h"
 #include "shared/data/passwords.h"
 #include "shared/data/rowvalues.h"
+#include "shared/data/textfold.h"
 
 #include "support/testengines.h"
 #include "support/testenvironment.h"
@@ -18,6 +19,8 @@
 #include <QSqlRecord>
 #include <QTest>
 #include <optional>
+
+#include <sqlite3.h>
 
 static const TableDef sample{QStringLiteral("sample"),
                              {
@@ -161,6 +164,79 @@ private slots:
         QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sys_user"), {}})->toInt(), 1);
         // A file is never taken for an empty server.
         QVERIFY(!Db::isEmptyServer(env.scratchDatabase(Dialect::Engine::Sqlite, {})));
+    }
+
+    // Indexes an earlier fold rule made hold keys the rule no longer gives:
+    // the next start makes them anew, so that what a search or sort finds
+    // through them is what the rule says; a unique name index that the rule
+    // now finds broken stays off until the names are told apart.
+    void foldIndexesOfAnEarlierRuleAreMadeAnew()
+    {
+        TestEnvironment env;
+        env.useDatabase(TestEngines::current());
+        const QString where = appState().ConnectionString;
+        const QString amy = QStringLiteral("amy\u200B");
+        const QString member = QStringLiteral("Ａ\u200Bb");
+        Db::closeAll();
+        if (TestEngines::onServer()) {
+            // The earlier rule's function, its indexes made of it.
+            Db::Connection db = Db::open(where, {}, Db::Create::Never);
+            for (const char *made :
+                 {"CREATE FUNCTION clhy_textfold(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ select lower(t) $$",
+                  "DROP INDEX company_hy_xm_folded", "DROP INDEX sys_user_name_key",
+                  "CREATE INDEX company_hy_xm_folded ON company (clhy_textfold(cast(hy_xm as text)) desc nulls last,"
+                  " hy_id desc nulls last)",
+                  "CREATE UNIQUE INDEX sys_user_name_key ON sys_user ((trim(clhy_textfold(cast(user_name as text)))))"})
+                QVERIFY2(Db::run(db, {QLatin1String(made), {}}), made);
+            QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values (?)"), {member}}));
+            QVERIFY(Db::run(db, {QStringLiteral("insert into sys_user (user_name) values ('amy'), (?)"), {amy}}));
+            db = Db::Connection();
+            Db::closeAll();
+        } else {
+            // The file as the earlier rule left it: its keys kept the format
+            // characters, and its version says nothing of the rule.
+            sqlite3 *file = nullptr;
+            QCOMPARE(sqlite3_open_v2(where.toUtf8().constData(), &file, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            const auto earlier = [](sqlite3_context *context, int, sqlite3_value **args) {
+                sqlite3_result_text(context, reinterpret_cast<const char *>(sqlite3_value_text(args[0])), -1,
+                                    SQLITE_TRANSIENT);
+            };
+            QCOMPARE(sqlite3_create_function_v2(file, "textfold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, earlier,
+                                                nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            const QByteArray made = QStringLiteral("PRAGMA user_version = 0; insert into company (HY_XM) values ('%1');"
+                                                   " insert into sys_user (user_name) values ('amy'), ('%2');")
+                                        .arg(member, amy)
+                                        .toUtf8();
+            QCOMPARE(sqlite3_exec(file, made.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_close(file), SQLITE_OK);
+        }
+
+        Db::Connection db = Db::inUse();
+        QVERIFY(db.isValid());
+        const Dialect &sql = Dialect::of(db);
+        // Found through the index by the rule's key.
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from company where %1 = ?").arg(sql.foldKey(QStringLiteral("HY_XM"))),
+                                 {QStringLiteral("ab")}})
+                     ->toInt(),
+                 1);
+        if (TestEngines::onServer()) {
+            QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from pg_indexes where schemaname = current_schema()"
+                                                    " and strpos(indexdef, 'clhy_textfold(') > 0"),
+                                     {}})
+                         ->toInt(),
+                     0);
+        } else {
+            QCOMPARE(Db::scalar(db, {QStringLiteral("PRAGMA integrity_check"), {}})->toString(), QStringLiteral("ok"));
+            QCOMPARE(Db::scalar(db, {QStringLiteral("PRAGMA user_version"), {}})->toInt(), TextFold::version);
+        }
+        // Two operators the rule reads as one: no unique index until renamed.
+        QVERIFY(Db::run(db, {QStringLiteral("insert into sys_user (user_name) values ('AMY')"), {}}));
+        QVERIFY(Db::run(db, {QStringLiteral("delete from sys_user where %1 in ('AMY', ?)").arg(sql.exact(QStringLiteral("user_name"))),
+                             {amy}}));
+        Db::closeAll();
+        db = Db::inUse();
+        QVERIFY(!Db::run(db, {QStringLiteral("insert into sys_user (user_name) values (?)"), {amy}}));
     }
 
     void ensureAddsWhatIsMissingAndKeepsRows()

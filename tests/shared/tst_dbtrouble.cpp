@@ -220,6 +220,32 @@ private slots:
         QCOMPARE(TableRows::count(db, QStringLiteral("company")), before + stored);
     }
 
+    // What a server's error of a statement says of the connection: a
+    // session the server ended for its own limits (idle inside a
+    // transaction, idle) is a lost connection, as one it ended at a restart;
+    // a refusal of the statement is not. A save caught in it is said so.
+    void aServerThatEndedTheSessionIsALostConnection_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("idle inside a transaction") << "25P03" << true;
+        QTest::newRow("idle") << "57P05" << true;
+        QTest::newRow("ended by an administrator") << "57P01" << true;
+        QTest::newRow("the connection failed") << "08006" << true;
+        QTest::newRow("no SQLSTATE: libpq lost the server") << "" << true;
+        QTest::newRow("a unique key") << "23505" << false;
+        QTest::newRow("a lock waited for in vain") << "55P03" << false;
+    }
+    void aServerThatEndedTheSessionIsALostConnection()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, lost);
+        const QSqlError error(QString(), QStringLiteral("terminating connection"), QSqlError::StatementError, state);
+        QCOMPARE(DbTrouble::connectionLost(error), lost);
+        if (state == QLatin1String("25P03"))
+            QCOMPARE(Db::writeReason(Dialect::Engine::Postgres, error), DbTrouble::reason(DbTrouble::Kind::ConnectionLost));
+    }
+
     // The shop's data folder never gets an empty database in place of its
     // own; a new folder does.
     void aNewDatabaseOnlyForANewDataFolder_data()

@@ -54,6 +54,14 @@ constexpr int allowedMs = 30000;
 // The exit code ctest takes for a test that could not run here.
 constexpr int skipped = 77;
 
+// Whether a failure says one reason, once: what libpq said after the first
+// message of a connection that failed ("invalid socket") is not said too.
+bool saysOneReason(const QString &said)
+{
+    return said.count(QStringLiteral("（")) == 1 && !said.contains(QLatin1String("invalid socket"))
+           && !said.contains(QLatin1String("connection not open"));
+}
+
 const char insideVariable[] = "CLHY_DEAD_NETWORK_INSIDE";
 
 bool run(const QString &program, const QStringList &args, QString *why = nullptr)
@@ -327,6 +335,7 @@ private slots:
         const QString said = Db::readFailure(db, DbTrouble::said(q.lastError()));
         QVERIFY2(took.elapsed() < allowedMs, qPrintable(QString::number(took.elapsed())));
         QVERIFY2(said.startsWith(QStringLiteral("读取数据失败：与数据库服务器的连接中断了（")), qPrintable(said));
+        QVERIFY2(saysOneReason(said), qPrintable(said));
         // The next action, with the path still dead, gives up as soon.
         took.restart();
         QVERIFY(!Db::scalar(db, {QStringLiteral("select 1"), {}}));
@@ -350,6 +359,7 @@ private slots:
         }
         QVERIFY2(took.elapsed() < allowedMs, qPrintable(QString::number(took.elapsed())));
         QVERIFY2(saved.error.startsWith(QStringLiteral("与数据库服务器的连接中断了（")), qPrintable(saved.error));
+        QVERIFY2(saysOneReason(saved.error), qPrintable(saved.error));
         mendTheCable();
         QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from kinds"), {}}).value_or(-1).toInt(), 1);
     }

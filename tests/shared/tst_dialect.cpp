@@ -186,6 +186,12 @@ private slots:
             plain += QLatin1Char(c);
         plain += QString::fromUtf8("张三𝒜😀ß");
         QTest::newRow("every character it changes") << changed;
+        QString dropped; // every format character, a letter between them
+        for (const char32_t c : TextFold::dropped())
+            dropped += QString::fromUcs4(&c, 1) + QLatin1Char('X');
+        QTest::newRow("every character it drops") << dropped;
+        QTest::newRow("format characters among others")
+            << QString::fromUtf8("﻿Ａ​my‍ 张‎三⁦Ｖ⁩ip󠀁");
         QTest::newRow("characters it keeps, ASCII capitals aside") << plain;
         QTest::newRow("mixed") << QString::fromUtf8("ＶＩＰ会员 José ＤＭＩＴＲＩЙ　１２");
         QTest::newRow("full-width forms alone") << QString::fromUtf8("Ｖip会员，＇１２＼\u3000ok！");

@@ -8,6 +8,7 @@
 #include "shared/data/serverwait.h"
 #include "shared/ui/windowwait.h"
 
+#include "support/heldpath.h"
 #include "support/othercounter.h"
 #include "support/passingsession.h"
 #include "support/testengines.h"
@@ -15,7 +16,6 @@
 #include "support/testserver.h"
 
 #include <QDate>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -36,48 +36,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override { ++paints; }
-};
-
-// The test server behind a forwarder whose path a test holds: nothing passes
-// either way, as on a dead path, until it is released.
-class HeldPath
-{
-public:
-    explicit HeldPath(const QString &address)
-    {
-        auto a = ServerAddress::parse(address);
-        forwarder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        forwarder.start(QStringLiteral(TCP_TO_UNIX), {QStringLiteral("127.0.0.1"), QStringLiteral("0"),
-                                                      a->host + QStringLiteral("/.s.PGSQL.") + QString::number(a->port)});
-        const QList<QByteArray> said = says().split(' ');
-        if (said.size() == 2 && said.at(0) == "listening") {
-            a->host = QStringLiteral("127.0.0.1");
-            a->port = said.at(1).toInt();
-            through = a->text();
-        }
-    }
-    ~HeldPath()
-    {
-        forwarder.kill();
-        forwarder.waitForFinished();
-    }
-    // "hold" or "release"; whether the forwarder did it.
-    bool command(const QByteArray &what)
-    {
-        forwarder.write(what + '\n');
-        return says() == (what == "hold" ? "held" : "released");
-    }
-
-    QString through; // the server's address over the path; empty when it could not start
-
-private:
-    QByteArray says()
-    {
-        while (!forwarder.canReadLine() && forwarder.waitForReadyRead(10000)) {
-        }
-        return forwarder.readLine().trimmed();
-    }
-    QProcess forwarder;
 };
 
 } // namespace
@@ -218,6 +176,34 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QString, numbered);
         QCOMPARE(Db::numbered(sql), numbered);
+    }
+
+    // What libpq said of a connection that failed, as the window says it: the
+    // first message once, its indented lines with it, never the messages
+    // libpq gathered after it.
+    void libpqSaysOneReason_data()
+    {
+        QTest::addColumn<QByteArray>("said");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("timed out, then found closed")
+            << QByteArray("could not receive data from server: Connection timed out\ninvalid socket\n")
+            << "could not receive data from server: Connection timed out";
+        QTest::newRow("one message on several lines")
+            << QByteArray("server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally\n"
+                          "\tbefore or while processing the request.\n")
+            << "server closed the connection unexpectedly This probably means the server terminated abnormally before or "
+               "while processing the request.";
+        QTest::newRow("the server's goodbye first")
+            << QByteArray("FATAL:  terminating connection due to idle-in-transaction timeout\n"
+                          "server closed the connection unexpectedly\n\tThis probably means the server terminated abnormally\n")
+            << "FATAL: terminating connection due to idle-in-transaction timeout";
+        QTest::newRow("nothing") << QByteArray() << "";
+    }
+    void libpqSaysOneReason()
+    {
+        QFETCH(QByteArray, said);
+        QFETCH(QString, reason);
+        QCOMPARE(Db::ServerSession::firstMessage(said.constData()), reason);
     }
 
     // What a session's settings read back as, against what the program set:
@@ -651,6 +637,52 @@ private slots:
         QCOMPARE(rowsIn(QStringLiteral("kinds")), stored == int(Db::Stored::Yes) ? 1 : 0);
         QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from commitkeys where commitkey = 'k1'"), {}}).value_or(-1).toInt(),
                  stored == int(Db::Stored::Yes) ? 1 : 0);
+    }
+
+    // A transaction left idle past the server's limit (its path cut for a
+    // while): the server ended the session, which is a lost connection, not
+    // a refusal to write, and nothing of it is stored.
+    void serverIdleLimitIsALostConnection()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("set idle_in_transaction_session_timeout = 300"), {}}));
+        const qint64 pid = Db::scalar(db, {QStringLiteral("select pg_backend_pid()"), {}}).value_or(0).toLongLong();
+        Result saved;
+        {
+            Db::Transaction transaction(db, Db::Lock::Immediate);
+            QVERIFY(transaction.isActive());
+            QVERIFY(Db::run(db, {QStringLiteral("insert into kinds (t) values ('first')"), {}}));
+            // Until the server has ended the session.
+            QTRY_VERIFY_WITH_TIMEOUT(TestServer::admin(QStringLiteral("do $$ begin if exists (select 1 from pg_stat_activity"
+                                                                      " where pid = %1) then raise 'alive'; end if; end $$")
+                                                           .arg(pid)),
+                                     20000);
+            saved = Db::run(db, {QStringLiteral("insert into kinds (t) values ('second')"), {}});
+            if (saved)
+                saved = transaction.commit();
+        }
+        QVERIFY(!saved.ok());
+        QVERIFY2(saved.error.startsWith(DbTrouble::reason(DbTrouble::Kind::ConnectionLost) + QStringLiteral("（")),
+                 qPrintable(saved.error));
+        QCOMPARE(rowsIn(QStringLiteral("kinds")), 0);
+    }
+
+    // Behind a pooler that hands each transaction whichever server connection
+    // is free, the session meets statements another counter prepared under
+    // the names it gives its own: said as the pooler's mode to change, naming
+    // the setting, whether a read or a save meets it.
+    void serverPoolerByTransactionIsNamed()
+    {
+        // Another counter's statements on the same server connection.
+        for (int n = 1; n <= 300; ++n)
+            Db::run(db, {QStringLiteral("prepare clhy_%1 as select 1").arg(n), {}});
+        Db::Query q(db);
+        QVERIFY(!q.exec({QStringLiteral("select t from kinds where id = ?"), {1}}));
+        const QString read = Db::readFailure(db, DbTrouble::said(q.lastError()));
+        QVERIFY2(read.startsWith(QStringLiteral("读取数据失败：") + DbTrouble::reason(DbTrouble::Kind::PoolerMode)), qPrintable(read));
+        QVERIFY2(read.contains(QStringLiteral("pool_mode = session")) && read.contains(QStringLiteral("already exists")),
+                 qPrintable(read));
+        const Result saved = Db::run(db, {QStringLiteral("insert into kinds (t) values (?)"), {QStringLiteral("a")}});
+        QVERIFY2(saved.error.startsWith(DbTrouble::reason(DbTrouble::Kind::PoolerMode)), qPrintable(saved.error));
     }
 
     // The session a transaction began on is lost after its first write:

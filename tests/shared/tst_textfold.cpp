@@ -24,6 +24,20 @@ private slots:
         QTest::newRow("different letters") << "VIP1" << "VIP2" << false;
         QTest::newRow("han untouched") << QString::fromUtf8("黄金卡") << QString::fromUtf8("黄金卡") << true;
         QTest::newRow("accent is no case") << QString::fromUtf8("é") << "e" << false;
+        // Format characters show nothing and are read as nothing.
+        QTest::newRow("a zero-width space after") << QString::fromUtf8("amy​") << "amy" << true;
+        QTest::newRow("a zero-width non-joiner inside") << QString::fromUtf8("a‌my") << "amy" << true;
+        QTest::newRow("a zero-width joiner inside") << QString::fromUtf8("a‍my") << "AMY" << true;
+        QTest::newRow("a word joiner") << QString::fromUtf8("⁠amy") << "amy" << true;
+        QTest::newRow("a byte order mark before") << QString::fromUtf8("﻿amy") << "amy" << true;
+        QTest::newRow("direction marks") << QString::fromUtf8("‎张三‏") << QString::fromUtf8("张三") << true;
+        QTest::newRow("embeddings and overrides") << QString::fromUtf8("‪‫‬‭‮amy") << "amy" << true;
+        QTest::newRow("isolates") << QString::fromUtf8("⁦a⁧m⁨y⁩") << "amy" << true;
+        QTest::newRow("a soft hyphen") << QString::fromUtf8("am­y") << "amy" << true;
+        QTest::newRow("beyond the basic plane") << QString::fromUtf8("amy󠀁") << "amy" << true;
+        QTest::newRow("a blank it hid") << QString::fromUtf8("amy ​") << "amy" << true;
+        QTest::newRow("between blanks inside") << QString::fromUtf8("金 ​卡") << QString::fromUtf8("金 卡") << true;
+        QTest::newRow("no blank it stands for") << QString::fromUtf8("金​卡") << QString::fromUtf8("金 卡") << false;
     }
     void sameName()
     {
@@ -65,6 +79,26 @@ private slots:
         const QString key = TextFold::key(text);
         QCOMPARE(key.toUcs4().size(), text.toUcs4().size());
         QCOMPARE(key, QString::fromUtf8("abé𐐨z"));
+        // But for the format characters, which it drops.
+        QCOMPARE(TextFold::key(QString::fromUtf8("Ａ​b󠁁")), QStringLiteral("ab"));
+    }
+
+    // Every character of category Cf is dropped, and none other; the rule
+    // changes none of them into another.
+    void dropsExactlyTheFormatCharacters()
+    {
+        const QList<char32_t> &dropped = TextFold::dropped();
+        for (const char32_t c : {0x00AD, 0x200B, 0x200C, 0x200D, 0x200E, 0x200F, 0x202A, 0x202E, 0x2060, 0x2066,
+                                 0x2069, 0xFEFF, 0xE0001})
+            QVERIFY2(dropped.contains(c), qPrintable(QString::number(c, 16)));
+        for (const char32_t c : dropped) {
+            QCOMPARE(QChar::category(c), QChar::Other_Format);
+            QVERIFY(TextFold::key(QString::fromUcs4(&c, 1)).isEmpty());
+        }
+        for (const auto &[c, f] : TextFold::changes())
+            QVERIFY(!dropped.contains(c) && !dropped.contains(f));
+        for (const char32_t c : {U' ', U'a', U'　', U' ', U' '})
+            QVERIFY(!dropped.contains(c));
     }
 };
 

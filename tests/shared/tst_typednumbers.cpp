@@ -195,7 +195,7 @@ Drive recharge(const char *cardKind, const char *box, const char *column)
     return [=](TestEnvironment &env, Shop &shop, const QString &typed) {
         HYCZ *dialog = WindowRegistry::open<HYCZ>();
         return typeAndSave(env, shop, dialog,
-                           {{"CustName", "张三"}, {"KH_ID", QString::number(shop.member)}, {"HY_klx", QLatin1String(cardKind)},
+                           {{"CustName", "张三"}, {"KH_ID", QString::number(shop.member)}, {"HY_klx", QString::fromUtf8(cardKind)},
                             {"Text1", "100"}},
                            QLatin1String(box), typed, QStringLiteral("Command1"),
                            QStringLiteral("select %1 from charge").arg(QLatin1String(column)),
@@ -409,9 +409,10 @@ const QList<Box> &boxes()
         {"会员消费", "消费次数", salesAdd("Text2", "select Sal_CS from sales where Sal_NO <> 'XF260531-0001'"),
          {"消费次数不是数值", "=123", "=12", "消费次数不是数值", "消费次数不是数值",
           "消费次数必须是整数（-2147483648 至 2147483647）", "消费次数必须是整数（-2147483648 至 2147483647）", "="}},
+        // Points used are kept as typed, as the window computes them; the
+        // member is booked with them in whole points.
         {"会员消费", "使用积分", salesAdd("field1", "select field1 from sales where Sal_NO <> 'XF260531-0001'"),
-         {"使用积分不是数值", "=123", "=12", "使用积分不是数值", "使用积分不是数值",
-          "使用积分必须是整数（-2147483648 至 2147483647）", "使用积分必须是整数（-2147483648 至 2147483647）", "="}},
+         {"使用积分不是数值", "=123", "=12", "使用积分不是数值", "使用积分不是数值", "=1.5", "=0.00005", "="}},
 
         // The editor's 总金额 follows its lines: typing over it is undone at once.
         {"修改消费记录", "数量", salesDetail("num_0", "select num from SalesMX order by id limit 1"),
@@ -425,9 +426,7 @@ const QList<Box> &boxes()
           "消费次数必须是整数（-2147483648 至 2147483647）", "消费次数必须是整数（-2147483648 至 2147483647）",
           "消费次数不能为空"}},
         {"修改消费记录", "使用积分", salesDetail("field1", "select field1 from sales"),
-         {"使用积分不是数值", "=123", "=12", "使用积分不是数值", "使用积分不是数值",
-          "使用积分必须是整数（-2147483648 至 2147483647）", "使用积分必须是整数（-2147483648 至 2147483647）",
-          "使用积分不能为空"}},
+         {"使用积分不是数值", "=123", "=12", "使用积分不是数值", "使用积分不是数值", "=1.5", "=0.00005", "使用积分不能为空"}},
 
         {"会员充值", "充值金额", recharge("储值卡", "Text1", "chr_JE"),
          {"充值金额不是数值", "=123", "=12", "充值金额不是数值", "充值金额不是数值", "=2", "充值金额最多 4 位小数", "充值金额不是数值"}},
@@ -483,14 +482,14 @@ const QList<Box> &boxes()
         // A quantity of 0.00005 at 12 is a total of nothing to the cent.
         {"进货单", "数量", purchase("num_0", "select num from JhMX"),
          {"第1行数量不是数值", "=123", "=12", "第1行数量不是数值", "第1行数量不是数值", "=1.5",
-          "销售商品输入有错误，不能创建订单合同：第1行单价×数量不足 0.01 元，小计为 0", "第1行数量不能为空"}},
+          "进货商品输入有错误，不能保存进货单：第1行单价×数量不足 0.01 元，小计为 0", "第1行数量不能为空"}},
         {"进货单", "小计", purchase("TotalSM_0", "select unitprice from JhMX"),
          {"第1行小计不是数值", "=123", "=12", "第1行小计不是数值", "第1行小计不是数值", "=1.5", "第1行小计最多 4 位小数",
           "第1行小计不能为空"}},
         {"进货单", "总金额", purchase("totalMx", "select JHD_JE from Jhd"),
-         {"销售商品输入有错误，不能创建订单合同：总金额不是数值", "=123", "=12",
-          "销售商品输入有错误，不能创建订单合同：总金额不是数值", "销售商品输入有错误，不能创建订单合同：总金额不是数值", "=1.5",
-          "总金额最多 4 位小数", "销售商品输入有错误，不能创建订单合同：总金额不能为空"}},
+         {"进货商品输入有错误，不能保存进货单：总金额不是数值", "=123", "=12",
+          "进货商品输入有错误，不能保存进货单：总金额不是数值", "进货商品输入有错误，不能保存进货单：总金额不是数值", "=1.5",
+          "总金额最多 4 位小数", "进货商品输入有错误，不能保存进货单：总金额不能为空"}},
         {"进货单", "付款金额", purchase("receivemoney", "select JHD_SKJE from Jhd"),
          {"付款金额不是数值", "=123", "=12", "付款金额不是数值", "付款金额不是数值", "=1.5", "付款金额最多 4 位小数",
           "付款金额不能为空"}},

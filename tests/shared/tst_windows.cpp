@@ -32,11 +32,14 @@ public:
     {
         ++constructed;
     }
+    QList<QWidget *> saveButtons() const override { return {}; }
 };
 
-class HiddenWindow : public QWidget
+class HiddenWindow : public QWidget, public OpeningReads::Window
 {
     Q_OBJECT
+public:
+    QList<QWidget *> saveButtons() const override { return {}; }
 };
 
 void writePicture(const QString &path, QColor colour, QSize size)

@@ -120,10 +120,13 @@ void saysOutcomeUnknown(const QString &text, const QString &reason)
 }
 
 // The gateway's answer to a password change: "1", "0", the answer cut off
-// ("cut"), a fault ("fault"), or none in time ("silent").
+// ("cut"), a fault ("fault"), an HTTP status from a server in front of it
+// ("http 502"), or none in time ("silent").
 void scriptPasswordAnswer(MockGateway &gateway, const QString &answer)
 {
-    if (answer == QLatin1String("cut")) {
+    if (answer.startsWith(QLatin1String("http "))) {
+        gateway.answer(answers::http(answer.mid(5).toInt(), "<html><body>Bad Gateway</body></html>", {}, "text/html"));
+    } else if (answer == QLatin1String("cut")) {
         const std::string whole = answers::success("modifyPassword", "1");
         gateway.answer(whole.substr(0, whole.size() - 30));
     } else if (answer == QLatin1String("fault")) {
@@ -560,6 +563,13 @@ private slots:
         QTest::newRow("answer cut off") << "cut" << "网关中断了连接（-99）" << "";
         QTest::newRow("no answer in time") << "silent" << "网关无法访问，或在限定时间内没有应答（-121）" << "";
         QTest::newRow("server fault") << "fault" << "" << "更改失败！短讯网关未能更改密码：网关报告处理出错（-102）";
+        // A proxy or front server: the service behind it failed or timed
+        // out, perhaps after the change was made.
+        QTest::newRow("HTTP 502") << "http 502" << "网关回应 HTTP 状态 502（-602）" << "";
+        QTest::newRow("HTTP 503") << "http 503" << "网关回应 HTTP 状态 503（-603）" << "";
+        QTest::newRow("HTTP 504") << "http 504" << "网关回应 HTTP 状态 504（-604）" << "";
+        // The gateway's own refusal of the request: known not made.
+        QTest::newRow("HTTP 404") << "http 404" << "" << "更改失败！短讯网关未能更改密码：网关回应 HTTP 状态 404（-504）";
         // Nothing was sent: the change is known not to have been made.
         QTest::newRow("connection refused")
             << "refused" << ""

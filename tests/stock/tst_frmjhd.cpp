@@ -220,6 +220,54 @@ private slots:
             QCOMPARE(Kit::textOf(watched, QStringLiteral("Sal_NO")), QStringLiteral("JH-7"));
     }
 
+    // Every refusal comes under the order's own title, in words about a
+    // purchase, and the order stays as typed.
+    void refusalsComeUnderTheOrdersTitle_data()
+    {
+        QTest::addColumn<QString>("change"); // what the operator leaves wrong
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no supplier") << "supplier" << "供应商不能为空";
+        QTest::newRow("no product") << "lines" << "进货商品输入有错误，不能保存进货单：总金额为 0";
+        QTest::newRow("a price no number") << "price" << "第2行单价不是数值";
+        QTest::newRow("no date") << "date" << "日期输入有错误，请输入正确的日期";
+        QTest::newRow("a typed number an order holds") << "number" << "进货单号已存在，请换一个";
+        QTest::newRow("supplier gone") << "gone" << "供应商不存在，可能已经被删除，请重新选择供应商";
+    }
+    void refusalsComeUnderTheOrdersTitle()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, said);
+        frmJHd *order = WindowRegistry::open<frmJHd>();
+        if (change != QLatin1String("lines")) {
+            pick(order, 0, QStringLiteral("茶杯"));
+            pick(order, 1, QStringLiteral("碗"));
+        }
+        if (change != QLatin1String("supplier"))
+            Kit::type(order, {{"GYS_MC", "甲"}});
+        if (change == QLatin1String("price"))
+            Kit::type(order, {{"Price_1", "abc"}, {"totalMx", "20"}});
+        if (change == QLatin1String("date"))
+            Kit::type(order, {{"Sal_Date", "明天"}});
+        if (change == QLatin1String("number")) {
+            QVERIFY(Db::run(db, {QStringLiteral("insert into Jhd (JHD_NO) values ('JH-7')"), {}}));
+            Kit::type(order, {{"Sal_NO", "JH-7"}});
+        }
+        if (change == QLatin1String("gone"))
+            QVERIFY(Db::run(db, {QStringLiteral("delete from GYS where GYS_MC = ?"), {QStringLiteral("甲")}}));
+        const qint64 ordersBefore = count(db, QStringLiteral("Jhd"));
+        Kit::click(order, QStringLiteral("command1"));
+
+        QCOMPARE(env->messages().shown().size(), 1);
+        const Messages::Box last = env->messages().last();
+        QCOMPARE(last.text, said);
+        QCOMPARE(last.title, QStringLiteral("进货单"));
+        QCOMPARE(last.icon, Messages::Icon::Critical);
+        QVERIFY(!last.text.contains(QStringLiteral("销售")));
+        QVERIFY(WindowRegistry::isOpen<frmJHd>());
+        QCOMPARE(count(db, QStringLiteral("Jhd")), ordersBefore);
+        QCOMPARE(count(db, QStringLiteral("JhMX")), 0);
+    }
+
     void pickIntoClosedOrderWritesNothing()
     {
         frmJHd *first = WindowRegistry::open<frmJHd>();

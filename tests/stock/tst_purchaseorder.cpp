@@ -232,6 +232,7 @@ private slots:
     // nothing written, and never raises both.
     void aLineOfTwoProductsNamesIsRefused()
     {
+        QVERIFY(Db::run(db, {QStringLiteral("drop index product_name_key"), {}}));
         addProduct(db, QStringLiteral("茶杯"), 7);
         const PurchaseOrder::Saved saved = PurchaseOrder::save(db, cupsAndBowls());
         QCOMPARE(saved.outcome, PurchaseOrder::Outcome::Refused);
@@ -321,7 +322,7 @@ private slots:
         QTest::addColumn<PurchaseOrder::Outcome>("outcome");
         QTest::addColumn<QString>("message"); // what the window says
         using O = PurchaseOrder::Outcome;
-        const QString badTotal = QStringLiteral("销售商品输入有错误，不能创建订单合同：");
+        const QString badTotal = QStringLiteral("进货商品输入有错误，不能保存进货单：");
         QTest::newRow("no supplier") << " " << "" << "8.17" << "2024/3/5" << O::NoSupplier << "供应商不能为空";
         // A bad total is named: the box, or the line that left it at 0.
         QTest::newRow("no total") << "甲" << "" << " " << "2024/3/5" << O::BadTotal << badTotal + "总金额不能为空";

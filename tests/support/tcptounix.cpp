@@ -9,7 +9,9 @@
 //   drop   the connection to the program is closed (a router that resets it);
 //   cut    the link <link> goes down (a cable pulled): nothing more passes
 //          either way, and the program hears nothing at all.
-// It answers "armed" and, when the path has failed, "dropped" or "cut".
+//   stall  the path holds (below): the connection stays up, acknowledged by
+//          this end, and nothing of the server's comes back.
+// It answers "armed" and, when the path has failed, "dropped", "cut" or "stalled".
 // "hold" stops everything either way, as a path that died, until "release"
 // (or a minute, so that a test waiting on it ends) passes on what came
 // meanwhile; it answers "held" and "released". A port
@@ -29,7 +31,7 @@
 
 namespace {
 
-enum class Failure { None, Drop, Cut };
+enum class Failure { None, Drop, Cut, Stall };
 
 Failure armed = Failure::None;
 QString linkName;
@@ -108,6 +110,19 @@ struct Path
 };
 QList<Path> paths;
 
+void release();
+
+// Nothing passes either way until "release", or a minute, so that a test
+// waiting on it ends.
+void holdAll()
+{
+    held = true;
+    QTimer::singleShot(60000, [] {
+        if (held)
+            release();
+    });
+}
+
 // What the program sent, on to the server.
 void toServer(const Path &path)
 {
@@ -134,6 +149,9 @@ void toServer(const Path &path)
     if (failure == Failure::Drop) {
         outside->abort();
         say("dropped");
+    } else if (failure == Failure::Stall) {
+        holdAll();
+        say("stalled");
     } else {
         QProcess::execute(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("set"), linkName, QStringLiteral("down")});
         say("cut");
@@ -210,16 +228,12 @@ int main(int argc, char *argv[])
             return;
         }
         const QByteArray command = QByteArray(line, n).trimmed();
-        if (command == "drop" || (command == "cut" && !linkName.isEmpty())) {
-            armed = command == "drop" ? Failure::Drop : Failure::Cut;
+        if (command == "drop" || command == "stall" || (command == "cut" && !linkName.isEmpty())) {
+            armed = command == "drop" ? Failure::Drop : command == "stall" ? Failure::Stall : Failure::Cut;
             say("armed");
         } else if (command == "hold") {
-            held = true;
+            holdAll();
             say("held");
-            QTimer::singleShot(60000, &app, [] {
-                if (held)
-                    release();
-            });
         } else if (command == "release") {
             release();
         }

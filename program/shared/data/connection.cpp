@@ -2,6 +2,7 @@
 
 #include "dbtrouble.h"
 #include "fieldrecord.h"
+#include "readwatch.h"
 #include "unsurecommits.h"
 
 #include <QHash>
@@ -91,6 +92,17 @@ bool writesRows(const QString &sql)
     return false;
 }
 
+// Whether a statement reads rows, as the program's reads begin.
+bool readsRows(const QString &sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    for (const QLatin1String word : {QLatin1String("select"), QLatin1String("with"), QLatin1String("(")}) {
+        if (text.startsWith(word, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 // Whether the connection's commits leave a key to ask about when their
 // answer is lost: on a server, and not for a reader's connection, which has
 // no way to open a session again and ask.
@@ -125,6 +137,11 @@ void noteFailure(Slot &slot, const QSqlError &error)
 // Opens the database of `slot` again, in place of its lost session.
 bool reopen(Slot &slot, QSqlError *error)
 {
+    // Lost once while a window opens: the rest of its reads wait no more.
+    if (ReadWatch::gaveUp(slot.key)) {
+        *error = lostError(slot.lastError.databaseText());
+        return false;
+    }
     if (!slot.opener) {
         *error = slot.current ? lostError(slot.lastError.databaseText()) : noDatabaseError();
         return false;
@@ -134,6 +151,7 @@ bool reopen(Slot &slot, QSqlError *error)
     if (!fresh) {
         // Said as the lost connection it follows.
         *error = lostError(why.databaseText());
+        ReadWatch::lost(slot.key);
         return false;
     }
     slot.current = std::move(fresh);
@@ -377,6 +395,13 @@ void Connection::closeAll()
 
 namespace {
 
+// A read that failed, for the window that opens meanwhile.
+void noteFailedRead(const Connection &db, const BoundSql &sql, const Outcome &out)
+{
+    if (!out.ok() && readsRows(sql.sql))
+        ReadWatch::readFailed(db, out.error);
+}
+
 // A server refuses every statement after a failed one with "current
 // transaction is aborted": the first failure is the reason.
 void noteFirstFailure(Slot &slot, const BoundSql &sql, Outcome &out)
@@ -414,6 +439,7 @@ Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink)
     Session *session = sessionFor(slot, &out.error);
     if (!session) {
         slot.lastError = out.error;
+        noteFailedRead(db, sql, out);
         return out;
     }
     out = session->run(sql, sink);
@@ -424,6 +450,9 @@ Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink)
         noteFailure(slot, out.error);
     if (slot.pinned && out.wrote)
         slot.wrote = true;
+    if (session->isLost())
+        ReadWatch::lost(slot.key);
+    noteFailedRead(db, sql, out);
     return out;
 }
 
@@ -463,6 +492,8 @@ QList<Outcome> executeTogether(const Connection &db, const QList<BoundSql> &stat
                 slot.firstFailure = turn.error;
                 slot.firstFailureWrote = true;
             }
+            if (slot.pinned->isLost())
+                ReadWatch::lost(slot.key);
             return {};
         }
         slot.turnPending = false;
@@ -472,8 +503,12 @@ QList<Outcome> executeTogether(const Connection &db, const QList<BoundSql> &stat
     if (!out.isEmpty())
         noteFirstFailure(slot, statements.at(out.size() - 1), out.back());
     slot.lastError = out.isEmpty() ? QSqlError() : out.back().error;
-    if (!out.isEmpty() && !out.back().ok())
+    if (!out.isEmpty() && !out.back().ok()) {
         noteFailure(slot, out.back().error);
+        noteFailedRead(db, statements.at(out.size() - 1), out.back());
+    }
+    if (slot.pinned->isLost())
+        ReadWatch::lost(slot.key);
     return out;
 }
 
@@ -592,6 +627,8 @@ QString writeReason(Dialect::Engine engine, const QSqlError &error, const QStrin
         return Reason::busy();
     if (isLostSession(engine, error))
         return DbTrouble::reason(DbTrouble::Kind::ConnectionLost);
+    if (engine == Dialect::Engine::Postgres && DbTrouble::pooledByTransaction(error))
+        return DbTrouble::reason(DbTrouble::Kind::PoolerMode);
     if (isDiskFull(engine, error))
         return Reason::diskFull();
     return otherwise;
@@ -643,6 +680,8 @@ QString whyReadFailed(const Connection &db, const QString &statementError, const
             const QString said = statementError.isEmpty() ? DbTrouble::said(db.lastError()) : statementError;
             return Result::failed(DbTrouble::reason(Kind::ConnectionLost), said.simplified()).error;
         }
+        if (DbTrouble::pooledByTransaction(db.lastError()))
+            return Result::failed(DbTrouble::reason(Kind::PoolerMode), statementError.simplified()).error;
         return Result::failed(QStringLiteral("数据库无法执行查询"), statementError.simplified()).error;
     }
     // Whether the file still answers at all tells a damaged file from a

@@ -4,6 +4,7 @@
 #include "exchange.h"
 #include "filemodes.h"
 #include "folders.h"
+#include "readwatch.h"
 #include "serveraddress.h"
 #include "serversession.h"
 #include "shopfile.h"
@@ -153,14 +154,17 @@ Connection openFile(const QString &path, const QList<TableDef> &tables, Create c
 
 Connection open(const QString &path, const QList<TableDef> &tables, Create create, DbTrouble::Trouble *trouble)
 {
-    if (path.isEmpty()) {
+    DbTrouble::Trouble why{DbTrouble::Kind::NoFile, {}};
+    Connection db;
+    if (!path.isEmpty())
+        db = ServerAddress::looksLikeOne(path) ? openServer(path, tables, create, &why) : openFile(path, tables, create, &why);
+    if (!db.isValid()) {
+        // Nothing of it can be read by a window that opens now.
+        ReadWatch::openFailed(why.text());
         if (trouble)
-            *trouble = {DbTrouble::Kind::NoFile, {}};
-        return {};
+            *trouble = why;
     }
-    if (ServerAddress::looksLikeOne(path))
-        return openServer(path, tables, create, trouble);
-    return openFile(path, tables, create, trouble);
+    return db;
 }
 
 Connection open(const QString &path, const QList<TableDef> &tables, Create create, QString *error)

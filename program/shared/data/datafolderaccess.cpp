@@ -2,6 +2,7 @@
 
 #include "filemodes.h"
 #include "folders.h"
+#include "shellquoting.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,13 +96,41 @@ bool ownedByAccount(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid == ::geteuid();
 }
 
+namespace {
+
+// Whether the owner of `path` may write it (and enter it, a folder).
+bool ownerMayWrite(const QString &path, bool folder)
+{
+    struct stat st{};
+    const mode_t needed = folder ? S_IWUSR | S_IXUSR : S_IWUSR;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & needed) == needed;
+}
+
+} // namespace
+
+QString writeCommand(const QString &path, bool folder)
+{
+    const QString shown = ShellQuoting::quoted(QDir::toNativeSeparators(path));
+    const QString bits = folder ? QStringLiteral("u+rwx") : QStringLiteral("u+w");
+    if (ownedByAccount(path))
+        return QStringLiteral("chmod %1 %2").arg(bits, shown);
+    const QString chown = QStringLiteral("sudo chown %1: %2").arg(ShellQuoting::quoted(accountName()), shown);
+    if (ownerMayWrite(path, folder))
+        return chown;
+    return chown + QStringLiteral(" && sudo chmod %1 %2").arg(bits, shown);
+}
+
 QString folderAdvice(const QString &folder)
 {
     const QString shown = QDir::toNativeSeparators(folder);
     const QString account = accountName();
+    const QString command = writeCommand(folder, true);
     if (ownedByAccount(folder))
-        return QStringLiteral("文件夹 %1 属于账户 %2，但没有写入权限：请给它加上写入权限（例如：chmod u+rwx %1）").arg(shown, account);
-    return QStringLiteral("文件夹 %1 属于别的账户：请把它交给账户 %2（例如：sudo chown %2: %1）").arg(shown, account);
+        return QStringLiteral("文件夹 %1 属于账户 %2，但没有写入权限：请给它加上写入权限（例如：%3）").arg(shown, account, command);
+    if (ownerMayWrite(folder, true))
+        return QStringLiteral("文件夹 %1 属于别的账户：请把它交给账户 %2（例如：%3）").arg(shown, account, command);
+    return QStringLiteral("文件夹 %1 属于别的账户，也没有写入权限：请把它交给账户 %2，并给它加上写入权限（例如：%3）")
+        .arg(shown, account, command);
 }
 
 } // namespace DataFolderAccess

@@ -110,6 +110,9 @@ QString reason(Kind kind)
     case Kind::NoSuchDatabase: return QStringLiteral("服务器上没有这个数据库，请检查地址中的数据库名");
     case Kind::Refused: return QStringLiteral("数据库服务器拒绝了连接");
     case Kind::ConnectionLost: return QStringLiteral("与数据库服务器的连接中断了");
+    case Kind::PoolerMode:
+        return QStringLiteral("数据库服务器前面的连接池按事务分配连接，本程序需要会话模式："
+                              "请在连接池的设置文件（PgBouncer 是 pgbouncer.ini）里写上 pool_mode = session，再重新启动连接池");
     case Kind::NoTables: return QStringLiteral("无法建立数据表");
     case Kind::Busy: return Reason::busy();
     case Kind::NoDataFolder: return QStringLiteral("本程序所用的账户不能建立或写入数据文件夹");
@@ -174,12 +177,20 @@ Kind ofServerLogin(const ServerAddress &address, const QSqlError &error)
 bool connectionLost(const QSqlError &error)
 {
     // libpq says it lost the server without a SQLSTATE; a server that shuts
-    // down or ends the session says so with the classes 08 and 57P.
+    // down or ends the session says so with the classes 08 and 57P, and with
+    // 25P03 and 57P05 a session it ended for its time-outs (idle inside a
+    // transaction, or idle): the path was cut, the database refused nothing.
     const QString code = error.nativeErrorCode();
     if (code.isEmpty())
         return error.type() != QSqlError::NoError;
     return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
-           || code == QLatin1String("57P03");
+           || code == QLatin1String("57P03") || code == QLatin1String("57P05") || code == QLatin1String("25P03");
+}
+
+bool pooledByTransaction(const QSqlError &error)
+{
+    // SQLSTATE 42P05: duplicate prepared statement.
+    return error.nativeErrorCode() == QLatin1String("42P05");
 }
 
 bool answers(const ServerAddress &address, int timeoutMs)

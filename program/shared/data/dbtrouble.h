@@ -28,6 +28,7 @@ enum class Kind {
     NoSuchDatabase, // the server has no database of that name
     Refused,        // the server answers and refuses for another reason
     ConnectionLost, // the server went away while the program ran
+    PoolerMode,     // a connection pooler before the server hands out connections by the transaction
     NoTables,       // the tables could not be made or brought up to date
     Busy,           // another workstation held what was needed
     NoDataFolder,   // the data folder cannot be made or written by this account
@@ -65,6 +66,11 @@ constexpr QLatin1String serverLockNotAvailable("55P03");
 // Whether an error of a statement on a server says that the connection is
 // gone (the server stopped or restarted, the network went down).
 bool connectionLost(const QSqlError &error);
+// Whether an error of a statement on a server says that the session's
+// prepared statements are not its own: a pooler that hands each transaction
+// whichever server connection is free (PgBouncer's pool_mode = transaction)
+// gave it one where another counter prepared the same names.
+bool pooledByTransaction(const QSqlError &error);
 
 // Whether something listens at the server's address and port (its Unix
 // socket, for a host that is a folder); gives up after `timeoutMs`.

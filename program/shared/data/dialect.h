@@ -45,6 +45,17 @@ public:
     // The statement by which a transaction begun without its turn takes it
     // later (Db::Lock::Late); none where only the beginning can take it.
     virtual QString turnSql() const { return {}; }
+    // The same when no other transaction holds the turn now, never waiting
+    // for it: its one row tells whether it took it. None where only the
+    // beginning can take it (a file's write lock)...
+    virtual QString tryTurnSql() const { return {}; }
+    // ... which is then asked for without waiting (`wait` false) as a save
+    // waits for it, or with that wait again; none where the turn is tried.
+    virtual QString lockWaitSql(bool wait) const
+    {
+        Q_UNUSED(wait);
+        return {};
+    }
 
     // Whether the key of a row an insert made is known without asking for
     // it in the insert ("returning").
@@ -83,7 +94,7 @@ public:
     virtual QString asReal(const QString &expr) const = 0;
 
     // The text of `expr` as TextFold::key() reads it (letter case folded,
-    // full-width forms as plain, one character for one), to be compared
+    // full-width forms as plain, format characters dropped), to be compared
     // exactly with a key folded in the program: by code point, on both
     // engines. Null stays null.
     virtual QString folded(const QString &expr) const = 0;
@@ -94,6 +105,14 @@ public:
     // The statements that make what foldKey() calls, run before an index of
     // it is made; none where the program gives it to each session.
     virtual QStringList foldKeySql() const = 0;
+    // The statement that names, a row each, the indexes of the fold rule's
+    // keys that an earlier version of the rule made (TextFold::version):
+    // their keys no longer match the rule and are made anew.
+    virtual QString outdatedFoldIndexesSql() const = 0;
+    // The statements by which the database notes that its fold indexes are
+    // made under this version; none where the name of the function they
+    // call says so.
+    virtual QStringList foldVersionSql() const = 0;
 
     // An index's part that serves "order by `expr` desc nulls last" (the
     // rows without a value last) as it is read forward or back.

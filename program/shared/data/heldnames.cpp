@@ -30,6 +30,11 @@ QStringList readingAs(const QList<QVariantList> &rows, const QString &name)
     return out;
 }
 
+Result freeAmong(const QList<QVariantList> &rows, const QString &name, const QString &refusal)
+{
+    return readingAs(rows, name).isEmpty() ? Result::done() : Result::failed(refusal);
+}
+
 std::optional<QStringList> readingAs(Db::Connection db, const QString &table, const QString &column, const QString &name,
                                      const QString &keyColumn, qint64 exceptKey)
 {
@@ -38,6 +43,18 @@ std::optional<QStringList> readingAs(Db::Connection db, const QString &table, co
     if (read.send())
         return std::nullopt;
     return readingAs(read.rows(texts), name);
+}
+
+std::optional<QSet<QString>> keysOf(Db::Connection db, const QString &table, const QString &column)
+{
+    Db::Query q(db);
+    const QString name = Dialect::name(column);
+    if (!q.exec({QStringLiteral("select %1 from %2 where %1 is not null").arg(name, Dialect::name(table)), {}}))
+        return std::nullopt;
+    QSet<QString> keys;
+    while (q.next())
+        keys.insert(TextFold::nameKey(q.value(0).toString()));
+    return keys;
 }
 
 } // namespace HeldNames

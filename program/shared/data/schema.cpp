@@ -168,6 +168,31 @@ bool awaitBuilders(const Db::Connection &db, QString *error)
     return turn.isEmpty() || run(db, turn, error);
 }
 
+static bool hasFoldIndex(const TableDef &table)
+{
+    for (const IndexDef &index : table.indexes) {
+        if (index.folded || index.uniqueName)
+            return true;
+    }
+    return false;
+}
+
+// The indexes an earlier version of the fold rule made; nothing when they
+// cannot be read.
+static std::optional<QStringList> outdatedFoldIndexes(const Db::Connection &db, QString *error)
+{
+    Db::Query q(db);
+    if (!q.exec(Dialect::of(db).outdatedFoldIndexesSql())) {
+        if (error)
+            *error = DbTrouble::said(q.lastError());
+        return std::nullopt;
+    }
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, QString *error)
 {
     const Dialect &sql = Dialect::of(db);
@@ -191,12 +216,24 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
         if (!ok && error)
             *error = DbTrouble::said(q.lastError());
     }
+    // Keys made under an earlier fold rule are made anew below.
+    bool foldIndexesMade = false;
+    if (ok) {
+        const auto outdated = outdatedFoldIndexes(db, error);
+        ok = outdated.has_value();
+        for (const QString &index : outdated.value_or(QStringList())) {
+            ok = ok && run(db, QStringLiteral("DROP INDEX %1").arg(sql.declared(index)), error);
+            indexesMade.removeAll(index);
+            foldIndexesMade = true;
+        }
+    }
     bool typesMade = false;
     bool foldKeyMade = false;
     for (const TableDef &table : tables) {
         if (!ok)
             break;
         if (!exists(table.name)) {
+            foldIndexesMade = foldIndexesMade || hasFoldIndex(table);
             if (!typesMade) {
                 for (const QString &made : sql.typesSql())
                     ok = ok && run(db, made, error);
@@ -256,6 +293,10 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
                              .arg(sql.declared(index.name), sql.declared(table.name), cols.join(QStringLiteral(", "))),
                      error);
         }
+    }
+    if (ok && foldIndexesMade) {
+        for (const QString &noted : sql.foldVersionSql())
+            ok = ok && run(db, noted, error);
     }
     // On a server, the keys by which a save whose answer was lost is found
     // out belong to the shop's tables, an older database's included.

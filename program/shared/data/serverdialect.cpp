@@ -3,6 +3,8 @@
 #include "schema.h"
 #include "textfold.h"
 
+#include <algorithm>
+
 namespace {
 
 // The server's texts of a column, whatever its type.
@@ -72,14 +74,29 @@ const ServerFold &serverFold()
             (wide(c) ? wideFrom : otherFrom) += QString::fromUcs4(&c, 1);
             (wide(c) ? wideTo : otherTo) += QString::fromUcs4(&f, 1);
         }
+        // translate() drops the characters its first list has beyond the
+        // second.
+        QString droppedFrom;
+        for (const char32_t c : TextFold::dropped()) {
+            otherOnes << c;
+            droppedFrom += QString::fromUcs4(&c, 1);
+        }
+        std::sort(otherOnes.begin(), otherOnes.end());
         return ServerFold{literal(bracket(wideOnes)), literal(bracket(otherOnes)), literal(wideFrom), literal(wideTo),
-                          literal(wideFrom + otherFrom),  literal(wideTo + otherTo)};
+                          literal(wideFrom + otherFrom + droppedFrom),  literal(wideTo + otherTo)};
     }();
     return fold;
 }
 
-// The server's function of the fold rule (TextFold).
-constexpr const char *foldFunction = "clhy_textfold";
+// The server's function of the fold rule (TextFold), named after the rule's
+// version: indexes made of an earlier one keep calling that one until they
+// are made anew.
+constexpr const char *foldFunctionStem = "clhy_textfold";
+
+QString foldFunction()
+{
+    return QLatin1String(foldFunctionStem) + QString::number(TextFold::version);
+}
 
 // The lock workstations take while they build tables on a server.
 constexpr qint64 schemaLock = 0x436c48590001;
@@ -104,6 +121,11 @@ public:
     QString turnSql() const override
     {
         return QStringLiteral("select pg_advisory_xact_lock(%1)").arg(writerLock);
+    }
+
+    QString tryTurnSql() const override
+    {
+        return QStringLiteral("select pg_try_advisory_xact_lock(%1)").arg(writerLock);
     }
 
     bool tellsNewKeys() const override
@@ -191,7 +213,7 @@ public:
 
     QString foldKey(const QString &expr) const override
     {
-        return QStringLiteral("%1(%2)").arg(QLatin1String(foldFunction), text(expr));
+        return QStringLiteral("%1(%2)").arg(foldFunction(), text(expr));
     }
 
     QStringList foldKeySql() const override
@@ -201,7 +223,19 @@ public:
         // statement as in an index, so that the two are the same.
         return {QStringLiteral("CREATE OR REPLACE FUNCTION %1(t text) RETURNS text LANGUAGE sql IMMUTABLE "
                                "PARALLEL SAFE AS $clhy$ select %2 $clhy$")
-                    .arg(QLatin1String(foldFunction), folded(QStringLiteral("t")))};
+                    .arg(foldFunction(), folded(QStringLiteral("t")))};
+    }
+
+    QString outdatedFoldIndexesSql() const override
+    {
+        return QStringLiteral("select indexname from pg_indexes where schemaname = current_schema()"
+                              " and strpos(indexdef, '%1') > 0 and strpos(indexdef, '%2(') = 0")
+            .arg(QLatin1String(foldFunctionStem), foldFunction());
+    }
+
+    QStringList foldVersionSql() const override
+    {
+        return {};
     }
 
     QString indexedDescending(const QString &expr) const override

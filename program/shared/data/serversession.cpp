@@ -173,6 +173,23 @@ QString said(const char *text)
     return QString::fromUtf8(text).simplified();
 }
 
+} // namespace
+
+QString ServerSession::firstMessage(const char *text)
+{
+    // A message goes on in the lines indented after it.
+    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+    QStringList first;
+    for (const QString &line : lines) {
+        if (!first.isEmpty() && !line.startsWith(QLatin1Char('\t')) && !line.startsWith(QLatin1Char(' ')))
+            break;
+        first << line;
+    }
+    return first.join(QLatin1Char(' ')).simplified();
+}
+
+namespace {
+
 // Whether the server refused a prepared statement for the state it was
 // prepared in: a table it reads changed since ("cached plan must not change
 // result type"), or the statement is no longer there (a pooler's other
@@ -403,7 +420,7 @@ bool ServerSession::holdSettings(QSqlError *error)
     PGresult *result = answer(PQsendQuery(m_connection, sql.toUtf8().constData()));
     if (PQstatus(m_connection) != CONNECTION_OK) {
         if (error)
-            *error = QSqlError(QString(), said(PQerrorMessage(m_connection)), QSqlError::ConnectionError);
+            *error = QSqlError(QString(), firstMessage(PQerrorMessage(m_connection)), QSqlError::ConnectionError);
         PQclear(result);
         return false;
     }
@@ -497,12 +514,14 @@ Outcome ServerSession::outcomeOf(PGresult *result, RowSink *sink)
     Outcome out;
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        QString text = said(result ? PQresultErrorMessage(result) : PQerrorMessage(m_connection));
+        const bool lost = PQstatus(m_connection) != CONNECTION_OK;
+        const auto say = lost ? &ServerSession::firstMessage : &said;
+        QString text = say(result ? PQresultErrorMessage(result) : PQerrorMessage(m_connection));
         if (text.isEmpty())
-            text = said(PQerrorMessage(m_connection));
+            text = say(PQerrorMessage(m_connection));
         const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
         PQclear(result);
-        if (PQstatus(m_connection) != CONNECTION_OK) {
+        if (lost) {
             out.error = lose(text);
             return out;
         }
@@ -613,12 +632,13 @@ QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements, con
         for (const QString &text : std::as_const(madeNow))
             m_prepared.remove(text);
     });
+    awaitAnswer();
     sent = sent && PQpipelineSync(m_connection) && flushed();
     ++m_roundTrips;
     if (!sent) {
         // Nothing to wait for on a connection that could not take them.
         Outcome failed;
-        failed.error = lose(said(PQerrorMessage(m_connection)));
+        failed.error = lose(firstMessage(PQerrorMessage(m_connection)));
         return {failed};
     }
     QList<Outcome> out;
@@ -654,7 +674,7 @@ QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements, con
             break;
     }
     if (PQstatus(m_connection) != CONNECTION_OK || !PQexitPipelineMode(m_connection)) {
-        const QSqlError lost = lose(said(PQerrorMessage(m_connection)));
+        const QSqlError lost = lose(firstMessage(PQerrorMessage(m_connection)));
         if (out.isEmpty() || out.back().ok()) {
             out << Outcome();
             out.back().error = lost;
@@ -666,11 +686,41 @@ QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements, con
     return out;
 }
 
+int ServerSession::answerLimitMs()
+{
+    // A test waits less; nothing waits longer.
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("CLHY_SERVER_ANSWER_SECONDS", &ok);
+    return 1000 * (ok && seconds >= 1 && seconds <= answerSeconds ? seconds : answerSeconds);
+}
+
+bool ServerSession::socketReady(bool write)
+{
+    const qint64 left = m_answerBy.remainingTime();
+    if (left > 0 && ServerWait::until(m_socket.load(), write, int(left)))
+        return true;
+    // The server keeps the connection and never answers (its processes
+    // stopped, a pooler or tunnel whose far end died): the keepalives and
+    // the time-out for unacknowledged data never act, the near end being
+    // alive. The connection counts as lost; closed here, libpq sees it end
+    // and waits for nothing more.
+    lose(QStringLiteral("服务器 %1 秒没有回应").arg(answerLimitMs() / 1000));
+    if (const int fd = m_socket.load(); fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+    return false;
+}
+
+void ServerSession::awaitAnswer()
+{
+    m_answerBy = QDeadlineTimer(answerLimitMs());
+}
+
 bool ServerSession::flushed()
 {
     int flushed = 0;
     while ((flushed = PQflush(m_connection)) == 1) {
-        ServerWait::until(m_socket.load(), true);
+        if (!socketReady(true))
+            return false;
         if (!PQconsumeInput(m_connection))
             return false;
     }
@@ -680,8 +730,7 @@ bool ServerSession::flushed()
 bool ServerSession::waited()
 {
     while (PQisBusy(m_connection)) {
-        ServerWait::until(m_socket.load(), false);
-        if (!PQconsumeInput(m_connection))
+        if (!socketReady(false) || !PQconsumeInput(m_connection))
             return false;
     }
     return true;
@@ -691,9 +740,11 @@ PGresult *ServerSession::answer(int sent)
 {
     // What libpq's blocking calls do, with the waits on the socket left to
     // ServerWait so that a window thread goes on painting meanwhile. A dead
-    // path ends the wait as it ended libpq's: the socket fails.
+    // path ends the wait as it ended libpq's: the socket fails; a server
+    // that never answers ends it after answerSeconds.
     if (sent) {
         ++m_roundTrips;
+        awaitAnswer();
         if (flushed())
             waited();
     }
@@ -724,7 +775,7 @@ bool ServerSession::stillThere()
         if (p.fd < 0 || ::poll(&p, 1, 0) <= 0)
             break;
         if (!PQconsumeInput(m_connection) || PQstatus(m_connection) != CONNECTION_OK) {
-            lose(said(PQerrorMessage(m_connection)));
+            lose(firstMessage(PQerrorMessage(m_connection)));
             return false;
         }
         PQisBusy(m_connection); // takes what was read: notices, parameters

@@ -4,6 +4,7 @@
 #include "session.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 
 #include <atomic>
@@ -24,10 +25,13 @@ namespace Db {
 // No read or save waits on a dead network path longer than the time-outs
 // set here: the connection is given up when what was sent stays
 // unacknowledged, or the server's machine stops answering keepalives, for
-// `deadPathSeconds`; a connection is given up after `connectSeconds`. The
-// server gives up its side alike, and ends a session left idle inside a
-// transaction for `idleInTransactionSeconds`. A statement waits for a lock
-// `lockWaitSeconds` at most.
+// `deadPathSeconds`; a connection is given up after `connectSeconds`. A
+// server that keeps the connection but never answers is given up after
+// `answerSeconds` whatever the network does, so that with the new connection
+// that finds out what became of a commit nothing waits longer than
+// `longestWaitSeconds`. The server gives up its side alike, and ends a
+// session left idle inside a transaction for `idleInTransactionSeconds`. A
+// statement waits for a lock `lockWaitSeconds` at most.
 //
 // A statement the server refuses for its prepared state (a table changed
 // under it, a prepared statement gone) is prepared again: run once more at
@@ -40,6 +44,12 @@ public:
     static constexpr int deadPathSeconds = 15;
     static constexpr int idleInTransactionSeconds = 30;
     static constexpr int lockWaitSeconds = 5;
+    static constexpr int longestWaitSeconds = 30;
+    static constexpr int answerSeconds = longestWaitSeconds - connectSeconds;
+    // The wait for an answer in milliseconds: answerSeconds, or fewer seconds
+    // (at least 1) named by the environment variable
+    // CLHY_SERVER_ANSWER_SECONDS, which tests set.
+    static int answerLimitMs();
 
     // Connects; null, with libpq's error in `error`, when it cannot.
     static std::unique_ptr<ServerSession> open(const ServerAddress &address, QSqlError *error);
@@ -60,6 +70,12 @@ public:
     // This machine's password file for servers (the format of ~/.pgpass),
     // used when it exists, else libpq's own ~/.pgpass.
     static QString passwordFile();
+    // What libpq said of a connection that failed, its first message only,
+    // on one line: libpq gathers the messages of one request, so that a
+    // connection that timed out and was then found closed says both ("could
+    // not receive data from server: Connection timed out", "invalid
+    // socket"); the first is the reason.
+    static QString firstMessage(const char *text);
 
     Dialect::Engine engine() const override { return Dialect::Engine::Postgres; }
     QString where() const override { return m_where; }
@@ -83,6 +99,11 @@ private:
     // The answer to what a PQsend…() call (its return value `sent`) sent:
     // the first failure, else the last result; null when nothing was sent.
     pg_result *answer(int sent);
+    // From now on the answer is waited for answerLimitMs() at most.
+    void awaitAnswer();
+    // Until the socket is ready to read (or write); false, the connection
+    // lost, when the server did not answer in time.
+    bool socketReady(bool write);
     // What was sent, out to the server; false when the connection failed.
     bool flushed();
     // Until the next result is in; false when the connection failed.
@@ -104,6 +125,7 @@ private:
     std::atomic<int> m_socket;
     bool m_lost = false;
     bool m_inFlight = false; // a statement waits for its answer
+    QDeadlineTimer m_answerBy; // when the awaited answer is given up
     quint64 m_roundTrips = 0;
     QString m_lostText;
     QHash<QString, QByteArray> m_prepared; // statement as the program writes it → name

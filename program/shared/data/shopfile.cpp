@@ -1,8 +1,9 @@
 #include "shopfile.h"
 
-#include "backupgenerations.h"
 #include "dbtrouble.h"
 #include "sqlitesession.h"
+
+#include "shared/backup/backupgenerations.h"
 
 #include <QFileInfo>
 #include <QSet>

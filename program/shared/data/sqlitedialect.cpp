@@ -2,6 +2,8 @@
 
 #include "schema.h"
 #include "sqlitefunctions.h"
+#include "sqlitesession.h"
+#include "textfold.h"
 
 namespace {
 
@@ -13,6 +15,11 @@ public:
     QStringList beginSql(bool writes) const override
     {
         return {writes ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")};
+    }
+
+    QString lockWaitSql(bool wait) const override
+    {
+        return QStringLiteral("PRAGMA busy_timeout = %1").arg(wait ? Db::SqliteSession::busyTimeoutMs : 0);
     }
 
     bool tellsNewKeys() const override
@@ -94,6 +101,20 @@ public:
     QStringList foldKeySql() const override
     {
         return {}; // every session of the program has textfold()
+    }
+
+    QString outdatedFoldIndexesSql() const override
+    {
+        // The file's own version number holds the rule's version.
+        return QStringLiteral("select name from sqlite_master where type = 'index' and sql like '%%1(%'"
+                              " and (select user_version from pragma_user_version) < %2")
+            .arg(QLatin1String(SqliteFunctions::textFold))
+            .arg(TextFold::version);
+    }
+
+    QStringList foldVersionSql() const override
+    {
+        return {QStringLiteral("PRAGMA user_version = %1").arg(TextFold::version)};
     }
 
     QString indexedDescending(const QString &expr) const override

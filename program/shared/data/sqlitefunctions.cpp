@@ -5,7 +5,14 @@
 #include <QByteArray>
 #include <QString>
 
+// Built into the program, or into the loadable extension (textfoldextension.cpp),
+// where SQLite's functions come through the table the shell hands over.
+#ifdef CLHY_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
 #include <sqlite3.h>
+#endif
 
 namespace SqliteFunctions {
 namespace {
@@ -22,8 +29,8 @@ void foldText(sqlite3_context *context, int, sqlite3_value **args)
         sqlite3_result_error_nomem(context);
         return;
     }
-    // Most stored texts are plain ASCII, or hold nothing the rule changes
-    // (Chinese names): they are answered without making a new text.
+    // Most stored texts are plain ASCII, or hold nothing the rule changes or
+    // drops (Chinese names): they are answered without making a new text.
     bool plain = true;
     bool capitals = false;
     for (int i = 0; i < size && plain; ++i) {
@@ -52,7 +59,7 @@ void foldText(sqlite3_context *context, int, sqlite3_value **args)
             c = QChar::surrogateToUcs4(decoded.at(i), decoded.at(i + 1));
             ++i;
         }
-        changes = TextFold::folded(c) != c;
+        changes = TextFold::folded(c) != c || TextFold::isDropped(c);
     }
     if (!changes) {
         sqlite3_result_text64(context, text, sqlite3_uint64(size), SQLITE_TRANSIENT, SQLITE_UTF8);

@@ -13,8 +13,6 @@ namespace Db {
 
 namespace {
 
-constexpr int busyTimeoutMs = 5000;
-
 bool bind(sqlite3_stmt *statement, int index, const QVariant &value)
 {
     const BoundValue v = BoundValue::of(value);

@@ -21,6 +21,9 @@ public:
     // not be the program's, which must stay byte for byte as it was.
     enum class Mode { ReadWrite, ReadOnly, Unchanged };
 
+    // How long a statement waits for another workstation's lock on the file.
+    static constexpr int busyTimeoutMs = 5000;
+
     // Opens the file at `path`, which must exist: a file is never made here.
     // Null, with SQLite's error in `error`, when it cannot be opened.
     static std::unique_ptr<SqliteSession> open(const QString &path, Mode mode, QSqlError *error);

@@ -115,7 +115,7 @@ QWidget *make(const Control &c, QWidget *parent)
 
 void place(QWidget *control, int left, int top, int width, int height)
 {
-    control->setGeometry(Twips::px(left), Twips::px(top), Twips::px(width), Twips::px(height));
+    control->setGeometry(Twips::rect(left, top, width, height));
 }
 
 QList<QWidget *> build(QWidget *window, const Table &table)

@@ -18,13 +18,6 @@ bool readListOrSay(SnapshotModel *model, const ListQuery &query, QWidget *window
     return false;
 }
 
-void sayOpeningReadFailed(QWidget *window, const QList<QWidget *> &saveButtons, const QString &why)
-{
-    for (QWidget *button : saveButtons)
-        button->setEnabled(false);
-    Messages::critical(window, why, window->windowTitle());
-}
-
 void sayListReadFailures(SnapshotModel *model, QWidget *window)
 {
     // The window as context: its going away ends the connection.

@@ -15,9 +15,3 @@ bool readListOrSay(SnapshotModel *model, const ListQuery &query, QWidget *window
 // could not be read (the database stopped answering while the operator
 // scrolled), once a list, rather than leave its rows empty without a word.
 void sayListReadFailures(SnapshotModel *model, QWidget *window);
-
-// A window whose opening reads failed (a list it could not fill, a record
-// it could not load): says `why` in a critical box over `window` and turns
-// off its save buttons, so that it never saves over stored values what it
-// never read.
-void sayOpeningReadFailed(QWidget *window, const QList<QWidget *> &saveButtons, const QString &why);

@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include "shared/data/programinfo.h"
+#include "shared/data/result.h"
 
 #include "shared/data/replaceableservice.h"
 
@@ -52,8 +53,12 @@ public:
 
 using Slot = ReplaceableService<Service, QtService>;
 
+int readFailures = 0;
+
 Answer show(QWidget *parent, const Box &box)
 {
+    if (box.text.startsWith(Reason::readFailed()))
+        ++readFailures;
     return Slot::get().show(parent, box);
 }
 
@@ -112,6 +117,11 @@ bool askOkCancel(QWidget *parent, const QString &text, const QString &title, Ico
 void saveFailed(QWidget *parent, const QString &reason, const QString &title)
 {
     critical(parent, QStringLiteral("保存失败：") + reason, title);
+}
+
+int readFailuresSaid()
+{
+    return readFailures;
 }
 
 } // namespace Messages

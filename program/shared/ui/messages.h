@@ -55,4 +55,8 @@ bool askOkCancel(QWidget *parent, const QString &text, const QString &title, Ico
 // "保存失败：" and the reason, for every write that did not go through.
 void saveFailed(QWidget *parent, const QString &reason, const QString &title = programTitle());
 
+// How many boxes have said that a read failed ("读取数据失败…") so far, so
+// that a failure a window said already is not said again.
+int readFailuresSaid();
+
 } // namespace Messages

@@ -1,9 +1,8 @@
 #include "openers.h"
 
-#include "messages.h"
+#include "rightcheck.h"
 
 #include "shared/data/notifier.h"
-#include "shared/data/rights.h"
 
 namespace Openers {
 namespace {
@@ -40,13 +39,8 @@ bool run(const QString &command)
         return false;
     // Checked here, not left to the menu: a disabled menu leaves its items
     // enabled, and other ways lead to the same command.
-    if (!o->right.isEmpty() && !Rights::has(o->right)) {
-        if (o->right == Rights::reports)
-            Messages::critical(nullptr, QStringLiteral("您无权查看报表"), QStringLiteral("资料"));
-        else
-            Messages::critical(nullptr, QStringLiteral("您无权使用此功能，请与系统管理员联系"), QStringLiteral("权限不足"));
+    if (!RightCheck::allowed(nullptr, o->right))
         return true;
-    }
     // A copy: the opener may install others while it runs.
     const auto open = o->open;
     open();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "openingreads.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -8,8 +10,9 @@ class QLabel;
 // design's twips, centred on the screen, close box only, kept out of the task
 // bar, painted with the dialog skin. Its two hidden picture holders take the
 // skin's pictures at every paint. It is a plain window rather than a QDialog
-// so that Enter and Escape do nothing unless a dialog asks for them.
-class SkinnedDialog : public QWidget
+// so that Enter and Escape do nothing unless a dialog asks for them. Each
+// dialog names the buttons that store what it read (OpeningReads).
+class SkinnedDialog : public QWidget, public OpeningReads::Window
 {
     Q_OBJECT
 public:

@@ -2,7 +2,16 @@
 
 #include "messages.h"
 
+#include "shared/data/clock.h"
+#include "shared/data/conversions.h"
+#include "shared/data/savesindoubt.h"
+#include "shared/data/serverwait.h"
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QThread>
+#include <QTimer>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,6 +23,9 @@ namespace UnsureSave {
 namespace {
 
 const QString kept = QStringLiteral("unsureSave");
+
+// How often the saves closed in doubt are asked about again.
+constexpr int followUpSeconds = 30;
 
 // What the operator can change in `window`, as text, box by box in a fixed
 // order (lines added or removed show too).
@@ -152,21 +164,29 @@ void Pending::keep(QWidget *window, const QList<Db::UnsureCommit> &commits, std:
     pending->m_commits = commits;
     pending->m_outcome = std::move(outcome);
     pending->m_input = inputOf(window);
-    if (pending->m_locked.isEmpty())
+    if (pending->m_locked.isEmpty()) {
         pending->m_locked = lockInput(window);
+        window->installEventFilter(pending);
+    }
 }
 
 Db::Stored Pending::findOut(QString *why) const
 {
-    bool stored = false;
-    for (const Db::UnsureCommit &commit : m_commits) {
-        switch (Db::findOut(commit, why)) {
-        case Db::Stored::Unknown: return Db::Stored::Unknown;
-        case Db::Stored::Yes: stored = true; break;
-        case Db::Stored::No: break;
-        }
+    return SavesInDoubt::findOut(m_commits, why);
+}
+
+bool Pending::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != parent() || event->type() != QEvent::Close)
+        return false;
+    if (!closeAsked(window())) {
+        event->ignore();
+        return true;
     }
-    return stored ? Db::Stored::Yes : Db::Stored::No;
+    // The outcome goes on being asked about, and is said once known.
+    SavesInDoubt::keep({window()->windowTitle(), Clock::now(), m_commits});
+    followUpLater();
+    return false;
 }
 
 void sayUnknown(QWidget *window, const QString &reason, bool askable)
@@ -187,6 +207,111 @@ void sayChangeNotStored(QWidget *window)
                        QStringLiteral("上次保存已经存入，存入的是当时窗口里的内容；之后窗口里的改动没有保存。"
                                       "请关闭本窗口，在列表里核对存入的记录，需要时再修改或重新录入。"),
                        Messages::programTitle());
+}
+
+bool closeAsked(QWidget *window)
+{
+    return Messages::askYesNo(window,
+                              QStringLiteral("这个窗口上次保存的结果还不知道：可能已经存入，也可能没有。"
+                                             "关闭后请先在列表里查看这次保存是否已经存入，不要直接重新录入；"
+                                             "程序查明结果后（网络恢复后，或下次启动时）也会告诉您。确实要关闭吗？"),
+                              window->windowTitle(), Messages::Icon::Question);
+}
+
+namespace {
+
+QTimer *followUpTimer()
+{
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(qApp);
+        timer->setInterval(followUpSeconds * 1000);
+        QObject::connect(timer, &QTimer::timeout, [] { Db::ServerWait::afterWaits(timer, followUp); });
+    }
+    return timer;
+}
+
+struct Outcome
+{
+    SavesInDoubt::Save save;
+    Db::Stored stored;
+};
+
+// Whether saves are being asked about now, off the window thread.
+bool asking = false;
+
+void sayOutcome(const Outcome &found)
+{
+    const QDateTime &closed = found.save.closed;
+    const QString which = QStringLiteral("“%1”窗口 %2 关闭时结果未知的那次保存")
+                              .arg(found.save.window, Convert::shortDate(closed.date()) + QLatin1Char(' ')
+                                                          + closed.time().toString(QStringLiteral("HH:mm")));
+    QString what;
+    switch (found.stored) {
+    case Db::Stored::Yes: what = QStringLiteral("已经存入，不必重新录入。"); break;
+    case Db::Stored::No: what = QStringLiteral("没有存入，需要时请重新录入。"); break;
+    case Db::Stored::Unknown:
+        what = QStringLiteral("已经无法查明，请在列表里查看是否已经存入，没有存入的再重新录入。");
+        break;
+    }
+    Messages::notice(nullptr, which + what, QStringLiteral("保存结果"));
+}
+
+// What the saves asked about turned out to be, back on the window thread.
+void found(const QList<Outcome> &outcomes)
+{
+    asking = false;
+    QList<SavesInDoubt::Save> done;
+    for (const Outcome &o : outcomes)
+        done << o.save;
+    // Forgotten before anything is said: a box holds the program, and a
+    // save found out is said once.
+    SavesInDoubt::forget(done);
+    if (SavesInDoubt::all().isEmpty())
+        followUpTimer()->stop();
+    else
+        followUpLater();
+    for (const Outcome &o : outcomes)
+        sayOutcome(o);
+}
+
+} // namespace
+
+void followUp()
+{
+    const QList<SavesInDoubt::Save> saves = SavesInDoubt::all();
+    if (saves.isEmpty() || asking)
+        return;
+    // Asked on sessions of their own, off the window thread: a server that
+    // does not answer holds no window meanwhile.
+    asking = true;
+    const QDateTime now = Clock::now();
+    QThread *asker = QThread::create([saves, now] {
+        QList<Outcome> outcomes;
+        for (const SavesInDoubt::Save &save : saves) {
+            const Db::Stored stored = SavesInDoubt::findOutAside(save.commits);
+            // The server forgets the key that tells after a while: a save it
+            // no longer knows cannot be called not stored.
+            const bool tooOld = save.closed.daysTo(now) > SavesInDoubt::daysAnswerable;
+            if (stored != Db::Stored::Unknown || tooOld)
+                outcomes.append({save, tooOld && stored == Db::Stored::No ? Db::Stored::Unknown : stored});
+        }
+        QMetaObject::invokeMethod(qApp, [outcomes] { found(outcomes); }, Qt::QueuedConnection);
+    });
+    QObject::connect(asker, &QThread::finished, asker, &QObject::deleteLater);
+    asker->start();
+}
+
+bool followingUp()
+{
+    return asking;
+}
+
+void followUpLater()
+{
+    QTimer *timer = followUpTimer();
+    if (!timer->isActive())
+        timer->start();
 }
 
 } // namespace UnsureSave

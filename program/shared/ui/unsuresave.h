@@ -18,6 +18,8 @@
 // not stored, it saves. One click never stores twice, and what the window
 // confirms is what is stored: input that changed all the same (a pick, a
 // handed-over member) is said not to be stored, and the window stays open.
+// Closed meanwhile (关闭 or the close box), the window asks first; closed
+// all the same, what became of its save is found out later, and said.
 //
 //     SaleSaved saved;
 //     if (!UnsureSave::run(this, saved, [&] { return SaleRecord::save(db, entry, ...); }))
@@ -30,6 +32,10 @@ class Pending final : public QObject
 {
 public:
     ~Pending() override;
+
+    // The window's close: asked first (closeAsked()); closed, its save is
+    // followed up (followUpLater()).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The one `window` keeps, or null.
     static Pending *of(QWidget *window);
@@ -59,6 +65,20 @@ private:
 void sayUnknown(QWidget *window, const QString &reason, bool askable = true);
 // The earlier save was stored, and the input changed since was not.
 void sayChangeNotStored(QWidget *window);
+
+// Asks, before a window whose save is in doubt closes, whether it closes all
+// the same: the save may be stored already, and how to check. True for yes.
+bool closeAsked(QWidget *window);
+
+// Finds out what became of the saves whose window was closed in doubt
+// (SavesInDoubt), asked on sessions of their own off the window thread, and
+// says each outcome found once it is in: at the login (the next start) and
+// then every little while, as long as any is open.
+void followUp();
+// The same in a little while, and again until none is open.
+void followUpLater();
+// Whether a follow-up is asking now.
+bool followingUp();
 
 // What became of the window's save whose outcome was open, found out first
 // at its next 保存, before anything of a new save (a question, a file

@@ -1,6 +1,7 @@
 #include "windowregistry.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace WindowRegistry {
 
@@ -23,11 +24,17 @@ QWidget *find(const char *className)
     return nullptr;
 }
 
-QWidget *load(const char *className, const std::function<QWidget *()> &create)
+QWidget *load(const char *className, const std::function<OpeningReads::Made()> &create)
 {
-    if (QWidget *w = find(className))
-        return w;
-    QWidget *w = create();
+    if (QWidget *w = find(className)) {
+        if (!OpeningReads::failed(w))
+            return w;
+        // Chosen again after its opening reads failed: made anew, it reads again.
+        w->close();
+        if (find(className) == w)
+            return w;
+    }
+    QWidget *w = OpeningReads::make(create);
     if (!w)
         return nullptr;
     w->setObjectName(QLatin1String(className));
@@ -36,8 +43,9 @@ QWidget *load(const char *className, const std::function<QWidget *()> &create)
     return w;
 }
 
-QWidget *loadExtra(const char *className, QWidget *w)
+QWidget *loadExtra(const char *className, const std::function<OpeningReads::Made()> &create)
 {
+    QWidget *w = OpeningReads::make(create);
     w->setObjectName(QLatin1String(className));
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->setProperty(extraProperty, true);
@@ -60,8 +68,14 @@ void show(QWidget *w)
 
 void closeAll()
 {
-    const auto widgets = QApplication::topLevelWidgets();
-    for (QWidget *w : widgets) {
+    // Closing one window may end others (the main window closes every other
+    // one, a box it shows meanwhile lets deletions happen).
+    QList<QPointer<QWidget>> widgets;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        widgets << w;
+    for (QWidget *w : std::as_const(widgets)) {
+        if (!w)
+            continue;
         const bool known = w->property(managedProperty).toBool() || w->property(extraProperty).toBool();
         if (known && w->testAttribute(Qt::WA_DeleteOnClose))
             w->close();

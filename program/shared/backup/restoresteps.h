@@ -1,5 +1,7 @@
 #pragma once
 
+#include "databasebackup.h"
+
 #include "shared/data/connection.h"
 
 #include <QString>
@@ -33,5 +35,10 @@ std::optional<ServerDatabase> serverDatabase(const Db::Connection &db, const QSt
 // on this machine, are copied to the server and go back into `database`
 // there, as its owner; no other database is named.
 QString forServer(const QString &dump, const ServerDatabase &database);
+
+// The steps for the database in use, as 数据恢复 shows them: its file's,
+// or, asked of the server now, its server database's; a failure when the
+// server does not answer.
+DatabaseBackup::Said forDatabaseInUse();
 
 } // namespace RestoreSteps

@@ -1,20 +1,23 @@
 #include "databasebackup.h"
 
+#include "backupgenerations.h"
+#include "keepingrule.h"
+#include "serverdump.h"
+#include "unfinishedcopies.h"
+
 #include "shared/data/appstate.h"
-#include "shared/data/backupgenerations.h"
 #include "shared/data/database.h"
 #include "shared/data/datafolderaccess.h"
 #include "shared/data/dialect.h"
 #include "shared/data/filemodes.h"
 #include "shared/data/folders.h"
-#include "shared/data/serverdump.h"
 #include "shared/data/shopfile.h"
 #include "shared/data/sqlitefunctions.h"
-#include "unfinishedcopies.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -22,10 +25,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
-#include <set>
-#include <sys/stat.h>
-#include <tuple>
 #include <thread>
 #include <utility>
 
@@ -111,24 +110,10 @@ Result prepareFolder(const QString &target)
 // backups) or is simply replaced (a copy to a chosen file).
 enum class Replaced { Kept, Gone };
 
-// A file as the system knows it, whatever name it has now: a generation
-// keeps its file under its new name. Its size and time tell it from a later
-// file that was given the number of a removed one.
-using FileIdentity = std::tuple<quint64, quint64, qint64, qint64, qint64>;
-
-std::optional<FileIdentity> identity(const QString &path)
+// The exit backups this run wrote, by their files (BackupGenerations::identity).
+QSet<QString> &writtenThisRun()
 {
-    struct stat st{};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
-                        qint64(st.st_mtim.tv_nsec)};
-}
-
-// The exit backups this run wrote.
-std::set<FileIdentity> &writtenThisRun()
-{
-    static std::set<FileIdentity> files;
+    static QSet<QString> files;
     return files;
 }
 
@@ -140,8 +125,8 @@ Result freshOverOlder(const QString &source, const QString &target)
     if (!ShopFile::madeThisRun(source))
         return Result::done();
     for (const QString &backup : BackupGenerations::all(target)) {
-        const auto file = identity(backup);
-        if (!file || !writtenThisRun().count(*file)) {
+        const QString file = BackupGenerations::identity(backup);
+        if (file.isEmpty() || !writtenThisRun().contains(file)) {
             return Result::failed(QStringLiteral("数据库是本次启动时新建的，不会替换 %1 中以前的备份")
                                       .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
         }
@@ -197,9 +182,9 @@ Result putInPlace(PartFile &part, const QString &target, Replaced replaced,
     if (Result r = part.moveOnto(target); !r)
         return r;
     if (replaced == Replaced::Kept) {
-        if (const auto file = identity(target))
-            writtenThisRun().insert(*file);
-        const QString note = BackupGenerations::prune(target, holds);
+        if (const QString file = BackupGenerations::identity(target); !file.isEmpty())
+            writtenThisRun().insert(file);
+        const QString note = KeepingRule::prune(target, holds);
         if (kept)
             *kept = note;
     }
@@ -277,6 +262,40 @@ Result onlineBackup(sqlite3 *source, const QString &target)
     return Result::done();
 }
 
+// A compacted copy of the open database `source` in the empty file `target`.
+Result vacuumInto(sqlite3 *source, const QString &target)
+{
+    sqlite3_stmt *vacuum = nullptr;
+    const QByteArray into = target.toUtf8();
+    int rc = sqlite3_prepare_v2(source, "VACUUM INTO ?", -1, &vacuum, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(vacuum, 1, into.constData(), int(into.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(vacuum);
+    const Result r = rc == SQLITE_DONE ? Result::done()
+                                       : copyFailed(sqlite3_errcode(source), QString::fromUtf8(sqlite3_errmsg(source)));
+    sqlite3_finalize(vacuum);
+    return r;
+}
+
+// The database file `file` copied into `target` by `how` (the online backup
+// or VACUUM INTO) on a connection and a thread of its own.
+Result copyAside(const QString &file, const QString &target, Result (*how)(sqlite3 *, const QString &),
+                 const std::function<void()> &whileWorking)
+{
+    return aside(
+        [&] {
+            QString why;
+            sqlite3 *handle = openFile(file, &why);
+            if (!handle)
+                return Result::failed(Reason::noDatabase(), why);
+            const Result r = how(handle, target);
+            sqlite3_close(handle);
+            return r;
+        },
+        whileWorking);
+}
+
 // A server's database written by pg_dump into a fresh part beside `target`,
 // then renamed onto it.
 Result dumpTo(const QString &address, const QString &target, const std::function<void()> &whileWorking,
@@ -326,18 +345,7 @@ Result copyTo(Db::Connection source, const QString &target, const std::function<
     PartFile part(target);
     if (!part.made())
         return part.whyNotMade();
-    const QString file = live.absoluteFilePath();
-    const Result copied = aside(
-        [&] {
-            QString why;
-            sqlite3 *handle = openFile(file, &why);
-            if (!handle)
-                return Result::failed(Reason::noDatabase(), why);
-            const Result r = onlineBackup(handle, part.path());
-            sqlite3_close(handle);
-            return r;
-        },
-        whileWorking);
+    const Result copied = copyAside(live.absoluteFilePath(), part.path(), onlineBackup, whileWorking);
     if (!copied)
         return copied;
     return putInPlace(part, target, replaced, holds, kept);
@@ -405,27 +413,7 @@ Result exitBackup(const std::function<void()> &whileWorking, QString *kept)
     PartFile part(target);
     if (!part.made())
         return part.whyNotMade();
-    const QString file = db.databaseName();
-    const Result copied = aside(
-        [&] {
-            QString why;
-            sqlite3 *handle = openFile(file, &why);
-            if (!handle)
-                return Result::failed(Reason::noDatabase(), why);
-            sqlite3_stmt *vacuum = nullptr;
-            const QByteArray into = part.path().toUtf8();
-            int rc = sqlite3_prepare_v2(handle, "VACUUM INTO ?", -1, &vacuum, nullptr);
-            if (rc == SQLITE_OK)
-                rc = sqlite3_bind_text(vacuum, 1, into.constData(), int(into.size()), SQLITE_TRANSIENT);
-            if (rc == SQLITE_OK)
-                rc = sqlite3_step(vacuum);
-            const Result r = rc == SQLITE_DONE ? Result::done()
-                                               : copyFailed(sqlite3_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)));
-            sqlite3_finalize(vacuum);
-            sqlite3_close(handle);
-            return r;
-        },
-        whileWorking);
+    const Result copied = copyAside(db.databaseName(), part.path(), vacuumInto, whileWorking);
     if (!copied)
         return copied;
     return putInPlace(part, target, Replaced::Kept, BackupGenerations::holdings(db), kept);
@@ -440,6 +428,77 @@ QString doneText(const QString &kept)
 QString failedText(const QString &why)
 {
     return QStringLiteral("数据库备份失败：") + why;
+}
+
+namespace {
+
+Said saidOf(const Result &made, const QString &kept)
+{
+    return made ? Said{doneText(kept), false} : Said{failedText(made.error), true};
+}
+
+} // namespace
+
+std::optional<QString> notMadeHere()
+{
+    if (serverWithoutDump())
+        return ServerDump::serverBackupsApply();
+    return std::nullopt;
+}
+
+Said exitBackupSaid(const std::function<void()> &whileWorking)
+{
+    if (const auto why = notMadeHere())
+        return {*why, false};
+    QString kept;
+    const Result made = exitBackup(whileWorking, &kept);
+    return saidOf(made, kept);
+}
+
+QString chosenCopyFilter()
+{
+    // A server's copy is pg_dump's, restored with pg_restore, not a database file.
+    return Db::inUseIsOnServer() ? QStringLiteral("数据库备份(*.dump);;所有文件(*)")
+                                 : QStringLiteral("数据库文件(*.db);;所有文件(*)");
+}
+
+QString chosenCopyTarget(const QString &chosen)
+{
+    return withEnding(chosen, Db::inUseIsOnServer());
+}
+
+Said copySaid(const QString &target, const std::function<void()> &whileWorking)
+{
+    QString error;
+    Db::Connection db = Db::inUse(&error);
+    if (!db.isValid())
+        return saidOf(Result::failed(Reason::noDatabase(), error), {});
+    QString kept;
+    const Result made = copyTo(db, target, whileWorking, &kept);
+    return saidOf(made, kept);
+}
+
+QString unfinishedAtStart()
+{
+    QList<UnfinishedCopies::Left> left = UnfinishedCopies::removeLeft();
+    // Those of the exit backups, whether noted or not.
+    for (const QString &fixed : {exitBackupPath(), serverBackupPath()})
+        left << UnfinishedCopies::removeParts(BackupGenerations::leftovers(fixed));
+    if (left.isEmpty())
+        return {};
+    QDateTime last;
+    QStringList removed, stayed;
+    for (const UnfinishedCopies::Left &part : std::as_const(left)) {
+        last = qMax(last, part.lastWritten);
+        (part.removed ? removed : stayed) << QDir::toNativeSeparators(part.part);
+    }
+    QStringList lines{QStringLiteral("上一次备份没有完成（最后写入于 %1）：程序在备份时被中断了（强制结束或断电）。以前的备份都没有改动。")
+                          .arg(last.toString(QStringLiteral("yyyy-MM-dd HH:mm")))};
+    if (!removed.isEmpty())
+        lines << QStringLiteral("没有写完的文件已删除：%1").arg(removed.join(QStringLiteral("、")));
+    if (!stayed.isEmpty())
+        lines << QStringLiteral("没有写完的文件无法删除，请手工删除：%1").arg(stayed.join(QStringLiteral("、")));
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace DatabaseBackup

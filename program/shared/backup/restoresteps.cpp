@@ -1,31 +1,17 @@
 #include "restoresteps.h"
 
+#include "shared/data/appstate.h"
+#include "shared/data/database.h"
+#include "shared/data/dbtrouble.h"
+#include "shared/data/folders.h"
 #include "shared/data/serveraddress.h"
+#include "shared/data/shellquoting.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
-#include <algorithm>
-
 namespace RestoreSteps {
-
-namespace {
-
-// `path` as a shell takes it when pasted: quoted when it holds a blank or a
-// character the shell reads itself.
-QString forShell(const QString &path)
-{
-    const bool plain = std::all_of(path.cbegin(), path.cend(), [](QChar c) {
-        return c.unicode() > 127 || c.isLetterOrNumber() || QStringLiteral("/._-+,:@%").contains(c);
-    });
-    if (plain)
-        return path;
-    QString quoted = path;
-    return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QLatin1String("'\\''")) + QLatin1Char('\'');
-}
-
-} // namespace
 
 QString forFile(const QString &dataFolder, const QString &databaseFile)
 {
@@ -36,7 +22,7 @@ QString forFile(const QString &dataFolder, const QString &databaseFile)
     // machine's own.
     const bool shared = database != local;
     const QString shownDatabase = shared ? QDir::toNativeSeparators(database) : QStringLiteral("clcrm/clcrm.db");
-    const QString target = shared ? forShell(database) : QStringLiteral("clcrm/clcrm.db");
+    const QString target = shared ? ShellQuoting::quoted(database) : QStringLiteral("clcrm/clcrm.db");
     QStringList steps{
         QStringLiteral("本程序不会自动恢复数据，备份要手工放回："),
         shared ? QStringLiteral("1. 在每台使用共享数据库的收银机上关闭本程序（所有窗口）。")
@@ -49,7 +35,7 @@ QString forFile(const QString &dataFolder, const QString &databaseFile)
         QString(),
         QStringLiteral("数据文件夹：%1").arg(folder),
         QStringLiteral("在终端中："),
-        QStringLiteral("    cd %1").arg(forShell(folder)),
+        QStringLiteral("    cd %1").arg(ShellQuoting::quoted(folder)),
         QStringLiteral("    cp bak/clcrm.db %1").arg(target),
         QStringLiteral("    rm -f %1-journal").arg(target),
     };
@@ -72,9 +58,9 @@ std::optional<ServerDatabase> serverDatabase(const Db::Connection &db, const QSt
 QString forServer(const QString &dump, const ServerDatabase &database)
 {
     const QString shown = QDir::toNativeSeparators(dump);
-    const QString db = forShell(database.database);
-    const QString owner = forShell(database.owner);
-    const QString onServer = forShell(database.database + QStringLiteral(".dump"));
+    const QString db = ShellQuoting::quoted(database.database);
+    const QString owner = ShellQuoting::quoted(database.owner);
+    const QString onServer = ShellQuoting::quoted(database.database + QStringLiteral(".dump"));
     // A server reached through its socket folder is on this machine; its
     // tools are pointed at that folder, at any other host at their own.
     const bool socket = database.host.startsWith(QLatin1Char('/'));
@@ -82,7 +68,7 @@ QString forServer(const QString &dump, const ServerDatabase &database)
                       || database.host == QLatin1String("127.0.0.1") || database.host == QLatin1String("::1");
     QString at = QStringLiteral(" -p %1").arg(database.port);
     if (socket)
-        at.prepend(QStringLiteral(" -h ") + forShell(database.host));
+        at.prepend(QStringLiteral(" -h ") + ShellQuoting::quoted(database.host));
     const QString where = here ? QStringLiteral("本机（%1）").arg(database.host.isEmpty() ? QStringLiteral("localhost") : database.host)
                                : database.host;
     return QStringList{
@@ -95,8 +81,8 @@ QString forServer(const QString &dump, const ServerDatabase &database)
         QStringLiteral("1. 在每台使用数据库 %1 的收银机上关闭本程序。").arg(database.database),
         here ? QStringLiteral("2. 服务器就是本机：把备份文件复制到当前文件夹中，例如：")
              : QStringLiteral("2. 把备份文件复制到服务器上，例如："),
-        here ? QStringLiteral("    cp %1 %2").arg(forShell(shown), onServer)
-             : QStringLiteral("    scp %1 用户名@%2:%3").arg(forShell(shown), database.host, onServer),
+        here ? QStringLiteral("    cp %1 %2").arg(ShellQuoting::quoted(shown), onServer)
+             : QStringLiteral("    scp %1 用户名@%2:%3").arg(ShellQuoting::quoted(shown), database.host, onServer),
         QStringLiteral("3. 在服务器上，在 %1 所在的文件夹中，重新建立数据库 %2，再以它的所有者 %3 恢复备份"
                        "（只动这一个数据库，同一台服务器上的其他数据库不受影响）：")
             .arg(database.database + QStringLiteral(".dump"), database.database, database.owner),
@@ -107,6 +93,19 @@ QString forServer(const QString &dump, const ServerDatabase &database)
         QStringLiteral("   不加 --role=%1，数据表就属于 postgres，各收银机都会被拒绝访问（permission denied）。").arg(database.owner),
         QStringLiteral("4. 再启动各收银机上的程序。"),
     }.join(QLatin1Char('\n'));
+}
+
+DatabaseBackup::Said forDatabaseInUse()
+{
+    if (!Db::inUseIsOnServer())
+        return {forFile(DataFolder::path(), appState().ConnectionString), false};
+    // Every name in the steps is the server's own, asked now.
+    QString error;
+    const Db::Connection db = Db::inUse(&error);
+    const auto database = serverDatabase(db, appState().ConnectionString);
+    if (!database)
+        return {Result::failed(Reason::readFailed(), db.isValid() ? DbTrouble::said(db.lastError()) : error).error, true};
+    return {forServer(DatabaseBackup::serverBackupPath(), *database), false};
 }
 
 } // namespace RestoreSteps

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "result.h"
+#include "shared/data/result.h"
 
 #include <QHash>
 #include <QString>
@@ -23,13 +23,21 @@ QString serverBackupsApply();
 // it; it is never put on a command line.
 Result dump(const QString &address, const QString &target);
 
+// Whether pg_restore, which reads the dumps, is installed here (Debian
+// package postgresql-client, as pg_dump).
+bool restoreAvailable();
+
+// What a counter without pg_restore is told once: its dumps cannot be read.
+QString installRestore();
+
 // Whether the dump at `path` holds a row of one of `tables`, read with
 // pg_restore (run, as pg_dump, under a locale every system has); nothing
 // when it cannot be read.
 std::optional<bool> holdsRows(const QString &path, const QStringList &tables);
 
 // How many rows of each of `tables` (by its name in lower case) the dump at
-// `path` holds; nothing when it cannot be read.
-std::optional<QHash<QString, qint64>> rowCounts(const QString &path, const QStringList &tables);
+// `path` holds; nothing when it cannot be read (`why` then says why).
+std::optional<QHash<QString, qint64>> rowCounts(const QString &path, const QStringList &tables,
+                                                QString *why = nullptr);
 
 } // namespace ServerDump

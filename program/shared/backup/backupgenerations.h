@@ -3,23 +3,17 @@
 #include "shared/data/connection.h"
 #include "shared/data/result.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 // The exit backups kept in bak: the newest under its fixed name (clcrm.db,
 // or clcrm.dump for a server's), the ones before it beside it under the time
-// each was made (clcrm-yyyyMMdd-HHmmss.db). Kept by count and by age: the
-// newest few, and the newest of each of the last days, weeks and months, so
-// that no number of exits in one day reaches last week's backup.
+// each was made (clcrm-yyyyMMdd-HHmmss.db). Which of them stay is
+// KeepingRule's to say.
 namespace BackupGenerations {
-
-// A whole copy of the shop each (some 360 MB for 300,000 consumptions):
-// about 10 after a month of one exit a day, 14 at most.
-constexpr int keptNewest = 3;
-constexpr int keptDays = 7;
-constexpr int keptWeeks = 4; // weeks from Monday
-constexpr int keptMonths = 3;
 
 // What a shop's backup holds: its members and its consumptions.
 struct Holdings
@@ -31,12 +25,8 @@ struct Holdings
 // What a database holds; nothing when it cannot be read.
 std::optional<Holdings> holdings(const Db::Connection &db);
 // What a backup holds, a file's read as it stands, a dump's with pg_restore;
-// nothing when it cannot be read.
-std::optional<Holdings> holdingsOf(const QString &backup);
-
-// Whether `now` holds fewer than half the members or fewer than half the
-// consumptions of `before`: a bad day (a wrong delete, a mistaken import).
-bool farFewer(const Holdings &now, const Holdings &before);
+// nothing when it cannot be read (`why` then says what stood in the way).
+std::optional<Holdings> holdingsOf(const QString &backup, QString *why = nullptr);
 
 // "12 位会员、300 条消费记录".
 QString shown(const Holdings &holds);
@@ -55,14 +45,21 @@ QString timedName(const QString &newest);
 // names until the next one is renamed onto the fixed name.
 Result keep(const QString &newest);
 
-// Right after a backup took the fixed name `newest`, holding `holds`: removes
-// the timed backups that are neither among the newest few nor the newest of
-// one of the last days, weeks or months (counted back from Clock::now()).
-// The newest generation the new backup holds far fewer than, or that cannot
-// be read, is kept whatever its age. Says, when the new backup holds far
-// fewer than the one before it or than one kept so, which it kept; empty
-// otherwise.
-QString prune(const QString &newest, const std::optional<Holdings> &holds);
+// A backup kept under the time it was made.
+struct Earlier
+{
+    QString path;
+    QDateTime made; // from its name
+};
+
+// The backups kept under their time beside `newest`, newest first.
+QList<Earlier> earlier(const QString &newest);
+
+// A file as the system knows it, whatever name it has now: a backup keeps
+// its file when it takes its timed name. Its size and time tell it from a
+// file copied over it, or given the name of a removed one. Empty when there
+// is none.
+QString identity(const QString &path);
 
 // The backups of `newest`'s kind, newest first: the fixed name, then the
 // timed ones by their time.
@@ -83,8 +80,9 @@ QString shown(const QString &backup);
 // When a backup was made, as shown() says it: "2026-12-13 18:30".
 QString madeAt(const QString &backup);
 
-// Removes the half-written copies an interrupted backup left beside
-// `newest` (and their journals).
+// The half-written copies an interrupted backup left beside `newest`.
+QStringList leftovers(const QString &newest);
+// Removes them, with the journals SQLite may have left beside them.
 void removeLeftovers(const QString &newest);
 
 } // namespace BackupGenerations

@@ -1,16 +1,15 @@
 #include "backupgenerations.h"
 
-#include "clock.h"
-#include "folders.h"
 #include "serverdump.h"
-#include "sqlitesession.h"
+
+#include "shared/data/folders.h"
+#include "shared/data/sqlitesession.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -114,82 +113,25 @@ Result keep(const QString &newest)
     return Result::failed(QStringLiteral("无法保留上一次的备份"), why);
 }
 
-namespace {
-
-QDateTime timeOf(const Generation &g)
+QList<Earlier> earlier(const QString &newest)
 {
-    return QDateTime::fromString(g.time, QStringLiteral("yyyyMMdd-HHmmss"));
+    QList<Earlier> found;
+    for (const Generation &g : timed(newest))
+        found.append({g.path, QDateTime::fromString(g.time, QStringLiteral("yyyyMMdd-HHmmss"))});
+    return found;
 }
 
-// Which of the backups made at `times` (newest first) the count and the age
-// keep: the newest few, and the newest of each of the last days, weeks and
-// months before `now`.
-QList<bool> keptByCountAndAge(const QList<QDateTime> &times, const QDateTime &now)
+QString identity(const QString &path)
 {
-    const QDate today = now.date();
-    const QDate firstDay = today.addDays(1 - keptDays);
-    const QDate firstWeek = today.addDays(1 - today.dayOfWeek()).addDays(-7 * (keptWeeks - 1));
-    const auto monthOf = [](const QDate &d) { return d.year() * 12 + d.month() - 1; };
-    const int firstMonth = monthOf(today) - (keptMonths - 1);
-    QSet<qint64> days, weeks, months;
-    QList<bool> kept(times.size(), false);
-    for (int i = 0; i < times.size(); ++i) {
-        const QDate day = times.at(i).date();
-        const QDate week = day.addDays(1 - day.dayOfWeek());
-        // Newest first: the first of a day, week or month is its newest.
-        const auto newestOf = [&](QSet<qint64> &seen, qint64 key, bool recent) {
-            if (!recent || seen.contains(key))
-                return false;
-            seen.insert(key);
-            return true;
-        };
-        const bool byDay = newestOf(days, day.toJulianDay(), day >= firstDay);
-        const bool byWeek = newestOf(weeks, week.toJulianDay(), week >= firstWeek);
-        const bool byMonth = newestOf(months, monthOf(day), monthOf(day) >= firstMonth);
-        kept[i] = i < keptNewest || byDay || byWeek || byMonth;
-    }
-    return kept;
-}
-
-} // namespace
-
-QString prune(const QString &newest, const std::optional<Holdings> &holds)
-{
-    const QList<Generation> found = timed(newest);
-    const bool fixed = QFileInfo::exists(newest);
-    // The backup under the fixed name was made just now.
-    const QDateTime now = Clock::now();
-    QList<QDateTime> times;
-    if (fixed)
-        times << now;
-    for (const Generation &g : found)
-        times << timeOf(g);
-    const QList<bool> kept = keptByCountAndAge(times, now);
-    const int first = fixed ? 1 : 0;
-    // The newest generation the new backup holds far fewer than (or that
-    // cannot be read) stays: the one it replaced is looked at first, then
-    // those the count and the age let go, newest first.
-    int keptAside = -1;
-    QString note;
-    if (holds && fixed) {
-        for (int i = 0; i < found.size(); ++i) {
-            if (i > 0 && kept.at(first + i))
-                continue;
-            const auto before = holdingsOf(found.at(i).path);
-            if (before && !farFewer(*holds, *before))
-                continue;
-            keptAside = i;
-            note = before ? QStringLiteral("这次备份中有 %1，不到以前一个备份中的一半（%2）：那个备份 %3保留不变，不会被以后的备份挤掉。")
-                                .arg(shown(*holds), shown(*before), BackupGenerations::shown(found.at(i).path))
-                          : QStringLiteral("以前的备份 %1无法读取，保留不变。").arg(BackupGenerations::shown(found.at(i).path));
-            break;
-        }
-    }
-    for (int i = 0; i < found.size(); ++i) {
-        if (!kept.at(first + i) && i != keptAside)
-            QFile::remove(found.at(i).path);
-    }
-    return note;
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QStringLiteral("%1-%2-%3-%4.%5")
+        .arg(quint64(st.st_dev))
+        .arg(quint64(st.st_ino))
+        .arg(qint64(st.st_size))
+        .arg(qint64(st.st_mtim.tv_sec))
+        .arg(qint64(st.st_mtim.tv_nsec));
 }
 
 QStringList all(const QString &newest)
@@ -215,10 +157,14 @@ bool isDump(const QString &path)
 }
 
 // A backup file read as it stands: it is never changed by a look at it.
-Db::Connection lookAt(const QString &path)
+// What SQLite said goes into `why` when it cannot be opened.
+Db::Connection lookAt(const QString &path, QString *why = nullptr)
 {
     QSqlError error;
-    return Db::Connection::aside(Db::SqliteSession::open(path, Db::SqliteSession::Mode::Unchanged, &error));
+    Db::Connection look = Db::Connection::aside(Db::SqliteSession::open(path, Db::SqliteSession::Mode::Unchanged, &error));
+    if (why)
+        *why = error.text();
+    return look;
 }
 
 // What cannot be read might hold the shop: it counts as holding it.
@@ -240,19 +186,22 @@ std::optional<Holdings> holdings(const Db::Connection &db)
     return Holdings{members->toLongLong(), consumptions->toLongLong()};
 }
 
-std::optional<Holdings> holdingsOf(const QString &backup)
+std::optional<Holdings> holdingsOf(const QString &backup, QString *why)
 {
-    if (!isDump(backup))
-        return holdings(lookAt(backup));
-    const auto counts = ServerDump::rowCounts(backup, {QStringLiteral("company"), QStringLiteral("sales")});
-    if (!counts)
-        return std::nullopt;
-    return Holdings{counts->value(QStringLiteral("company")), counts->value(QStringLiteral("sales"))};
-}
-
-bool farFewer(const Holdings &now, const Holdings &before)
-{
-    return now.members * 2 < before.members || now.consumptions * 2 < before.consumptions;
+    QString said;
+    std::optional<Holdings> holds;
+    if (isDump(backup)) {
+        if (const auto counts = ServerDump::rowCounts(backup, {QStringLiteral("company"), QStringLiteral("sales")}, &said))
+            holds = Holdings{counts->value(QStringLiteral("company")), counts->value(QStringLiteral("sales"))};
+    } else {
+        const Db::Connection look = lookAt(backup, &said);
+        holds = holdings(look);
+        if (!holds && look.isValid())
+            said = look.lastError().text();
+    }
+    if (why)
+        *why = holds ? QString() : said.simplified();
+    return holds;
 }
 
 QString shown(const Holdings &holds)
@@ -287,16 +236,35 @@ QString madeAt(const QString &backup)
     return QFileInfo(backup).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-void removeLeftovers(const QString &newest)
+namespace {
+
+// The parts are made as "<name>-XXXXXX.part"; SQLite may leave a journal
+// beside one.
+QStringList partsBeside(const QString &newest, bool withJournals)
 {
     const QFileInfo fixed(newest);
-    // The parts are made as "<name>-XXXXXX.part"; SQLite may leave a journal beside one.
-    const QRegularExpression part(QStringLiteral("^%1-[A-Za-z0-9]{6}\\.part(-journal|-wal|-shm)?$")
-                                      .arg(QRegularExpression::escape(fixed.fileName())));
+    const QRegularExpression part(QStringLiteral("^%1-[A-Za-z0-9]{6}\\.part%2$")
+                                      .arg(QRegularExpression::escape(fixed.fileName()),
+                                           withJournals ? QStringLiteral("(-journal|-wal|-shm)?") : QString()));
+    QStringList found;
     for (const QFileInfo &file : QDir(fixed.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden)) {
         if (part.match(file.fileName()).hasMatch())
-            QFile::remove(file.absoluteFilePath());
+            found << file.absoluteFilePath();
     }
+    return found;
+}
+
+} // namespace
+
+QStringList leftovers(const QString &newest)
+{
+    return partsBeside(newest, false);
+}
+
+void removeLeftovers(const QString &newest)
+{
+    for (const QString &file : partsBeside(newest, true))
+        QFile::remove(file);
 }
 
 } // namespace BackupGenerations

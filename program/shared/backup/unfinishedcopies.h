@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 
 // The files a backup writes beside its target under a name of their own
@@ -22,8 +24,20 @@ void forget(const QString &part);
 // `part` is gone. It stays noted: see forget().
 bool remove(const QString &part);
 
+// A part that a backup cut off left.
+struct Left
+{
+    QString part;
+    QDateTime lastWritten;
+    bool removed = false; // else it stays noted, for the next try
+};
+
 // Removes every noted file that is still there, with a journal SQLite may
-// have left beside it, and forgets it.
-void removeLeft();
+// have left beside it, and forgets it; what it found.
+QList<Left> removeLeft();
+
+// Removes `parts` (named as make() names them) with their journals, whether
+// noted or not; what it found.
+QList<Left> removeParts(const QStringList &parts);
 
 } // namespace UnfinishedCopies

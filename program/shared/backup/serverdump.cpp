@@ -1,8 +1,8 @@
 #include "serverdump.h"
 
-#include "dbtrouble.h"
-#include "serveraddress.h"
-#include "serversession.h"
+#include "shared/data/dbtrouble.h"
+#include "shared/data/serveraddress.h"
+#include "shared/data/serversession.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -122,21 +122,32 @@ Result dump(const QString &address, const QString &target)
 
 namespace {
 
+QString restoreProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
+}
+
 // Reads the rows of `tables` in the dump at `path` with pg_restore, handing
 // `row` the table of each until it answers false; false when the dump cannot
-// be read (no pg_restore, one older than the dump's format, a damaged file).
-bool readRows(const QString &path, const QStringList &tables, const std::function<bool(const QString &table)> &row)
+// be read (no pg_restore, one older than the dump's format, a damaged file),
+// with what stood in the way in `why`.
+bool readRows(const QString &path, const QStringList &tables, const std::function<bool(const QString &table)> &row,
+              QString *why)
 {
-    const QString pgRestore = QStandardPaths::findExecutable(QStringLiteral("pg_restore"));
-    if (pgRestore.isEmpty())
+    const QString pgRestore = restoreProgram();
+    if (pgRestore.isEmpty()) {
+        *why = QStringLiteral("本机没有 pg_restore");
         return false;
+    }
     QStringList arguments = {QStringLiteral("--data-only"), QStringLiteral("--file=-")};
     for (const QString &table : tables)
         arguments << QStringLiteral("--table=") + table.toLower();
     QProcess process;
     startTool(process, pgRestore, arguments << path);
-    if (!process.waitForStarted(10000))
+    if (!process.waitForStarted(10000)) {
+        *why = process.errorString();
         return false;
+    }
     // A table's data comes as "COPY public.name (…) FROM stdin;", its rows,
     // then "\.".
     QString table;
@@ -161,32 +172,55 @@ bool readRows(const QString &path, const QStringList &tables, const std::functio
     if (process.state() != QProcess::NotRunning) {
         process.kill(); // silent for a minute
         process.waitForFinished();
+        *why = QStringLiteral("pg_restore 没有结束");
         return false;
     }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return true;
+    *why = toolSaid(pgRestore, process.readAllStandardError());
+    return false;
 }
 
 } // namespace
 
+bool restoreAvailable()
+{
+    return !restoreProgram().isEmpty();
+}
+
+QString installRestore()
+{
+    return QStringLiteral("读取以前的备份（*.dump）要用 pg_restore，本机没有安装它：在能读取之前，bak 中的备份都保留不变，"
+                          "不会自动删除，占用的磁盘空间会越来越大。请安装 Debian 软件包 postgresql-client"
+                          "（例如：sudo apt-get install postgresql-client），以后的备份就会照常清理。");
+}
+
 std::optional<bool> holdsRows(const QString &path, const QStringList &tables)
 {
     bool any = false;
+    QString why;
     // The first row is enough, the rest is not read.
-    if (!readRows(path, tables, [&any](const QString &) { return !(any = true); }))
+    if (!readRows(path, tables, [&any](const QString &) { return !(any = true); }, &why))
         return std::nullopt;
     return any;
 }
 
-std::optional<QHash<QString, qint64>> rowCounts(const QString &path, const QStringList &tables)
+std::optional<QHash<QString, qint64>> rowCounts(const QString &path, const QStringList &tables, QString *why)
 {
     QHash<QString, qint64> counts;
     for (const QString &table : tables)
         counts.insert(table.toLower(), 0);
-    if (!readRows(path, tables, [&counts](const QString &table) {
-            ++counts[table];
-            return true;
-        }))
+    QString said;
+    if (!readRows(path, tables,
+                  [&counts](const QString &table) {
+                      ++counts[table];
+                      return true;
+                  },
+                  &said)) {
+        if (why)
+            *why = said;
         return std::nullopt;
+    }
     return counts;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Copies of the main database. Both are made by SQLite itself from the open
 // database (by pg_dump for a server's), so a copy is consistent even while
@@ -50,9 +51,8 @@ bool serverWithoutDump();
 // removed, here and wherever a backup cut off left one. A database made
 // empty at this start is refused while bak holds backups made before it;
 // so is one that holds no member and no consumption while a backup in bak
-// holds some (the refusal names the newest). A backup that holds far fewer
-// members or consumptions than an earlier one keeps that one, and says so
-// into `kept`.
+// holds some (the refusal names the newest). Which earlier backups stay is
+// KeepingRule's to say; what it held or could not read is said into `kept`.
 Result exitBackup(const std::function<void()> &whileWorking = {}, QString *kept = nullptr);
 
 // What the operator is told when a backup, chosen or at exit, was made:
@@ -61,5 +61,34 @@ QString doneText(const QString &kept);
 
 // What the operator is told when a backup, chosen or at exit, failed.
 QString failedText(const QString &why);
+
+// What the windows show of a backup: a notice, or a failure.
+struct Said
+{
+    QString text;
+    bool failed = false;
+};
+
+// Why no backup of the database in use can be made on this machine (a
+// server's, without pg_dump here: the server's own backups apply), said as a
+// notice; nothing when one can.
+std::optional<QString> notMadeHere();
+
+// The exit backup, or why it was not made, as the closing shows it.
+Said exitBackupSaid(const std::function<void()> &whileWorking = {});
+
+// The kinds of file a chosen copy of the database in use may be, for the
+// save dialog: a dump's for a server's, else a database file's.
+QString chosenCopyFilter();
+// The file a copy goes to when the operator chose `chosen` (see withEnding()).
+QString chosenCopyTarget(const QString &chosen);
+// A copy of the database in use to `target`, as 数据备份 shows it.
+Said copySaid(const QString &target, const std::function<void()> &whileWorking = {});
+
+// What a start says of the backups that did not finish (the program killed
+// or the power gone while one was written): when the last was written,
+// and that what it left was removed, here and wherever a chosen copy went.
+// Empty when there were none.
+QString unfinishedAtStart();
 
 } // namespace DatabaseBackup

@@ -85,22 +85,57 @@ bool remove(const QString &part)
     return !QFileInfo::exists(part);
 }
 
-void removeLeft()
+namespace {
+
+// Only what this program names so: a settings file edited by hand removes
+// nothing else.
+bool madeHere(const QString &part)
+{
+    static const QRegularExpression made(QStringLiteral("-[A-Za-z0-9]{6}\\.part$"));
+    return made.match(part).hasMatch();
+}
+
+Left removed(const QString &part)
+{
+    const QDateTime lastWritten = QFileInfo(part).lastModified();
+    return {part, lastWritten, remove(part)};
+}
+
+} // namespace
+
+QList<Left> removeLeft()
 {
     const QStringList parts = noted();
     if (parts.isEmpty())
-        return;
-    // Only what this program names so: a settings file edited by hand
-    // removes nothing else.
-    static const QRegularExpression made(QStringLiteral("-[A-Za-z0-9]{6}\\.part$"));
+        return {};
+    QList<Left> found;
     QStringList kept;
     for (const QString &part : parts) {
-        if (!made.match(part).hasMatch())
+        if (!madeHere(part))
             continue;
-        if (!remove(part))
+        if (!QFileInfo::exists(part)) {
+            remove(part); // a journal left alone
+            continue;
+        }
+        found << removed(part);
+        if (!found.last().removed)
             kept << part; // tried again next time
     }
     note(kept);
+    return found;
+}
+
+QList<Left> removeParts(const QStringList &parts)
+{
+    QList<Left> found;
+    for (const QString &part : parts) {
+        if (!madeHere(part) || !QFileInfo::exists(part))
+            continue;
+        found << removed(part);
+        if (found.last().removed)
+            forget(part);
+    }
+    return found;
 }
 
 } // namespace UnfinishedCopies

@@ -1,0 +1,332 @@
+// Which exit backups stay, on a file and on a server: a shop emptied in
+// steps or at once keeps the day's largest backup whatever the number of
+// exits; a real clean-up is said once, with the day its backup goes; a
+// backup that cannot be read is never deleted unread, and the owner is told
+// once what to install. Every backup a message names as kept is there until
+// the day it names.
+
+#include "shared/backup/backupgenerations.h"
+#include "shared/backup/databasebackup.h"
+#include "shared/backup/keepingrule.h"
+#include "shared/backup/serverdump.h"
+#include "shared/data/database.h"
+
+#include "support/backupexits.h"
+#include "support/fixturefiles.h"
+#include "support/tablerows.h"
+#include "support/testengines.h"
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+// PATH with pg_dump but without pg_restore while it lives: a counter that
+// can dump but not read its dumps.
+class WithoutPgRestore
+{
+public:
+    explicit WithoutPgRestore(const QString &folder)
+        : m_path(qgetenv("PATH"))
+    {
+        QDir().mkpath(folder);
+        QFile::link(QStandardPaths::findExecutable(QStringLiteral("pg_dump")), folder + QStringLiteral("/pg_dump"));
+        qputenv("PATH", folder.toUtf8());
+    }
+    ~WithoutPgRestore() { qputenv("PATH", m_path); }
+
+private:
+    QByteArray m_path;
+};
+
+// A backup as the expectations name it: when it was made, "MMdd-HHmm".
+QString madeOf(const QString &backup, const QString &newest)
+{
+    if (backup == newest)
+        return QFileInfo(backup).lastModified().toString(QStringLiteral("MMdd-HHmm"));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("-\\d{4}(\\d{4})-(\\d{4})\\d{2}(-\\d+)?\\.")).match(backup);
+    return m.captured(1) + QLatin1Char('-') + m.captured(2);
+}
+
+QStringList left(const QString &newest)
+{
+    QStringList made;
+    for (const QString &backup : BackupGenerations::all(newest))
+        made << madeOf(backup, newest);
+    return made;
+}
+
+// The backups a message says are held, with the last day of each.
+QList<std::pair<QString, QDate>> heldIn(const QString &said)
+{
+    QList<std::pair<QString, QDate>> held;
+    static const QRegularExpression named(QStringLiteral("那个备份 (\\S+?)（[^）]*）保留到 (\\d{4}-\\d{2}-\\d{2})，"));
+    for (auto it = named.globalMatch(said); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        held.append({m.captured(1), QDate::fromString(m.captured(2), Qt::ISODate)});
+    }
+    return held;
+}
+
+// The shop as the test changes it: 200 members and 200 consumptions.
+struct Shop
+{
+    Db::Connection db;
+
+    bool fill() const
+    {
+        if (!TableRows::addNumberedMembers(db, 200))
+            return false;
+        for (int n = 1; n <= 200; ++n) {
+            if (TableRows::insert(db, QStringLiteral("sales"), {{QStringLiteral("Sal_NO"), QStringLiteral("XF%1").arg(n)}}) <= 0)
+                return false;
+        }
+        return true;
+    }
+    // Deletes all but the first `kept` rows of `table`.
+    bool keep(const QString &table, const QString &key, int kept) const
+    {
+        return bool(Db::run(db, {QStringLiteral("delete from %1 where %2 not in (select %2 from %1 order by %2 limit ?)")
+                                     .arg(table, key),
+                                 {kept}}));
+    }
+    bool keepMembers(int kept) const { return keep(QStringLiteral("company"), QStringLiteral("HY_ID"), kept); }
+    bool keepConsumptions(int kept) const { return keep(QStringLiteral("sales"), QStringLiteral("Sal_ID"), kept); }
+};
+
+} // namespace
+
+class TestBackupKeeping : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    Shop shop;
+    QString newest;
+    QStringList said; // what each exit said, in order
+
+    // An exit at `when`; false (with the failure) when the backup failed.
+    bool exitAt(const QDateTime &when)
+    {
+        QString kept;
+        const Result done = BackupExits::at(newest, when, &kept);
+        said << kept;
+        if (!done)
+            qWarning("%s", qPrintable(done.error));
+        return bool(done);
+    }
+    // The exits of the days before the bad one, the shop whole: three
+    // evenings and the bad day's first hour.
+    bool history()
+    {
+        for (const QDate &day : {QDate(2026, 6, 27), QDate(2026, 6, 28), QDate(2026, 6, 29)}) {
+            if (!exitAt(QDateTime(day, QTime(18, 0))))
+                return false;
+        }
+        return exitAt(badDay(13, 0));
+    }
+    static QDateTime badDay(int hour, int minute) { return QDateTime(QDate(2026, 6, 30), QTime(hour, minute)); }
+    // The indexes of the exits that said anything.
+    QList<int> spoke() const
+    {
+        QList<int> at;
+        for (int i = 0; i < said.size(); ++i) {
+            if (!said.at(i).isEmpty())
+                at << i;
+        }
+        return at;
+    }
+
+private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
+    void init()
+    {
+        if (TestEngines::skipUnavailable())
+            return;
+        if (TestEngines::onServer() && !ServerDump::available())
+            QSKIP("pg_dump is not installed");
+        env = std::make_unique<TestEnvironment>();
+        shop.db = env->useDatabase(TestEngines::current());
+        QVERIFY(shop.fill());
+        newest = TestEngines::onServer() ? DatabaseBackup::serverBackupPath() : DatabaseBackup::exitBackupPath();
+        said.clear();
+    }
+    void cleanup()
+    {
+        shop.db = Db::Connection();
+        env.reset();
+    }
+
+    // A bad afternoon: members or consumptions deleted in steps of less than
+    // half (200, 110, 60, 35, 20) or at once, then many more exits. The
+    // backup the shop had before the first deletion is held, said once when
+    // the shop first holds fewer than half of it, and stays.
+    void aBadAfternoonKeepsTheDaysLargest_data()
+    {
+        QTest::addColumn<QString>("deleted"); // "members", "consumptions" or "both"
+        QTest::addColumn<QList<int>>("steps");
+        QTest::addColumn<int>("heldAt"); // the exit that says it holds the 13:00 backup
+        const QList<int> steps{110, 60, 35, 20};
+        QTest::newRow("members in steps") << "members" << steps << 1;
+        QTest::newRow("consumptions in steps") << "consumptions" << steps << 1;
+        QTest::newRow("both at once") << "both" << QList<int>{20} << 0;
+    }
+    void aBadAfternoonKeepsTheDaysLargest()
+    {
+        QFETCH(QString, deleted);
+        QFETCH(QList<int>, steps);
+        QFETCH(int, heldAt);
+        QVERIFY(history());
+        said.clear();
+        QDateTime when = badDay(14, 0);
+        for (const int kept : std::as_const(steps)) {
+            if (deleted != QLatin1String("consumptions"))
+                QVERIFY(shop.keepMembers(kept));
+            if (deleted != QLatin1String("members"))
+                QVERIFY(shop.keepConsumptions(kept));
+            QVERIFY(exitAt(when));
+            when = when.addSecs(600);
+        }
+        // Whatever the number of exits after.
+        const int more = KeepingRule::keptNewest + KeepingRule::keptDays + 2;
+        for (int exit = 0; exit < more; ++exit) {
+            QVERIFY(exitAt(when));
+            when = when.addSecs(600);
+        }
+
+        QCOMPARE(spoke(), QList<int>{heldAt});
+        const auto held = heldIn(said.at(heldAt));
+        QCOMPARE(held.size(), 1);
+        QCOMPARE(madeOf(held.first().first, newest), QStringLiteral("0630-1300"));
+        QCOMPARE(held.first().second, QDate(2026, 7, 30));
+        const BackupGenerations::Holdings whole{200, 200};
+        QCOMPARE(BackupGenerations::shown(*BackupGenerations::holdingsOf(held.first().first)), BackupGenerations::shown(whole));
+        const QString last = when.addSecs(-600).toString(QStringLiteral("MMdd-HHmm"));
+        QCOMPARE(left(newest), (QStringList{last, when.addSecs(-1200).toString(QStringLiteral("MMdd-HHmm")),
+                                            when.addSecs(-1800).toString(QStringLiteral("MMdd-HHmm")), "0630-1300",
+                                            "0629-1800", "0628-1800", "0627-1800"}));
+    }
+
+    // The owner deletes 150 of 200 members on purpose. The message says once
+    // which backup is held and until when, and how it goes; the backup stays
+    // until that day and goes after it, without another word.
+    void aRealCleanUpIsSaidOnce()
+    {
+        QVERIFY(history());
+        said.clear();
+        QVERIFY(shop.keepMembers(50));
+        QVERIFY(exitAt(badDay(14, 0)));
+        QCOMPARE(spoke(), QList<int>{0});
+        const auto held = heldIn(said.first());
+        QCOMPARE(held.size(), 1);
+        QCOMPARE(madeOf(held.first().first, newest), QStringLiteral("0630-1300"));
+        QCOMPARE(held.first().second, QDate(2026, 7, 30));
+        QVERIFY2(said.first().contains(QStringLiteral("如果这些会员或消费记录是有意删除的，不用理会：过了那一天，它就按平常的规则删除；"
+                                                      "要早点腾出磁盘空间，也可以现在手工删除那个文件。")),
+                 qPrintable(said.first()));
+        for (const QDate &day : {QDate(2026, 7, 1), QDate(2026, 7, 10), QDate(2026, 7, 20), QDate(2026, 7, 30),
+                                 QDate(2026, 7, 31), QDate(2026, 8, 1)}) {
+            QVERIFY(exitAt(QDateTime(day, QTime(18, 0))));
+            QCOMPARE(QFileInfo::exists(held.first().first), day <= held.first().second);
+        }
+        QCOMPARE(spoke(), QList<int>{0});
+        QCOMPARE(left(newest), (QStringList{"0801-1800", "0731-1800", "0730-1800", "0720-1800", "0710-1800", "0630-1400"}));
+    }
+
+    // The owner lets the held backup go by deleting it: the older backups
+    // of the shop as it was are not held in its place, nothing more is said.
+    void aHeldBackupLetGoStaysGone()
+    {
+        QVERIFY(history());
+        said.clear();
+        QVERIFY(shop.keepMembers(50));
+        QDateTime when = badDay(14, 0);
+        QVERIFY(exitAt(when));
+        const auto held = heldIn(said.first());
+        QCOMPARE(held.size(), 1);
+        QVERIFY(QFile::remove(held.first().first));
+        for (int exit = 0; exit < 12; ++exit) {
+            when = when.addSecs(600);
+            QVERIFY(exitAt(when));
+        }
+        QVERIFY(exitAt(QDateTime(QDate(2026, 7, 1), QTime(18, 0))));
+        QVERIFY(exitAt(QDateTime(QDate(2026, 7, 2), QTime(18, 0))));
+        QCOMPARE(spoke(), QList<int>{0});
+        QCOMPARE(left(newest), (QStringList{"0702-1800", "0701-1800", "0630-1600", "0629-1800", "0628-1800", "0627-1800"}));
+    }
+
+    // A backup in bak that cannot be read stays, whatever its age, and is
+    // named once with why.
+    void anUnreadableBackupIsNeverDeleted()
+    {
+        const QString unreadable = QFileInfo(newest).absolutePath() + QStringLiteral("/clcrm-20260302-120000.")
+                                   + QFileInfo(newest).suffix();
+        FixtureFiles::write(unreadable, TestEngines::onServer() ? QByteArray("PGDMP") + QByteArray(64, '\x07')
+                                                                : QByteArray("no database, cut off"));
+        QVERIFY(history());
+        QDateTime when = badDay(14, 0);
+        for (int exit = 0; exit < 12; ++exit) {
+            QVERIFY(exitAt(when));
+            when = when.addSecs(600);
+        }
+        QCOMPARE(spoke(), QList<int>{0});
+        QVERIFY2(said.first().startsWith(QStringLiteral("以前的备份 %1（").arg(unreadable)), qPrintable(said.first()));
+        QVERIFY2(said.first().contains(QStringLiteral("无法读取（")), qPrintable(said.first()));
+        QVERIFY2(said.first().endsWith(QStringLiteral("保留不变，不会自动删除；确认不需要时，可以手工删除它。")), qPrintable(said.first()));
+        QCOMPARE(left(newest), (QStringList{"0630-1550", "0630-1540", "0630-1530", "0629-1800", "0628-1800", "0627-1800",
+                                            "0302-1200"}));
+    }
+
+    // A counter that can dump but not read its dumps: none is deleted unread,
+    // and the owner is told once to install postgresql-client. Once it is
+    // there, the next exit holds the shop's last whole dump and lets the
+    // rest go.
+    void withoutPgRestoreNoDumpIsDeletedUnread()
+    {
+        if (!TestEngines::onServer())
+            QSKIP("a file's backups are read without pg_restore");
+        QVERIFY(history());
+        said.clear();
+        QDateTime when = badDay(14, 0);
+        int exits = 0;
+        {
+            WithoutPgRestore missing(env->path(QStringLiteral("pg_dump only")));
+            QVERIFY(!ServerDump::restoreAvailable());
+            for (const int kept : {110, 60, 35, 20, 20, 20, 20, 20, 20, 20, 20, 20}) {
+                QVERIFY(shop.keepMembers(kept));
+                QVERIFY(exitAt(when));
+                when = when.addSecs(600);
+                ++exits;
+            }
+        }
+        // Told once; what it can still read is held as ever: the evening
+        // before, the newest it can read of the shop whole.
+        QCOMPARE(spoke(), (QList<int>{0, 1}));
+        QCOMPARE(said.first(), ServerDump::installRestore());
+        QCOMPARE(heldIn(said.at(1)).size(), 1);
+        QCOMPARE(madeOf(heldIn(said.at(1)).first().first, newest), QStringLiteral("0629-1800"));
+        // Every dump since the shop's last whole one, and the days before.
+        QStringList since;
+        for (int exit = exits - 1; exit >= 0; --exit)
+            since << badDay(14, 0).addSecs(600 * exit).toString(QStringLiteral("MMdd-HHmm"));
+        QCOMPARE(left(newest), since + QStringList({"0630-1300", "0629-1800", "0628-1800", "0627-1800"}));
+
+        QVERIFY(exitAt(when));
+        QCOMPARE(spoke(), (QList<int>{0, 1, exits}));
+        const auto held = heldIn(said.last());
+        QCOMPARE(held.size(), 1);
+        QCOMPARE(madeOf(held.first().first, newest), QStringLiteral("0630-1300"));
+        const QStringList afterwards{when.toString(QStringLiteral("MMdd-HHmm")), since.at(0), since.at(1), "0630-1300",
+                                     "0629-1800", "0628-1800", "0627-1800"};
+        QCOMPARE(left(newest), afterwards);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackupKeeping)
+#include "tst_backupkeeping.moc"

@@ -1,0 +1,263 @@
+// A server that keeps the connection but never answers (its processes
+// stopped, a pooler or tunnel whose far end died): the near end of the path
+// is alive, so no keepalive and no time-out for unacknowledged data ever
+// acts. The program's own limit ends the wait: a window's opening says that
+// the connection was lost and offers no save, and a save whose COMMIT went
+// out goes the road of an unknown outcome. A window whose save is in doubt
+// asks before it closes; closed all the same, the outcome is found out and
+// said later, also after a restart.
+//
+// The server is the test server behind a forwarder that stops passing
+// anything either way on command, and keeps every connection open.
+#include "login/frmusermanage.h"
+#include "mainwindow/frmmain.h"
+#include "sales/setjifen.h"
+
+#include "openers.h"
+
+#include "shared/data/appstate.h"
+#include "shared/data/database.h"
+#include "shared/data/savesindoubt.h"
+#include "shared/data/serveraddress.h"
+#include "shared/data/serversession.h"
+#include "shared/ui/openingreads.h"
+#include "shared/ui/unsuresave.h"
+#include "shared/ui/windowregistry.h"
+
+#include "support/formdriver.h"
+#include "support/heldpath.h"
+#include "support/messagerecorder.h"
+#include "support/testenvironment.h"
+#include "support/testserver.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+// The program's wait for an answer, shortened for the test.
+constexpr int limitSeconds = 2;
+// What a loaded machine may add to a wait.
+constexpr int slackMs = 8000;
+
+} // namespace
+
+class TestSilentServer : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<HeldPath> path;
+    Db::Connection db;
+
+private slots:
+    void init()
+    {
+        if (!TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        qputenv("CLHY_SERVER_ANSWER_SECONDS", QByteArray::number(limitSeconds));
+        env = std::make_unique<TestEnvironment>();
+        const QString direct = env->useDatabase(Dialect::Engine::Postgres).location();
+        QVERIFY(Db::run(Db::inUse(), {QStringLiteral("update setJiFen set JFDW = '25'"), {}}));
+        path = std::make_unique<HeldPath>(direct);
+        QVERIFY(!path->through.isEmpty());
+        // The counter works over the path.
+        appState().ConnectionString = path->through;
+        db = Db::inUse();
+        QVERIFY(db.isValid());
+        TestEnvironment::loginAsAdministrator();
+    }
+    void cleanup()
+    {
+        if (path)
+            path->command("release");
+        Kit::closeAllWindows();
+        db = Db::Connection();
+        Db::close(appState().ConnectionString);
+        path.reset();
+        env.reset();
+        qunsetenv("CLHY_SERVER_ANSWER_SECONDS");
+    }
+
+    void theLimitHoldsAsShipped()
+    {
+        // With the finding-out of a lost commit on a new connection, no wait
+        // is longer than half a minute.
+        QCOMPARE(Db::ServerSession::answerSeconds + Db::ServerSession::connectSeconds, 30);
+        QCOMPARE(Db::ServerSession::answerLimitMs(), limitSeconds * 1000);
+        qputenv("CLHY_SERVER_ANSWER_SECONDS", "600");
+        QCOMPARE(Db::ServerSession::answerLimitMs(), Db::ServerSession::answerSeconds * 1000);
+    }
+
+    // A window opened while the server never answers: it says so within the
+    // limit, once, and its save is off.
+    void anOpeningEndsWithinTheLimit()
+    {
+        QVERIFY(path->command("hold"));
+        QElapsedTimer took;
+        took.start();
+        QPointer<SetJiFen> w = WindowRegistry::open<SetJiFen>();
+        QVERIFY2(took.elapsed() < limitSeconds * 1000 + slackMs, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(w);
+        QVERIFY(OpeningReads::failed(w));
+        QCOMPARE(env->messages().shown().size(), 1);
+        const QString said = env->messages().last().text;
+        QVERIFY2(said.startsWith(QStringLiteral("读取数据失败：与数据库服务器的连接中断了（服务器 %1 秒没有回应）").arg(limitSeconds)),
+                 qPrintable(said));
+        QVERIFY(!w->findChild<QWidget *>(QStringLiteral("command1"))->isEnabled());
+
+        // Once it answers again, the window chosen again reads.
+        QVERIFY(path->command("release"));
+        env->messages().clear();
+        WindowRegistry::open<SetJiFen>();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QCOMPARE(Kit::textOf(WindowRegistry::find<SetJiFen>(), QStringLiteral("Text1")), QStringLiteral("25"));
+        QVERIFY(env->messages().shown().isEmpty());
+    }
+
+    // A save whose COMMIT reached the server and whose answer never comes:
+    // within the limit (and the new connection that tries to find out) it
+    // says that the outcome is unknown; the next 保存 finds it stored.
+    void aSaveEndsWithinTheLimitByTheUnknownRoad()
+    {
+        SetJiFen *w = WindowRegistry::open<SetJiFen>();
+        QVERIFY(!OpeningReads::failed(w));
+        Kit::type(w, {{QStringLiteral("Text1"), QStringLiteral("40")}});
+        QVERIFY(path->command("stall"));
+        QElapsedTimer took;
+        took.start();
+        Kit::click(w, QStringLiteral("command1"));
+        QVERIFY2(took.elapsed() < (limitSeconds + Db::ServerSession::connectSeconds) * 1000 + slackMs,
+                 qPrintable(QString::number(took.elapsed())));
+        QVERIFY(path->stalled());
+        QCOMPARE(env->messages().shown().size(), 1);
+        const QString said = env->messages().last().text;
+        QVERIFY2(said.startsWith(QStringLiteral("保存结果未知：与数据库服务器的连接中断了")), qPrintable(said));
+
+        QVERIFY(path->command("release"));
+        env->messages().clear();
+        Kit::click(w, QStringLiteral("command1"));
+        QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("设置成功")});
+        QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select JFDW from setJiFen"), {}})->toString(), QStringLiteral("40"));
+    }
+
+    // A save closed in doubt whose key the server does not hold: not stored,
+    // unless it was closed so long ago that the server may have forgotten
+    // the key that would tell; never called not stored then.
+    void aSaveClosedLongAgoIsNeverCalledNotStored_data()
+    {
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a day ago") << 1 << "没有存入";
+        QTest::newRow("forty days ago") << 40 << "已经无法查明";
+    }
+    void aSaveClosedLongAgoIsNeverCalledNotStored()
+    {
+        QFETCH(int, daysAgo);
+        QFETCH(QString, said);
+        {
+            // The first transaction on a database makes the table of keys.
+            Db::Transaction first(db);
+            QVERIFY(first.isActive());
+        }
+        SavesInDoubt::keep({QStringLiteral("会员消费"), QDateTime::currentDateTime().addDays(-daysAgo),
+                            {{db.location(), QStringLiteral("never-written"), QStringLiteral("lost")}}});
+        UnsureSave::followUp();
+        QTRY_VERIFY_WITH_TIMEOUT(!UnsureSave::followingUp(), (limitSeconds + Db::ServerSession::connectSeconds) * 1000 + slackMs);
+        QCOMPARE(env->messages().shown().size(), 1);
+        QVERIFY2(env->messages().last().text.contains(said), qPrintable(env->messages().last().text));
+        QVERIFY(SavesInDoubt::all().isEmpty());
+    }
+
+    // 用户管理's 修改 after an add whose outcome was unknown: it finds out
+    // first, and says what was stored, the add, not a change of rights.
+    void aChangeAfterAnAddInDoubtSaysWhatWasStored()
+    {
+        frmUserManage *w = WindowRegistry::open<frmUserManage>();
+        Kit::type(w, {{QStringLiteral("User_name"), QStringLiteral("新员工")}});
+        QVERIFY(path->command("stall"));
+        Kit::click(w, QStringLiteral("command1"));
+        QVERIFY(path->stalled());
+        QVERIFY(env->messages().last().text.startsWith(QStringLiteral("保存结果未知")));
+
+        QVERIFY(path->command("release"));
+        env->messages().clear();
+        Kit::click(w, QStringLiteral("command3"));
+        QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("用户已成功加入")});
+        QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from sys_user where user_name = '新员工'"), {}})->toInt(), 1);
+        // The next 修改 changes his rights.
+        env->messages().clear();
+        Kit::click(w, QStringLiteral("command3"));
+        QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("用户权限已成功修改")});
+    }
+
+    // Closing a window whose save is in doubt asks first; closed all the
+    // same, its save is followed up: found out later (after a restart too),
+    // the outcome is said once.
+    void closingAWindowInDoubtAsks()
+    {
+        QPointer<SetJiFen> w = WindowRegistry::open<SetJiFen>();
+        Kit::type(w, {{QStringLiteral("Text1"), QStringLiteral("40")}});
+        QVERIFY(path->command("stall"));
+        Kit::click(w, QStringLiteral("command1"));
+        QVERIFY(path->stalled());
+        QVERIFY(env->messages().last().text.startsWith(QStringLiteral("保存结果未知")));
+
+        // 关闭, answered 否: the window stays with its question.
+        env->messages().clear();
+        env->messages().answerNext(Messages::Answer::No);
+        Kit::click(w, QStringLiteral("command4"));
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(env->messages().shown().size(), 1);
+        const Messages::Box asked = env->messages().last();
+        QCOMPARE(asked.buttons, Messages::Buttons::YesNo);
+        QVERIFY2(asked.text.contains(QStringLiteral("可能已经存入")) && asked.text.contains(QStringLiteral("在列表里查看")),
+                 qPrintable(asked.text));
+        QVERIFY(SavesInDoubt::all().isEmpty());
+
+        // The close box, answered 是: closed, and the save kept to follow up.
+        env->messages().clear();
+        env->messages().answerNext(Messages::Answer::Yes);
+        w->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QCOMPARE(env->messages().shown().size(), 1);
+        QCOMPARE(SavesInDoubt::all().size(), 1);
+
+        // While the server still says nothing, nothing is said, and the
+        // windows go on meanwhile: it is asked off the window thread.
+        env->messages().clear();
+        QElapsedTimer took;
+        took.start();
+        UnsureSave::followUp();
+        QVERIFY(UnsureSave::followingUp());
+        QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(!UnsureSave::followingUp(), (limitSeconds + Db::ServerSession::connectSeconds) * 1000 + slackMs);
+        QVERIFY(env->messages().shown().isEmpty());
+        QCOMPARE(SavesInDoubt::all().size(), 1);
+
+        // The program starts again once the server answers: after the
+        // login it says the save was stored, once.
+        QVERIFY(path->command("release"));
+        Db::closeAll();
+        appState().ConnectionString = path->through;
+        Openers::runAll(Opener::When::AfterLogin);
+        QTRY_VERIFY_WITH_TIMEOUT(!UnsureSave::followingUp(), (limitSeconds + Db::ServerSession::connectSeconds) * 1000 + slackMs);
+        const QStringList said = env->messages().texts().filter(QStringLiteral("积分规则设置"));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.constFirst().contains(QStringLiteral("已经存入")), qPrintable(said.constFirst()));
+        QVERIFY(SavesInDoubt::all().isEmpty());
+        env->messages().clear();
+        UnsureSave::followUp();
+        QVERIFY(!UnsureSave::followingUp());
+        QVERIFY(env->messages().shown().isEmpty());
+        // The main window the login opened goes without a backup.
+        env->messages().answerNext(Messages::Answer::Cancel);
+        WindowRegistry::close<frmMain>();
+    }
+};
+
+QTEST_MAIN(TestSilentServer)
+#include "tst_silentserver.moc"
