@@ -22,13 +22,13 @@
 #include "support/testenvironment.h"
 
 #include <QFileInfo>
-
-#include <algorithm>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QSqlError>
 #include <QTest>
+
+#include <algorithm>
 #include <functional>
 #include <utility>
 
