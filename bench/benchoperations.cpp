@@ -6,6 +6,7 @@
 
 #include "listscreen.h"
 #include "saleentries.h"
+#include "servershop.h"
 #include "suite.h"
 
 #include "callerid/callerlookup.h"
@@ -388,12 +389,7 @@ void saleSaves(Suite &suite)
 {
     Db::Connection db = Db::inUse();
     // The server as started for the run: its durable defaults, or no waiting for the disk.
-    const bool durable = Db::scalar(db, {QStringLiteral("select current_setting('fsync') || ' ' || "
-                                                         "current_setting('synchronous_commit')"),
-                                         {}})
-                             .value_or(QVariant())
-                             .toString()
-                         == QLatin1String("on on");
+    const bool durable = ServerShop::durable(db);
     Table table(QStringLiteral("Consumption save"), writeHeaders(),
                 QStringLiteral("Milliseconds, median of the runs, the program and the raw side timed in turn. Each "
                                "save takes the writers' turn the program's saves take on a server; ")

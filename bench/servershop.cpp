@@ -92,4 +92,17 @@ void drop(const QString &admin, const QString &address)
         run(server, QStringLiteral("drop database if exists %1 with (force)").arg(quoted(parsed->database)), nullptr);
 }
 
+bool durable(const Db::Connection &db)
+{
+    return Db::scalar(db, {QStringLiteral("select current_setting('fsync') || ' ' || current_setting('synchronous_commit')"), {}})
+               .value_or(QVariant())
+               .toString()
+           == QLatin1String("on on");
+}
+
+QString setting(bool durable)
+{
+    return durable ? QStringLiteral("durable") : QStringLiteral("fsync off");
+}
+
 } // namespace ServerShop

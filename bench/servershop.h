@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/data/connection.h"
+
 #include <QString>
 
 // The generated shop on a PostgreSQL server, as a shop that outgrows one
@@ -15,5 +17,12 @@ QString make(const QString &admin, const QString &file, const QString &name, QSt
 
 // Drops the database `address` names again.
 void drop(const QString &admin, const QString &address);
+
+// Whether the server `db` is on keeps its durable defaults, waiting for the
+// disk at each commit (fsync and synchronous_commit on) as a shop's server
+// does, rather than the throwaway server's settings (fsync off).
+bool durable(const Db::Connection &db);
+// How the tables name either: "durable" or "fsync off".
+QString setting(bool durable);
 
 } // namespace ServerShop

@@ -561,8 +561,15 @@ QString ensure(const QString &folder, const Size &size, QString *error)
     std::fprintf(stderr, "generating the %s shop into %s ...\n", qPrintable(size.name), qPrintable(path));
     bool ok = false;
     {
-        Db::Connection db = Db::open(part, Schema::mainTables(), Db::Create::IfMissing, error);
-        ok = db.isValid() && Writer(db, size).run(error);
+        // The rows go into tables without their indexes, which are made once
+        // the rows are in: each built from its sorted keys rather than every
+        // row's key put in its place one at a time, minutes rather than half
+        // an hour for the tenfold shop.
+        QList<TableDef> bare = Schema::mainTables();
+        for (TableDef &table : bare)
+            table.indexes.clear();
+        Db::Connection db = Db::open(part, bare, Db::Create::IfMissing, error);
+        ok = db.isValid() && Writer(db, size).run(error) && Schema::ensure(db, Schema::mainTables(), error);
     }
     Db::closeAll();
     if (!ok || !QFile::rename(part, path)) {

@@ -4,6 +4,7 @@
 #include "mainwindow/listqueries.h"
 #include "mainwindow/quicksearch.h"
 #include "reports/daterange.h"
+#include "sales/salesnumber.h"
 
 #include "shared/data/database.h"
 
@@ -53,7 +54,7 @@ private slots:
               "KH_ACT_companyid", "KH_ACT_BeginTime", "KH_ACT_CZZ_BeginTime", "chance_companyid", "chance_createtime",
               "chance_CZZ_createtime", "chanceMX_companyid", "service_companyid", "service_Begintime",
               "service_CZZ_Begintime", "sales_companyid", "sales_CZZ", "sales_date", "sales_indexflag", "sales_CZZ_date",
-              "SalesMX_companyid", "SalesMX_date", "SalesMX_indexflag", "charge_companyid"})
+              "SalesMX_companyid", "SalesMX_date", "SalesMX_indexflag", "charge_companyid", "sales_NO_folded"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void indexesOfANewDatabase()
@@ -140,6 +141,18 @@ private slots:
         QFETCH(QString, index);
         const QStringList steps = plan({sql, QVariantList(sql.count(QLatin1Char('?')), QStringLiteral("1"))});
         QVERIFY2(steps.join(QLatin1Char(' ')).contains(QStringLiteral("INDEX ") + index), qPrintable(steps.join(QLatin1String(" / "))));
+    }
+
+    // A sale's number is chosen by the database as it saves: each number the
+    // counter walks through is looked up by the index of the folded numbers,
+    // never by reading every consumption.
+    void counterClaimLooksEachNumberUp()
+    {
+        const std::optional<QVariantList> counter = QVariantList{QStringLiteral("2024-05-31"), 4, QStringLiteral("XF")};
+        const QStringList steps = plan(SalesNumber::claimSql(Dialect::of(db), counter, QDate(2024, 5, 31)));
+        const QString all = steps.join(QLatin1String(" / "));
+        QVERIFY2(all.contains(QStringLiteral("INDEX sales_NO_folded")), qPrintable(all));
+        QVERIFY2(!all.contains(QStringLiteral("SCAN sales")), qPrintable(all));
     }
 
     // The analyses read the lines and consumptions of a range by their date.

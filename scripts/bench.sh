@@ -8,12 +8,12 @@
 # --tenfold: --size tenfold --only columns times every column of the member
 # list at 1,000,000 members)
 # --server: the lists, the quick searches, the consumption saves, the
-# operations that must not grow with the shop and ten counters saving at once
+# operations that must not grow with the shop and several counters saving at once
 # instead on a copy of the shop on a throwaway PostgreSQL server, started here
 # (scripts/test-postgres.sh) and stopped again however the run ends.
 # --tenfold: those operations measured on a shop ten times as large as well
-# (3,000,000 consumptions, 3.8 GB; generated once, about twenty minutes; on a
-# server its copy takes as long again each run). Never in CI.
+# (3,000,000 consumptions, 3.8 GB; generated once, about five minutes; on a
+# server its copy takes about nine minutes each run). Never in CI.
 # --durable (with --server): the server with its durable defaults, waiting
 # for the disk at each commit as a shop's server does.
 set -euo pipefail

@@ -4,6 +4,7 @@
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
+#include "shared/data/exchange.h"
 #include "shared/data/heldnames.h"
 #include "shared/data/passwords.h"
 #include "shared/data/rights.h"
@@ -93,15 +94,26 @@ QString nameTaken()
     return QStringLiteral("该用户名已被其他操作员使用，请换一个");
 }
 
+BoundSql namesSql(Db::Connection db, qint64 exceptId)
+{
+    return HeldNames::textsSql(db, QStringLiteral("sys_user"), QStringLiteral("user_name"), QStringLiteral("User_id"),
+                               exceptId);
+}
+
+Result nameFreeAmong(const QList<QVariantList> &names, const QString &name)
+{
+    return HeldNames::freeAmong(names, name, nameTaken());
+}
+
 Result nameFree(Db::Connection db, const QString &name, qint64 exceptId)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
-    const auto held = HeldNames::readingAs(db, QStringLiteral("sys_user"), QStringLiteral("user_name"), name,
-                                           QStringLiteral("User_id"), exceptId);
-    if (!held)
+    Db::Exchange read(db);
+    const auto names = read.read(namesSql(db, exceptId));
+    if (read.send())
         return Result::failed(Reason::readFailed(), DbTrouble::said(db.lastError()));
-    return held->isEmpty() ? Result::done() : Result::failed(nameTaken());
+    return nameFreeAmong(read.rows(names), name);
 }
 
 std::optional<QList<QSqlRecord>> named(Db::Connection db, const QString &name)
@@ -160,13 +172,19 @@ Result add(Db::Connection db, const Input &input)
         return hashed;
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
-    return Db::retried(db, [&] { return Db::insertChecked(db, [&] { return nameFree(db, input.name); }, row.insertSql()); });
+    return Db::retried(db, [&] {
+        return Db::insertChecked(
+            db, namesSql(db), [&](const QList<QVariantList> &names) { return nameFreeAmong(names, input.name); },
+            row.insertSql());
+    });
 }
 
+// Saves once more (up to saveAttempts in all) when the operator found before
+// the turn was renamed or deleted meanwhile.
 static Result modifyOnce(Db::Connection db, const QString &lookupName, const RowValues &row, const QString &newName,
-                         Renamed *renamed)
+                         Renamed *renamed, int attempt = 1)
 {
-    Db::Transaction transaction(db, Db::Lock::Immediate);
+    Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return transaction.failure();
     Db::Query q(db);
@@ -178,14 +196,29 @@ static Result modifyOnce(Db::Connection db, const QString &lookupName, const Row
     const qint64 id = q.value(0).toLongLong();
     const QString stored = q.value(1).toString();
     q.finish();
-    if (newName != stored) {
-        if (const Result moved = rename(db, id, stored, newName); !moved)
-            return moved;
+
+    // Under the turn, in one exchange: the operator still so named, his
+    // rename when the name differs, and his row.
+    Db::Exchange writes(db);
+    const auto standing = writes.read({QStringLiteral("select user_name from sys_user where User_id = ?"), {id}});
+    const std::optional<Rename> moved = newName != stored ? std::optional(rename(writes, db, id, stored, newName)) : std::nullopt;
+    writes.write(row.updateSql({QStringLiteral("User_id = ?"), {id}}));
+    const auto why = writes.send();
+    if (moved) {
+        if (const Result allowed = renameAllowed(writes, *moved); !allowed)
+            return allowed;
     }
-    if (const Result written = Db::run(db, row.updateSql({QStringLiteral("User_id = ?"), {id}})); !written)
-        return written;
+    if (why)
+        return *why;
+    const auto now = writes.firstRow(standing);
+    if (!now || now->value(0).toString() != stored) {
+        transaction.rollback();
+        if (attempt >= Db::saveAttempts)
+            return Result::failed(Reason::busy());
+        return modifyOnce(db, lookupName, row, newName, renamed, attempt + 1);
+    }
     const Result committed = transaction.commit();
-    if (committed && renamed && newName != stored)
+    if (committed && renamed && moved)
         *renamed = {stored, newName};
     return committed;
 }
@@ -215,25 +248,28 @@ QList<QPair<QString, QString>> ownerColumns()
     return columns;
 }
 
-Result rename(Db::Connection db, qint64 id, const QString &storedName, const QString &newName)
+Rename rename(Db::Exchange &writes, Db::Connection db, qint64 id, const QString &storedName, const QString &newName)
 {
     const QString name = newName.trimmed();
-    if (const Result free = nameFree(db, name, id); !free)
-        return free;
-    const Result written = Db::run(db, {QStringLiteral("update sys_user set user_name = ? where User_id = ?"), {name, id}});
-    if (!written)
-        return written;
+    Rename out{writes.read(namesSql(db, id)), name};
+    writes.write({QStringLiteral("update sys_user set user_name = ? where User_id = ?"), {name, id}});
     for (const auto &[t, column] : ownerColumns()) {
         // Exactly his: a name that reads as his, held from before names were
         // kept apart, is another operator's.
-        const Result moved = Db::run(db, {QStringLiteral("update %1 set %2 = ? where %3 = ?")
-                                              .arg(Dialect::name(t), Dialect::name(column),
-                                                   Dialect::of(db).exact(Dialect::name(column))),
-                                          {name, storedName}});
-        if (!moved)
-            return moved;
+        writes.write({QStringLiteral("update %1 set %2 = ? where %3 = ?")
+                          .arg(Dialect::name(t), Dialect::name(column), Dialect::of(db).exact(Dialect::name(column))),
+                      {name, storedName}});
     }
-    return Result::done();
+    return out;
+}
+
+Result renameAllowed(const Db::Exchange &writes, const Rename &rename)
+{
+    // What the check found is the reason, also when the index of names
+    // refused the rename after it.
+    if (!writes.ran(rename.names))
+        return Result::done();
+    return nameFreeAmong(writes.rows(rename.names), rename.name);
 }
 
 void followRename(const Renamed &renamed)

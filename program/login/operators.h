@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/data/connection.h"
+#include "shared/data/exchange.h"
 #include "shared/data/listquery.h"
 #include "shared/data/result.h"
 
@@ -48,6 +49,10 @@ QString nameTaken();
 // Done when no operator but the one keyed `exceptId` holds a name that reads
 // as `name`; failed with nameTaken(), or with why the table cannot be read.
 Result nameFree(Db::Connection db, const QString &name, qint64 exceptId = -1);
+// The same in two halves, for a check sent with a save's writes: the
+// statement that reads the other operators' names, and the verdict on its rows.
+BoundSql namesSql(Db::Connection db, qint64 exceptId = -1);
+Result nameFreeAmong(const QList<QVariantList> &names, const QString &name);
 
 // The rows of the operators whose names read as `name`: the one stored
 // exactly so first, then in table order. Nothing when the table cannot be read.
@@ -85,12 +90,20 @@ Result modify(Db::Connection db, const QString &lookupName, const Input &input, 
 QList<QPair<QString, QString>> ownerColumns();
 
 // Renames the operator keyed `id`, whose name is stored as `storedName`, to
-// `newName` (trimmed) inside the caller's transaction: his row, and every
-// owner column that holds his stored name exactly, so that his records stay
-// his. Refused with nameTaken() when another operator holds a name that reads
-// as the new one. Every window that changes an operator's name renames
-// through it.
-Result rename(Db::Connection db, qint64 id, const QString &storedName, const QString &newName);
+// `newName` (trimmed), with the caller's other writes in `writes`, the
+// exchange that takes the shop's turn: his row, and every owner column that
+// holds his stored name exactly, so that his records stay his; with the
+// check that no other operator holds a name that reads as the new one,
+// which renameAllowed() reads once the exchange is back: refused with
+// nameTaken() then, and the caller's transaction keeps nothing. Every
+// window that changes an operator's name renames through it.
+struct Rename
+{
+    Db::Exchange::Step names;
+    QString name;
+};
+Rename rename(Db::Exchange &writes, Db::Connection db, qint64 id, const QString &storedName, const QString &newName);
+Result renameAllowed(const Db::Exchange &writes, const Rename &rename);
 
 // After a rename: the operator logged in here, if he renamed himself, works
 // on under his new name.

@@ -3,6 +3,7 @@
 #include "operators.h"
 
 #include "shared/data/database.h"
+#include "shared/data/exchange.h"
 #include "shared/data/passwords.h"
 
 #include <QSqlRecord>
@@ -46,16 +47,23 @@ static Outcome applyOnce(Db::Connection db, const Request &request)
     outcome.newName = request.newName.trimmed();
     outcome.renamed = !outcome.newName.isEmpty() && outcome.newName != outcome.storedName;
 
-    Db::Transaction transaction(db, Db::Lock::Immediate);
+    Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return stopped(Status::Failed, transaction.failure().error);
-    if (outcome.renamed) {
-        if (const Result moved = Operators::rename(db, id.toLongLong(), outcome.storedName, outcome.newName); !moved)
-            return stopped(moved.error == Operators::nameTaken() ? Status::NameTaken : Status::Failed, moved.error);
+    // In one exchange, under the shop's turn: his rename, with the check
+    // that no other operator holds the new name, and his password.
+    Db::Exchange writes(db);
+    const std::optional<Operators::Rename> moved =
+        outcome.renamed ? std::optional(Operators::rename(writes, db, id.toLongLong(), outcome.storedName, outcome.newName))
+                        : std::nullopt;
+    writes.write({QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), {hash, id}});
+    const auto why = writes.send();
+    if (moved) {
+        if (const Result allowed = Operators::renameAllowed(writes, *moved); !allowed)
+            return stopped(Status::NameTaken, allowed.error);
     }
-    if (const Result written = Db::run(db, {QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), {hash, id}});
-        !written)
-        return stopped(Status::Failed, written.error);
+    if (why)
+        return stopped(Status::Failed, why->error);
     if (const Result committed = transaction.commit(); !committed)
         return stopped(Status::Failed, committed.error);
     return outcome;

@@ -5,6 +5,7 @@
 
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
+#include "shared/data/exchange.h"
 
 #include <QSqlError>
 
@@ -47,20 +48,20 @@ Inserted insertForMember(Db::Connection db, const RowValues &row, const QString 
     if (!db.isValid())
         return {Inserted::Outcome::Failed, Result::failed(Reason::noDatabase())};
     return Db::retried(db, [&]() -> Inserted {
-        Db::Transaction transaction(db, Db::Lock::Immediate);
+        Db::Transaction transaction(db, Db::Lock::Late);
         if (!transaction.isActive())
             return {Inserted::Outcome::Failed, transaction.failure()};
-        const auto exists = SaleRecord::memberExists(db, *key);
-        if (!exists)
-            return {Inserted::Outcome::Failed, Db::readFailed(db)};
-        if (!*exists)
+        // The member's check goes with the insert, under the shop's turn.
+        Db::Exchange writes(db);
+        const auto members = writes.read(SaleRecord::memberCountSql(*key));
+        const auto inserted = writes.insert(row.insertSql());
+        if (const auto why = writes.send())
+            return {Inserted::Outcome::Failed, *why};
+        if (writes.count(members) <= 0)
             return {Inserted::Outcome::NoMember, {}};
-        const Result written = Db::insert(db, row.insertSql());
-        if (!written)
-            return {Inserted::Outcome::Failed, written};
         if (const Result committed = transaction.commit(); !committed)
             return {Inserted::Outcome::Failed, committed};
-        return {Inserted::Outcome::Saved, written};
+        return {Inserted::Outcome::Saved, Result::done(writes.newKey(inserted))};
     });
 }
 

@@ -7,6 +7,7 @@
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
+#include "shared/data/exchange.h"
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 
@@ -83,22 +84,9 @@ static Outcome saveOnce(Db::Connection db, const FormValues &values, const QStri
     if (!db.isValid())
         return failed(Result::failed(Reason::noDatabase()));
 
-    Db::Transaction transaction(db);
+    Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return failed(transaction.failure());
-
-    // Lowered in the database, so that a change made meanwhile by another
-    // workstation is neither lost nor overdrawn.
-    Db::Query lower(db);
-    if (!lower.exec({QStringLiteral("update company set HY_JF = %1 - ? where HY_ID = ? and %1 >= ?").arg(pointsHeld(db)),
-                     {int(*points), *member, int(*points)}}))
-        return failed(Db::writeFailure(lower));
-    if (lower.numRowsAffected() < 1) {
-        const auto exists = SaleRecord::memberExists(db, *member);
-        if (!exists)
-            return failed(Db::readFailed(db));
-        return {*exists ? Outcome::NotEnoughPoints : Outcome::MemberGone, {}, 0};
-    }
 
     RowValues row(table());
     row.setValue(QStringLiteral("chance_title"), values.value(QStringLiteral("chance_title")));
@@ -110,13 +98,27 @@ static Outcome saveOnce(Db::Connection db, const FormValues &values, const QStri
     row.setValue(QStringLiteral("chance_GK"),
                  values.value(QStringLiteral("GK")) == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0"));
     row.setValue(QStringLiteral("chance_CZZ"), operatorName);
-    const Result inserted = Db::insert(db, row.insertSql());
-    if (!inserted)
-        return {Outcome::Failed, inserted.error, 0};
+
+    // The points lowered in the database, so that a change made meanwhile by
+    // another workstation is neither lost nor overdrawn, and the record
+    // written, in one exchange.
+    Db::Exchange writes(db);
+    const auto lowered = writes.write({QStringLiteral("update company set HY_JF = %1 - ? where HY_ID = ? and %1 >= ?").arg(pointsHeld(db)),
+                                       {int(*points), *member, int(*points)}});
+    const auto inserted = writes.insert(row.insertSql());
+    if (const auto why = writes.send())
+        return failed(*why);
+    if (writes.outcome(lowered).changes < 1) {
+        transaction.rollback();
+        const auto exists = SaleRecord::memberExists(db, *member);
+        if (!exists)
+            return failed(Db::readFailed(db));
+        return {*exists ? Outcome::NotEnoughPoints : Outcome::MemberGone, {}, 0};
+    }
     const Result committed = transaction.commit();
     if (!committed)
         return {Outcome::Failed, committed.error, 0};
-    return {Outcome::Saved, {}, inserted.newId};
+    return {Outcome::Saved, {}, writes.newKey(inserted)};
 }
 
 Outcome save(Db::Connection db, const FormValues &values, const QString &operatorName)

@@ -3,6 +3,7 @@
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
+#include "shared/data/exchange.h"
 #include "shared/data/heldnames.h"
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
@@ -31,59 +32,94 @@ NumberBox numberBox(const TableDef &table, const ListDef &list, int column)
             NumberRange::ofColumn(table, list.columns.at(column)).value_or(NumberRange())};
 }
 
-// Whether a row other than `exceptId` holds the name, compared by the
-// program's rule on both engines. A failure when it cannot be read.
-Result nameFree(Db::Connection db, const ListDef &list, const QString &name, qint64 exceptId)
+// The statement that reads the names of the rows other than `exceptId`,
+// none of which may read as a save's name (HeldNames::freeAmong).
+BoundSql namesSql(Db::Connection db, const ListDef &list, qint64 exceptId)
 {
-    const auto held = HeldNames::readingAs(db, list.table, list.columns.at(0), name, QStringLiteral("id"), exceptId);
-    if (!held)
-        return Db::readFailed(db);
-    return held->isEmpty() ? Result::done() : Result::failed(nameTaken());
+    return HeldNames::textsSql(db, list.table, list.columns.at(0), QStringLiteral("id"), exceptId);
 }
 
 Result addOnce(Db::Connection db, const ListDef &list, const RowValues &row, const QString &name)
 {
-    return Db::insertChecked(db, [&] { return nameFree(db, list, name, 0); }, row.insertSql());
+    return Db::insertChecked(
+        db, namesSql(db, list, 0), [&](const QList<QVariantList> &names) { return HeldNames::freeAmong(names, name, nameTaken()); },
+        row.insertSql());
 }
 
-Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QString &name)
+// A rename and the records that hold the old name, saved once more (up to
+// saveAttempts in all) when what was read before the turn changed by then.
+Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QString &name, int attempt = 1)
 {
     const QString column = quoted(list.columns.at(0));
     const QString table = quoted(list.table);
-    Db::Transaction transaction(db, Db::Lock::Immediate);
+    Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return transaction.failure();
-    // Two rows of one name would merge: their records could not be told apart.
-    if (const Result free = nameFree(db, list, name, id); !free)
-        return free;
-    Db::Query old(db);
-    if (!old.exec({QStringLiteral("select %1 from %2 where id = ?").arg(column, table), {id}}))
-        return Db::readFailed(db);
-    if (!old.next())
+
+    // Before the turn: the old name, and the texts of the records that hold
+    // it, read by the same rule.
+    const BoundSql oldSql{QStringLiteral("select %1 from %2 where id = ?").arg(column, table), {id}};
+    Db::Exchange reads(db);
+    const auto old = reads.read(oldSql);
+    QList<Db::Exchange::Step> holderTexts;
+    for (const Holder &holder : list.holders)
+        holderTexts << reads.read(HeldNames::textsSql(db, holder.table, holder.column));
+    if (const auto why = reads.send())
+        return *why;
+    const auto oldRow = reads.firstRow(old);
+    if (!oldRow)
         return Result::failed(Reason::recordGone());
-    const QString oldName = old.value(0).toString();
-    old.finish();
+    const QString oldName = oldRow->value(0).toString();
+    // An empty old name, which records without a value share, is carried nowhere.
+    const bool carried = !TextFold::nameKey(oldName).isEmpty();
+    QList<QStringList> held;
+    for (const Db::Exchange::Step &texts : std::as_const(holderTexts))
+        held << (carried ? HeldNames::readingAs(reads.rows(texts), oldName) : QStringList());
+
+    // Under the turn, in one exchange: the checks that no other row holds
+    // the name (two rows of one name would merge: their records could not be
+    // told apart) and that what was read stands, the rename, and the records
+    // that hold the old name taking the new one.
+    Db::Exchange writes(db);
+    const auto names = writes.read(namesSql(db, list, id));
+    const auto oldNow = writes.read(oldSql);
+    QList<Db::Exchange::Step> holderTextsNow;
     RowValues row(*tableOf(list));
     row.setValue(list.columns.at(0), name);
-    if (const Result renamed = Db::run(db, row.updateSql({QStringLiteral("id = ?"), {id}})); !renamed)
-        return renamed;
-    // Records that hold the old name, read by the same rule, take the new
-    // one; an empty old name, which records without a value share, is
-    // carried nowhere.
-    if (TextFold::nameKey(oldName).isEmpty())
-        return transaction.commit();
-    for (const Holder &holder : list.holders) {
-        const auto held = HeldNames::readingAs(db, holder.table, holder.column, oldName);
-        if (!held)
-            return Db::readFailed(db);
-        for (const QString &text : *held) {
-            const Result carried = Db::run(db, {QStringLiteral("update %1 set %2 = ? where %3 = ?")
-                                                    .arg(quoted(holder.table), quoted(holder.column),
-                                                         Dialect::of(db).exact(quoted(holder.column))),
-                                                {name, text}});
-            if (!carried)
-                return carried;
+    writes.write(row.updateSql({QStringLiteral("id = ?"), {id}}));
+    for (qsizetype h = 0; h < list.holders.size() && carried; ++h) {
+        const Holder &holder = list.holders.at(h);
+        holderTextsNow << writes.read(HeldNames::textsSql(db, holder.table, holder.column));
+        for (const QString &text : held.at(h)) {
+            writes.write({QStringLiteral("update %1 set %2 = ? where %3 = ?")
+                              .arg(quoted(holder.table), quoted(holder.column), Dialect::of(db).exact(quoted(holder.column))),
+                          {name, text}});
         }
+    }
+    // What the check found is the reason, also when the index of names
+    // refused the rename after it.
+    const auto why = writes.send();
+    if (writes.ran(names)) {
+        if (const Result free = HeldNames::freeAmong(writes.rows(names), name, nameTaken()); !free)
+            return free;
+    }
+    if (why)
+        return *why;
+    const auto oldRowNow = writes.firstRow(oldNow);
+    if (!oldRowNow)
+        return Result::failed(Reason::recordGone());
+    auto sorted = [](QStringList texts) {
+        texts.sort();
+        return texts;
+    };
+    bool standing = oldRowNow->value(0).toString() == oldName;
+    for (qsizetype h = 0; h < holderTextsNow.size(); ++h)
+        standing = standing && sorted(HeldNames::readingAs(writes.rows(holderTextsNow.at(h)), oldName)) == sorted(held.at(h));
+    if (!standing) {
+        transaction.rollback();
+        if (attempt >= Db::saveAttempts)
+            return Result::failed(Reason::busy());
+        return renameOnce(db, list, id, name, attempt + 1);
     }
     return transaction.commit();
 }

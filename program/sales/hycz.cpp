@@ -200,8 +200,11 @@ HYCZ::SaveOutcome HYCZ::save()
             declined = checked.values && !checked.notice.isEmpty()
                        && !Messages::askOkCancel(this, Recharge::confirmation(checked.notice), Recharge::title(),
                                                  Messages::Icon::Question);
-            if (declined)
-                return Recharge::Saved{Recharge::Saved::Outcome::Refused};
+            if (declined) {
+                Recharge::Saved refused;
+                refused.outcome = Recharge::Saved::Outcome::Refused;
+                return refused;
+            }
             return Recharge::save(db, entry, appState().OperatorName);
         }))
         return SaveOutcome::Failed;

@@ -2,6 +2,7 @@
 
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
+#include "shared/data/exchange.h"
 #include "shared/data/heldnames.h"
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
@@ -39,16 +40,11 @@ QString heldRefusal()
     return Added{Added::Outcome::Exists, {}}.message();
 }
 
-// Done when no product but the one keyed `exceptId` holds a name that reads
-// as `name` (TextFold::nameKey); failed with heldRefusal(), or with why the
-// products cannot be read.
-Result nameFree(Db::Connection db, const QString &name, qint64 exceptId = 0)
+// The names of the products other than the one keyed `exceptId`, read with a
+// save's writes: none may read as the save's name (TextFold::nameKey).
+BoundSql namesSql(Db::Connection db, qint64 exceptId = 0)
 {
-    const auto held = HeldNames::readingAs(db, QStringLiteral("product"), QStringLiteral("product"), name,
-                                           QStringLiteral("id"), exceptId);
-    if (!held)
-        return Db::readFailed(db);
-    return held->isEmpty() ? Result::done() : Result::failed(heldRefusal());
+    return HeldNames::textsSql(db, QStringLiteral("product"), QStringLiteral("product"), QStringLiteral("id"), exceptId);
 }
 
 // The refusal of a product's name or number that would show cut in two.
@@ -65,14 +61,21 @@ QString lineRefusal(const QString &name, const QString &number)
 // workstation gives the name away meanwhile.
 Result renameOnce(Db::Connection db, qint64 id, const QString &name)
 {
-    Db::Transaction transaction(db, Db::Lock::Immediate);
+    Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return transaction.failure();
-    if (const Result free = nameFree(db, name, id); !free)
-        return free;
-    const Result renamed = Db::run(db, {QStringLiteral("update product set product = ? where id = ?"), {name, id}});
-    if (!renamed)
-        return renamed;
+    Db::Exchange writes(db);
+    const auto names = writes.read(namesSql(db, id));
+    writes.write({QStringLiteral("update product set product = ? where id = ?"), {name, id}});
+    // The name found held is the reason, also when the index of names
+    // refused the update after the check.
+    const auto why = writes.send();
+    if (writes.ran(names)) {
+        if (const Result free = HeldNames::freeAmong(writes.rows(names), name, heldRefusal()); !free)
+            return free;
+    }
+    if (why)
+        return *why;
     return transaction.commit();
 }
 
@@ -165,7 +168,9 @@ Added add(Db::Connection db, const NewProduct &product)
     // Checked and added in one turn: two counters adding one name at once
     // make one product.
     const Result written = Db::retried(db, [&] {
-        return Db::insertChecked(db, [&] { return nameFree(db, name); }, row.insertSql());
+        return Db::insertChecked(
+            db, namesSql(db), [&](const QList<QVariantList> &names) { return HeldNames::freeAmong(names, name, heldRefusal()); },
+            row.insertSql());
     });
     if (!written && written.error == heldRefusal())
         return outcome(Added::Outcome::Exists);

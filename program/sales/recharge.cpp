@@ -6,6 +6,7 @@
 
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
+#include "shared/data/exchange.h"
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
@@ -140,16 +141,19 @@ static Saved saveOnce(Db::Connection db, const RechargeEntry &entry, const QStri
     if (!db.isValid())
         return ended(Saved::Outcome::Failed, Result::failed(Reason::noDatabase()));
 
-    Db::Transaction transaction(db, Db::Lock::Immediate);
+    Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return ended(Saved::Outcome::Failed, transaction.failure());
 
-    // A member deleted meanwhile gets no recharge row that names nobody.
-    const auto exists = SaleRecord::memberExists(db, memberId);
-    if (!exists)
-        return ended(Saved::Outcome::Failed, Db::readFailed(db));
-    if (!*exists)
-        return ended(Saved::Outcome::NoMember, Result::failed(Reason::recordGone()));
+    // The points rules before the turn; then, in the one exchange that takes
+    // it, the member's check with every write.
+    Db::Exchange reads(db);
+    const auto rulesRow = reads.read(PointsRules::readSql());
+    if (const auto why = reads.send())
+        return ended(Saved::Outcome::Failed, *why);
+    // The amount paid in earns points; the bonus amount does not.
+    const auto rules = PointsRules::fromRow(reads.firstRow(rulesRow));
+    const qint64 earned = rules ? rules->earned(PointsRules::Occasion::Recharge, v.amount) : 0;
 
     RowValues row(*Schema::mainTable(QStringLiteral("charge")));
     row.setValue(QStringLiteral("chr_time"), Convert::isoDate(entry.date));
@@ -164,37 +168,38 @@ static Saved saveOnce(Db::Connection db, const RechargeEntry &entry, const QStri
     row.setValue(QStringLiteral("Chr_CZZ"), operatorName);
     row.setValue(QStringLiteral("description"), entry.remark);
     row.setValue(QStringLiteral("GK"), entry.isPublic ? QStringLiteral("1") : QStringLiteral("0"));
-    const Result charged = Db::insert(db, row.insertSql());
-    if (!charged)
-        return ended(Saved::Outcome::Failed, charged);
 
-    // The amount paid in earns points; the bonus amount does not.
-    const auto rules = PointsRules::read(db);
-    const qint64 earned = rules ? rules->earned(PointsRules::Occasion::Recharge, v.amount) : 0;
     const BoundSql member{QStringLiteral("HY_ID = ?"), {memberId}};
-    const StoredSums::Moved sums = StoredSums::move(
-        db, *Schema::mainTable(QStringLiteral("company")),
-        {
-            {QStringLiteral("HY_YE"), QStringLiteral("会员余额"),
-             {QStringLiteral("coalesce(HY_YE, 0) + ?"), {qint64(v.amount) + v.bonusAmount}}},
-            {QStringLiteral("HY_CS"), QStringLiteral("会员剩余次数"),
-             {QStringLiteral("coalesce(HY_CS, 0) + ?"), {qint64(v.usesBought) + v.bonusUses}}},
-            {QStringLiteral("HY_JF"), QStringLiteral("会员积分"),
-             {QStringLiteral("coalesce(HY_JF, 0) + ?"), {qint64(v.bonusPoints) + earned}}},
-        },
-        member);
-    if (!sums.refusal.isEmpty()) {
+    const StoredSums::Move sums{*Schema::mainTable(QStringLiteral("company")),
+                                {
+                                    {QStringLiteral("HY_YE"), QStringLiteral("会员余额"),
+                                     {QStringLiteral("coalesce(HY_YE, 0) + ?"), {qint64(v.amount) + v.bonusAmount}}},
+                                    {QStringLiteral("HY_CS"), QStringLiteral("会员剩余次数"),
+                                     {QStringLiteral("coalesce(HY_CS, 0) + ?"), {qint64(v.usesBought) + v.bonusUses}}},
+                                    {QStringLiteral("HY_JF"), QStringLiteral("会员积分"),
+                                     {QStringLiteral("coalesce(HY_JF, 0) + ?"), {qint64(v.bonusPoints) + earned}}},
+                                },
+                                member};
+    Db::Exchange writes(db);
+    // A member deleted meanwhile gets no recharge row that names nobody.
+    const auto members = writes.read(SaleRecord::memberCountSql(memberId));
+    writes.insert(row.insertSql());
+    const auto moved = writes.write(StoredSums::statements(sums).update);
+    writes.write(BoundSql{QStringLiteral("update company set HY_KLX = ?, HY_DQRQ = ? where "),
+                          {entry.cardKind, Convert::isoDate(entry.expiry)}}
+                 + member);
+    if (const auto why = writes.send())
+        return ended(Saved::Outcome::Failed, *why);
+    if (writes.count(members) <= 0)
+        return ended(Saved::Outcome::NoMember, Result::failed(Reason::recordGone()));
+    const StoredSums::Moved sumsMoved = StoredSums::moved(db, sums, writes.outcome(moved));
+    if (!sumsMoved.refusal.isEmpty()) {
         Saved refused = ended(Saved::Outcome::Refused);
-        refused.refusal = sums.refusal;
+        refused.refusal = sumsMoved.refusal;
         return refused;
     }
-    if (!sums.result)
-        return ended(Saved::Outcome::Failed, sums.result);
-    const Result card = Db::run(db, BoundSql{QStringLiteral("update company set HY_KLX = ?, HY_DQRQ = ? where "),
-                                             {entry.cardKind, Convert::isoDate(entry.expiry)}}
-                                        + member);
-    if (!card)
-        return ended(Saved::Outcome::Failed, card);
+    if (!sumsMoved.result)
+        return ended(Saved::Outcome::Failed, sumsMoved.result);
 
     const Result committed = transaction.commit();
     if (!committed)

@@ -7,6 +7,9 @@
 #include "shared/data/conversions.h"
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
+#include "shared/data/dialect.h"
+#include "shared/data/drivesettings.h"
+#include "shared/data/exchange.h"
 
 #include <QSqlError>
 
@@ -94,7 +97,9 @@ std::optional<SaleEntry> load(Db::Connection db, qint64 saleId, QString *error)
     return e;
 }
 
-static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry, const QDateTime &now)
+// Saves the edit, once more (up to `attempt` saveAttempts) when the record's
+// key or the one drawn for it changed hands before the turn was had.
+static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry, const QDateTime &now, int attempt = 1)
 {
     const auto memberId = memberKey(entry.memberId);
     if (!memberId)
@@ -109,55 +114,69 @@ static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry,
     if (!db.isValid())
         return ended(Edited::Outcome::Failed, Result::failed(Reason::noDatabase()));
 
-    Db::Transaction transaction(db, Db::Lock::Immediate);
+    Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return ended(Edited::Outcome::Failed, transaction.failure());
 
-    const auto exists = SaleRecord::memberExists(db, *memberId);
-    if (!exists)
-        return ended(Edited::Outcome::Failed, Db::readFailed(db));
-    if (!*exists)
-        return ended(Edited::Outcome::NoMember);
-
+    // Before the turn: the record's key and number, and the shop's settings
+    // for the receipt.
+    const BoundSql recordSql{QStringLiteral("select indexflag, Sal_NO from sales where Sal_ID = ?"), {saleId}};
+    Db::Exchange reads(db);
+    const auto record = reads.read(recordSql);
+    const auto shop = reads.read(DriveInfo::readSql(), Db::Exchange::Names::With);
+    if (const auto why = reads.send())
+        return ended(Edited::Outcome::Failed, *why);
+    const auto stored = reads.firstRow(record);
     // Deleted meanwhile on another workstation: nothing is written.
-    Db::Query record(db);
-    if (!record.exec({QStringLiteral("select indexflag, Sal_NO from sales where Sal_ID = ?"), {saleId}}))
-        return ended(Edited::Outcome::Failed, Db::readFailed(db));
-    if (!record.next())
+    if (!stored)
         return ended(Edited::Outcome::Gone, Result::failed(Reason::recordGone()));
-    QString key = storedText(record.value(0));
-    const QString number = storedText(record.value(1));
-    record.finish();
-
-    // A number changed to one another consumption holds would make two of it.
-    if (entry.number.trimmed() != number) {
-        const auto stored = SalesNumber::isStored(db, entry.number.trimmed(), saleId);
-        if (!stored)
-            return ended(Edited::Outcome::Failed, Db::readFailed(db));
-        if (*stored)
-            return refusedWith(SalesNumber::storedMessage());
-    }
-
-    RowValues head = SaleRecord::headerRow(entry, *memberId);
-    if (key.trimmed().isEmpty()) {
-        key = SaleRecord::newKey(db);
-        head.setValue(QStringLiteral("indexflag"), key);
-    } else {
-        const Result removed = Db::run(db, {QStringLiteral("delete from SalesMX where indexflag = ?"), {key}});
-        if (!removed)
-            return ended(Edited::Outcome::Failed, removed);
-    }
-    const Result updated = Db::run(db, head.updateSql({QStringLiteral("Sal_ID = ?"), {saleId}}));
-    if (!updated)
-        return ended(Edited::Outcome::Failed, updated);
-
+    const QString storedKey = storedText(stored->value(0));
+    const QString number = storedText(stored->value(1));
     Edited edited;
+    SaleRecord::shopOf(reads.record(shop), edited.receipt, edited.printFontSize);
+
+    // A record without a key gets one, so that no line without a key is touched.
+    const bool keyless = storedKey.trimmed().isEmpty();
+    const QString key = keyless ? SaleRecord::newKey(db) : storedKey;
+    RowValues head = SaleRecord::headerRow(entry, *memberId);
+    if (keyless)
+        head.setValue(QStringLiteral("indexflag"), key);
+
+    // Under the turn, in one exchange: the member's and the record's checks,
+    // the number's (one changed to a number another consumption holds would
+    // make two of it) and the new key's, the lines replaced and the header.
+    Db::Exchange writes(db);
+    const auto members = writes.read(SaleRecord::memberCountSql(*memberId));
+    const auto recordNow = writes.read(recordSql);
+    const bool renumbered = entry.number.trimmed() != number;
+    const auto numberHeld = renumbered ? writes.read(SalesNumber::storedSql(Dialect::of(db), entry.number.trimmed(), saleId))
+                                       : Db::Exchange::Step();
+    const auto keyHeld = keyless ? writes.read(SaleRecord::keyCountSql(key)) : Db::Exchange::Step();
+    if (!keyless)
+        writes.write({QStringLiteral("delete from SalesMX where indexflag = ?"), {key}});
+    writes.write(head.updateSql({QStringLiteral("Sal_ID = ?"), {saleId}}));
     for (const SaleLines::Stored &line : SaleLines::stored(entry.lines, entry.loadedLines)) {
-        const Result written = SaleRecord::writeLine(db, entry, line, *memberId, key, edited.receipt);
-        if (!written)
-            return ended(Edited::Outcome::Failed, written);
+        writes.insert(SaleRecord::lineSql(entry, line, *memberId, key));
+        edited.receipt.lines.append(SaleRecord::receiptLine(entry, line));
     }
-    SaleRecord::readShop(db, edited.receipt, edited.printFontSize);
+    if (const auto why = writes.send())
+        return ended(Edited::Outcome::Failed, *why);
+
+    if (writes.count(members) <= 0)
+        return ended(Edited::Outcome::NoMember);
+    const auto standing = writes.firstRow(recordNow);
+    if (!standing)
+        return ended(Edited::Outcome::Gone, Result::failed(Reason::recordGone()));
+    if (renumbered && writes.count(numberHeld) != 0)
+        return refusedWith(SalesNumber::storedMessage());
+    // Another workstation gave the record a key meanwhile, or drew the same
+    // one: saved again with what is stored now.
+    if (storedText(standing->value(0)) != storedKey || (keyless && writes.count(keyHeld) != 0)) {
+        transaction.rollback();
+        if (attempt >= Db::saveAttempts)
+            return ended(Edited::Outcome::Failed, Result::failed(Reason::busy()));
+        return saveOnce(db, saleId, entry, now, attempt + 1);
+    }
 
     const Result committed = transaction.commit();
     if (!committed)

@@ -10,6 +10,7 @@
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
 #include "shared/data/drivesettings.h"
+#include "shared/data/exchange.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
 #include "shared/data/storedsums.h"
@@ -27,7 +28,6 @@ const TableDef &table(const char *name)
 {
     return *Schema::mainTable(QLatin1String(name));
 }
-
 
 RowValues lineRow(const SaleEntry &entry, const SaleLine &line, std::optional<double> quantity, qint64 memberId,
                   const QString &key)
@@ -55,38 +55,13 @@ BoundSql receiptMemberSql(qint64 memberId)
     return {QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF, HY_KLX from company where HY_ID = ?"), {memberId}};
 }
 
-std::optional<Receipt::Member> receiptMember(const Db::FirstRow &row)
+std::optional<Receipt::Member> receiptMember(const std::optional<QVariantList> &row)
 {
-    if (!row.values || row.values->size() < 6)
+    if (!row || row->size() < 6)
         return std::nullopt;
-    const QVariantList &m = *row.values;
+    const QVariantList &m = *row;
     return Receipt::Member{m.at(0).toString(), m.at(1).toString(), m.at(2).toString(), storedText(m.at(3)),
                            storedText(m.at(4))};
-}
-
-BoundSql memberCountSql(qint64 memberId)
-{
-    return {QStringLiteral("select count(*) from company where HY_ID = ?"), {memberId}};
-}
-
-BoundSql keyCountSql(const QString &key)
-{
-    return {QStringLiteral("select count(*) from sales where indexflag = ?"), {key}};
-}
-
-// The count a check among the save's statements read; -1 without one.
-qint64 countOf(const Db::FirstRow &row)
-{
-    return row.values && !row.values->isEmpty() ? row.values->constFirst().toLongLong() : -1;
-}
-
-// The shop's lines of the receipt, and its print size, from its settings.
-void shopOf(const std::optional<DriveInfo::Settings> &settings, Receipt::Data &receipt, QString &printFontSize)
-{
-    if (settings) {
-        receipt.shop = Receipt::Shop{settings->shopName, settings->receiptLine1, settings->receiptLine2};
-        printFontSize = settings->printFontSize;
-    }
 }
 
 SaleSaved failed(const Result &why)
@@ -129,14 +104,20 @@ RowValues headerRow(const SaleEntry &entry, qint64 memberId)
     return row;
 }
 
-Result writeLine(Db::Connection db, const SaleEntry &entry, const SaleLines::Stored &stored, qint64 memberId,
-                 const QString &key, Receipt::Data &receipt)
+BoundSql lineSql(const SaleEntry &entry, const SaleLines::Stored &line, qint64 memberId, const QString &key)
+{
+    return lineRow(entry, entry.lines.at(line.index), line.quantity, memberId, key).insertSql();
+}
+
+Receipt::Line receiptLine(const SaleEntry &entry, const SaleLines::Stored &stored)
 {
     const SaleLine &line = entry.lines.at(stored.index);
-    const Result written = Db::insert(db, lineRow(entry, line, stored.quantity, memberId, key).insertSql());
-    if (written)
-        receipt.lines.append({line.product, line.num, line.price, line.points});
-    return written;
+    return {line.product, line.num, line.price, line.points};
+}
+
+BoundSql keyCountSql(const QString &key)
+{
+    return {QStringLiteral("select count(*) from sales where indexflag = ?"), {key}};
 }
 
 QString newKey(Db::Connection db)
@@ -147,6 +128,11 @@ QString newKey(Db::Connection db)
     });
 }
 
+BoundSql memberCountSql(qint64 memberId)
+{
+    return {QStringLiteral("select count(*) from company where HY_ID = ?"), {memberId}};
+}
+
 std::optional<bool> memberExists(Db::Connection db, qint64 memberId)
 {
     const auto members = Db::scalar(db, memberCountSql(memberId));
@@ -155,9 +141,12 @@ std::optional<bool> memberExists(Db::Connection db, qint64 memberId)
     return members->toLongLong() > 0;
 }
 
-void readShop(Db::Connection db, Receipt::Data &receipt, QString &printFontSize)
+void shopOf(const std::optional<QSqlRecord> &settingsRow, Receipt::Data &receipt, QString &printFontSize)
 {
-    shopOf(DriveInfo::settings(db), receipt, printFontSize);
+    if (const auto settings = DriveInfo::settingsOf(settingsRow)) {
+        receipt.shop = Receipt::Shop{settings->shopName, settings->receiptLine1, settings->receiptLine2};
+        printFontSize = settings->printFontSize;
+    }
 }
 
 QString noMemberMessage()
@@ -294,46 +283,136 @@ SaleSaved refusedWith(const QString &why)
     return out;
 }
 
-// A statement sent with others, where its rows go, and whether a failure of
-// it is a failed read.
-struct Step
+// How the member's sums move with the sale: the total, the balance of a
+// stored-value card or the uses of a count card, and the points.
+StoredSums::Move memberMove(const Dialect &dialect, qint64 memberId, const MemberBooking &booking)
 {
-    BoundSql sql;
-    Db::RowSink *row = nullptr;
-    bool reads = false;
-};
-
-// Sends `steps` together (one exchange with a server): nothing when every
-// one ran, else why the first that failed did.
-std::optional<Result> exchange(Db::Connection db, const QList<Step> &steps, QList<Db::Outcome> &outcomes)
-{
-    QList<BoundSql> batch;
-    QList<Db::RowSink *> sinks;
-    for (const Step &step : steps) {
-        batch << step.sql;
-        sinks << step.row;
-    }
-    outcomes = Db::executeTogether(db, batch, sinks);
-    if (outcomes.size() == batch.size() && outcomes.constLast().ok())
-        return std::nullopt;
-    // Those after a failure were not run.
-    const qsizetype at = outcomes.size() - 1;
-    if (at >= 0 && steps.at(at).reads)
-        return Db::readFailed(db);
-    return Db::writeFailure(db, at >= 0 ? outcomes.at(at).error : db.lastError());
+    const qint64 amount = booking.amount.value_or(0);
+    const QString cardKind = dialect.exact(QStringLiteral("HY_KLX"));
+    return {table("company"),
+            {
+                {QStringLiteral("HY_ZJE"), QStringLiteral("会员总消费"), {QStringLiteral("coalesce(HY_ZJE, 0) + ?"), {amount}}},
+                {QStringLiteral("HY_YE"), QStringLiteral("会员余额"),
+                 {QStringLiteral("case when %1 = ? then coalesce(HY_YE, 0) - ? else HY_YE end").arg(cardKind),
+                  {SaleCharge::storedValueCard(), amount}}},
+                {QStringLiteral("HY_CS"), QStringLiteral("会员剩余次数"),
+                 {QStringLiteral("case when %1 = ? then coalesce(HY_CS, 0) - ? else HY_CS end").arg(cardKind),
+                  {SaleCharge::countCard(), qint64(booking.uses.value_or(0))}}},
+                {QStringLiteral("HY_JF"), QStringLiteral("会员积分"),
+                 {QStringLiteral("coalesce(HY_JF, 0) + ? - ?"), {booking.pointsEarned, qint64(booking.pointsUsed)}}},
+            },
+            {QStringLiteral("HY_ID = ?"), {memberId}}};
 }
 
-// How the save finds its number and key: in the exchange that writes, as
-// they most often are (the counter's next number, a key drawn), and checked
-// there; or, when such a one was held, looked for until a free one is found.
-enum class Finding { Checked, Sought };
+// A line as the save's exchange writes it: its row and the stock it takes.
+struct LineWritten
+{
+    SaleLines::Stored line;
+    StoredSums::Move stock;
+    Db::Exchange::Step row;
+    Db::Exchange::Step stockMoved;
+};
 
-// How many numbers ahead of the counter as read before the turn a save
-// finds in its exchange: other counters' saves move it on meanwhile.
-constexpr int candidateNumbers = 16;
+// The save's one exchange under the turn, with the step of each statement
+// whose answer the save looks at.
+struct SaleWrites
+{
+    explicit SaleWrites(Db::Connection db)
+        : exchange(std::move(db))
+    {
+    }
+    Db::Exchange exchange;
+    Db::Exchange::Step members, typedHeld, keyHeld, header, storedNumber, memberMoved, receiptRow;
+    QList<LineWritten> lines;
+    StoredSums::Move member;
+};
 
-SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now,
-                   Finding finding)
+// What the save writes, and what it checks under the turn: the member's
+// check, the number (the counter's next free one, or the typed one
+// checked), the key's check, the header, every line with the stock it
+// takes, the member's sums and the member's values for the receipt.
+void addWrites(SaleWrites &w, Db::Connection db, const SaleEntry &entry, qint64 memberId, const MemberBooking &booking,
+               const QString &operatorName, const QString &key, const QString &typedNumber,
+               const std::optional<QVariantList> &counter, const QDate &today)
+{
+    const Dialect &dialect = Dialect::of(db);
+    const bool counting = counter.has_value();
+    // The member must exist: a sale of nobody books nothing.
+    w.members = w.exchange.read(memberCountSql(memberId));
+    if (counting)
+        w.exchange.write(SalesNumber::claimSql(dialect, counter, today));
+    else
+        w.typedHeld = w.exchange.read(SalesNumber::storedSql(dialect, typedNumber));
+    w.keyHeld = w.exchange.read(keyCountSql(key));
+    RowValues head = headerRow(entry, memberId);
+    if (counting)
+        head.setComputed(QStringLiteral("Sal_NO"), SalesNumber::numberSql(dialect, counter, today));
+    else
+        head.setValue(QStringLiteral("Sal_NO"), typedNumber);
+    head.setValue(QStringLiteral("indexflag"), key);
+    head.setValue(QStringLiteral("sal_CZZ"), operatorName);
+    w.header = w.exchange.insert(head.insertSql());
+    // The number as stored; this consumption's row is the last of its key,
+    // should another hold it.
+    if (counting)
+        w.storedNumber =
+            w.exchange.read({QStringLiteral("select Sal_NO from sales where indexflag = ? order by Sal_ID desc"), {key}});
+    for (const SaleLines::Stored &line : SaleLines::stored(entry.lines)) {
+        LineWritten written{line, ProductCatalogue::stockMove(db, entry.lines.at(line.index).product, -line.quantity.value_or(0)),
+                            {}, {}};
+        written.row = w.exchange.insert(lineSql(entry, line, memberId, key));
+        written.stockMoved = w.exchange.write(StoredSums::statements(written.stock).update);
+        w.lines << written;
+    }
+    w.member = memberMove(dialect, memberId, booking);
+    w.memberMoved = w.exchange.write(StoredSums::statements(w.member).update);
+    w.receiptRow = w.exchange.read(receiptMemberSql(memberId));
+}
+
+// Another consumption drew the same key before this one's turn: this one's
+// header and lines take a key none holds, still under the turn.
+Result takeAnotherKey(Db::Connection db, const SaleWrites &w, qint64 saleId)
+{
+    const QString fresh = newKey(db);
+    Db::Exchange moved(db);
+    moved.write({QStringLiteral("update sales set indexflag = ? where Sal_ID = ?"), {fresh, saleId}});
+    if (!w.lines.isEmpty()) {
+        QStringList marks;
+        QVariantList values{fresh};
+        for (const LineWritten &line : w.lines) {
+            marks << QStringLiteral("?");
+            values << w.exchange.newKey(line.row);
+        }
+        moved.write({QStringLiteral("update SalesMX set indexflag = ? where id in (%1)").arg(marks.join(QStringLiteral(", "))),
+                     values});
+    }
+    if (const auto why = moved.send())
+        return *why;
+    return Result::done();
+}
+
+// What the stock and the member's sums did: nothing when each moved, else
+// the refusal of a sum past its range or the failure; the lines go into
+// the receipt.
+std::optional<SaleSaved> unmoved(Db::Connection db, const SaleEntry &entry, const SaleWrites &w, Receipt::Data &receipt)
+{
+    auto stopped = [](const StoredSums::Moved &moved) -> std::optional<SaleSaved> {
+        if (!moved.refusal.isEmpty())
+            return refusedWith(moved.refusal);
+        if (!moved.result)
+            return failed(moved.result);
+        return std::nullopt;
+    };
+    for (const LineWritten &line : w.lines) {
+        receipt.lines.append(receiptLine(entry, line.line));
+        const StoredSums::Moved moved = StoredSums::moved(db, line.stock, w.exchange.outcome(line.stockMoved));
+        if (auto out = stopped(ProductCatalogue::stockMoved(entry.lines.at(line.line.index).product, moved)))
+            return out;
+    }
+    return stopped(StoredSums::moved(db, w.member, w.exchange.outcome(w.memberMoved)));
+}
+
+SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
 {
     SaleSaved refused;
     refused.outcome = SaleSaved::Outcome::NoMember;
@@ -350,12 +429,9 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return failed(transaction.failure());
-    const Dialect &dialect = Dialect::of(db);
-    const bool sought = finding == Finding::Sought;
-
+    const QDate today = now.date();
     SaleSaved saved;
     saved.memberId = *memberId;
-    const QString key = sought ? newKey(db) : TimeStampKey();
 
     // The number shown at opening was only proposed: the counter gives it
     // now, so that counters saving together never share one. Any other
@@ -366,141 +442,47 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     const bool proposed = !entry.proposedNumber.isEmpty() && saved.number == entry.proposedNumber;
     // What the save only reads, in one exchange before the turn: the shop's
     // settings for the receipt, the points rules and the counter.
-    Db::FirstRow shop(Db::FirstRow::WithNames), rules, counter;
-    QList<Step> reads{{DriveInfo::readSql(), &shop, true}, {PointsRules::readSql(), &rules, true}};
-    if (proposed && !sought)
-        reads << Step{SalesNumber::counterSql(), &counter, true};
-    QList<Db::Outcome> outcomes;
-    if (const auto why = exchange(db, reads, outcomes))
+    Db::Exchange reads(db);
+    const auto shop = reads.read(DriveInfo::readSql(), Db::Exchange::Names::With);
+    const auto rules = reads.read(PointsRules::readSql());
+    const auto counter = proposed ? reads.read(SalesNumber::counterSql()) : Db::Exchange::Step();
+    if (const auto why = reads.send())
         return failed(*why);
-    shopOf(DriveInfo::settingsOf(shop.record()), saved.receipt, saved.printFontSize);
-    const MemberBooking booking = memberBooking(entry, PointsRules::fromRow(rules.values));
-    const QStringList candidates = SalesNumber::candidates(counter.values, now.date(), candidateNumbers);
-    const bool counting = !candidates.isEmpty();
+    shopOf(reads.record(shop), saved.receipt, saved.printFontSize);
+    const MemberBooking booking = memberBooking(entry, PointsRules::fromRow(reads.firstRow(rules)));
+    const std::optional<QVariantList> counterRow = reads.firstRow(counter);
+    const bool counting = counterRow.has_value();
 
-    Db::FirstRow members, counterAfter, numbers, keys, newSale, storedNumber, receiptRow;
-    Db::FirstColumn held;
-    QList<Step> steps;
-    if (const QString turn = dialect.turnSql(); !turn.isEmpty())
-        steps << Step{{turn, {}}};
-    // The member must exist: a sale of nobody books nothing.
-    steps << Step{memberCountSql(*memberId), &members, true};
-    bool counted = false;
-    if (proposed && sought) {
-        // Under the turn, the first number free after the counter's.
-        if (const auto why = exchange(db, steps, outcomes))
-            return failed(*why);
-        if (countOf(members) <= 0)
-            return refused;
-        steps.clear();
-        const SalesNumber::Taken taken = SalesNumber::take(db, now.date());
-        if (!taken.result)
-            return failed(taken.result);
-        counted = taken.number.has_value();
-        saved.number = taken.number.value_or(saved.number);
-    }
-    if (counting) {
-        saved.number = candidates.constFirst();
-        steps << Step{SalesNumber::heldSql(dialect, candidates), &held, true};
-        steps << Step{SalesNumber::claimSql()};
-        steps << Step{SalesNumber::counterSql(), &counterAfter, true};
-    } else {
-        steps << Step{SalesNumber::storedSql(dialect, saved.number), &numbers, true};
-    }
-    steps << Step{keyCountSql(key), &keys, true};
-
-    RowValues head = headerRow(entry, *memberId);
-    head.setValue(QStringLiteral("Sal_NO"), saved.number);
-    head.setValue(QStringLiteral("indexflag"), key);
-    head.setValue(QStringLiteral("sal_CZZ"), operatorName);
-    const qsizetype headAt = steps.size();
-    steps << Step{Db::insertTellingKey(db, head.insertSql()), &newSale};
-    if (counting) {
-        const BoundSql number = SalesNumber::numberSql(now.date());
-        steps << Step{{QStringLiteral("update sales set Sal_NO = %1 where indexflag = ?").arg(number.sql), number.values + QVariantList{key}}};
-        steps << Step{{QStringLiteral("select Sal_NO from sales where indexflag = ?"), {key}}, &storedNumber, true};
-    }
-
-    const qint64 amount = booking.amount.value_or(0);
-    const QString cardKind = dialect.exact(QStringLiteral("HY_KLX"));
-    const StoredSums::Move member{
-        table("company"),
-        {
-            {QStringLiteral("HY_ZJE"), QStringLiteral("会员总消费"), {QStringLiteral("coalesce(HY_ZJE, 0) + ?"), {amount}}},
-            {QStringLiteral("HY_YE"), QStringLiteral("会员余额"),
-             {QStringLiteral("case when %1 = ? then coalesce(HY_YE, 0) - ? else HY_YE end").arg(cardKind),
-              {SaleCharge::storedValueCard(), amount}}},
-            {QStringLiteral("HY_CS"), QStringLiteral("会员剩余次数"),
-             {QStringLiteral("case when %1 = ? then coalesce(HY_CS, 0) - ? else HY_CS end").arg(cardKind),
-              {SaleCharge::countCard(), qint64(booking.uses.value_or(0))}}},
-            {QStringLiteral("HY_JF"), QStringLiteral("会员积分"),
-             {QStringLiteral("coalesce(HY_JF, 0) + ? - ?"), {booking.pointsEarned, qint64(booking.pointsUsed)}}},
-        },
-        {QStringLiteral("HY_ID = ?"), {*memberId}}};
-
-    // Every line with the stock it takes, the member's sums and the member's
-    // values for the receipt go with them; then each outcome is looked at.
-    const QList<SaleLines::Stored> lines = SaleLines::stored(entry.lines);
-    QList<StoredSums::Move> moves;
-    const qsizetype movesAt = steps.size();
-    for (const SaleLines::Stored &line : lines) {
-        steps << Step{lineRow(entry, entry.lines.at(line.index), line.quantity, *memberId, key).insertSql()};
-        moves << ProductCatalogue::stockMove(db, entry.lines.at(line.index).product, -line.quantity.value_or(0));
-        steps << Step{StoredSums::statements(moves.constLast()).update};
-    }
-    moves << member;
-    steps << Step{StoredSums::statements(member).update};
-    steps << Step{receiptMemberSql(*memberId), &receiptRow, true};
-    if (const auto why = exchange(db, steps, outcomes))
+    // Then the one exchange that takes the turn.
+    SaleWrites w(db);
+    addWrites(w, db, entry, *memberId, booking, operatorName, TimeStampKey(), saved.number, counterRow, today);
+    if (const auto why = w.exchange.send())
         return failed(*why);
-    if (countOf(members) <= 0)
+    if (w.exchange.count(w.members) <= 0)
         return refused;
-
-    bool free = countOf(keys) == 0;
+    if (!counting && w.exchange.count(w.typedHeld) != 0)
+        return refusedWith(SalesNumber::storedMessage());
+    saved.saleId = w.exchange.newKey(w.header);
+    if (w.exchange.count(w.keyHeld) != 0) {
+        if (const Result moved = takeAnotherKey(db, w, saved.saleId); !moved)
+            return failed(moved);
+    }
     if (counting) {
-        // The number the counter gave, as the save wrote it, among those
-        // found free before.
-        const auto number = SalesNumber::given(counterAfter.values, now.date());
-        const qsizetype at = number ? candidates.indexOf(*number) : -1;
-        const QVariant stored = storedNumber.values ? storedNumber.values->value(0) : QVariant();
-        free = free && at >= 0 && !held.values.contains(TextFold::key(*number)) && stored.toString() == *number;
-        saved.number = number.value_or(saved.number);
-    } else if (countOf(numbers) != 0) {
-        if (!counted)
-            return refusedWith(SalesNumber::storedMessage());
-        free = false;
+        // The number the counter gave, as stored; none when the counter row
+        // went meanwhile.
+        const auto stored = w.exchange.firstRow(w.storedNumber);
+        saved.number = stored ? stored->value(0).toString() : QString();
+        if (saved.number.isEmpty())
+            return failed(Result::failed(Reason::recordGone()));
     }
-    if (!free) {
-        // Held already: a number typed ahead of the counter, a key drawn
-        // twice; or the counter moved further than was looked at.
-        if (sought)
-            return refusedWith(SalesNumber::storedMessage());
-        transaction.rollback();
-        return saveOnce(db, entry, operatorName, now, Finding::Sought);
-    }
-    saved.saleId = Db::insertedKey(outcomes.at(headAt), newSale);
-
-    for (qsizetype m = 0; m < moves.size(); ++m) {
-        const bool isMember = m == moves.size() - 1;
-        const qsizetype at = isMember ? movesAt + 2 * m : movesAt + 2 * m + 1;
-        if (!isMember) {
-            const SaleLine &line = entry.lines.at(lines.at(m).index);
-            saved.receipt.lines.append({line.product, line.num, line.price, line.points});
-        }
-        StoredSums::Moved moved = StoredSums::moved(db, moves.at(m), outcomes.at(at));
-        if (!isMember)
-            moved = ProductCatalogue::stockMoved(entry.lines.at(lines.at(m).index).product, moved);
-        if (!moved.refusal.isEmpty())
-            return refusedWith(moved.refusal);
-        if (!moved.result)
-            return failed(moved.result);
-    }
-
+    if (const auto notMoved = unmoved(db, entry, w, saved.receipt))
+        return *notMoved;
     // The member was found above: a read that found nothing fails the save.
+    const std::optional<QVariantList> receiptRow = w.exchange.firstRow(w.receiptRow);
     saved.receipt.member = receiptMember(receiptRow);
     if (!saved.receipt.member)
         return failed(Db::readFailed(db));
-    saved.receipt.charged = SaleCharge::text(entry, storedText(receiptRow.values->at(5)));
+    saved.receipt.charged = SaleCharge::text(entry, storedText(receiptRow->at(5)));
 
     const Result committed = transaction.commit();
     if (!committed)
@@ -520,7 +502,7 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
 
 SaleSaved save(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
 {
-    return Db::retried(db, [&] { return saveOnce(db, entry, operatorName, now, Finding::Checked); });
+    return Db::retried(db, [&] { return saveOnce(db, entry, operatorName, now); });
 }
 
 } // namespace SaleRecord

@@ -134,19 +134,25 @@ MemberBooking memberBooking(const SaleEntry &entry, const std::optional<PointsRu
 // entry's boxes: all but the key indexflag and the owner sal_CZZ.
 RowValues headerRow(const SaleEntry &entry, qint64 memberId);
 
-// A line that a save stores, written under `key`; the line goes into the
-// receipt's rows. The stock is the caller's business.
-Result writeLine(Db::Connection db, const SaleEntry &entry, const SaleLines::Stored &line, qint64 memberId,
-                 const QString &key, Receipt::Data &receipt);
+// The insert of a line that a save stores, under `key`. The stock is the
+// caller's business.
+BoundSql lineSql(const SaleEntry &entry, const SaleLines::Stored &line, qint64 memberId, const QString &key);
+// A stored line as the receipt shows it.
+Receipt::Line receiptLine(const SaleEntry &entry, const SaleLines::Stored &line);
 
 // A TimeStampKey that no sales row holds yet.
 QString newKey(Db::Connection db);
+// The count of sales rows that hold `key`, as newKey() reads it.
+BoundSql keyCountSql(const QString &key);
 
 // Whether a member of that key exists; nothing when it cannot be read.
 std::optional<bool> memberExists(Db::Connection db, qint64 memberId);
+// The count of members of that key, as memberExists() reads it.
+BoundSql memberCountSql(qint64 memberId);
 
-// The shop's texts for the receipt and its font size, from the settings row.
-void readShop(Db::Connection db, Receipt::Data &receipt, QString &printFontSize);
+// The shop's texts for the receipt and its font size, from the settings row
+// as DriveInfo::readSql() reads it.
+void shopOf(const std::optional<QSqlRecord> &settingsRow, Receipt::Data &receipt, QString &printFontSize);
 
 // Saves a new consumption in one transaction: the header, each line with a
 // quantity other than 0 among the counted lines (SaleLines::counted) with the

@@ -53,12 +53,6 @@ Counter counterOf(const QVariantList &row)
     return Counter{row.value(2).toString(), Convert::toDate(row.value(0).toString()), row.value(1).toLongLong()};
 }
 
-// The update that moves the counter on to `serial`.
-BoundSql moveTo(qint64 serial)
-{
-    return {QStringLiteral("update JSQ set LSH = ? where id = (select min(id) from JSQ)"), {serial}};
-}
-
 // Nothing when there is no counter row, or when it cannot be read: `error`
 // then says why.
 std::optional<Counter> read(Db::Connection db, std::optional<Result> &error)
@@ -140,80 +134,66 @@ QString propose(Db::Connection db, const QDate &today)
     return format(counter->prefix, counter->day.value_or(today), *serial);
 }
 
-Taken take(Db::Connection db, const QDate &today)
-{
-    // The counter's day stays as the dialogs set it: a sale saved just after
-    // midnight goes on with the day the counter counts.
-    std::optional<Result> error;
-    const auto counter = read(db, error);
-    if (error)
-        return {*error, std::nullopt};
-    if (!counter)
-        return {Result::done(), std::nullopt};
-    const QDate day = counter->day.value_or(today);
-    const auto serial = nextFree(db, *counter, day);
-    if (!serial)
-        return {Db::readFailed(db), std::nullopt};
-    const Result moved = Db::run(db, moveTo(*serial));
-    if (!moved)
-        return {moved, std::nullopt};
-    return {Result::done(), format(counter->prefix, day, *serial)};
-}
-
 BoundSql counterSql()
 {
     return {QStringLiteral("select Today, LSH, NoTitle from JSQ order by id"), {}};
 }
 
-QStringList candidates(const std::optional<QVariantList> &counterRow, const QDate &today, int count)
+namespace {
+
+// The condition on JSQ that finds the counter: its first row.
+const QLatin1String theCounter("id = (select min(id) from JSQ)");
+
+// The number for the serial `serial` of the day `day` under the prefix
+// `title` (SQL expressions), as format() writes it: the prefix, yymmdd of
+// the ISO day, "-", the serial with at least four digits.
+QString numberOf(const QString &title, const QString &day, const QString &serial)
 {
-    QStringList out;
-    if (!counterRow)
-        return out;
-    const Counter counter = counterOf(*counterRow);
-    for (int i = 1; i <= count; ++i)
-        out << format(counter.prefix, counter.day.value_or(today), counter.serial + i);
-    return out;
+    return QStringLiteral("%1 || substr(%2, 3, 2) || substr(%2, 6, 2) || substr(%2, 9, 2) || '-' || "
+                          "case when %3 between 0 and 9999 then substr(cast(10000 + %3 as text), 2) "
+                          "else cast(%3 as text) end")
+        .arg(title, day, serial);
 }
 
-BoundSql heldSql(const Dialect &dialect, const QStringList &numbers)
+// The counter's row as the number is made of it: its serial, its prefix and
+// its day. A day written otherwise than yyyy-MM-dd (or none) is taken as the
+// program read it before the turn (`counterRow`), else `today`.
+BoundSql counterColumns(const Dialect &dialect, const std::optional<QVariantList> &counterRow, const QDate &today)
 {
-    // Every consumption whose number begins as they all do, folded: the day's
-    // few, found by the index.
-    QString common = numbers.value(0);
-    for (const QString &number : numbers) {
-        while (!number.startsWith(common))
-            common.chop(1);
+    QDate day = today;
+    if (counterRow) {
+        if (const Counter counter = counterOf(*counterRow); counter.day)
+            day = *counter.day;
     }
-    const BoundSql begins = TextMatch::beginning(dialect, QStringLiteral("Sal_NO"), common);
-    return {QStringLiteral("select %1 from sales where %2").arg(dialect.folded(QStringLiteral("Sal_NO")), begins.sql),
-            begins.values};
+    return {QStringLiteral("(select coalesce(LSH, 0) as serial, coalesce(NoTitle, '') as title, "
+                           "case when %1 then Today else ? end as day from JSQ where %2) c")
+                .arg(dialect.isDate(QStringLiteral("Today")), theCounter),
+            {Convert::isoDate(day)}};
 }
 
-BoundSql claimSql()
+} // namespace
+
+BoundSql claimSql(const Dialect &dialect, const std::optional<QVariantList> &counterRow, const QDate &today)
 {
-    return {QStringLiteral("update JSQ set LSH = coalesce(LSH, 0) + 1 where id = (select min(id) from JSQ)"), {}};
+    // The serials after the counter's, walked until one whose number no
+    // consumption holds: each looked up by its folded text, as the index
+    // of the folded numbers holds them.
+    const BoundSql counter = counterColumns(dialect, counterRow, today);
+    const QString held = dialect.foldKey(dialect.declared(QStringLiteral("Sal_NO")));
+    const QString number = dialect.foldKey(numberOf(QStringLiteral("title"), QStringLiteral("day"), QStringLiteral("n")));
+    return {QStringLiteral("update JSQ set LSH = (with recursive s(n, title, day) as (select serial + 1, title, day from %1 "
+                           "union all select n + 1, title, day from s where exists (select 1 from sales where %2 = %3)) "
+                           "select max(n) from s) where %4")
+                .arg(counter.sql, held, number, theCounter),
+            counter.values};
 }
 
-BoundSql numberSql(const QDate &today)
+BoundSql numberSql(const Dialect &dialect, const std::optional<QVariantList> &counterRow, const QDate &today)
 {
-    // As format() writes it: the prefix, yymmdd of the ISO day, "-", the
-    // serial with at least four digits. Another way of writing the day makes
-    // another number, which the save then finds unlike given()'s.
-    const QString day = QStringLiteral("coalesce(nullif(Today, ''), ?)");
-    return {QStringLiteral("(select coalesce(NoTitle, '') || substr(%1, 3, 2) || substr(%1, 6, 2) || substr(%1, 9, 2) || '-' || "
-                           "case when coalesce(LSH, 0) between 0 and 9999 then substr(cast(10000 + coalesce(LSH, 0) as text), 2) "
-                           "else cast(coalesce(LSH, 0) as text) end from JSQ where id = (select min(id) from JSQ))")
-                .arg(day),
-            {Convert::isoDate(today), Convert::isoDate(today), Convert::isoDate(today)}};
-}
-
-std::optional<QString> given(const std::optional<QVariantList> &counterRow, const QDate &today)
-{
-    if (!counterRow)
-        return std::nullopt;
-    const Counter counter = counterOf(*counterRow);
-    return format(counter.prefix, counter.day.value_or(today), counter.serial);
+    const BoundSql counter = counterColumns(dialect, counterRow, today);
+    return {QStringLiteral("(select %1 from %2)")
+                .arg(numberOf(QStringLiteral("title"), QStringLiteral("day"), QStringLiteral("serial")), counter.sql),
+            counter.values};
 }
 
 } // namespace SalesNumber

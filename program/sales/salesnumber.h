@@ -28,32 +28,21 @@ QString format(const QString &prefix, const QDate &day, qint64 serial);
 // proposal: counters that open the dialog together see the same one.
 QString propose(Db::Connection db, const QDate &today);
 
-// The number of a consumption being saved, inside the save's transaction: the
-// first after the counter's serial that no consumption holds, for the day the
-// counter counts (a counter without a day counts `today`); the counter moves
-// on to it. No number without a counter row.
-struct Taken
-{
-    Result result;
-    std::optional<QString> number;
-};
-Taken take(Db::Connection db, const QDate &today);
-
-// A save's number found in the one exchange that takes the turn and writes
-// (Db::Lock::Late). Before the turn, the counter as read then (counterSql(),
-// its first row) gives the candidates(), the numbers the save may get, and
-// heldSql() reads, folded, the numbers consumptions hold that begin as they do. In the exchange,
-// claimSql() moves the counter on by one and numberSql() is the number it then
-// gives, as SQL (for `today` when the counter counts no day); read again
-// after the claim, the counter gives it as given(). The save takes it when
-// numberSql() wrote given()'s number, which is a candidate no consumption
-// held; otherwise take() gives it under the turn. Nothing without a counter row.
+// A save's number, chosen by the database in the save's one exchange that
+// takes the turn and writes (Db::Lock::Late), from the counter's own row:
+// however many counters are queued for the turn, each finds its number free
+// when its exchange runs, and none saves again for it. counterSql() reads
+// the counter (Today, LSH, NoTitle) before the turn: a save without a counter
+// row takes the number as typed. In the exchange, claimSql() moves the
+// counter on to the first serial after its own whose number no consumption
+// holds (compared by the fold rule, each through the index of the folded
+// numbers); numberSql() is then the number it gives, as SQL, which the
+// consumption is inserted with. A counter without a day counts `today`; a
+// day written otherwise than yyyy-MM-dd counts as `counterRow`, the counter
+// as read before, holds it.
 BoundSql counterSql();
-QStringList candidates(const std::optional<QVariantList> &counterRow, const QDate &today, int count);
-BoundSql heldSql(const Dialect &dialect, const QStringList &numbers);
-BoundSql claimSql();
-BoundSql numberSql(const QDate &today);
-std::optional<QString> given(const std::optional<QVariantList> &counterRow, const QDate &today);
+BoundSql claimSql(const Dialect &dialect, const std::optional<QVariantList> &counterRow, const QDate &today);
+BoundSql numberSql(const Dialect &dialect, const std::optional<QVariantList> &counterRow, const QDate &today);
 
 // The count of consumptions other than `exceptSaleId` that hold the number,
 // which isStored() reads.

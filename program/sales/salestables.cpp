@@ -33,7 +33,10 @@ QList<TableDef> Tables::sales()
           // The quick search on a day for one operator.
           index("sales_CZZ_date", {"sal_CZZ", "Sal_date"}),
           // Whether a consumption number is taken, at every save.
-          index("sales_NO", {"Sal_NO"})}},
+          index("sales_NO", {"Sal_NO"}),
+          // The same by the fold rule for the numbers the counter walks
+          // through, each found by the database as the save writes.
+          foldedIndex("sales_NO_folded", {"Sal_NO"})}},
         {QStringLiteral("SalesMX"),
          {col("id", K::AutoKey), col("productname", K::Text), col("companyid", K::Integer), col("price", K::Money, 0),
           col("Yfprice", K::Money, 0), col("zk", K::Real, 100), col("num", K::Real, 0), col("unitprice", K::Money, 0),

@@ -8,6 +8,7 @@
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
+#include "shared/data/exchange.h"
 #include "shared/data/money.h"
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
@@ -102,10 +103,21 @@ RowValues lineRow(const PurchaseEntry &entry, const PurchaseLine &line, const QS
     return row;
 }
 
+// The count of orders that hold the key `key`, and the number `number`.
+BoundSql keyCountSql(const QString &key)
+{
+    return {QStringLiteral("select count(*) from Jhd where indexflag = ?"), {key}};
+}
+
+BoundSql numberCountSql(const QString &number)
+{
+    return {QStringLiteral("select count(*) from Jhd where JHD_NO = ?"), {number}};
+}
+
 // Whether an order holds `number`; nothing when that cannot be read.
 std::optional<bool> isStored(Db::Connection db, const QString &number)
 {
-    const auto used = Db::scalar(db, {QStringLiteral("select count(*) from Jhd where JHD_NO = ?"), {number}});
+    const auto used = Db::scalar(db, numberCountSql(number));
     if (!used)
         return std::nullopt;
     return used->toLongLong() > 0;
@@ -266,7 +278,9 @@ QString refusal(const PurchaseEntry &entry)
     return NumberBox{QStringLiteral("付款金额"), range("Jhd", "JHD_SKJE")}.read(entry.paid).refusal;
 }
 
-static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
+// Saves the order, once more (up to saveAttempts in all) when its key or
+// its proposed number was taken by another order before the turn was had.
+static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry, int attempt = 1)
 {
     if (entry.supplier.trimmed().isEmpty())
         return refused(Outcome::NoSupplier);
@@ -284,12 +298,13 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     if (!db.isValid())
         return failed(Result::failed(Reason::noDatabase()));
 
-    Db::Transaction transaction(db, Db::Lock::Immediate);
+    Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return failed(transaction.failure());
 
-    // The supplier first: an order whose supplier is gone adds to no totals,
-    // so it is not written at all.
+    // Before the turn: the supplier (an order whose supplier is gone adds to
+    // no totals, so it is not written at all), a key and a number, each
+    // found free then, and checked again under the turn.
     Db::Query supplier(db);
     if (!supplier.exec({QStringLiteral("select GYS_ID, GYS_FKFS from GYS where GYS_MC = ? order by GYS_ID"),
                         {entry.supplier}}))
@@ -301,12 +316,13 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     supplier.finish();
 
     const QString key = TimeStampKey([&db](const QString &candidate) {
-        const auto used = Db::scalar(db, {QStringLiteral("select count(*) from Jhd where indexflag = ?"), {candidate}});
+        const auto used = Db::scalar(db, keyCountSql(candidate));
         return used && used->toLongLong() > 0;
     });
 
     QString number = entry.number;
-    if (!entry.proposedNumber.isEmpty() && entry.number.trimmed() == entry.proposedNumber.trimmed()) {
+    const bool proposed = !entry.proposedNumber.isEmpty() && entry.number.trimmed() == entry.proposedNumber.trimmed();
+    if (proposed) {
         const auto free = freeNumber(db, entry.proposedNumber);
         if (!free)
             return failed(Db::readFailed(db));
@@ -320,23 +336,29 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
             return refused(Outcome::NumberTaken);
     }
 
-    const Result head = Db::insert(db, header(entry, number, isoDate, key).insertSql());
-    if (!head)
-        return failed(head);
+    // Under the turn, in one exchange: those checks, the order with its
+    // lines, the stock each line adds and the supplier's totals.
+    Db::Exchange writes(db);
+    const auto suppliers = writes.read({QStringLiteral("select count(*) from GYS where GYS_ID = ?"), {supplierId}});
+    const auto keys = writes.read(keyCountSql(key));
+    const auto numbers = number.trimmed().isEmpty() ? Db::Exchange::Step() : writes.read(numberCountSql(number));
+    const auto head = writes.insert(header(entry, number, isoDate, key).insertSql());
 
+    struct StockAdded
+    {
+        QString product;
+        StoredSums::Move move;
+        Db::Exchange::Step step;
+    };
+    QList<StockAdded> stock;
     StockSums::Quantity orderQuantity;
     for (int i : counted(entry.lines)) {
         const PurchaseLine &line = entry.lines.at(i);
-        const Result written = Db::insert(db, lineRow(entry, line, isoDate, key).insertSql());
-        if (!written)
-            return failed(written);
+        writes.insert(lineRow(entry, line, isoDate, key).insertSql());
         const double quantity = typedValue(line.num);
         orderQuantity.add(quantity);
-        const StoredSums::Moved stock = ProductCatalogue::moveStock(db, line.product, quantity);
-        if (!stock.refusal.isEmpty())
-            return {.outcome = Outcome::Refused, .refusal = stock.refusal};
-        if (!stock.result)
-            return failed(stock.result);
+        const StoredSums::Move move = ProductCatalogue::stockMove(db, line.product, quantity);
+        stock << StockAdded{line.product, move, writes.write(StoredSums::statements(move).update)};
     }
 
     // The unpaid amount grows for cash and monthly payers only.
@@ -350,16 +372,42 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
                     {QStringLiteral("round(coalesce(GYS_ZJE, 0) + ?, 4)"), {total->toDouble()}}});
     changes.append({QStringLiteral("GYS_ZSL"), QStringLiteral("供应商总数量"),
                     {QStringLiteral("coalesce(GYS_ZSL, 0) + ?"), {orderQuantity.toDouble()}}});
-    const StoredSums::Moved totals = StoredSums::move(db, table("GYS"), changes, {QStringLiteral("GYS_ID = ?"), {supplierId}});
-    if (!totals.refusal.isEmpty())
-        return {.outcome = Outcome::Refused, .refusal = totals.refusal};
-    if (!totals.result)
-        return failed(totals.result);
+    const StoredSums::Move totals{table("GYS"), changes, {QStringLiteral("GYS_ID = ?"), {supplierId}}};
+    const auto totalsMoved = writes.write(StoredSums::statements(totals).update);
+    if (const auto why = writes.send())
+        return failed(*why);
+
+    if (writes.count(suppliers) <= 0)
+        return refused(Outcome::SupplierGone);
+    const bool numberTaken = !number.trimmed().isEmpty() && writes.count(numbers) > 0;
+    if (numberTaken && !proposed)
+        return refused(Outcome::NumberTaken);
+    if (numberTaken || writes.count(keys) > 0) {
+        // Another order took the proposed number or drew the key meanwhile:
+        // saved again with the next free ones.
+        transaction.rollback();
+        if (attempt >= Db::saveAttempts)
+            return failed(Result::failed(Reason::busy()));
+        return saveOnce(db, entry, attempt + 1);
+    }
+    for (const StockAdded &added : std::as_const(stock)) {
+        const StoredSums::Moved moved =
+            ProductCatalogue::stockMoved(added.product, StoredSums::moved(db, added.move, writes.outcome(added.step)));
+        if (!moved.refusal.isEmpty())
+            return {.outcome = Outcome::Refused, .refusal = moved.refusal};
+        if (!moved.result)
+            return failed(moved.result);
+    }
+    const StoredSums::Moved moved = StoredSums::moved(db, totals, writes.outcome(totalsMoved));
+    if (!moved.refusal.isEmpty())
+        return {.outcome = Outcome::Refused, .refusal = moved.refusal};
+    if (!moved.result)
+        return failed(moved.result);
 
     const Result committed = transaction.commit();
     if (!committed)
         return failed(committed);
-    return {.outcome = Outcome::Saved, .result = Result::done(head.newId), .number = number};
+    return {.outcome = Outcome::Saved, .result = Result::done(writes.newKey(head)), .number = number};
 }
 
 Saved save(Db::Connection db, const PurchaseEntry &entry)

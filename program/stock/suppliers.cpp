@@ -2,6 +2,7 @@
 
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
+#include "shared/data/exchange.h"
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
 
@@ -46,34 +47,30 @@ RowValues rowOf(const FormValues &values, const FormValues &loaded = {})
     return row;
 }
 
-std::optional<qint64> countOf(Db::Connection db, qint64 id)
+BoundSql countSql(qint64 id)
 {
-    const auto n = Db::scalar(db, {QStringLiteral("select count(*) from GYS where GYS_ID = ?"), {id}});
-    if (!n)
-        return std::nullopt;
-    return n->toLongLong();
+    return {QStringLiteral("select count(*) from GYS where GYS_ID = ?"), {id}};
 }
 
-// Runs `write` on the supplier in one transaction, when the supplier is there.
-template<typename Write>
-Written onSupplier(Db::Connection db, qint64 id, Result *why, Write write)
+// Runs `write` on the supplier in one transaction, when the supplier is
+// there: the check goes with it, under the shop's turn.
+Written onSupplier(Db::Connection db, qint64 id, Result *why, const BoundSql &write)
 {
     auto failed = [why](const Result &r) {
         if (why)
             *why = r;
         return Written::Failed;
     };
-    Db::Transaction transaction(db, Db::Lock::Immediate);
+    Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return failed(transaction.failure());
-    const auto count = countOf(db, id);
-    if (!count)
-        return failed(Db::readFailed(db));
-    if (*count == 0)
+    Db::Exchange writes(db);
+    const auto suppliers = writes.read(countSql(id));
+    writes.write(write);
+    if (const auto failure = writes.send())
+        return failed(*failure);
+    if (writes.count(suppliers) <= 0)
         return Written::Gone;
-    const Result written = write();
-    if (!written)
-        return failed(written);
     const Result committed = transaction.commit();
     if (!committed)
         return failed(committed);
@@ -161,13 +158,12 @@ std::optional<QSqlRecord> read(Db::Connection db, qint64 id, QString *error)
 
 Written update(Db::Connection db, qint64 id, const FormValues &values, const FormValues &loaded, Result *why)
 {
-    return onSupplier(db, id, why,
-                      [&] { return Db::run(db, rowOf(values, loaded).updateSql({QStringLiteral("GYS_ID = ?"), {id}})); });
+    return onSupplier(db, id, why, rowOf(values, loaded).updateSql({QStringLiteral("GYS_ID = ?"), {id}}));
 }
 
 Written remove(Db::Connection db, qint64 id, Result *why)
 {
-    return onSupplier(db, id, why, [&] { return Db::run(db, {QStringLiteral("delete from GYS where GYS_ID = ?"), {id}}); });
+    return onSupplier(db, id, why, {QStringLiteral("delete from GYS where GYS_ID = ?"), {id}});
 }
 
 QStringList names(Db::Connection db)

@@ -343,15 +343,15 @@ private slots:
         QTest::addColumn<QString>("outcome"); // refused, renamed (amy's) or added
         const QList<std::tuple<const char *, const char *, QString, const char *>> rows = {
             {"新建 amy in capitals", "add", QStringLiteral("AMY"), "refused"},
-            {"新建 amy and a zero-width space", "add", QStringLiteral("amy​"), "refused"},
-            {"新建 amy between direction isolates", "add", QStringLiteral("⁦amy⁩"), "refused"},
-            {"新建 amy with a byte order mark and a joiner", "add", QStringLiteral("﻿a‍my"), "refused"},
+            {"新建 amy and a zero-width space", "add", QStringLiteral("amy\u200B"), "refused"},
+            {"新建 amy between direction isolates", "add", QStringLiteral("\u2066amy\u2069"), "refused"},
+            {"新建 amy with a byte order mark and a joiner", "add", QStringLiteral("\uFEFFa\u200Dmy"), "refused"},
             {"新建 a name of its own", "add", QStringLiteral("amelie"), "added"},
             {"修改 amy in capitals", "modify", QStringLiteral("AMY"), "renamed"},
             {"修改 amy as stored", "modify", QStringLiteral("amy"), "kept"},
             {"更改操作员密码 amy in capitals", "change", QStringLiteral("AMY"), "renamed"},
             {"更改操作员密码 bob's in capitals", "change", QStringLiteral("BOB"), "refused"},
-            {"更改操作员密码 bob's and a word joiner", "change", QStringLiteral("bob⁠"), "refused"},
+            {"更改操作员密码 bob's and a word joiner", "change", QStringLiteral("bob\u2060"), "refused"},
             {"更改操作员密码 a name of its own", "change", QStringLiteral("amelie"), "renamed"},
         };
         for (const char *engine : {"sqlite", "postgresql"}) {

@@ -189,7 +189,7 @@ private slots:
         QVERIFY(insert(QStringLiteral("Latte")));
         QVERIFY(insert(QStringLiteral("Mocha")));
         const int held = products(on);
-        for (const QString &held : {QStringLiteral("latte"), QStringLiteral(" ＬＡＴＴＥ"), QStringLiteral("Latte​")}) {
+        for (const QString &held : {QStringLiteral("latte"), QStringLiteral(" ＬＡＴＴＥ"), QStringLiteral("Latte\u200B")}) {
             QVERIFY2(!insert(held), qPrintable(held));
             QVERIFY2(!rename(QStringLiteral("Mocha"), held), qPrintable(held));
         }

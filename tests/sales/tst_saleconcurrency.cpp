@@ -27,6 +27,8 @@
 #include <QSet>
 #include <QSqlError>
 #include <QTest>
+
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -35,7 +37,8 @@ using namespace SaleFixture;
 namespace {
 
 // A counter's session that lets `then` run once, right after the first
-// statement that looks a product's name up among the others.
+// statement (or exchange of statements) that looks a product's name up among
+// the others, before its transaction ends.
 class AfterTheNameCheck final : public PassingSession
 {
 public:
@@ -47,13 +50,29 @@ public:
     Db::Outcome run(const BoundSql &sql, Db::RowSink *sink) override
     {
         const Db::Outcome out = PassingSession::run(sql, sink);
-        if (m_then && sql.sql.startsWith(QLatin1String("select"), Qt::CaseInsensitive)
-            && sql.sql.contains(QLatin1String("product")) && sql.sql.contains(QLatin1String("<> ?")))
-            std::exchange(m_then, {})();
+        if (isNameCheck(sql))
+            thenOnce();
         return out;
+    }
+    QList<Db::Outcome> runTogether(const QList<BoundSql> &statements, const QList<Db::RowSink *> &sinks) override
+    {
+        const QList<Db::Outcome> outs = PassingSession::runTogether(statements, sinks);
+        if (std::any_of(statements.begin(), statements.end(), isNameCheck))
+            thenOnce();
+        return outs;
     }
 
 private:
+    static bool isNameCheck(const BoundSql &sql)
+    {
+        return sql.sql.startsWith(QLatin1String("select"), Qt::CaseInsensitive) && sql.sql.contains(QLatin1String("product"))
+               && sql.sql.contains(QLatin1String("<> ?"));
+    }
+    void thenOnce()
+    {
+        if (m_then)
+            std::exchange(m_then, {})();
+    }
     std::function<void()> m_then;
 };
 

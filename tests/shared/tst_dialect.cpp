@@ -191,7 +191,7 @@ private slots:
             dropped += QString::fromUcs4(&c, 1) + QLatin1Char('X');
         QTest::newRow("every character it drops") << dropped;
         QTest::newRow("format characters among others")
-            << QString::fromUtf8("﻿Ａ​my‍ 张‎三⁦Ｖ⁩ip󠀁");
+            << QString::fromUtf8("\uFEFFＡ\u200Bmy\u200D 张\u200E三\u2066Ｖ\u2069ip\U000E0001");
         QTest::newRow("characters it keeps, ASCII capitals aside") << plain;
         QTest::newRow("mixed") << QString::fromUtf8("ＶＩＰ会员 José ＤＭＩＴＲＩЙ　１２");
         QTest::newRow("full-width forms alone") << QString::fromUtf8("Ｖip会员，＇１２＼\u3000ok！");

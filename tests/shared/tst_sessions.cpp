@@ -9,6 +9,7 @@
 #include "shared/ui/windowwait.h"
 
 #include "support/heldpath.h"
+#include "support/othercounter.h"
 #include "support/passingsession.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
@@ -26,33 +27,6 @@
 #include <optional>
 
 namespace {
-
-// Another counter's session, opened and driven directly.
-struct OtherCounter
-{
-    explicit OtherCounter(const QString &address)
-        : connection(PQconnectdb(ServerAddress::parse(address)->conninfo().toUtf8().constData()))
-    {
-    }
-    ~OtherCounter() { PQfinish(connection); }
-    bool run(const char *sql)
-    {
-        PGresult *r = PQexec(connection, sql);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-        if (!ok)
-            qWarning("%s", PQerrorMessage(connection));
-        PQclear(r);
-        return ok;
-    }
-    // Sent without waiting for the answer; the server runs it meanwhile.
-    bool send(const char *sql) { return PQsendQuery(connection, sql) == 1; }
-    void drain()
-    {
-        while (PGresult *r = PQgetResult(connection))
-            PQclear(r);
-    }
-    pg_conn *connection;
-};
 
 // A window that counts how often it was painted.
 class Painted final : public QWidget
@@ -880,15 +854,17 @@ private slots:
         const QString address = TestServer::newShippedDatabase();
         QVERIFY(!address.isEmpty());
         Db::close(address);
-        const auto at = ServerAddress::parse(address);
-        QSqlError error;
-        std::unique_ptr<Db::ServerSession> server = Db::ServerSession::open(*at, &error);
-        QVERIFY2(server, qPrintable(error.text()));
-        auto session = std::make_unique<TurnCounting>(std::move(server));
-        const TurnCounting *counted = session.get();
-        const Db::Connection shop = Db::Connection::add(
-            address, std::move(session),
-            [at](Db::Access, QSqlError *why) -> std::unique_ptr<Db::Session> { return Db::ServerSession::open(*at, why); });
+        const TurnCounting *counted = nullptr;
+        QString error;
+        const Db::Connection shop = TestServer::connectWatched(
+            address,
+            [&counted](std::unique_ptr<Db::Session> server) {
+                auto session = std::make_unique<TurnCounting>(std::move(server));
+                counted = session.get();
+                return session;
+            },
+            &error);
+        QVERIFY2(shop.isValid(), qPrintable(error));
         SaleFixture::shop(shop);
         QVERIFY(Db::run(shop, {QStringLiteral("update product set kcl = 1000"), {}}));
         const qint64 member = SaleFixture::addMember(shop, QStringLiteral("储值卡"), 1000);

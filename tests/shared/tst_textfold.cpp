@@ -25,19 +25,19 @@ private slots:
         QTest::newRow("han untouched") << QString::fromUtf8("黄金卡") << QString::fromUtf8("黄金卡") << true;
         QTest::newRow("accent is no case") << QString::fromUtf8("é") << "e" << false;
         // Format characters show nothing and are read as nothing.
-        QTest::newRow("a zero-width space after") << QString::fromUtf8("amy​") << "amy" << true;
-        QTest::newRow("a zero-width non-joiner inside") << QString::fromUtf8("a‌my") << "amy" << true;
-        QTest::newRow("a zero-width joiner inside") << QString::fromUtf8("a‍my") << "AMY" << true;
-        QTest::newRow("a word joiner") << QString::fromUtf8("⁠amy") << "amy" << true;
-        QTest::newRow("a byte order mark before") << QString::fromUtf8("﻿amy") << "amy" << true;
-        QTest::newRow("direction marks") << QString::fromUtf8("‎张三‏") << QString::fromUtf8("张三") << true;
-        QTest::newRow("embeddings and overrides") << QString::fromUtf8("‪‫‬‭‮amy") << "amy" << true;
-        QTest::newRow("isolates") << QString::fromUtf8("⁦a⁧m⁨y⁩") << "amy" << true;
-        QTest::newRow("a soft hyphen") << QString::fromUtf8("am­y") << "amy" << true;
-        QTest::newRow("beyond the basic plane") << QString::fromUtf8("amy󠀁") << "amy" << true;
-        QTest::newRow("a blank it hid") << QString::fromUtf8("amy ​") << "amy" << true;
-        QTest::newRow("between blanks inside") << QString::fromUtf8("金 ​卡") << QString::fromUtf8("金 卡") << true;
-        QTest::newRow("no blank it stands for") << QString::fromUtf8("金​卡") << QString::fromUtf8("金 卡") << false;
+        QTest::newRow("a zero-width space after") << QString::fromUtf8("amy\u200B") << "amy" << true;
+        QTest::newRow("a zero-width non-joiner inside") << QString::fromUtf8("a\u200Cmy") << "amy" << true;
+        QTest::newRow("a zero-width joiner inside") << QString::fromUtf8("a\u200Dmy") << "AMY" << true;
+        QTest::newRow("a word joiner") << QString::fromUtf8("\u2060amy") << "amy" << true;
+        QTest::newRow("a byte order mark before") << QString::fromUtf8("\uFEFFamy") << "amy" << true;
+        QTest::newRow("direction marks") << QString::fromUtf8("\u200E张三\u200F") << QString::fromUtf8("张三") << true;
+        QTest::newRow("embeddings and overrides") << QString::fromUtf8("\u202A\u202B\u202C\u202D\u202Eamy") << "amy" << true;
+        QTest::newRow("isolates") << QString::fromUtf8("\u2066a\u2067m\u2068y\u2069") << "amy" << true;
+        QTest::newRow("a soft hyphen") << QString::fromUtf8("am\u00ADy") << "amy" << true;
+        QTest::newRow("beyond the basic plane") << QString::fromUtf8("amy\U000E0001") << "amy" << true;
+        QTest::newRow("a blank it hid") << QString::fromUtf8("amy \u200B") << "amy" << true;
+        QTest::newRow("between blanks inside") << QString::fromUtf8("金 \u200B卡") << QString::fromUtf8("金 卡") << true;
+        QTest::newRow("no blank it stands for") << QString::fromUtf8("金\u200B卡") << QString::fromUtf8("金 卡") << false;
     }
     void sameName()
     {
@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(key.toUcs4().size(), text.toUcs4().size());
         QCOMPARE(key, QString::fromUtf8("abé𐐨z"));
         // But for the format characters, which it drops.
-        QCOMPARE(TextFold::key(QString::fromUtf8("Ａ​b󠁁")), QStringLiteral("ab"));
+        QCOMPARE(TextFold::key(QString::fromUtf8("Ａ\u200Bb\U000E0041")), QStringLiteral("ab"));
     }
 
     // Every character of category Cf is dropped, and none other; the rule

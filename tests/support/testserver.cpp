@@ -2,6 +2,7 @@
 
 #include "shared/data/database.h"
 #include "shared/data/serveraddress.h"
+#include "shared/data/serversession.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -119,6 +120,27 @@ QString newShippedDatabase()
 {
     const QString from = shippedTemplate();
     return from.isEmpty() ? QString() : create(from);
+}
+
+Db::Connection connectWatched(const QString &address, const Watched &watched, QString *error)
+{
+    const auto at = ServerAddress::parse(address);
+    if (!at) {
+        if (error)
+            *error = QStringLiteral("not a server address: ") + address;
+        return {};
+    }
+    QSqlError why;
+    std::unique_ptr<Db::ServerSession> server = Db::ServerSession::open(*at, &why);
+    if (!server) {
+        if (error)
+            *error = why.text();
+        return {};
+    }
+    return Db::Connection::add(address, watched(std::move(server)),
+                               [at](Db::Access, QSqlError *reason) -> std::unique_ptr<Db::Session> {
+                                   return Db::ServerSession::open(*at, reason);
+                               });
 }
 
 namespace {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "shared/data/connection.h"
 #include "shared/data/schema.h"
 
 #include <QString>
+#include <functional>
+#include <memory>
 
 // The PostgreSQL server tests may use. Its address (a superuser's, on a
 // throwaway server) comes from the environment variable CLHY_TEST_POSTGRES;
@@ -41,6 +44,14 @@ bool endSession(qint64 pid);
 bool closeToSessions(const QString &database);
 // Takes new sessions on `database` again, as a server that is back.
 bool openToSessions(const QString &database);
+
+// The program's connection to `address` (a database made here, that the
+// program has not opened or has closed again), its session `watched` makes
+// of a server session: a test's session that notes what the program sends.
+// Opened again without it. Invalid, with the reason in `error`, when the
+// server cannot be reached.
+using Watched = std::function<std::unique_ptr<Db::Session>(std::unique_ptr<Db::Session> server)>;
+Db::Connection connectWatched(const QString &address, const Watched &watched, QString *error = nullptr);
 
 // Drops a database made by newDatabase(), closing the program's connection to it.
 void drop(const QString &address);

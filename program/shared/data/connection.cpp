@@ -10,6 +10,8 @@
 #include <QSqlField>
 #include <QThread>
 
+#include <algorithm>
+
 namespace Db {
 
 struct Slot
@@ -28,6 +30,9 @@ struct Slot
     // wrote: a save never commits past it, and says it as the reason.
     QSqlError firstFailure;
     bool firstFailureWrote = false;
+    // The open transaction waits for the shop's turn until its first
+    // statements that write (Lock::Late), which take it as they go out.
+    bool turnPending = false;
     enum class Keys { NotAsked, Ready, Missing } keys = Keys::NotAsked; // the server's table of commit keys
 };
 
@@ -423,6 +428,14 @@ Outcome execute(const Connection &db, const BoundSql &sql, RowSink *sink)
     Slot &slot = *db.m_slot;
     if (standsAlone(slot, sql))
         return Transaction::alone(db, sql, sink);
+    if (slot.pinned && slot.turnPending && writesRows(sql.sql)) {
+        // Goes out with the turn.
+        const QList<Outcome> outs = executeTogether(db, {sql}, {sink});
+        if (!outs.isEmpty())
+            return outs.constFirst();
+        out.error = slot.lastError;
+        return out;
+    }
     Session *session = sessionFor(slot, &out.error);
     if (!session) {
         slot.lastError = out.error;
@@ -456,7 +469,35 @@ QList<Outcome> executeTogether(const Connection &db, const QList<BoundSql> &stat
         return out;
     }
     Slot &slot = *db.m_slot;
-    out = slot.pinned->runTogether(statements, sinks);
+    // The shop's turn, still to be taken, goes out first with the first
+    // statements that write: the other workstations wait for it from there
+    // to the COMMIT only.
+    const bool takesTurn = slot.turnPending && std::any_of(statements.cbegin(), statements.cend(), [](const BoundSql &sql) {
+        return writesRows(sql.sql);
+    });
+    QList<BoundSql> batch = statements;
+    QList<RowSink *> batchSinks = sinks;
+    if (takesTurn) {
+        batch.prepend(BoundSql{Dialect::of(slot.engine).turnSql(), {}});
+        batchSinks.prepend(nullptr);
+    }
+    out = slot.pinned->runTogether(batch, batchSinks);
+    if (takesTurn) {
+        const Outcome turn = out.isEmpty() ? Outcome{lostError(QString()), 0, 0, false} : out.takeFirst();
+        if (!turn.ok()) {
+            // None of the statements ran; nothing of the transaction is kept.
+            slot.lastError = turn.error;
+            noteFailure(slot, turn.error);
+            if (!slot.firstFailure.isValid()) {
+                slot.firstFailure = turn.error;
+                slot.firstFailureWrote = true;
+            }
+            if (slot.pinned->isLost())
+                ReadWatch::lost(slot.key);
+            return {};
+        }
+        slot.turnPending = false;
+    }
     for (const Outcome &o : std::as_const(out))
         slot.wrote = slot.wrote || o.wrote;
     if (!out.isEmpty())
@@ -702,7 +743,8 @@ bool Transaction::begin(Lock lock)
     // Its steps go out together.
     QList<BoundSql> steps;
     const Dialect &dialect = Dialect::of(slot.engine);
-    const bool turnNow = lock == Lock::Immediate || (lock == Lock::Late && dialect.turnSql().isEmpty());
+    const bool late = lock == Lock::Late && !dialect.turnSql().isEmpty();
+    const bool turnNow = lock == Lock::Immediate || (lock == Lock::Late && !late);
     for (const QString &step : dialect.beginSql(turnNow))
         steps << BoundSql{step, {}};
     const QList<Outcome> outs = m_session->runTogether(steps);
@@ -717,6 +759,7 @@ bool Transaction::begin(Lock lock)
     }
     slot.pinned = m_session;
     slot.wrote = false;
+    slot.turnPending = late;
     slot.firstFailure = QSqlError();
     m_active = true;
     m_error = QSqlError();
@@ -726,8 +769,10 @@ bool Transaction::begin(Lock lock)
 void Transaction::end()
 {
     m_active = false;
-    if (m_db.m_slot && m_db.m_slot->pinned == m_session)
+    if (m_db.m_slot && m_db.m_slot->pinned == m_session) {
         m_db.m_slot->pinned.reset();
+        m_db.m_slot->turnPending = false;
+    }
     m_session.reset();
 }
 
@@ -766,6 +811,12 @@ Result Transaction::commit()
         if (wrote)
             return writeFailure(m_db, first);
         return Result::failed(readFailure(m_db, DbTrouble::said(first)));
+    }
+    // What it wrote went out without the shop's turn (a write not known as
+    // one when it was sent): kept, it could undo another workstation's save.
+    if (m_db.m_slot->turnPending && m_db.m_slot->wrote) {
+        rollback();
+        return Result::failed(Reason::commitFailed(), QStringLiteral("写入时没有取得各工作站保存的先后次序，已撤销"));
     }
     const Ending ending = finish();
     switch (ending.stored) {

@@ -213,11 +213,13 @@ Result writeFailure(const Connection &db, const QSqlError &error);
 QString writeReason(Dialect::Engine engine, const QSqlError &error, const QString &otherwise = Reason::writeFailed());
 // Runs an insert; its result carries the new row's key.
 Result insert(const Connection &db, const BoundSql &sql);
-// Runs an insert in a transaction of its own that holds the write lock from
-// its start, once `allowed` (run inside it) succeeds: a check, such as that
-// no row holds a name yet, that no other workstation can then undo before
-// the insert. Its result carries the new row's key, or `allowed`'s failure.
-Result insertChecked(const Connection &db, const std::function<Result()> &allowed, const BoundSql &sql);
+// Runs an insert in a transaction of its own, sent with a check under the
+// shop's turn: `check` reads (such as the names a name reads as) and
+// `allowed` decides from its rows, so that no other workstation can undo
+// what it found before the insert. Its result carries the new row's key, or
+// `allowed`'s failure (nothing is then kept).
+using Allowed = std::function<Result(const QList<QVariantList> &rows)>;
+Result insertChecked(const Connection &db, const BoundSql &check, const Allowed &allowed, const BoundSql &sql);
 // The same insert sent with others (executeTogether): as it tells the new
 // row's key, which insertedKey() then reads from its outcome and first row.
 BoundSql insertTellingKey(const Connection &db, const BoundSql &sql);
@@ -245,10 +247,13 @@ QString readFailureToShow(const Connection &db, const QString &readError, const 
 // each other in the way of their writes. On a server these transactions wait
 // for one another, as SQLite's writers do.
 //
-// Late: on a server the turn is taken by the transaction's own statement
-// (Dialect::turnSql(), sent with its writes), so that the reads before it do
-// not hold the other workstations; what they found can have changed by then,
-// and is checked again after it. A file takes it at the start all the same.
+// Late: on a server the transaction takes the turn itself, with its first
+// statements that write (the turn goes out first in their exchange), so that
+// the reads before them do not hold the other workstations. A save sends all
+// its writes in that one exchange, with the checks of what its reads found,
+// which can have changed by then; the turn is then held for that exchange
+// and the COMMIT. A transaction that wrote without the turn (a write not known
+// as one) commits nothing. A file takes the lock at the start all the same.
 enum class Lock { Deferred, Immediate, Late };
 
 // Begins a transaction and rolls it back unless commit() succeeded. A

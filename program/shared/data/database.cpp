@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "appstate.h"
+#include "exchange.h"
 #include "filemodes.h"
 #include "folders.h"
 #include "readwatch.h"
@@ -309,18 +310,25 @@ qint64 insertedKey(const Outcome &outcome, const FirstRow &row)
     return outcome.lastKey;
 }
 
-Result insertChecked(const Connection &db, const std::function<Result()> &allowed, const BoundSql &sql)
+Result insertChecked(const Connection &db, const BoundSql &check, const Allowed &allowed, const BoundSql &sql)
 {
-    Transaction transaction(db, Lock::Immediate);
+    Transaction transaction(db, Lock::Late);
     if (!transaction.isActive())
         return transaction.failure();
-    if (const Result ok = allowed(); !ok)
-        return ok;
-    const Result added = insert(db, sql);
-    if (!added)
-        return added;
+    Exchange writes(db);
+    const auto checked = writes.read(check);
+    const auto inserted = writes.insert(sql);
+    const auto why = writes.send();
+    // What the check found is the reason, also when an index refused the
+    // insert after it.
+    if (writes.ran(checked)) {
+        if (const Result ok = allowed(writes.rows(checked)); !ok)
+            return ok;
+    }
+    if (why)
+        return *why;
     const Result committed = transaction.commit();
-    return committed ? added : committed;
+    return committed ? Result::done(writes.newKey(inserted)) : committed;
 }
 
 Result insert(const Connection &db, const BoundSql &sql)

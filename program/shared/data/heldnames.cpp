@@ -1,30 +1,48 @@
 #include "heldnames.h"
 
 #include "dialect.h"
+#include "exchange.h"
 #include "textfold.h"
 
 namespace HeldNames {
 
-std::optional<QStringList> readingAs(Db::Connection db, const QString &table, const QString &column, const QString &name,
-                                     const QString &keyColumn, qint64 exceptKey)
+BoundSql textsSql(Db::Connection db, const QString &table, const QString &column, const QString &keyColumn,
+                  qint64 exceptKey)
 {
-    Db::Query q(db);
-    const bool ownRows = !keyColumn.isEmpty();
     // Each text as stored: the engines' own comparison would take "vip" and
     // "VIP" for one.
     const QString exact = Dialect::of(db).exact(Dialect::name(column));
-    const QString sql = ownRows ? QStringLiteral("select %1 from %2 where %3 <> ?").arg(exact, Dialect::name(table), Dialect::name(keyColumn))
-                                : QStringLiteral("select distinct %1 from %2").arg(exact, Dialect::name(table));
-    if (!q.exec({sql, ownRows ? QVariantList{exceptKey} : QVariantList{}}))
-        return std::nullopt;
+    if (keyColumn.isEmpty())
+        return {QStringLiteral("select distinct %1 from %2").arg(exact, Dialect::name(table)), {}};
+    return {QStringLiteral("select %1 from %2 where %3 <> ?").arg(exact, Dialect::name(table), Dialect::name(keyColumn)),
+            {exceptKey}};
+}
+
+QStringList readingAs(const QList<QVariantList> &rows, const QString &name)
+{
     const QString key = TextFold::nameKey(name);
     QStringList out;
-    while (q.next()) {
-        const QString held = q.value(0).toString();
+    for (const QVariantList &row : rows) {
+        const QString held = row.value(0).toString();
         if (TextFold::nameKey(held) == key && !out.contains(held))
             out << held;
     }
     return out;
+}
+
+Result freeAmong(const QList<QVariantList> &rows, const QString &name, const QString &refusal)
+{
+    return readingAs(rows, name).isEmpty() ? Result::done() : Result::failed(refusal);
+}
+
+std::optional<QStringList> readingAs(Db::Connection db, const QString &table, const QString &column, const QString &name,
+                                     const QString &keyColumn, qint64 exceptKey)
+{
+    Db::Exchange read(db);
+    const auto texts = read.read(textsSql(db, table, column, keyColumn, exceptKey));
+    if (read.send())
+        return std::nullopt;
+    return readingAs(read.rows(texts), name);
 }
 
 std::optional<QSet<QString>> keysOf(Db::Connection db, const QString &table, const QString &column)

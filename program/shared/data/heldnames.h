@@ -16,6 +16,15 @@ namespace HeldNames {
 std::optional<QStringList> readingAs(Db::Connection db, const QString &table, const QString &column, const QString &name,
                                      const QString &keyColumn = {}, qint64 exceptKey = -1);
 
+// The same in two halves, for a read sent with other statements: the
+// statement that reads the texts, and those of its rows `name` reads as.
+BoundSql textsSql(Db::Connection db, const QString &table, const QString &column, const QString &keyColumn = {},
+                  qint64 exceptKey = -1);
+QStringList readingAs(const QList<QVariantList> &rows, const QString &name);
+// Done when none of `rows` (of textsSql()) reads as `name`; failed with
+// `refusal` otherwise.
+Result freeAmong(const QList<QVariantList> &rows, const QString &name, const QString &refusal);
+
 // The keys (TextFold::nameKey) of every text of `column` in `table`, no
 // value aside. Nothing when they cannot be read.
 std::optional<QSet<QString>> keysOf(Db::Connection db, const QString &table, const QString &column);

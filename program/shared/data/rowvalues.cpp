@@ -83,6 +83,7 @@ void RowValues::setValue(const QString &column, const QVariant &value)
         else if (c->kind == ColumnKind::Text && v.typeId() == QMetaType::QString && v.toString().isNull())
             v = QStringLiteral("");
     }
+    m_computed.removeIf([&name](const auto &entry) { return entry.first == name; });
     for (auto &entry : m_values) {
         if (entry.first == name) {
             entry.second = v;
@@ -90,6 +91,16 @@ void RowValues::setValue(const QString &column, const QVariant &value)
         }
     }
     m_values.append({name, v});
+}
+
+void RowValues::setComputed(const QString &column, const BoundSql &sql)
+{
+    const ColumnDef *c = m_table.column(column);
+    Q_ASSERT_X(c, "RowValues::setComputed", qPrintable(column));
+    const QString name = c ? c->name : column;
+    m_values.removeIf([&name](const auto &entry) { return entry.first == name; });
+    m_computed.removeIf([&name](const auto &entry) { return entry.first == name; });
+    m_computed.append({name, sql});
 }
 
 bool RowValues::contains(const QString &column) const
@@ -124,6 +135,11 @@ BoundSql RowValues::insertSql() const
         marks << QStringLiteral("?");
         values << entry.second;
     }
+    for (const auto &entry : m_computed) {
+        names << quoted(entry.first);
+        marks << entry.second.sql;
+        values << entry.second.values;
+    }
     if (names.isEmpty())
         return {QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table.name)), {}};
     return {QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -138,6 +154,10 @@ BoundSql RowValues::updateSql(const BoundSql &where) const
     for (const auto &entry : m_values) {
         sets << quoted(entry.first) + QStringLiteral(" = ?");
         values << entry.second;
+    }
+    for (const auto &entry : m_computed) {
+        sets << quoted(entry.first) + QStringLiteral(" = ") + entry.second.sql;
+        values << entry.second.values;
     }
     BoundSql out{QStringLiteral("UPDATE %1 SET %2").arg(quoted(m_table.name), sets.join(QStringLiteral(", "))), values};
     return out + whereClause(where);

@@ -26,8 +26,11 @@ public:
     bool setText(const QString &column, const QString &text);
     // A value already of the right kind (a flag, a key, a computed amount).
     void setValue(const QString &column, const QVariant &value);
+    // A value the database works out as it writes the row: `sql`, an
+    // expression (a statement of one value in brackets) with its values.
+    void setComputed(const QString &column, const BoundSql &sql);
 
-    bool isEmpty() const { return m_values.isEmpty(); }
+    bool isEmpty() const { return m_values.isEmpty() && m_computed.isEmpty(); }
     bool contains(const QString &column) const;
     QVariant value(const QString &column) const;
 
@@ -41,4 +44,5 @@ public:
 private:
     const TableDef &m_table;
     QList<QPair<QString, QVariant>> m_values;
+    QList<QPair<QString, BoundSql>> m_computed;
 };

@@ -1,0 +1,371 @@
+// The shop's turn for saves on a server: a transaction that waits for it
+// takes it itself with its first statements that write, and commits nothing
+// it wrote without it; and every save that takes it sends all its writes in
+// the one exchange that takes it, so that the other counters wait for that
+// exchange and the COMMIT only, however slow the counter's network.
+
+#include "sales/salefixture.h"
+#include "stock/stockfixture.h"
+
+#include "login/operators.h"
+#include "login/passwordchange.h"
+#include "membercare/feedbackrecord.h"
+#include "membercare/interactionrecord.h"
+#include "membercare/pointsexchange.h"
+#include "members/lookuplistedit.h"
+#include "members/memberrecord.h"
+#include "sales/productcatalogue.h"
+#include "sales/recharge.h"
+#include "sales/saleedit.h"
+#include "sales/salesnumber.h"
+#include "stock/purchaseorder.h"
+#include "stock/suppliers.h"
+
+#include "shared/data/database.h"
+#include "shared/data/drivesettings.h"
+#include "shared/data/passwords.h"
+
+#include "support/othercounter.h"
+#include "support/passingsession.h"
+#include "support/testenvironment.h"
+#include "support/testserver.h"
+
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// A session that keeps every exchange with the server: its statements, and
+// which of them the server says changed what is stored.
+class ExchangeLog final : public PassingSession
+{
+public:
+    struct Exchange
+    {
+        QStringList statements;
+        QList<bool> wrote;
+        bool holds(const QString &statement) const { return statements.contains(statement); }
+    };
+
+    using PassingSession::PassingSession;
+    Db::Outcome run(const BoundSql &sql, Db::RowSink *sink) override
+    {
+        const Db::Outcome out = PassingSession::run(sql, sink);
+        note({sql}, {out});
+        return out;
+    }
+    QList<Db::Outcome> runTogether(const QList<BoundSql> &statements, const QList<Db::RowSink *> &sinks) override
+    {
+        const QList<Db::Outcome> outs = PassingSession::runTogether(statements, sinks);
+        note(statements, outs);
+        return outs;
+    }
+
+    QList<Exchange> exchanges;
+
+private:
+    void note(const QList<BoundSql> &statements, const QList<Db::Outcome> &outs)
+    {
+        Exchange e;
+        for (qsizetype i = 0; i < statements.size(); ++i) {
+            e.statements << statements.at(i).sql;
+            e.wrote << (i < outs.size() && outs.at(i).wrote);
+        }
+        exchanges << e;
+    }
+};
+
+const QString &turnSql()
+{
+    static const QString turn = Dialect::of(Dialect::Engine::Postgres).turnSql();
+    return turn;
+}
+
+bool holdsTurn(const ExchangeLog::Exchange &e)
+{
+    return e.holds(turnSql());
+}
+
+// What the fixture's saves work on.
+struct Shop
+{
+    qint64 member = 0;
+    qint64 sale = 0;
+    qint64 supplier = 0;
+    qint64 product = 0;
+    qint64 memberType = 0;
+};
+
+using Save = std::function<bool(Db::Connection, const Shop &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Save)
+
+namespace {
+
+const QDateTime now(QDate(2026, 5, 31), QTime(9, 7, 2));
+
+bool saleSaved(const SaleSaved &saved)
+{
+    if (saved.outcome != SaleSaved::Outcome::Saved)
+        qWarning("%s%s", qPrintable(saved.result.error), qPrintable(saved.refusal));
+    return saved.outcome == SaleSaved::Outcome::Saved;
+}
+
+bool done(const Result &r)
+{
+    if (!r)
+        qWarning("%s", qPrintable(r.error));
+    return r.ok();
+}
+
+// Whether another counter could take the shop's turn now (given back at once).
+bool mayTakeTurn(OtherCounter &other)
+{
+    QString sql = turnSql();
+    sql.replace(QLatin1String("pg_advisory_xact_lock"), QLatin1String("pg_try_advisory_xact_lock"));
+    return other.value(sql.toUtf8()) == "t";
+}
+
+} // namespace
+
+class TestSaveTurns : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    QString address;
+    Db::Connection db;
+    ExchangeLog *log = nullptr;
+    Shop shop;
+
+private slots:
+    void init()
+    {
+        if (!TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        env = std::make_unique<TestEnvironment>();
+        address = TestServer::newShippedDatabase();
+        QVERIFY(!address.isEmpty());
+        Db::close(address);
+        QString error;
+        db = TestServer::connectWatched(
+            address,
+            [this](std::unique_ptr<Db::Session> server) {
+                auto logged = std::make_unique<ExchangeLog>(std::move(server));
+                log = logged.get();
+                return logged;
+            },
+            &error);
+        QVERIFY2(db.isValid(), qPrintable(error));
+    }
+    void cleanup()
+    {
+        db = Db::Connection();
+        if (!address.isEmpty())
+            TestServer::drop(address);
+        address.clear();
+        env.reset();
+    }
+
+    // A transaction begun without the turn has none while it reads; its
+    // first statement that writes takes it, and holds it to the COMMIT.
+    void lateTransactionTakesItsTurnWithItsFirstWrite()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("insert into client_type (client_type, zkrate) values ('金卡', 85)"), {}}));
+        OtherCounter other(address);
+        Db::Transaction transaction(db, Db::Lock::Late);
+        QVERIFY(transaction.isActive());
+        QVERIFY(Db::scalar(db, {QStringLiteral("select count(*) from client_type"), {}}));
+        QVERIFY(mayTakeTurn(other));
+        QVERIFY(Db::run(db, {QStringLiteral("update client_type set zkrate = 90"), {}}));
+        QVERIFY(!mayTakeTurn(other));
+        QVERIFY(transaction.commit());
+        QVERIFY(mayTakeTurn(other));
+        QCOMPARE(SaleFixture::value(db, QStringLiteral("select zkrate from client_type")).toInt(), 90);
+    }
+
+    // A statement that writes though it does not begin as one goes out
+    // without the turn: the transaction then keeps nothing of it.
+    void lateTransactionNeverCommitsWithoutItsTurn()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("insert into client_type (client_type, zkrate) values ('金卡', 85)"), {}}));
+        Db::Transaction transaction(db, Db::Lock::Late);
+        QVERIFY(transaction.isActive());
+        QVERIFY(Db::run(db, {QStringLiteral("with v as (select 90 as z) update client_type set zkrate = (select z from v)"), {}}));
+        const Result committed = transaction.commit();
+        QVERIFY(!committed);
+        QVERIFY2(committed.error.startsWith(Reason::commitFailed()), qPrintable(committed.error));
+        QCOMPARE(SaleFixture::value(db, QStringLiteral("select zkrate from client_type")).toInt(), 85);
+    }
+
+    // The numbers the counter walks through under the turn are each looked
+    // up by the index of the folded numbers, never by reading every
+    // consumption: the server's own expression is the index's.
+    void serverClaimLooksEachNumberUpByTheIndex()
+    {
+        // A shop's consumptions of some months, the server's statistics gathered.
+        QVERIFY(Db::run(db, {QStringLiteral("insert into sales (Sal_NO, indexflag) select 'XF' || g, g from generate_series(1, 20000) g"), {}}));
+        QVERIFY(Db::run(db, {QStringLiteral("analyze sales"), {}}));
+        const std::optional<QVariantList> counter = QVariantList{QStringLiteral("2026-05-31"), 4, QStringLiteral("XF")};
+        const BoundSql claim = SalesNumber::claimSql(Dialect::of(db), counter, now.date());
+        Db::Query plan(db);
+        QVERIFY(plan.exec({QStringLiteral("explain ") + claim.sql, claim.values}));
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(0).toString();
+        QVERIFY2(steps.join(QLatin1Char(' ')).contains(QLatin1String("sales_no_folded")), qPrintable(steps.join(QLatin1Char('\n'))));
+    }
+
+    // Every save that takes the shop's turn takes it with all its writes in
+    // one exchange, the COMMIT's next: the turn is held for those two. The
+    // new member and the settings write one row in a transaction of their
+    // own and take no turn.
+    void everySaveHoldsTheTurnForItsWritesAndCommit_data()
+    {
+        QTest::addColumn<Save>("save");
+        QTest::addColumn<bool>("takesTurn");
+        const QString anna = QStringLiteral("anna");
+        QTest::newRow("consumption, the counter's number") << Save([=](Db::Connection db, const Shop &s) {
+            return saleSaved(SaleRecord::save(db, SaleFixture::threeCoffees(s.member), anna, now));
+        }) << true;
+        QTest::newRow("consumption, a typed number") << Save([=](Db::Connection db, const Shop &s) {
+            SaleEntry e = SaleFixture::threeCoffees(s.member);
+            e.number = QStringLiteral("XF260531-0099");
+            return saleSaved(SaleRecord::save(db, e, anna, now));
+        }) << true;
+        QTest::newRow("consumption edited") << Save([](Db::Connection db, const Shop &s) {
+            auto e = SaleEdit::load(db, s.sale);
+            if (!e)
+                return false;
+            e->loadedLines = e->lines;
+            e->remark = QStringLiteral("改过");
+            const SaleEdit::Edited edited = SaleEdit::save(db, s.sale, *e, now);
+            return done(edited.outcome == SaleEdit::Edited::Outcome::Saved ? Result::done() : edited.result);
+        }) << true;
+        QTest::newRow("recharge") << Save([=](Db::Connection db, const Shop &s) {
+            RechargeEntry e;
+            e.memberId = QString::number(s.member);
+            e.cardKind = QStringLiteral("储值卡");
+            e.date = e.expiry = QDate(2026, 5, 31);
+            e.amount = QStringLiteral("100");
+            return Recharge::save(db, e, anna).outcome == Recharge::Saved::Outcome::Saved;
+        }) << true;
+        QTest::newRow("points exchange") << Save([=](Db::Connection db, const Shop &s) {
+            const FormValues v{{"CustName", "张三"}, {"chance_title", "雨伞"}, {"Chance_No", "10"},
+                               {"KH_ID", QString::number(s.member)}, {"salesdate", "2026-05-20"}, {"GK", "1"}};
+            return PointsExchange::save(db, v, anna).kind == PointsExchange::Outcome::Saved;
+        }) << true;
+        QTest::newRow("interaction") << Save([=](Db::Connection db, const Shop &s) {
+            const FormValues v{{"KH_ID", QString::number(s.member)}, {"Action_Connect", "张三"}, {"ActionType", "电话"},
+                               {"BeginTime", "2026/5/31 09:00:00"}, {"EndTime", "2026/5/31 09:30:00"}, {"Tixin", "0"}};
+            return done(InteractionRecord::insert(db, v, anna, now.date()).result);
+        }) << true;
+        QTest::newRow("feedback") << Save([=](Db::Connection db, const Shop &s) {
+            const FormValues v{{"service_Begintime", "2026/5/30"}, {"KH_ID", QString::number(s.member)},
+                               {"service_connect", "张三"}, {"service_type", "投诉"}, {"service_end", "0"}};
+            return done(FeedbackRecord::insert(db, v, anna, now.date()).result);
+        }) << true;
+        QTest::newRow("purchase order") << Save([](Db::Connection db, const Shop &) {
+            PurchaseEntry e;
+            e.number = e.proposedNumber = QStringLiteral("JH2653190702");
+            e.supplier = QStringLiteral("甲");
+            e.date = QStringLiteral("2026/5/31");
+            e.paid = QStringLiteral("8");
+            e.lines = {{QStringLiteral("咖啡"), QString(), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("8")}, {}};
+            e.total = PurchaseOrder::totals(e.lines).total;
+            const PurchaseOrder::Saved saved = PurchaseOrder::save(db, e);
+            return done(saved.outcome == PurchaseOrder::Outcome::Saved ? Result::done() : saved.result);
+        }) << true;
+        QTest::newRow("supplier changed") << Save([](Db::Connection db, const Shop &s) {
+            return Suppliers::update(db, s.supplier, {{"GYS_MC", "甲"}, {"GYS_DH", "0571-1"}}) == Suppliers::Written::Done;
+        }) << true;
+        QTest::newRow("supplier deleted") << Save([](Db::Connection db, const Shop &s) {
+            return Suppliers::remove(db, s.supplier) == Suppliers::Written::Done;
+        }) << true;
+        QTest::newRow("product renamed") << Save([](Db::Connection db, const Shop &s) {
+            return done(ProductCatalogue::change(db, s.product, QStringLiteral("product"), QStringLiteral("拿铁")));
+        }) << true;
+        QTest::newRow("operator added") << Save([](Db::Connection db, const Shop &) {
+            return done(Operators::add(db, {QStringLiteral("bob"), QStringLiteral("1234"), QStringLiteral("3"), {}}));
+        }) << true;
+        QTest::newRow("operator renamed") << Save([](Db::Connection db, const Shop &) {
+            const PasswordChange::Outcome changed = PasswordChange::apply(
+                db, {QStringLiteral("carl"), QStringLiteral("1234"), QStringLiteral("carla"), QStringLiteral("5678"),
+                     QStringLiteral("5678")});
+            return done(changed.status == PasswordChange::Status::Changed ? Result::done() : Result::failed(changed.reason));
+        }) << true;
+        QTest::newRow("member type added") << Save([](Db::Connection db, const Shop &) {
+            return done(LookupListEdit::add(db, LookupListEdit::memberTypes(),
+                                            {QStringLiteral("银卡"), QStringLiteral("95"), QStringLiteral("0"), QStringLiteral("100000")}));
+        }) << true;
+        QTest::newRow("member type renamed") << Save([](Db::Connection db, const Shop &s) {
+            return done(LookupListEdit::update(db, LookupListEdit::memberTypes(), s.memberType, 0, QStringLiteral("白金卡")));
+        }) << true;
+        QTest::newRow("new member") << Save([=](Db::Connection db, const Shop &) {
+            return done(MemberRecord::insert(db, MemberRecord::columnWrite({{"HY_XM", "李四"}}, anna, now.date())));
+        }) << false;
+        QTest::newRow("settings") << Save([](Db::Connection db, const Shop &) {
+            return done(DriveInfo::write(db, {{QStringLiteral("KH_name"), QStringLiteral("澄岚")}}));
+        }) << false;
+    }
+    void everySaveHoldsTheTurnForItsWritesAndCommit()
+    {
+        QFETCH(Save, save);
+        QFETCH(bool, takesTurn);
+        SaleFixture::shop(db);
+        shop.member = SaleFixture::addMember(db, QStringLiteral("储值卡"), 1000, 10, 1000);
+        shop.sale = SaleRecord::save(db, SaleFixture::threeCoffees(shop.member), QStringLiteral("anna"), now).saleId;
+        QVERIFY(shop.sale > 0);
+        shop.supplier = StockFixture::addSupplier(db, QStringLiteral("甲"));
+        shop.product = SaleFixture::value(db, QStringLiteral("select id from product")).toLongLong();
+        shop.memberType = SaleFixture::value(db, QStringLiteral("select id from client_type")).toLongLong();
+        QVERIFY(Db::run(db, {QStringLiteral("insert into sys_user (user_name, user_pwd, Uright) values ('carl', ?, '3')"),
+                             {Passwords::hash(QStringLiteral("1234"))}}));
+
+        log->exchanges.clear();
+        QVERIFY(save(db, shop));
+
+        // The save's one transaction: from its BEGIN to its COMMIT.
+        const QList<ExchangeLog::Exchange> &all = log->exchanges;
+        qsizetype begin = -1;
+        qsizetype commit = -1;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (all.at(i).statements.constFirst() == QLatin1String("BEGIN")) {
+                QCOMPARE(begin, -1);
+                begin = i;
+            }
+            if (all.at(i).holds(QStringLiteral("COMMIT")))
+                commit = i;
+            QVERIFY2(!all.at(i).holds(QStringLiteral("ROLLBACK")), "the save began again");
+        }
+        QVERIFY(begin >= 0 && commit > begin);
+        QList<qsizetype> turns;
+        QList<qsizetype> writing;
+        for (qsizetype i = begin; i < commit; ++i) {
+            if (holdsTurn(all.at(i)))
+                turns << i;
+            if (all.at(i).wrote.contains(true))
+                writing << i;
+        }
+        // Nothing is written outside the transaction.
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (i < begin || i > commit)
+                QVERIFY2(!all.at(i).wrote.contains(true), qPrintable(all.at(i).statements.join(QStringLiteral("; "))));
+        }
+        if (!takesTurn) {
+            QVERIFY(turns.isEmpty());
+            return;
+        }
+        // The turn taken once, with every write, in the exchange before the COMMIT's.
+        QCOMPARE(turns.size(), 1);
+        QCOMPARE(turns.constFirst(), commit - 1);
+        QCOMPARE(writing, QList<qsizetype>{commit - 1});
+        QCOMPARE(all.at(commit - 1).statements.constFirst(), turnSql());
+    }
+};
+
+QTEST_MAIN(TestSaveTurns)
+#include "tst_saveturns.moc"
