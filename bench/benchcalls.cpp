@@ -118,27 +118,27 @@ int run(int argc, char *argv[])
     auto *list = kv->findChild<QTreeWidget *>(QStringLiteral("ListView3"));
     const int listed = list->topLevelItemCount();
 
-    // The window's thread, ticking: the longest gap between two ticks.
-    QEventLoop loop;
-    QElapsedTimer clock, sinceTick;
-    double longest = 0;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = qMax(longest, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.start();
-        if (list->topLevelItemCount() - listed < callers)
-            return;
-        const qint64 logged = Db::scalar(db, {QStringLiteral("select count(*) from CL_Cidlist where ID > ?"), {lastCall}})->toLongLong();
-        if (logged >= callers)
-            loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
-    sinceTick.start();
+    // Until every caller is listed and logged, the window's thread ticking.
+    QElapsedTimer clock;
     clock.start();
-    tick.start();
-    modem.play(burst(numbers));
-    if (loop.exec() != 0)
+    const double longest = longestHold([&] {
+        QEventLoop loop;
+        QTimer check;
+        check.setInterval(1);
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (list->topLevelItemCount() - listed < callers)
+                return;
+            const qint64 logged =
+                Db::scalar(db, {QStringLiteral("select count(*) from CL_Cidlist where ID > ?"), {lastCall}})->toLongLong();
+            if (logged >= callers)
+                loop.quit();
+        });
+        QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
+        check.start();
+        modem.play(burst(numbers));
+        return loop.exec() == 0;
+    });
+    if (longest < 0)
         return 1;
     std::printf("longest %.3f\ntotal %.3f\n", longest, clock.nsecsElapsed() / 1e6);
     std::fflush(stdout);

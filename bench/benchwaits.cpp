@@ -18,8 +18,6 @@
 #include "shared/ui/appsetup.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -32,25 +30,6 @@ using namespace Bench;
 namespace {
 
 constexpr int deadMs = 3000;
-
-// The longest time the thread did not tick while `work` ran.
-template <typename Work>
-double longestHold(Work work)
-{
-    QElapsedTimer sinceTick;
-    double longest = 0;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = qMax(longest, sinceTick.nsecsElapsed() / 1e6);
-        sinceTick.start();
-    });
-    tick.start();
-    sinceTick.start();
-    const bool ok = work();
-    longest = qMax(longest, sinceTick.nsecsElapsed() / 1e6);
-    return ok ? longest : -1;
-}
 
 struct Holds
 {

@@ -115,8 +115,8 @@ BoundSql firstPage(const ListQuery &query)
 QList<HeaderClick> headerClicks()
 {
     QList<HeaderClick> out;
-    for (const auto &[caption, column] : {std::pair{"会员姓名", 2}, std::pair{"电话", 4}, std::pair{"备注", 17}})
-        out << HeaderClick{QString::fromUtf8(caption), ListQueries::membersSortedBy(column)};
+    for (int column : ListQueries::sortableMemberColumns())
+        out << HeaderClick{ListModes::columns(ListMode::Members).at(column).caption, ListQueries::membersSortedBy(column)};
     return out;
 }
 

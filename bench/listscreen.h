@@ -58,7 +58,7 @@ struct HeaderClick
     ListQuery query;
 };
 
-// The clicks measured, on 会员姓名, 电话 and 备注, for the operator logged in.
+// A click on every column a header sorts, for the operator logged in.
 QList<HeaderClick> headerClicks();
 
 } // namespace ListScreen

@@ -4,16 +4,17 @@
 // lists, searches and consumption saves on a copy of the shop on a PostgreSQL
 // server, beside the same statements sent through libpq.
 //
-// usage: clhy_bench [--size full|small] [--runs N] [--data FOLDER] [--only SECTION,...] [--server [ADDRESS]]
+// usage: clhy_bench [--size full|small|tenfold] [--runs N] [--data FOLDER] [--only SECTION,...] [--server [ADDRESS]]
 //                   [--tenfold]
 //   --size   full (the default): 100,000 members, 300,000 consumptions with
 //            1,000,000 lines, 100,000 recharges, 50,000 calls; small: a shop
-//            small enough to run every benchmark once in seconds
+//            small enough to run every benchmark once in seconds; tenfold:
+//            the shop of --tenfold (1,000,000 members), every section on it
 //   --runs   repeats of a slow operation (default 5); quick ones repeat more;
 //            1 runs everything once
 //   --data   where the generated shop is kept and reused (default:
 //            bench-data/ in the build folder); the run works on a copy
-//   --only   lists, sorts, searches, writes, growth, analyses, backup, start, calls;
+//   --only   lists, sorts, columns, searches, writes, growth, analyses, backup, start, calls;
 //            memory (the memory over a day's thousands of saves, run only
 //            when named, on the small shop best: each round reads the whole
 //            consumption list)
@@ -146,10 +147,10 @@ constexpr int skipped = 77;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: clhy_bench [--size full|small] [--runs N] [--data FOLDER] [--only SECTION,...] "
+    std::fprintf(stderr, "usage: clhy_bench [--size full|small|tenfold] [--runs N] [--data FOLDER] [--only SECTION,...] "
                          "[--server [ADDRESS]] [--tenfold]\n"
-                         "sections: lists, sorts, searches, writes, growth, analyses, backup, start, calls, memory (on a "
-                         "server: lists, sorts, searches, writes, growth, counters, waits, memory)\n");
+                         "sections: lists, sorts, columns, searches, writes, growth, analyses, backup, start, calls, "
+                         "memory (on a server: lists, sorts, columns, searches, writes, growth, counters, waits, memory)\n");
     return 2;
 }
 
@@ -172,6 +173,8 @@ int main(int argc, char *argv[])
         return WaitProbe::run(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-callburst") == 0)
         return CallBurstProbe::run(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--probe-columns") == 0)
+        return ColumnsProbe::run(argc, argv);
 
     QCoreApplication app(argc, argv);
     // Dates and numbers shown as the program shows them.
@@ -184,8 +187,11 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString value = i + 1 < args.size() ? args.at(i + 1) : QString();
-        if (args.at(i) == QLatin1String("--size") && (value == QLatin1String("full") || value == QLatin1String("small"))) {
-            suite.size = value == QLatin1String("full") ? Shop::full() : Shop::small();
+        if (args.at(i) == QLatin1String("--size")
+            && (value == QLatin1String("full") || value == QLatin1String("small") || value == QLatin1String("tenfold"))) {
+            suite.size = value == QLatin1String("full") ? Shop::full()
+                         : value == QLatin1String("small") ? Shop::small()
+                                                           : Shop::tenfold();
             ++i;
         } else if (args.at(i) == QLatin1String("--runs") && value.toInt() > 0) {
             suite.runs = value.toInt();
@@ -258,12 +264,14 @@ int main(int argc, char *argv[])
         bool whenNotAsked = true; // run when --only does not name it
     };
     const QList<Section> sections =
-        suite.onServer ? QList<Section>{{"lists", Sections::lists}, {"sorts", Sections::sorts}, {"searches", Sections::searches},
+        suite.onServer ? QList<Section>{{"lists", Sections::lists}, {"sorts", Sections::sorts},
+                                        {"columns", Sections::columns}, {"searches", Sections::searches},
                                         {"writes", Sections::saleSaves}, {"growth", Sections::growth},
                                         {"counters", Sections::counters}, {"waits", Sections::waits},
                                         {"memory", Sections::memory, false}}
                        : QList<Section>{
-                             {"lists", Sections::lists},       {"sorts", Sections::sorts}, {"searches", Sections::searches},
+                             {"lists", Sections::lists},       {"sorts", Sections::sorts},
+                             {"columns", Sections::columns},   {"searches", Sections::searches},
                              {"writes", Sections::lookupsAndWrites}, {"growth", Sections::growth},
                              {"analyses", Sections::analyses}, {"backup", Sections::backup},
                              {"start", Sections::start},     {"calls", Sections::calls},

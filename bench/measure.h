@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,27 @@ double timeMedian(int runs, F work)
         ms << clock.nsecsElapsed() / 1e6;
     }
     return ok ? median(ms) : failed;
+}
+
+// The longest time the thread did not tick while `work` ran, its events
+// processed meanwhile by `work` itself: the longest hold of a window while
+// it works. -1 when `work` returns false.
+template<typename Work>
+double longestHold(Work work)
+{
+    QElapsedTimer sinceTick;
+    double longest = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = qMax(longest, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.start();
+    });
+    tick.start();
+    sinceTick.start();
+    const bool ok = work();
+    longest = qMax(longest, sinceTick.nsecsElapsed() / 1e6);
+    return ok ? longest : -1;
 }
 
 // Milliseconds as the tables show them; "failed" for a failed operation.

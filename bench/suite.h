@@ -61,6 +61,9 @@ void lists(Suite &suite);
 void searches(Suite &suite);
 // A click on a header of the member list, and a narrowed list's count.
 void sorts(Suite &suite);
+// Every column of the member list a header sorts, in a window: its first
+// screen, Ctrl+End, and the longest hold of the window's thread.
+void columns(Suite &suite);
 void lookupsAndWrites(Suite &suite);
 // The consumption saves of lookupsAndWrites() alone, for a server.
 void saleSaves(Suite &suite);
@@ -93,6 +96,14 @@ int run(int argc, char *argv[]);
 namespace WaitProbe {
 int run(int argc, char *argv[]);
 } // namespace WaitProbe
+
+// The probe of columns(), as a process of its own with the main window on
+// the shop at ADDRESS: prints the times and holds of each column's header
+// click and Ctrl+End, and of the openings of two lists, medians of RUNS.
+//   clhy_bench --probe-columns ADDRESS RUNS
+namespace ColumnsProbe {
+int run(int argc, char *argv[]);
+} // namespace ColumnsProbe
 
 // The probes the start-up section runs as fresh processes of this program.
 namespace StartProbe {

@@ -2,9 +2,11 @@
 # Builds the benchmark suite and runs it on the full generated shop (made once
 # into build-tests/bench-data/ and reused), headless; prints the Markdown tables.
 # Arguments go to the suite: --runs N,
-# --only lists,sorts,searches,writes,growth,analyses,backup,start,calls, or memory
+# --only lists,sorts,columns,searches,writes,growth,analyses,backup,start,calls, or memory
 # (thousands of saves and the memory they leave; only when named, best with
-# --size small)
+# --size small), --size tenfold (every section named on the shop of
+# --tenfold: --size tenfold --only columns times every column of the member
+# list at 1,000,000 members)
 # --server: the lists, the quick searches, the consumption saves, the
 # operations that must not grow with the shop and several counters saving at once
 # instead on a copy of the shop on a throwaway PostgreSQL server, started here

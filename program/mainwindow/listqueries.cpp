@@ -101,18 +101,31 @@ ListQuery membersOfType(const QString &memberType)
     return membersOfType(memberType, appState().UserRights, appState().OperatorName);
 }
 
+QList<int> sortableMemberColumns()
+{
+    // Every column but the hidden key.
+    QList<int> out;
+    for (int column = 1; column < int(memberColumns.count(QLatin1Char(','))) + 1; ++column)
+        out << column;
+    return out;
+}
+
+QString memberColumn(int column)
+{
+    return memberColumns.section(QLatin1Char(','), column, column);
+}
+
 ListQuery membersSortedBy(int column, const QString &userRights, const QString &operatorName)
 {
     const ListQuery q = list(ListMode::Members, userRights, operatorName);
-    const QStringList columns = memberColumns.split(QLatin1Char(','));
-    if (column <= 0 || column >= columns.size())
+    if (!sortableMemberColumns().contains(column))
         return q;
     // Texts by the one fold rule the searches follow, so that both engines
     // sort them alike (Ä with ä, ＡＢＣ with abc); numbers and dates as stored.
     // Equal values keep the newest member first, so the snapshot's order is
     // fixed; members without a value come last, and an empty text is a
     // value, the lowest, on both engines.
-    const QString name = columns.at(column);
+    const QString name = memberColumn(column);
     const TableDef *company = Schema::mainTable(QStringLiteral("company"));
     const ColumnDef *def = company ? company->column(name) : nullptr;
     const bool text = def && def->kind == ColumnKind::Text;

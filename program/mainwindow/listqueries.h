@@ -28,6 +28,10 @@ ListQuery membersOfType(const QString &memberType);
 // by the key, newest first.
 ListQuery membersSortedBy(int column, const QString &userRights, const QString &operatorName);
 ListQuery membersSortedBy(int column);
+// The grid columns of the member list a header sorts by their values, and
+// the member table's column each shows.
+QList<int> sortableMemberColumns();
+QString memberColumn(int column);
 
 // What the member export takes after "会员资料管理" and "全部会员": every
 // member, whatever the scope.

@@ -78,10 +78,30 @@ QList<TableDef> Tables::members()
             // The quick search on the expiry day, for every operator and for one.
             index("company_HY_DQRQ", {"HY_DQRQ"}),
             index("company_CZZ_DQRQ", {"HY_CZZ", "HY_DQRQ"}),
-            // The member list sorted by a text its header names.
+            // The member list sorted by the column a header names, one index
+            // each in the order the list reads: texts by the fold rule,
+            // numbers and dates as stored.
+            foldedIndex("company_HY_NO_folded", {"HY_NO", "HY_ID"}),
             foldedIndex("company_HY_XM_folded", {"HY_XM", "HY_ID"}),
+            foldedIndex("company_HY_XB_folded", {"HY_XB", "HY_ID"}),
             foldedIndex("company_HY_DH_folded", {"HY_DH", "HY_ID"}),
+            foldedIndex("company_HY_Mobil_folded", {"HY_Mobil", "HY_ID"}),
+            foldedIndex("company_HY_KLX_folded", {"HY_KLX", "HY_ID"}),
+            foldedIndex("company_HY_LB_folded", {"HY_LB", "HY_ID"}),
+            foldedIndex("company_HY_KZT_folded", {"HY_KZT", "HY_ID"}),
+            foldedIndex("company_HY_DZ_folded", {"HY_DZ", "HY_ID"}),
+            foldedIndex("company_HY_ZJ_folded", {"HY_ZJ", "HY_ID"}),
+            foldedIndex("company_HY_ZJH_folded", {"HY_ZJH", "HY_ID"}),
             foldedIndex("company_HY_BZ_folded", {"HY_BZ", "HY_ID"}),
+            foldedIndex("company_HY_email_folded", {"HY_email", "HY_ID"}),
+            foldedIndex("company_HY_YB_folded", {"HY_YB", "HY_ID"}),
+            foldedIndex("company_HY_TJR_folded", {"HY_TJR", "HY_ID"}),
+            foldedIndex("company_HY_CZZ_folded", {"HY_CZZ", "HY_ID"}),
+            descendingIndex("company_HY_YE_desc", {"HY_YE", "HY_ID"}),
+            descendingIndex("company_HY_JF_desc", {"HY_JF", "HY_ID"}),
+            descendingIndex("company_HY_ZJE_desc", {"HY_ZJE", "HY_ID"}),
+            descendingIndex("company_HY_CS_desc", {"HY_CS", "HY_ID"}),
+            descendingIndex("company_HY_DQRQ_desc", {"HY_DQRQ", "HY_ID"}),
         },
     };
 

@@ -5,6 +5,7 @@
 #include "mainwindow/listmodes.h"
 #include "mainwindow/listqueries.h"
 #include "shared/data/rowreader.h"
+#include "shared/data/schema.h"
 #include "shared/data/snapshotmodel.h"
 #include "mainwindow/mainlayout.h"
 #include "mainwindow/navigationtree.h"
@@ -230,29 +231,41 @@ private slots:
     }
 
     // A header click reads its first screen, and a jump to the end its last,
-    // straight along the column's index, sorting nothing, even where a few
-    // texts fill the column (a third of the members hold an empty one).
+    // straight along an index of the column, sorting nothing, even where a
+    // few values fill the column (a third of the members hold an empty text
+    // or no value at all). Every column a header sorts, as the list has them.
     void headerSortReadsAlongItsIndex_data()
     {
         QTest::addColumn<int>("column"); // of the member list
-        QTest::addColumn<QString>("name");
-        QTest::newRow("会员姓名") << 2 << "HY_XM";
-        QTest::newRow("电话") << 4 << "HY_DH";
-        QTest::newRow("备注") << 17 << "HY_BZ";
+        for (int column : ListQueries::sortableMemberColumns())
+            QTest::newRow(qPrintable(ListModes::columns(ListMode::Members).at(column).caption)) << column;
     }
     void headerSortReadsAlongItsIndex()
     {
         QFETCH(int, column);
-        QFETCH(QString, name);
         const bool server = TestEngines::onServer();
-        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_CZZ, HY_GK, %1)"
+        const QString name = ListQueries::memberColumn(column);
+        const TableDef *company = Schema::mainTable(QStringLiteral("company"));
+        const ColumnDef *def = company->column(name);
+        QVERIFY(def);
+        QString index;
+        for (const IndexDef &made : company->indexes) {
+            if ((made.folded || made.descending) && made.columns.first().compare(name, Qt::CaseInsensitive) == 0)
+                index = made.name;
+        }
+        QVERIFY2(!index.isEmpty(), qPrintable(QStringLiteral("no index sorts the members by ") + name));
+        // Seven values; a third of the rows an empty text, or none at all.
+        const QString value = def->kind == ColumnKind::Text ? QStringLiteral("case when i % 3 = 0 then '' else 'r' || (i % 7) end")
+                              : def->kind == ColumnKind::Date
+                                  ? QStringLiteral("case when i % 3 = 0 then null else '2026-01-1' || (i % 7) end")
+                                  : QStringLiteral("case when i % 3 = 0 then null else i % 7 end");
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_GK, %1)"
                                             " with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000)"
-                                            " select 'anna', '0', case when i % 3 = 0 then '' else 'r' || (i % 7) end from n")
-                                 .arg(name),
+                                            " select '0', %2 from n")
+                                 .arg(name, value),
                              {}}));
         QVERIFY(Db::run(db, {QStringLiteral("analyze"), {}}));
         const ListQuery query = ListQueries::membersSortedBy(column, TestEnvironment::rights("1"), "anna");
-        const QString index = QStringLiteral("company_%1_folded").arg(name);
         for (const BoundSql &sql : {query.rowsAfter(std::nullopt, SnapshotModel::pageSize),
                                     query.lastRows(SnapshotModel::pageSize)}) {
             Db::Query q(db);

@@ -261,6 +261,32 @@ private slots:
         QCOMPARE(q.value(2).toInt(), 7);
     }
 
+    // A database made before a list's order had its indexes gets them when
+    // opened, in the order the list reads, its rows kept.
+    void ensureAddsMissingIndexesInTheirOrder()
+    {
+        TestEnvironment env;
+        Db::Connection db = env.scratchDatabase(TestEngines::current(), {sample});
+        QVERIFY(Db::run(db, {QStringLiteral("insert into sample (name, amount) values (?, ?)"), {QStringLiteral("kept"), 5}}));
+        const QString location = db.location();
+        db = Db::Connection();
+        Db::closeAll();
+        TableDef sorted = sample;
+        sorted.indexes = {foldedIndex("sample_name_folded", {"name", "id"}), descendingIndex("sample_amount_desc", {"amount", "id"})};
+        db = Db::open(location, {sorted}, Db::Create::Never);
+        QVERIFY(db.isOpen());
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select name from sample"), {}})->toString(), QStringLiteral("kept"));
+        for (const QString &index : {QStringLiteral("sample_name_folded"), QStringLiteral("sample_amount_desc")}) {
+            const auto made = Db::scalar(db, {TestEngines::onServer()
+                                                  ? QStringLiteral("select indexdef from pg_indexes where indexname = ?")
+                                                  : QStringLiteral("select sql from sqlite_master where type = 'index' and name = ?"),
+                                              {TestEngines::onServer() ? index.toLower() : index}});
+            QVERIFY2(made && !made->isNull(), qPrintable(index));
+            // Each part from its highest down, as the list sorts.
+            QCOMPARE(made->toString().count(QStringLiteral(" desc"), Qt::CaseInsensitive), 2);
+        }
+    }
+
     void typedTextsConvertPerColumn_data()
     {
         QTest::addColumn<QString>("column");

@@ -373,7 +373,7 @@ private slots:
         const ListQuery slow{QStringLiteral("id"), QStringLiteral("(select id, pg_sleep(2) as slept from kinds) t"), {},
                              QStringLiteral("id"), QStringLiteral("id")};
         QObject receiver;
-        auto reader = BackgroundKeys::start(db, slow, 0, &receiver, [] {});
+        auto reader = BackgroundKeys::start(db, slow, {0}, &receiver, [] {});
         QTest::qWait(700);
         cutTheCable();
         QElapsedTimer took;

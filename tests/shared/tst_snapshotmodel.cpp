@@ -432,6 +432,40 @@ private slots:
         QCOMPARE(counted.first().first().toInt(), whole.rowCount());
     }
 
+    // Values another workstation changes while the keys of a sorted list are
+    // read: a row shown moves to the end, one not shown yet moves above the
+    // rows shown, one goes. Every row still there is in the list once, the
+    // rows shown where they stood.
+    void aSortedListKeepsEveryRowWhenValuesMoveMeanwhile_data()
+    {
+        QTest::addColumn<bool>("endFirst");
+        QTest::newRow("the rest first") << false;
+        QTest::newRow("the end first") << true;
+    }
+    void aSortedListKeepsEveryRowWhenValuesMoveMeanwhile()
+    {
+        QFETCH(bool, endFirst);
+        SnapshotModel model;
+        QVERIFY(model.setQueryByPages(db, byKey().sortedBy(QStringLiteral("n"))));
+        QList<qint64> shown;
+        for (int r = 0; r < SnapshotModel::pageSize; ++r)
+            shown << model.keyAt(r);
+        QCOMPARE(shown.first(), qint64(total));
+        writeFromAnotherWorkstation(QStringLiteral("update numbers set n = -1 where id = %1").arg(total - 1));
+        writeFromAnotherWorkstation(QStringLiteral("update numbers set n = 10000 where id = 300"));
+        writeFromAnotherWorkstation(QStringLiteral("delete from numbers where id = 200"));
+        if (endFirst)
+            QVERIFY(model.showEnd());
+        QVERIFY(model.completeNow());
+        QList<qint64> keys;
+        for (int r = 0; r < model.rowCount(); ++r)
+            keys << model.keyAt(r);
+        QCOMPARE(keys.mid(0, SnapshotModel::pageSize), shown);
+        QCOMPARE(QSet<qint64>(keys.begin(), keys.end()).size(), keys.size());
+        QCOMPARE(keys.size(), total - 1);
+        QVERIFY(keys.contains(300) && !keys.contains(200));
+    }
+
     // A list that is a join alone has its keys read by ranges of the joined
     // key: the same rows, in the same order, as its keys read at once; a
     // record whose owner is missing is not in it, a row written after the

@@ -39,8 +39,7 @@ bool isLost(const Db::Connection &db)
 // On a server every key in one pass, through a cursor fetched in chunks: a
 // reader holds no writer back there, while a statement a chunk would start
 // its plan (parallel workers and all) anew each time.
-BackgroundKeys::Outcome readByCursor(const Db::Connection &db, const ListQuery &query, qint64 after,
-                                     const std::atomic<bool> &cancelled)
+BackgroundKeys::Outcome readByCursor(const Db::Connection &db, const BoundSql &keys, const std::atomic<bool> &cancelled)
 {
     BackgroundKeys::Outcome out;
     const auto failed = [&](const QSqlError &error) {
@@ -52,8 +51,6 @@ BackgroundKeys::Outcome readByCursor(const Db::Connection &db, const ListQuery &
     if (!reading.isActive())
         return failed(db.lastError());
     // Every row is read: planned for all of them, not for the first few.
-    // A list sorted by a value: every key, from its first.
-    const BoundSql keys = query.orderedByValue() ? query.keysSql() : query.keysAfter(after, std::nullopt);
     for (const BoundSql &sql : {BoundSql{QStringLiteral("set local cursor_tuple_fraction = 1"), {}},
                                 BoundSql{QStringLiteral("declare clhy_keys no scroll cursor for "), {}} + keys}) {
         if (const Db::Outcome done = Db::execute(db, sql); !done.ok())
@@ -184,23 +181,28 @@ BackgroundKeys::Outcome readFew(const Db::Connection &db, const ListQuery &query
     return out;
 }
 
-BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &query, qint64 after,
+// Every key of the list from its first.
+BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &query, const std::vector<qint64> &known,
                                  const std::atomic<bool> &cancelled)
 {
-    if (db.engine() == Dialect::Engine::Postgres)
-        return readByCursor(db, query, after, cancelled);
+    const bool server = db.engine() == Dialect::Engine::Postgres;
+    // A list sorted by a value: every key, from its first.
     if (query.orderedByValue())
-        return readByValues(db, query);
-    if (query.fewRows)
+        return server ? readByCursor(db, query.keysSql(), cancelled) : readByValues(db, query);
+    if (!server && query.fewRows)
         return readFew(db, query);
-    if (!query.rangeKey.isEmpty())
-        return readByRanges(db, query, after, cancelled);
-    return readInChunks(db, query, after, cancelled);
+    const qint64 after = known.back();
+    BackgroundKeys::Outcome out = server                       ? readByCursor(db, query.keysAfter(after, std::nullopt), cancelled)
+                                  : !query.rangeKey.isEmpty() ? readByRanges(db, query, after, cancelled)
+                                                              : readInChunks(db, query, after, cancelled);
+    // Here rather than on the window's thread.
+    out.keys.insert(out.keys.begin(), known.begin(), known.end());
+    return out;
 }
 
 // The read on a session of its own, opened and closed by this thread.
 BackgroundKeys::Outcome readAside(const Db::Opener &opener, Dialect::Engine engine, const ListQuery &query,
-                                  qint64 after, BackgroundKeys::State &state)
+                                  const std::vector<qint64> &known, BackgroundKeys::State &state)
 {
     BackgroundKeys::Outcome out;
     if (state.cancelled || !opener) // another list was set before this read began
@@ -220,7 +222,7 @@ BackgroundKeys::Outcome readAside(const Db::Opener &opener, Dialect::Engine engi
             return out;
         state.reading = db;
     }
-    out = readKeys(db, query, after, state.cancelled);
+    out = readKeys(db, query, known, state.cancelled);
     std::lock_guard<std::mutex> lock(state.mutex);
     state.reading = {};
     return out;
@@ -238,14 +240,15 @@ BackgroundKeys::~BackgroundKeys()
     cancel();
 }
 
-std::shared_ptr<BackgroundKeys> BackgroundKeys::start(const Db::Connection &db, const ListQuery &query, qint64 after,
-                                                      QObject *receiver, std::function<void()> finished)
+std::shared_ptr<BackgroundKeys> BackgroundKeys::start(const Db::Connection &db, const ListQuery &query,
+                                                      std::vector<qint64> known, QObject *receiver,
+                                                      std::function<void()> finished)
 {
     auto state = std::make_shared<State>();
     const Db::Opener opener = db.opener();
     const Dialect::Engine engine = db.engine();
-    QThreadPool::globalInstance()->start([state, opener, engine, query, after, receiver, finished] {
-        Outcome outcome = readAside(opener, engine, query, after, *state);
+    QThreadPool::globalInstance()->start([state, opener, engine, query, known = std::move(known), receiver, finished] {
+        Outcome outcome = readAside(opener, engine, query, known, *state);
         std::lock_guard<std::mutex> lock(state->mutex);
         state->outcome = std::move(outcome);
         state->done = true;
@@ -265,10 +268,11 @@ std::shared_ptr<BackgroundKeys> BackgroundKeys::start(const Db::Connection &db, 
     return std::shared_ptr<BackgroundKeys>(new BackgroundKeys(state));
 }
 
-BackgroundKeys::Outcome BackgroundKeys::readNow(const Db::Connection &db, const ListQuery &query, qint64 after)
+BackgroundKeys::Outcome BackgroundKeys::readNow(const Db::Connection &db, const ListQuery &query,
+                                                const std::vector<qint64> &known)
 {
     const std::atomic<bool> never{false};
-    return readKeys(db, query, after, never);
+    return readKeys(db, query, known, never);
 }
 
 void BackgroundKeys::cancel()

@@ -37,6 +37,13 @@ IndexDef foldedIndex(const char *name, std::initializer_list<const char *> colum
     return made;
 }
 
+IndexDef descendingIndex(const char *name, std::initializer_list<const char *> columns)
+{
+    IndexDef made = index(name, columns);
+    made.descending = true;
+    return made;
+}
+
 IndexDef uniqueNameIndex(const char *name, const char *column)
 {
     IndexDef def = index(name, {column});
@@ -282,12 +289,8 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
             }
             QStringList cols;
             for (const QString &c : index.columns) {
-                if (!index.folded)
-                    cols << sql.declared(c);
-                else if (cols.isEmpty())
-                    cols << sql.indexedDescending(sql.foldKey(sql.declared(c)));
-                else
-                    cols << sql.indexedDescending(sql.declared(c));
+                const QString part = index.folded && cols.isEmpty() ? sql.foldKey(sql.declared(c)) : sql.declared(c);
+                cols << (index.folded || index.descending ? sql.indexedDescending(part) : part);
             }
             ok = run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                              .arg(sql.declared(index.name), sql.declared(table.name), cols.join(QStringLiteral(", "))),

@@ -40,6 +40,8 @@ struct IndexDef
     // from its highest down, the rows without a value last: the order a list
     // sorted by that text reads (ListQuery::sortedBy()).
     bool folded = false;
+    // The same order for a number or a date, its first column as stored.
+    bool descending = false;
     // Unique over the one column's text as the program reads names (blanks
     // around removed, then TextFold), on both engines. A table that already
     // holds two such names goes without it until they differ.
@@ -65,10 +67,12 @@ struct TableDef
 
 // The one way a table declaration names a column or an index, a line each:
 //   col("HY_YE", ColumnKind::Money, 0), index("company_HY_NO", {"HY_NO"}),
-//   foldedIndex("company_HY_XM_folded", {"HY_XM", "HY_ID"})
+//   foldedIndex("company_HY_XM_folded", {"HY_XM", "HY_ID"}),
+//   descendingIndex("company_HY_YE_desc", {"HY_YE", "HY_ID"})
 ColumnDef col(const char *name, ColumnKind kind = ColumnKind::Text, const QVariant &defaultValue = {});
 IndexDef index(const char *name, std::initializer_list<const char *> columns);
 IndexDef foldedIndex(const char *name, std::initializer_list<const char *> columns);
+IndexDef descendingIndex(const char *name, std::initializer_list<const char *> columns);
 IndexDef uniqueNameIndex(const char *name, const char *column);
 
 namespace Schema {

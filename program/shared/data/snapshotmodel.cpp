@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMetaObject>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <limits>
@@ -16,6 +17,15 @@
 namespace {
 // Pages kept in memory; the rest are read again when scrolled back to.
 constexpr int pagesKept = 64;
+
+// The keys of a list let go: a million of them take the system some
+// milliseconds to take back, which the window's thread does not wait for.
+void letGo(std::vector<qint64> &&keys)
+{
+    if (keys.size() <= size_t(pagesKept * SnapshotModel::pageSize))
+        return;
+    QThreadPool::globalInstance()->start([gone = std::move(keys)] {});
+}
 
 // A column's name as the list spells it: a server gives every name in lower
 // case ("b.Sal_ID" comes back as "sal_id").
@@ -83,7 +93,7 @@ void SnapshotModel::reset(Db::Connection db, const ListQuery &query, QStringList
     // A view counts rows in an int.
     if (keys.size() > size_t(std::numeric_limits<int>::max()))
         keys.resize(size_t(std::numeric_limits<int>::max()));
-    m_keys = std::move(keys);
+    letGo(std::exchange(m_keys, std::move(keys)));
     m_complete = complete;
     m_restAt = -1;
     m_gap = 0;
@@ -196,7 +206,7 @@ void SnapshotModel::readRest()
     if (m_complete || m_failed || m_rest || m_keys.empty())
         return;
     const quint64 generation = m_generation;
-    m_rest = BackgroundKeys::start(m_db, m_query, lastKeyBeforeTheRest(), this,
+    m_rest = BackgroundKeys::start(m_db, m_query, knownBeforeTheRest(), this,
                                    [this, generation] {
                                        if (generation == m_generation)
                                            keysRead();
@@ -215,7 +225,7 @@ void SnapshotModel::keysRead()
         failed(keysFailure(m_db, *outcome));
         return;
     }
-    addKeys(outcome->keys);
+    addKeys(std::move(outcome->keys));
 }
 
 qint64 SnapshotModel::lastKeyBeforeTheRest() const
@@ -223,39 +233,69 @@ qint64 SnapshotModel::lastKeyBeforeTheRest() const
     return m_restAt >= 0 ? m_keys[size_t(m_restAt) - 1] : m_keys.back();
 }
 
+std::vector<qint64> SnapshotModel::knownBeforeTheRest() const
+{
+    return {m_keys.begin(), m_keys.begin() + (m_restAt >= 0 ? m_restAt : qsizetype(m_keys.size()))};
+}
+
 // The rest of the list's keys, after the first page: those after the last key
 // known (the list may have reached further a page at a time meanwhile) and,
 // once its last page is shown, before that page's first, where they go in
-// place of the gap. The list is then whole.
-void SnapshotModel::addKeys(const std::vector<qint64> &keys)
+// place of the gap. The list is then whole. Millions of keys may come in,
+// read as the whole list from its first: as a rule it begins with the rows
+// known and ends with the last page shown, and is taken as it is; the window's
+// thread then only compares the rows shown.
+void SnapshotModel::addKeys(std::vector<qint64> keys)
 {
     const size_t at = m_restAt >= 0 ? size_t(m_restAt) : m_keys.size();
-    const std::vector<qint64> middle = m_query.orderedByValue() ? between(keys) : afterTheKnown(keys);
     const size_t gap = size_t(m_gap);
-    const size_t room = size_t(std::numeric_limits<int>::max()) - (m_keys.size() - gap);
-    const size_t adding = qMin(middle.size(), room);
+    const size_t end = m_keys.size() - at - gap;
+    // A view counts rows in an int.
+    const bool asShown = keys.size() >= at + end && keys.size() <= size_t(std::numeric_limits<int>::max())
+                         && std::equal(m_keys.begin(), m_keys.begin() + qsizetype(at), keys.begin())
+                         && std::equal(m_keys.end() - qsizetype(end), m_keys.end(), keys.end() - qsizetype(end));
     m_rest.reset();
+    // Otherwise another workstation wrote meanwhile: the keys between the
+    // rows shown, none of them twice.
+    std::vector<qint64> list =
+        asShown ? std::move(keys) : joined(m_query.orderedByValue() ? between(keys) : afterTheKnown(keys));
+    const size_t adding = list.size() - (m_keys.size() - gap);
     // The pages from the place on move; read again by key when asked.
     if (adding > 0 || gap > 0)
         forgetPagesFrom(int(at / pageSize));
     if (adding < gap) {
         beginRemoveRows({}, int(at + adding), int(at + gap - 1));
-        m_keys.erase(m_keys.begin() + qsizetype(at + adding), m_keys.begin() + qsizetype(at + gap));
+        m_keys = std::move(list);
         m_gap = qsizetype(adding);
         endRemoveRows();
     } else if (adding > gap) {
         beginInsertRows({}, int(at + gap), int(at + adding - 1));
-        m_keys.insert(m_keys.begin() + qsizetype(at + gap), adding - gap, 0);
+        m_keys = std::move(list);
         m_gap = qsizetype(adding);
         endInsertRows();
+    } else {
+        m_keys = std::move(list);
     }
-    std::copy(middle.begin(), middle.begin() + qsizetype(adding), m_keys.begin() + qsizetype(at));
     m_complete = true;
     m_restAt = -1;
     m_gap = 0;
     if (adding > 0)
         emit dataChanged(index(int(at), 0), index(int(at + adding - 1), qMax(0, columnCount() - 1)));
     emit countKnown(int(m_keys.size()));
+}
+
+std::vector<qint64> SnapshotModel::joined(const std::vector<qint64> &middle) const
+{
+    const size_t at = m_restAt >= 0 ? size_t(m_restAt) : m_keys.size();
+    const size_t end = m_keys.size() - at - size_t(m_gap);
+    // A view counts rows in an int: the rows between give way.
+    const size_t room = size_t(std::numeric_limits<int>::max()) - at - end;
+    std::vector<qint64> list;
+    list.reserve(at + qMin(middle.size(), room) + end);
+    list.insert(list.end(), m_keys.begin(), m_keys.begin() + qsizetype(at));
+    list.insert(list.end(), middle.begin(), middle.begin() + qsizetype(qMin(middle.size(), room)));
+    list.insert(list.end(), m_keys.end() - qsizetype(end), m_keys.end());
+    return list;
 }
 
 std::vector<qint64> SnapshotModel::afterTheKnown(const std::vector<qint64> &keys) const
@@ -276,27 +316,21 @@ std::vector<qint64> SnapshotModel::afterTheKnown(const std::vector<qint64> &keys
     return {from, until};
 }
 
-// A list sorted by a value gets every key from its first: those between the
-// last known before the rest and the first of its last page, less any shown
-// already (another workstation may have changed a value meanwhile).
+// A list sorted by a value gets every key from its first. Once another
+// workstation has changed a value meanwhile, the keys no longer begin and end
+// with the rows shown: every key not shown goes between, in the order read,
+// so that a row that moved is in the list once, wherever it moved.
 std::vector<qint64> SnapshotModel::between(const std::vector<qint64> &keys) const
 {
     const size_t before = m_restAt >= 0 ? size_t(m_restAt) : m_keys.size();
     // The rows shown are a few pages; the keys may be millions.
-    const QSet<qint64> first(m_keys.begin(), m_keys.begin() + qsizetype(before));
-    const QSet<qint64> last(m_keys.begin() + qsizetype(before + size_t(m_gap)), m_keys.end());
-    size_t from = 0;
-    size_t until = keys.size();
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (first.contains(keys[i]))
-            from = i + 1;
-        else if (until == keys.size() && last.contains(keys[i]))
-            until = i;
-    }
+    QSet<qint64> shown(m_keys.begin(), m_keys.begin() + qsizetype(before));
+    shown.unite(QSet<qint64>(m_keys.begin() + qsizetype(before + size_t(m_gap)), m_keys.end()));
     std::vector<qint64> out;
-    for (size_t i = from; i < qMax(from, until); ++i) {
-        if (!first.contains(keys[i]) && !last.contains(keys[i]))
-            out.push_back(keys[i]);
+    out.reserve(keys.size());
+    for (qint64 key : keys) {
+        if (!shown.contains(key))
+            out.push_back(key);
     }
     return out;
 }
@@ -323,10 +357,10 @@ bool SnapshotModel::completeNow()
     if (m_rest)
         outcome = m_rest->take(true);
     else // not begun yet: read here
-        outcome = BackgroundKeys::readNow(m_db, m_query, lastKeyBeforeTheRest());
+        outcome = BackgroundKeys::readNow(m_db, m_query, knownBeforeTheRest());
     m_rest.reset();
     if (outcome && outcome->ok)
-        addKeys(outcome->keys);
+        addKeys(std::move(outcome->keys));
     else if (outcome)
         failed(keysFailure(m_db, *outcome));
     return m_complete;
@@ -351,16 +385,20 @@ bool SnapshotModel::showEnd()
     std::reverse(keys.begin(), keys.end());
     std::reverse(rows.rowOf.begin(), rows.rowOf.end());
     // Fewer than a page: nothing lies between, the list is whole. So too
-    // when the end reaches rows shown (a list sorted by a value is read
-    // from its end whole): those are left out.
+    // when the end begins with the last rows shown (a list sorted by a value
+    // is read from its end whole). Rows shown are left out of it: those, and
+    // any that another workstation moved there since it was shown.
     bool whole = keys.size() < size_t(pageSize);
-    if (m_query.orderedByValue()) {
+    if (m_query.orderedByValue() && !keys.empty()) {
+        const auto reached = std::find(m_keys.begin(), m_keys.end(), keys.front());
+        if (reached != m_keys.end() && size_t(m_keys.end() - reached) <= keys.size()
+            && std::equal(reached, m_keys.end(), keys.begin()))
+            whole = true;
         const QSet<qint64> shown(m_keys.begin(), m_keys.end());
         for (size_t i = keys.size(); i-- > 0;) {
             if (shown.contains(keys[i])) {
                 keys.erase(keys.begin() + qsizetype(i));
                 rows.rowOf.remove(qsizetype(i));
-                whole = true;
             }
         }
     }

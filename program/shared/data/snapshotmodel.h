@@ -122,15 +122,19 @@ private:
     bool setFailed(const Db::Connection &db, const QString &why);
     void readRest();
     void keysRead();
-    void addKeys(const std::vector<qint64> &keys);
+    void addKeys(std::vector<qint64> keys);
+    // The rows known, `middle` in place of the rows not known yet, then the
+    // last page shown.
+    std::vector<qint64> joined(const std::vector<qint64> &middle) const;
     // Of the rest of the keys, those that go where the rows not known yet
     // lie: of a list ordered by its key, and of one sorted by a value.
     std::vector<qint64> afterTheKnown(const std::vector<qint64> &keys) const;
     std::vector<qint64> between(const std::vector<qint64> &keys) const;
     // Whether a row stands for rows not read yet (see m_gap).
     bool inGap(qsizetype row) const;
-    // The key after which the rows not known yet begin.
+    // The key after which the rows not known yet begin, and the keys up to it.
     qint64 lastKeyBeforeTheRest() const;
+    std::vector<qint64> knownBeforeTheRest() const;
     void forgetPagesFrom(int number);
 
     Db::Connection m_db;

@@ -1,0 +1,253 @@
+// Every column of 会员列表 a header sorts, at the size of the shop: the first
+// screen after a click on its header and Ctrl+End in that order, each against
+// its statement run directly, and the longest time the window's thread is held
+// from the click until the list knows its count; the same hold for the
+// openings of 会员列表 and 消费记录列表. The window's side runs in a fresh
+// process of this program: the main window shown under the offscreen
+// platform, its grid painted, a timer on its thread ticking every millisecond.
+
+#include "listscreen.h"
+#include "suite.h"
+
+#include "mainwindow/frmmain.h"
+#include "mainwindow/listqueries.h"
+
+#include "shared/data/appstate.h"
+#include "shared/data/database.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableView>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <tuple>
+
+using namespace Bench;
+
+namespace {
+
+// Runs the window's events until the list knows its count, and a moment more
+// for what follows it (the count shown, the rows painted); false when the
+// count did not come within a few minutes.
+bool settle(const SnapshotModel *model)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!model->isComplete() && clock.elapsed() < 300000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const bool complete = model->isComplete();
+    clock.start();
+    while (clock.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return complete;
+}
+
+void say(const QByteArray &name, double value)
+{
+    std::printf("%s %.3f\n", name.constData(), value);
+    std::fflush(stdout);
+}
+
+QByteArray nameOf(const char *what, int column)
+{
+    return QByteArray(what) + '.' + QByteArray::number(column);
+}
+
+// What the window does, timed: `act` until its screen is painted.
+template<typename Act>
+double timed(QTableView *grid, Act act)
+{
+    QElapsedTimer clock;
+    clock.start();
+    act();
+    grid->viewport()->repaint();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+namespace ColumnsProbe {
+
+int run(int argc, char *argv[])
+{
+    if (argc < 4)
+        return 2;
+    QApplication app(argc, argv);
+    StartProbe::setUp(app);
+    appState().ConnectionString = QString::fromLocal8Bit(argv[2]);
+    const int runs = qMax(1, QByteArray(argv[3]).toInt());
+    Shop::logIn(1);
+    auto *main = new frmMain;
+    main->show();
+    auto *grid = main->findChild<QTableView *>(QStringLiteral("DataGrid1"));
+    auto *model = grid ? qobject_cast<SnapshotModel *>(grid->model()) : nullptr;
+    if (!model)
+        return 1;
+    // The session's first list, once the window has painted it (its first
+    // paint is the start's): the first million rows a grid takes.
+    main->repaint();
+    const double start = longestHold([&] { return settle(model); });
+    if (start < 0)
+        return 1;
+    say("starthold", start);
+
+    // The machine's own: the thread with nothing to do for as long as a
+    // column takes.
+    QList<double> idle;
+    for (int i = 0; i < runs; ++i) {
+        idle << longestHold([&] {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 1200)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            return true;
+        });
+    }
+    say("idle", median(idle));
+
+    // Each opened after the other, so that each lets a whole list go.
+    for (const auto &[item, before, name] : {std::tuple{"mnuCustList", "mnuSalesList", "members"},
+                                             std::tuple{"mnuSalesList", "mnuCustList", "sales"}}) {
+        QAction *action = main->findChild<QAction *>(QLatin1String(item));
+        QAction *other = main->findChild<QAction *>(QLatin1String(before));
+        QList<double> first, held;
+        for (int i = 0; i < runs && action && other; ++i) {
+            other->trigger();
+            settle(model);
+            held << longestHold([&] {
+                first << timed(grid, [&] { action->trigger(); });
+                return settle(model);
+            });
+        }
+        if (held.isEmpty() || held.contains(-1))
+            return 1;
+        say(QByteArray("open.") + name, median(first));
+        say(QByteArray("openhold.") + name, median(held));
+        say(QByteArray("openworst.") + name, *std::max_element(held.begin(), held.end()));
+    }
+
+    main->findChild<QAction *>(QStringLiteral("mnuCustList"))->trigger();
+    settle(model);
+    QHeaderView *header = grid->horizontalHeader();
+    for (int column : ListQueries::sortableMemberColumns()) {
+        QList<double> first, end, held, endHeld;
+        bool atTheEnd = true;
+        for (int i = 0; i < runs; ++i) {
+            // A click, then the rest of its keys.
+            held << longestHold([&] {
+                first << timed(grid, [&] { emit header->sectionClicked(column); });
+                return settle(model);
+            });
+
+            // A click, then Ctrl+End on its first screen, then the rest.
+            emit header->sectionClicked(column);
+            grid->viewport()->repaint();
+            QCoreApplication::processEvents(); // the rest of the keys begin
+            endHeld << longestHold([&] {
+                end << timed(grid, [&] {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+                    QApplication::sendEvent(grid, &press);
+                });
+                return settle(model);
+            });
+            atTheEnd = atTheEnd && grid->currentIndex().row() == model->rowCount() - 1;
+        }
+        if (held.contains(-1) || endHeld.contains(-1))
+            return 1;
+        say(nameOf("first", column), median(first));
+        say(nameOf("end", column), atTheEnd ? median(end) : -1);
+        say(nameOf("hold", column), median(held));
+        say(nameOf("endhold", column), median(endHeld));
+        say(nameOf("worst", column), qMax(*std::max_element(held.begin(), held.end()),
+                                         *std::max_element(endHeld.begin(), endHeld.end())));
+    }
+    // Ends at once: the close sequence would ask about the backup.
+    std::_Exit(0);
+}
+
+} // namespace ColumnsProbe
+
+namespace Sections {
+
+void columns(Suite &suite)
+{
+    Shop::logIn(1);
+    const int members = ListScreen::count(ListMode::Members, ListQueries::list(ListMode::Members));
+    Table table(QStringLiteral("Every column of 会员列表 at %1 members, and the window's longest hold").arg(members),
+                {QStringLiteral("list"), QStringLiteral("first screen"), QStringLiteral("raw first page"),
+                 QStringLiteral("Ctrl+End"), QStringLiteral("raw last page"),
+                 QStringLiteral("longest hold: click to count"), QStringLiteral("longest hold: Ctrl+End to count"),
+                 QStringLiteral("worst hold"), QStringLiteral("target"), QString()},
+                QStringLiteral(
+                    "Milliseconds, scope 1, in a fresh process of this suite with the main window shown under the "
+                    "offscreen platform, median of %1 runs (*worst hold*: the worst run). *First screen*: a click on "
+                    "the column's header (the member list sorted by it, texts by the fold rule) until the grid has "
+                    "painted its first screen, against the same first-page statement run directly. *Ctrl+End*: the "
+                    "key pressed on that first screen, the rest of the keys being read, until the grid has painted "
+                    "the list's last screen, against the statement of its last page run directly; the row it goes "
+                    "to is checked to be the list's last once every key is known. *Longest hold*: the longest time a "
+                    "timer on the window's thread ticking every millisecond waited, from the click (or the key) "
+                    "until the list knows its count and has shown it; *idle*: the same over a second with nothing "
+                    "to do, the machine's own. 会员列表 and 消费记录列表: the menu item chosen while the other list "
+                    "is shown; *at the start*: the main window's first list, from its first screen until its "
+                    "count is shown, once (the first million rows a grid takes in a session). The target: each "
+                    "time and each hold within 50 ms.")
+                    .arg(suite.runs));
+    suite.progress(QStringLiteral("every column of the member list, in a window"));
+    const QHash<QByteArray, double> probe = suite.runProbe(
+        {QStringLiteral("--probe-columns"), appState().ConnectionString, QString::number(suite.runs)}, 3600000);
+    if (!probe.contains("idle")) {
+        suite.failSection(table, QStringLiteral("the columns probe failed"), QStringLiteral("会员列表"));
+        return;
+    }
+    const auto value = [&](const QByteArray &name) {
+        const double v = probe.value(name, -1);
+        return v < 0 ? failed : v;
+    };
+    const auto judged = [&](std::initializer_list<double> within) {
+        for (double v : within) {
+            if (!(v <= 50)) {
+                ++suite.missed;
+                return QStringLiteral("**missed**");
+            }
+        }
+        ++suite.met;
+        return QStringLiteral("met");
+    };
+    const QString none = QStringLiteral("–");
+    const QString target = QStringLiteral("≤ 50 ms");
+    const int runs = suite.runsFor(1);
+    const double start = value("starthold");
+    table.add({QStringLiteral("会员列表 at the start: the session's first list"), none, none, none, none, ms(start), none,
+               ms(start), target, judged({start})});
+    for (const auto &[name, mode, caption] : {std::tuple{"members", ListMode::Members, "会员列表 opened"},
+                                              std::tuple{"sales", ListMode::Sales, "消费记录列表 opened"}}) {
+        const BoundSql page = ListScreen::firstPage(ListQueries::list(mode));
+        const double raw = timeMedian(runs, [&] { return suite.raw->rows(page) >= 0; });
+        const double first = value(QByteArray("open.") + name);
+        const double held = value(QByteArray("openhold.") + name);
+        table.add({QString::fromUtf8(caption), ms(first), ms(raw), none, none, ms(held), none,
+                   ms(value(QByteArray("openworst.") + name)), target, judged({first, held})});
+    }
+    const auto &captions = ListModes::columns(ListMode::Members);
+    for (int column : ListQueries::sortableMemberColumns()) {
+        const ListQuery query = ListQueries::membersSortedBy(column);
+        const BoundSql firstPage = ListScreen::firstPage(query), lastPage = query.lastRows(SnapshotModel::pageSize);
+        const double rawFirst = timeMedian(runs, [&] { return suite.raw->rows(firstPage) >= 0; });
+        const double rawLast = timeMedian(runs, [&] { return suite.raw->rows(lastPage) >= 0; });
+        const double first = value(nameOf("first", column)), end = value(nameOf("end", column));
+        const double held = value(nameOf("hold", column)), endHeld = value(nameOf("endhold", column));
+        table.add({QStringLiteral("by %1 (%2)").arg(captions.at(column).caption, ListQueries::memberColumn(column)),
+                   ms(first), ms(rawFirst), ms(end), ms(rawLast), ms(held), ms(endHeld),
+                   ms(value(nameOf("worst", column))), target, judged({first, end, held, endHeld})});
+    }
+    table.add({QStringLiteral("idle"), none, none, none, none, ms(value("idle")), none, none, none, none});
+    suite.tables << table;
+}
+
+} // namespace Sections
