@@ -22,6 +22,7 @@
 #include "shared/data/serversession.h"
 #include "shared/ui/openingreads.h"
 #include "shared/ui/unsuresave.h"
+#include "shared/ui/windowwait.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/formdriver.h"
@@ -32,7 +33,11 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -256,6 +261,50 @@ private slots:
         // The main window the login opened goes without a backup.
         env->messages().answerNext(Messages::Answer::Cancel);
         WindowRegistry::close<frmMain>();
+    }
+
+    // An index built over a large shop keeps the server silent for minutes
+    // (the first start after an update, a shop copied onto a server): its
+    // answer is awaited past the limit, while any other statement as silent
+    // ends at the limit.
+    void anIndexBuildIsAwaitedPastTheLimit_data()
+    {
+        QTest::addColumn<bool>("building");
+        QTest::newRow("an index built") << true;
+        QTest::newRow("another statement") << false;
+    }
+    void anIndexBuildIsAwaitedPastTheLimit()
+    {
+        QFETCH(bool, building);
+        WindowWait::install();
+        const auto uninstall = qScopeGuard([] { Db::ServerWait::install(nullptr); });
+        QElapsedTimer took;
+        bool released = false;
+        // The server answers again once the limit is well past.
+        QTimer later;
+        QObject::connect(&later, &QTimer::timeout, [&] {
+            if (!released && took.elapsed() > limitSeconds * 1000 + 1500)
+                released = path->command("release");
+        });
+        later.start(50);
+        QVERIFY(path->command("hold"));
+        took.start();
+        std::optional<Db::ServerWait::LongStatements> longStatements;
+        if (building)
+            longStatements.emplace();
+        const Db::Outcome out = Db::execute(db, {QStringLiteral("create index company_built_aside on company (HY_YB)"), {}});
+        longStatements.reset();
+        later.stop();
+        if (building) {
+            QVERIFY2(out.ok(), qPrintable(out.error.text()));
+            QVERIFY(released);
+            QVERIFY(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from pg_indexes where indexname = 'company_built_aside'"), {}})
+                        ->toInt() == 1);
+        } else {
+            QVERIFY(!out.ok());
+            QVERIFY2(out.error.text().contains(QStringLiteral("服务器 %1 秒没有回应").arg(limitSeconds)), qPrintable(out.error.text()));
+            QVERIFY(!released);
+        }
     }
 };
 

@@ -5,6 +5,7 @@
 #include "dbtrouble.h"
 #include "dialect.h"
 #include "result.h"
+#include "serverwait.h"
 
 #include <QSqlRecord>
 
@@ -279,6 +280,7 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
                         *error = Reason::readFailed();
                     ok = false;
                 } else if (clashes->isEmpty()) {
+                    const Db::ServerWait::LongStatements building;
                     ok = run(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 ((%3))")
                                      .arg(sql.declared(index.name), sql.declared(table.name), nameKeySql(db, index)),
                              error);
@@ -292,6 +294,7 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
                 const QString part = index.folded && cols.isEmpty() ? sql.foldKey(sql.declared(c)) : sql.declared(c);
                 cols << (index.folded || index.descending ? sql.indexedDescending(part) : part);
             }
+            const Db::ServerWait::LongStatements building;
             ok = run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                              .arg(sql.declared(index.name), sql.declared(table.name), cols.join(QStringLiteral(", "))),
                      error);

@@ -688,7 +688,9 @@ QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements, con
 
 int ServerSession::answerLimitMs()
 {
-    // A test waits less; nothing waits longer.
+    // A test waits less; nothing but a long statement waits longer.
+    if (ServerWait::longStatements())
+        return 1000 * longAnswerSeconds;
     bool ok = false;
     const int seconds = qEnvironmentVariableIntValue("CLHY_SERVER_ANSWER_SECONDS", &ok);
     return 1000 * (ok && seconds >= 1 && seconds <= answerSeconds ? seconds : answerSeconds);

@@ -46,9 +46,12 @@ public:
     static constexpr int lockWaitSeconds = 5;
     static constexpr int longestWaitSeconds = 30;
     static constexpr int answerSeconds = longestWaitSeconds - connectSeconds;
+    // The wait for the answer to a long statement (ServerWait::LongStatements).
+    static constexpr int longAnswerSeconds = 30 * 60;
     // The wait for an answer in milliseconds: answerSeconds, or fewer seconds
     // (at least 1) named by the environment variable
-    // CLHY_SERVER_ANSWER_SECONDS, which tests set.
+    // CLHY_SERVER_ANSWER_SECONDS, which tests set; longAnswerSeconds for
+    // long statements.
     static int answerLimitMs();
 
     // Connects; null, with libpq's error in `error`, when it cannot.

@@ -24,6 +24,7 @@ struct Deferred
 };
 
 thread_local int depth = 0;
+thread_local int longDepth = 0;
 thread_local QList<Deferred> deferred;
 
 bool polled(int socket, bool write, int ms)
@@ -79,6 +80,21 @@ void afterWaits(QObject *context, std::function<void()> work)
         work();
     else
         deferred.append({context, std::move(work)});
+}
+
+LongStatements::LongStatements()
+{
+    ++longDepth;
+}
+
+LongStatements::~LongStatements()
+{
+    --longDepth;
+}
+
+bool longStatements()
+{
+    return longDepth > 0;
 }
 
 } // namespace Db::ServerWait

@@ -32,4 +32,20 @@ bool waiting();
 // is over; not when `context` is gone by then.
 void afterWaits(QObject *context, std::function<void()> work);
 
+// While one lives on this thread, its statements are long by nature: an
+// index built over a shop's rows, which a server works on for minutes in a
+// large shop without a word (the first start after an update, a shop copied
+// onto a server). Their answer is awaited for longer than the usual limit
+// (ServerSession::answerLimitMs).
+class LongStatements
+{
+public:
+    LongStatements();
+    ~LongStatements();
+    LongStatements(const LongStatements &) = delete;
+    LongStatements &operator=(const LongStatements &) = delete;
+};
+// Whether the calling thread runs long statements now.
+bool longStatements();
+
 } // namespace Db::ServerWait
