@@ -105,17 +105,6 @@ Result nameFreeAmong(const QList<QVariantList> &names, const QString &name)
     return HeldNames::freeAmong(names, name, nameTaken());
 }
 
-Result nameFree(Db::Connection db, const QString &name, qint64 exceptId)
-{
-    if (!db.isValid())
-        return Result::failed(Reason::noDatabase());
-    Db::Exchange read(db);
-    const auto names = read.read(namesSql(db, exceptId));
-    if (read.send())
-        return Result::failed(Reason::readFailed(), DbTrouble::said(db.lastError()));
-    return nameFreeAmong(read.rows(names), name);
-}
-
 std::optional<QList<QSqlRecord>> named(Db::Connection db, const QString &name)
 {
     Db::Query q(db);

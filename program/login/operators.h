@@ -46,11 +46,9 @@ std::optional<Shown> byId(Db::Connection db, qint64 id);
 // The refusal of a name another operator holds.
 QString nameTaken();
 
-// Done when no operator but the one keyed `exceptId` holds a name that reads
-// as `name`; failed with nameTaken(), or with why the table cannot be read.
-Result nameFree(Db::Connection db, const QString &name, qint64 exceptId = -1);
-// The same in two halves, for a check sent with a save's writes: the
-// statement that reads the other operators' names, and the verdict on its rows.
+// For a check sent with a save's writes: the statement that reads the names
+// of the operators but the one keyed `exceptId`, and the verdict on its
+// rows: done when none reads as `name`, else failed with nameTaken().
 BoundSql namesSql(Db::Connection db, qint64 exceptId = -1);
 Result nameFreeAmong(const QList<QVariantList> &names, const QString &name);
 

@@ -96,14 +96,9 @@ Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QStri
                           {name, text}});
         }
     }
-    // What the check found is the reason, also when the index of names
-    // refused the rename after it.
-    const auto why = writes.send();
-    if (writes.ran(names)) {
-        if (const Result free = HeldNames::freeAmong(writes.rows(names), name, nameTaken()); !free)
-            return free;
-    }
-    if (why)
+    if (const auto why = writes.send(names, [&](const QList<QVariantList> &rows) {
+            return HeldNames::freeAmong(rows, name, nameTaken());
+        }))
         return *why;
     const auto oldRowNow = writes.firstRow(oldNow);
     if (!oldRowNow)

@@ -67,14 +67,9 @@ Result renameOnce(Db::Connection db, qint64 id, const QString &name)
     Db::Exchange writes(db);
     const auto names = writes.read(namesSql(db, id));
     writes.write({QStringLiteral("update product set product = ? where id = ?"), {name, id}});
-    // The name found held is the reason, also when the index of names
-    // refused the update after the check.
-    const auto why = writes.send();
-    if (writes.ran(names)) {
-        if (const Result free = HeldNames::freeAmong(writes.rows(names), name, heldRefusal()); !free)
-            return free;
-    }
-    if (why)
+    if (const auto why = writes.send(names, [&](const QList<QVariantList> &rows) {
+            return HeldNames::freeAmong(rows, name, heldRefusal());
+        }))
         return *why;
     return transaction.commit();
 }

@@ -318,14 +318,7 @@ Result insertChecked(const Connection &db, const BoundSql &check, const Allowed 
     Exchange writes(db);
     const auto checked = writes.read(check);
     const auto inserted = writes.insert(sql);
-    const auto why = writes.send();
-    // What the check found is the reason, also when an index refused the
-    // insert after it.
-    if (writes.ran(checked)) {
-        if (const Result ok = allowed(writes.rows(checked)); !ok)
-            return ok;
-    }
-    if (why)
+    if (const auto why = writes.send(checked, allowed))
         return *why;
     const Result committed = transaction.commit();
     return committed ? Result::done(writes.newKey(inserted)) : committed;

@@ -78,6 +78,16 @@ std::optional<Result> Exchange::send()
     return writeFailure(m_db, m_outcomes.at(at).error);
 }
 
+std::optional<Result> Exchange::send(Step check, const Allowed &allowed)
+{
+    const auto why = send();
+    if (ran(check)) {
+        if (Result ok = allowed(rows(check)); !ok)
+            return ok;
+    }
+    return why;
+}
+
 bool Exchange::ran(Step step) const
 {
     return step.m_at >= 0 && step.m_at < m_outcomes.size() && m_outcomes.at(step.m_at).ok();

@@ -50,6 +50,12 @@ public:
     // Sends every statement added: nothing when each ran, else why the first
     // that failed did. Those after a failure are not run.
     std::optional<Result> send();
+    // The same for an exchange in which `check` reads what `allowed`
+    // decides on (a save's writes with the check of what its reads found):
+    // also `allowed`'s refusal, which is the reason even when a statement
+    // after the check failed for it (an index refusing a name the check
+    // found held).
+    std::optional<Result> send(Step check, const Allowed &allowed);
 
     // Whether the statement ran, without failing.
     bool ran(Step step) const;

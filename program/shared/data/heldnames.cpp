@@ -1,7 +1,6 @@
 #include "heldnames.h"
 
 #include "dialect.h"
-#include "exchange.h"
 #include "textfold.h"
 
 namespace HeldNames {
@@ -33,16 +32,6 @@ QStringList readingAs(const QList<QVariantList> &rows, const QString &name)
 Result freeAmong(const QList<QVariantList> &rows, const QString &name, const QString &refusal)
 {
     return readingAs(rows, name).isEmpty() ? Result::done() : Result::failed(refusal);
-}
-
-std::optional<QStringList> readingAs(Db::Connection db, const QString &table, const QString &column, const QString &name,
-                                     const QString &keyColumn, qint64 exceptKey)
-{
-    Db::Exchange read(db);
-    const auto texts = read.read(textsSql(db, table, column, keyColumn, exceptKey));
-    if (read.send())
-        return std::nullopt;
-    return readingAs(read.rows(texts), name);
 }
 
 std::optional<QSet<QString>> keysOf(Db::Connection db, const QString &table, const QString &column)
