@@ -108,7 +108,6 @@ private:
     void printMembers(const QString &report, const QString &notInMemberList);
     void backUpDatabase();
     void showBackupSaid(const DatabaseBackup::Said &said);
-    void showRestoreSteps();
     void openHelp();
     void popUpItemChosen(const QString &item, const QString &sameAsMenuItem);
     void ExitBackup();
