@@ -135,10 +135,18 @@ Result keepOnly(const QList<Save> &saves)
     // server's address is in it.
     QSaveFile out(file());
     const QString cannot = QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(file()));
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered, and each write checked: a full disk ends a write short,
+    // which a buffered flush lets commit as if whole.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Result::failed(cannot, out.errorString());
     const QByteArray text = QJsonDocument(list).toJson();
-    if (out.write(text) != text.size() || !out.commit())
+    for (qint64 written = 0; written < text.size();) {
+        const qint64 step = out.write(text.constData() + written, text.size() - written);
+        if (step <= 0)
+            return Result::failed(cannot, out.errorString());
+        written += step;
+    }
+    if (!out.commit())
         return Result::failed(cannot, out.errorString());
     FileModes::settle(file());
     return Result::done();

@@ -246,9 +246,9 @@ bool closeAsked(QWidget *window)
 bool closeUnkeptAsked(QWidget *window, const QString &why)
 {
     return Messages::askYesNo(window,
-                              QStringLiteral("这个窗口上次保存的结果无法记下（%1）：关闭后，程序不能再查明这次保存是否已经存入，"
-                                             "也不会告诉您。关闭后请自己在列表里查看这次保存是否已经存入，没有存入的再重新录入；"
-                                             "不关闭，等网络恢复后在本窗口再点一次同一个按钮，程序会先查明结果。确实要关闭吗？")
+                              QStringLiteral("这个窗口上次保存的结果无法记下（%1）：关闭后，程序不会再查明、也不会告诉您这次保存"
+                                             "是否已经存入，请自己在列表里查看，没有存入的再重新录入；不关闭，等网络恢复后在本窗口"
+                                             "再点一次同一个按钮，程序会先查明结果。确实要关闭吗？")
                                   .arg(why),
                               window->windowTitle(), Messages::Icon::Critical);
 }
