@@ -22,11 +22,11 @@ const Layout::Table &controls()
 {
     using namespace Layout;
     static const Table table = {
-        {Label, "Label1", "bak 中的备份（数据大量减少之前的保留在前）：选中一个，下面是把它放回的步骤。", 240, 600, 10020, 300},
-        {ListView, "ListView1", {}, 120, 960, 10260, 2580},
-        {Label, "Label2", "放回的步骤（可以选中复制）：", 240, 3660, 10020, 300},
-        {LinesBox, "Text1", {}, 120, 3990, 10260, 3300},
-        {Custom, "Command1", "关  闭", 9285, 7425, 1095, 375, {}, pushButton},
+        {Label, "Label1", "bak 中的备份（数据大量减少之前的保留在前）：选中一个，下面是把它放回的步骤。", 240, 600, 11160, 300},
+        {ListView, "ListView1", {}, 120, 960, 11400, 2400},
+        {Label, "Label2", "放回的步骤（可以选中复制）：", 240, 3480, 11160, 300},
+        {LinesBox, "Text1", {}, 120, 3810, 11400, 4320},
+        {Custom, "Command1", "关  闭", 10425, 8250, 1095, 375, {}, pushButton},
     };
     return table;
 }
@@ -37,12 +37,12 @@ struct Column
     int widthTwips;
 };
 
-const Column columns[] = {{"备份时间", 1900}, {"会员", 1100}, {"消费记录", 1200}, {"说明", 3100}, {"文件", 2900}};
+const Column columns[] = {{"备份时间", 1900}, {"会员", 1000}, {"消费记录", 1100}, {"说明", 3900}, {"文件", 3300}};
 
 } // namespace
 
 frmRestore::frmRestore(QWidget *parent)
-    : SkinnedDialog(QStringLiteral("数据恢复"), 10500, 8280, "Image1", "Image2", parent)
+    : SkinnedDialog(QStringLiteral("数据恢复"), 11640, 9750, "Image1", "Image2", parent)
 {
     Layout::build(this, controls());
     auto *closeButton = findChild<QPushButton *>(QStringLiteral("Command1"));
