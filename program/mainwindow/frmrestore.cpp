@@ -1,6 +1,7 @@
 #include "frmrestore.h"
 
 #include "shared/ui/busyindicator.h"
+#include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/twips.h"
 
@@ -8,15 +9,9 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTreeWidget>
 
 namespace {
-
-QWidget *pushButton(QWidget *parent)
-{
-    return new QPushButton(parent);
-}
 
 const Layout::Table &controls()
 {
@@ -26,7 +21,7 @@ const Layout::Table &controls()
         {ListView, "ListView1", {}, 120, 960, 11400, 2400},
         {Label, "Label2", "放回的步骤（可以选中复制）：", 240, 3480, 11160, 300},
         {LinesBox, "Text1", {}, 120, 3810, 11400, 4320},
-        {Custom, "Command1", "关  闭", 10425, 8250, 1095, 375, {}, pushButton},
+        {Button, "Command1", "关  闭", 10425, 8250, 1095, 375},
     };
     return table;
 }
@@ -45,9 +40,7 @@ frmRestore::frmRestore(QWidget *parent)
     : SkinnedDialog(QStringLiteral("数据恢复"), 11640, 9750, "Image1", "Image2", parent)
 {
     Layout::build(this, controls());
-    auto *closeButton = findChild<QPushButton *>(QStringLiteral("Command1"));
-    closeButton->setText(QStringLiteral("关  闭"));
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(findChild<ImageButton *>(QStringLiteral("Command1")), &ImageButton::clicked, this, &QWidget::close);
 
     m_list = findChild<QTreeWidget *>(QStringLiteral("ListView1"));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
