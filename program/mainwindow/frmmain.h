@@ -72,8 +72,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Offers the exit backup, closes every other window and keeps the
-    // window's place; the closing always goes on.
+    // Asks the windows whose save is in doubt first (one kept open keeps the
+    // program as it is), then offers the exit backup, closes every other
+    // window and keeps the window's place; past that question the closing
+    // always goes on.
     void closeEvent(QCloseEvent *event) override;
 
 private:
