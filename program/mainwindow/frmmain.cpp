@@ -312,7 +312,6 @@ void frmMain::connectCommands()
     on("prtList", [this] { printMembers(QStringLiteral("DataReport2"), QStringLiteral("只有在会员列表状态下才能打印查义结果")); });
     on("mnuMailPrint", [this] { printMembers(QStringLiteral("DataReport1"), QStringLiteral("只有在会员列表状态下才能打印")); });
     on("mnudatabak", [this] { backUpDatabase(); });
-    on("mnudatares", [this] { showRestoreSteps(); });
     on("mnuHelp", [this] { openHelp(); });
     on("mnuExit", [this] {
         if (close())

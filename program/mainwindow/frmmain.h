@@ -72,8 +72,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Offers the exit backup, closes every other window and keeps the
-    // window's place; the closing always goes on.
+    // Asks the windows whose save is in doubt first (one kept open keeps the
+    // program as it is), then offers the exit backup, closes every other
+    // window and keeps the window's place; past that question the closing
+    // always goes on.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -108,7 +110,6 @@ private:
     void printMembers(const QString &report, const QString &notInMemberList);
     void backUpDatabase();
     void showBackupSaid(const DatabaseBackup::Said &said);
-    void showRestoreSteps();
     void openHelp();
     void popUpItemChosen(const QString &item, const QString &sameAsMenuItem);
     void ExitBackup();

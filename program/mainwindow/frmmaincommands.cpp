@@ -13,7 +13,6 @@
 #include "windowplace.h"
 
 #include "shared/backup/databasebackup.h"
-#include "shared/backup/restoresteps.h"
 
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
@@ -27,6 +26,7 @@
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
 
 #include <QCloseEvent>
@@ -270,15 +270,6 @@ void frmMain::showBackupSaid(const DatabaseBackup::Said &said)
         Messages::notice(this, said.text, QStringLiteral("数据备份"));
 }
 
-void frmMain::showRestoreSteps()
-{
-    const DatabaseBackup::Said steps = RestoreSteps::forDatabaseInUse();
-    if (steps.failed)
-        Messages::critical(this, steps.text, QStringLiteral("数据恢复"));
-    else
-        Messages::notice(this, steps.text, QStringLiteral("数据恢复"));
-}
-
 void frmMain::openHelp()
 {
     const QString help = ProgramFiles::file(QStringLiteral("ClCRMSimple.CHM"));
@@ -324,6 +315,12 @@ void frmMain::closeEvent(QCloseEvent *event)
 {
     // A copy that ended at once because another runs has nothing to close.
     if (m_canvas && !m_closing) {
+        // A window whose save is in doubt asks before anything else: kept
+        // open, the program stays as it is, its exit backup not yet made.
+        if (!UnsureSave::closeWindowsInDoubt()) {
+            event->ignore();
+            return;
+        }
         m_closing = true;
         runCloseSequence();
     }

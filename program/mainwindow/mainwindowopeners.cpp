@@ -1,5 +1,6 @@
 #include "frmabout.h"
 #include "frmmain.h"
+#include "frmrestore.h"
 
 #include "openers.h"
 #include "shared/ui/unsuresave.h"
@@ -14,6 +15,7 @@ QList<Opener> SubsystemOpeners::mainWindow()
         // What became of the saves whose window was closed in doubt last time.
         {{}, [] { UnsureSave::followUp(); }, Opener::When::AfterLogin},
         {QStringLiteral("mnuHelpContents"), [] { WindowRegistry::open<frmAbout>(); }},
+        {QStringLiteral("mnudatares"), [] { WindowRegistry::open<frmRestore>(); }},
         // The member detail window's history lists pop up the main window's "新建".
         {QStringLiteral("mnunew"),
          [] {

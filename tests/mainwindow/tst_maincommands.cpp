@@ -4,11 +4,13 @@
 #include "callerid/kvmain.h"
 #include "mainwindow/frmabout.h"
 #include "mainwindow/frmmain.h"
+#include "mainwindow/frmrestore.h"
 #include "mainwindow/listqueries.h"
 #include "mainwindow/memberexport.h"
 #include "mainwindow/windowplace.h"
 
 #include "openers.h"
+#include "shared/backup/backupgenerations.h"
 #include "shared/backup/databasebackup.h"
 #include "shared/backup/unfinishedcopies.h"
 #include "shared/data/appstate.h"
@@ -17,11 +19,14 @@
 #include "shared/data/folders.h"
 #include "shared/data/notifier.h"
 #include "shared/data/programinfo.h"
+#include "shared/data/savesindoubt.h"
 #include "shared/data/snapshotmodel.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
 
+#include "support/backupexits.h"
 #include "support/desktoprecorder.h"
 #include "support/fixturefiles.h"
 #include "support/formdriver.h"
@@ -36,12 +41,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 
 Q_DECLARE_METATYPE(RecordKind)
@@ -659,15 +666,19 @@ private slots:
         Db::close(full);
     }
 
-    // 数据恢复 says how to put a backup back; done as it says, with the
-    // program closed, the database is the backup's again.
-    void restoreStepsPutTheBackupBack_data()
+    // A bad afternoon: 150 of the shop's 200 members deleted after the
+    // lunchtime exit, and several exits since. 数据恢复 lists the backups with
+    // their time and what each holds, the one from before the loss first and
+    // chosen; done as its steps say, with the program closed, the database is
+    // the shop from before the loss again. Another backup picked, the steps
+    // put back that one.
+    void restoreAfterABadAfternoonBringsBackTheShop_data()
     {
         QTest::addColumn<bool>("shared");
         QTest::newRow("this machine's own file") << false;
         QTest::newRow("a workstation's shared file") << true;
     }
-    void restoreStepsPutTheBackupBack()
+    void restoreAfterABadAfternoonBringsBackTheShop()
     {
         QFETCH(bool, shared);
         if (shared) {
@@ -680,20 +691,50 @@ private slots:
             QVERIFY(db.isValid());
         }
         const QString database = appState().ConnectionString;
-        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('backed up')"), {}}));
-        QVERIFY(DatabaseBackup::exitBackup());
-        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('after the backup')"), {}}));
+        QVERIFY(TableRows::addNumberedMembers(db, 200));
+        QVERIFY(Db::run(db, {QStringLiteral("insert into sales (Sal_NO) values ('XF1')"), {}}));
+        const QString newest = DatabaseBackup::exitBackupPath();
+        const QDate day(2026, 6, 30);
+        QVERIFY(BackupExits::at(newest, QDateTime(day.addDays(-1), QTime(18, 0))));
+        QVERIFY(BackupExits::at(newest, QDateTime(day, QTime(13, 0))));
+        // The bad afternoon.
+        QVERIFY(Db::run(db, {QStringLiteral("delete from company where HY_ID > (select min(HY_ID) + 49 from company)"), {}}));
+        QCOMPARE(count(QStringLiteral("company")), 50);
+        for (const int minute : {0, 10, 20})
+            QVERIFY(BackupExits::at(newest, QDateTime(day, QTime(14, minute))));
+
+        Clock::Pinned now(QDateTime(day, QTime(14, 30)));
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("3"));
+        QString steps, picked;
         {
             frmMain w;
             Kit::click(&w, QStringLiteral("mnudatares"));
+            QVERIFY(env->messages().shown().isEmpty());
+            frmRestore *restore = WindowRegistry::find<frmRestore>();
+            QVERIFY(restore);
+            auto *list = restore->findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+            QStringList rows;
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem *row = list->topLevelItem(i);
+                rows << QStringList{row->text(0), row->text(1), row->text(2), row->text(4)}.join(QLatin1Char(' '));
+            }
+            QCOMPARE(rows, (QStringList{"2026-06-30 13:00 200 1 clcrm-20260630-130000.db", "2026-06-30 14:20 50 1 clcrm.db",
+                                        "2026-06-30 14:10 50 1 clcrm-20260630-141000.db",
+                                        "2026-06-30 14:00 50 1 clcrm-20260630-140000.db",
+                                        "2026-06-29 18:00 200 1 clcrm-20260629-180000.db"}));
+            QVERIFY2(list->topLevelItem(0)->text(3).contains(QStringLiteral("保留到 2026-07-30")),
+                     qPrintable(list->topLevelItem(0)->text(3)));
+            QCOMPARE(list->currentItem(), list->topLevelItem(0));
+            steps = Kit::textOf(restore, QStringLiteral("Text1"));
+            list->setCurrentItem(list->topLevelItem(4));
+            picked = Kit::textOf(restore, QStringLiteral("Text1"));
         }
-        QCOMPARE(env->messages().shown().size(), 1);
-        QCOMPARE(env->messages().last().title, QStringLiteral("数据恢复"));
-        const QString steps = env->messages().last().text;
+        QVERIFY2(steps.contains(QStringLiteral("要放回的备份：bak/clcrm-20260630-130000.db（2026-06-30 13:00，200 位会员、1 条消费记录）")),
+                 qPrintable(steps));
         QVERIFY2(steps.contains(env->home()), qPrintable(steps));
         if (shared)
             QVERIFY2(steps.contains(database), qPrintable(steps));
+        QVERIFY2(picked.contains(QStringLiteral("\n    cp bak/clcrm-20260629-180000.db ")), qPrintable(picked));
 
         Kit::closeAllWindows();
         db = Db::Connection();
@@ -708,8 +749,21 @@ private slots:
         QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
         QVERIFY(!QFile::exists(journal));
         db = Db::open(database, Schema::mainTables(), Db::Create::Never);
-        QCOMPARE(TableRows::count(db, QStringLiteral("company")), 1);
-        QCOMPARE(TableRows::count(db, QStringLiteral("company"), QStringLiteral("HY_XM = ?"), {QStringLiteral("backed up")}), 1);
+        QCOMPARE(TableRows::count(db, QStringLiteral("company")), 200);
+        QCOMPARE(TableRows::count(db, QStringLiteral("sales")), 1);
+    }
+
+    // 数据恢复 in a data folder without backups says how one is made.
+    void restoreWithoutBackups()
+    {
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("3"));
+        frmMain w;
+        Kit::click(&w, QStringLiteral("mnudatares"));
+        frmRestore *restore = WindowRegistry::find<frmRestore>();
+        QVERIFY(restore);
+        QCOMPARE(restore->findChild<QTreeWidget *>(QStringLiteral("ListView1"))->topLevelItemCount(), 0);
+        QVERIFY(Kit::textOf(restore, QStringLiteral("Text1")).contains(QStringLiteral("退出前需要备份数据吗？")));
+        QVERIFY(env->messages().shown().isEmpty());
     }
 
     void onlineHelp_data()
@@ -842,6 +896,141 @@ private slots:
             QVERIFY(WindowPlace::saved() != twips);
         else
             QCOMPARE(WindowPlace::saved(), twips);
+    }
+
+    // Quitting while a window's save is in doubt: that window asks first,
+    // before the backup is offered. Kept open, the program stays as it was
+    // and no backup is made; closed, the backup is offered next, and the
+    // save is kept to be followed up.
+    void quittingWithASaveInDoubtAsksFirst()
+    {
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        frmMain w;
+        w.show();
+        Kit::click(&w, QStringLiteral("mnuHelpContents"));
+        QPointer<QWidget> inDoubt = WindowRegistry::find<frmAbout>();
+        QVERIFY(inDoubt);
+        UnsureSave::Pending::keep(inDoubt, {{QStringLiteral("postgresql://nowhere"), QStringLiteral("k1"), QStringLiteral("lost")}},
+                                  QString());
+        const QString backupAsked = QStringLiteral("退出前需要备份数据吗？");
+
+        env->messages().answerNext(Messages::Answer::No);
+        Kit::click(&w, QStringLiteral("mnuExit"));
+        QCOMPARE(env->messages().shown().size(), 1);
+        QCOMPARE(env->messages().last().buttons, Messages::Buttons::YesNo);
+        QVERIFY2(env->messages().last().text.contains(QStringLiteral("可能已经存入")), qPrintable(env->messages().last().text));
+        QVERIFY(w.isVisible());
+        QVERIFY(inDoubt && inDoubt->isVisible());
+        QVERIFY(!QFileInfo::exists(DatabaseBackup::exitBackupPath()));
+        QVERIFY(SavesInDoubt::all().isEmpty());
+
+        env->messages().clear();
+        env->messages().answerNext(Messages::Answer::Yes);
+        env->messages().answerNext(Messages::Answer::Ok);
+        Kit::click(&w, QStringLiteral("mnuExit"));
+        QVERIFY(!w.isVisible());
+        const QStringList said = env->messages().texts();
+        QCOMPARE(said.size(), 3);
+        QVERIFY2(said.at(0).contains(QStringLiteral("可能已经存入")), qPrintable(said.at(0)));
+        QCOMPARE(said.at(1), backupAsked);
+        QCOMPARE(said.at(2), QStringLiteral("数据库备份成功完成!"));
+        QVERIFY(QFileInfo::exists(DatabaseBackup::exitBackupPath()));
+        QCOMPARE(SavesInDoubt::all().size(), 1);
+        QVERIFY(!WindowRegistry::isOpen<frmAbout>());
+    }
+
+    // Two data folders of one account, each with a copy of the program of
+    // its own: while this folder's exit backup writes its part, the other
+    // folder's program starts, makes its exit backup, or copies its database
+    // with 数据备份. None of it touches this folder's part: its backup
+    // succeeds, and the other says nothing of a backup that did not finish.
+    void anotherFoldersBackupLeavesThisFoldersPart_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("the other starts") << "start";
+        QTest::newRow("the other's exit backup") << "exit";
+        QTest::newRow("the other's 数据备份") << "copy";
+    }
+    void anotherFoldersBackupLeavesThisFoldersPart()
+    {
+        QFETCH(QString, road);
+        const QString here = env->home();
+        const QString other = env->path(QStringLiteral("shop B"));
+        const QString otherDatabase = other + QStringLiteral("/clcrm/clcrm.db");
+        QVERIFY(QDir().mkpath(QFileInfo(otherDatabase).absolutePath()));
+        QVERIFY(QFile::copy(db.databaseName(), otherDatabase));
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('shop A')"), {}}));
+        QStringList partsHere;
+        QString otherSaid;
+        Result otherDone;
+        const auto inTheOther = [&] {
+            if (!partsHere.isEmpty())
+                return;
+            partsHere = BackupGenerations::leftovers(DatabaseBackup::exitBackupPath());
+            const QString inUse = appState().ConnectionString;
+            qputenv("CLCRM_HOME", other.toUtf8());
+            appState().ConnectionString = otherDatabase;
+            if (road == QLatin1String("start"))
+                otherSaid = DatabaseBackup::unfinishedAtStart();
+            else if (road == QLatin1String("exit"))
+                otherDone = DatabaseBackup::exitBackup();
+            else
+                otherDone = DatabaseBackup::copyTo(Db::inUse(), other + QStringLiteral("/copies/shop.db"));
+            qputenv("CLCRM_HOME", here.toUtf8());
+            appState().ConnectionString = inUse;
+            // There, and still noted: a cut-off backup's part is found by its note.
+            QCOMPARE(BackupGenerations::leftovers(DatabaseBackup::exitBackupPath()), partsHere);
+            QStringList noted;
+            QSettings settings(ProgramInfo::title(), ProgramInfo::title());
+            for (const QString &key : settings.allKeys())
+                noted << settings.value(key).toStringList();
+            QVERIFY(noted.contains(partsHere.constFirst()));
+        };
+        const Result done = DatabaseBackup::exitBackup(inTheOther);
+        QCOMPARE(partsHere.size(), 1);
+        QVERIFY2(done, qPrintable(done.error));
+        QVERIFY2(otherDone, qPrintable(otherDone.error));
+        QCOMPARE(otherSaid, QString());
+        {
+            const Db::Connection backup = Db::open(DatabaseBackup::exitBackupPath(), {}, Db::Create::Never);
+            QCOMPARE(TableRows::count(backup, QStringLiteral("company"), QStringLiteral("HY_XM = ?"), {QStringLiteral("shop A")}), 1);
+        }
+        Db::close(DatabaseBackup::exitBackupPath());
+        QVERIFY(BackupGenerations::leftovers(DatabaseBackup::exitBackupPath()).isEmpty());
+        QVERIFY(DatabaseBackup::unfinishedAtStart().isEmpty());
+    }
+
+    // Parts that earlier versions noted for every data folder together: a
+    // start takes those inside its own data folder as its own, removes them
+    // and says so; the other folder's part stays, noted, for that folder's
+    // own start.
+    void partsNotedForEveryFolderByEarlierVersions()
+    {
+        const QString here = env->home();
+        const QString other = env->path(QStringLiteral("shop B"));
+        const QString partHere = env->path(QStringLiteral("copies/shop.db-a1B2c3.part"));
+        const QString partThere = other + QStringLiteral("/copies/shop.db-d4E5f6.part");
+        for (const QString &part : {partHere, partThere})
+            FixtureFiles::write(part, QByteArray(4096, 'p'));
+        const QString accountWide = QStringLiteral("Settings/UnfinishedCopies");
+        {
+            QSettings settings(ProgramInfo::title(), ProgramInfo::title());
+            settings.setValue(accountWide, QStringList{partHere, partThere});
+        }
+
+        qputenv("CLCRM_HOME", other.toUtf8());
+        const QString saidThere = DatabaseBackup::unfinishedAtStart();
+        qputenv("CLCRM_HOME", here.toUtf8());
+        QVERIFY2(saidThere.endsWith(QStringLiteral("没有写完的文件已删除：%1").arg(partThere)), qPrintable(saidThere));
+        QVERIFY(!QFileInfo::exists(partThere));
+        QVERIFY(QFileInfo::exists(partHere));
+        QCOMPARE(QSettings(ProgramInfo::title(), ProgramInfo::title()).value(accountWide).toStringList(), QStringList{partHere});
+
+        const QString saidHere = DatabaseBackup::unfinishedAtStart();
+        QVERIFY2(saidHere.endsWith(QStringLiteral("没有写完的文件已删除：%1").arg(partHere)), qPrintable(saidHere));
+        QVERIFY(!QFileInfo::exists(partHere));
+        QVERIFY(!QSettings(ProgramInfo::title(), ProgramInfo::title()).contains(accountWide));
+        QVERIFY(DatabaseBackup::unfinishedAtStart().isEmpty());
     }
 
     // An exit backup cut off half way (the program killed, the power gone)

@@ -5,18 +5,22 @@
 // says that the server's own backups apply.
 
 #include "mainwindow/frmmain.h"
+#include "mainwindow/frmrestore.h"
 
 #include "shared/backup/backupgenerations.h"
 #include "shared/backup/databasebackup.h"
 #include "shared/backup/restoresteps.h"
 #include "shared/backup/serverdump.h"
 #include "shared/data/appstate.h"
+#include "shared/data/clock.h"
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
 #include "shared/data/folders.h"
 #include "shared/data/serveraddress.h"
+#include "shared/ui/windowregistry.h"
 
+#include "support/backupexits.h"
 #include "support/fixturefiles.h"
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
@@ -30,6 +34,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -219,13 +224,16 @@ private slots:
         QVERIFY(!QFile::exists(DatabaseBackup::serverBackupPath()));
     }
 
-    // 数据恢复 on a counter whose database has a name and an owner of its
-    // own, on a server that also holds a database named as the README's
-    // example: the steps name this counter's database, its owner and its
-    // server as reached, never a file copy; followed as shown (as the
-    // server's postgres account) they put the backup back into that
-    // database alone, its tables its owner's, the other database as it was.
-    void restoreStepsPutTheCountersOwnDatabaseBack()
+    // A bad afternoon on a counter whose database has a name and an owner of
+    // its own, on a server that also holds a database named as the README's
+    // example: the shop's members deleted after the lunchtime exit, and
+    // several exits since. 数据恢复 lists the dumps, the one from before the
+    // loss first and chosen; its steps name this counter's database, its
+    // owner and its server as reached, never a file copy; followed as shown
+    // (as the server's postgres account) they put the shop from before the
+    // loss back into that database alone, its tables its owner's, the other
+    // database as it was.
+    void restoreAfterABadAfternoonBringsBackTheShop()
     {
         const auto address = ServerAddress::parse(appState().ConnectionString);
         const QString owner = QStringLiteral("clhy_owner_%1").arg(QCoreApplication::applicationPid());
@@ -240,33 +248,59 @@ private slots:
         }
         Db::close(neighbour);
         QVERIFY(Db::run(db, {QStringLiteral("insert into sales (Sal_NO) values ('XF1')"), {}}));
-        QVERIFY(DatabaseBackup::exitBackup());
-        // Entered after the backup: putting it back loses this.
-        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values ('later')"), {}}));
+        const QString dump = DatabaseBackup::serverBackupPath();
+        const QDate day(2026, 6, 30);
+        QVERIFY(BackupExits::at(dump, QDateTime(day.addDays(-1), QTime(18, 0))));
+        QVERIFY(BackupExits::at(dump, QDateTime(day, QTime(13, 0))));
+        // The bad afternoon.
+        QVERIFY(Db::run(db, {QStringLiteral("delete from company"), {}}));
+        for (const int minute : {0, 10, 20})
+            QVERIFY(BackupExits::at(dump, QDateTime(day, QTime(14, minute))));
+        const QString before = QFileInfo(dump).absolutePath() + QStringLiteral("/clcrm-20260630-130000.dump");
+        QVERIFY(QFileInfo::exists(before));
 
+        Clock::Pinned now(QDateTime(day, QTime(14, 30)));
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
         QString steps;
         {
-            env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
             frmMain w;
             Kit::click(&w, QStringLiteral("mnudatares"));
-            QCOMPARE(env->messages().shown().size(), 1);
-            QCOMPARE(env->messages().last().title, QStringLiteral("数据恢复"));
-            steps = env->messages().last().text;
+            QVERIFY(env->messages().shown().isEmpty());
+            frmRestore *restore = WindowRegistry::find<frmRestore>();
+            QVERIFY(restore);
+            QCOMPARE(restore->windowTitle(), QStringLiteral("数据恢复"));
+            auto *list = restore->findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+            QCOMPARE(list->topLevelItemCount(), 5);
+            const QTreeWidgetItem *first = list->topLevelItem(0);
+            QCOMPARE(first->text(0), QStringLiteral("2026-06-30 13:00"));
+            QCOMPARE(first->text(1), QStringLiteral("2"));
+            QCOMPARE(first->text(2), QStringLiteral("1"));
+            QVERIFY2(first->text(3).contains(QStringLiteral("保留到 2026-07-30")), qPrintable(first->text(3)));
+            // The shrunk shop's newest, then the others by their time.
+            QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("2026-06-30 14:20"));
+            QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("0"));
+            QCOMPARE(list->topLevelItem(1)->text(4), QStringLiteral("clcrm.dump"));
+            QCOMPARE(list->topLevelItem(4)->text(0), QStringLiteral("2026-06-29 18:00"));
+            // Another one picked, its steps; the held one by default.
+            list->setCurrentItem(list->topLevelItem(1));
+            QVERIFY2(Kit::textOf(restore, QStringLiteral("Text1")).contains(QStringLiteral("cp %1 ").arg(dump)),
+                     qPrintable(Kit::textOf(restore, QStringLiteral("Text1"))));
+            list->setCurrentItem(list->topLevelItem(0));
+            steps = Kit::textOf(restore, QStringLiteral("Text1"));
         }
-        const QString dump = DatabaseBackup::serverBackupPath();
+        QVERIFY2(steps.contains(QStringLiteral("要放回的备份：%1（2026-06-30 13:00，2 位会员、1 条消费记录）").arg(before)), qPrintable(steps));
         QVERIFY2(!steps.contains(QStringLiteral("clcrm.db")), qPrintable(steps));
         QVERIFY2(steps.contains(QStringLiteral("数据库 %1，所有者 %2").arg(address->database, owner)), qPrintable(steps));
-        // Where the dump is, who may read it.
-        QVERIFY2(steps.contains(QStringLiteral("退出时的备份在本机的 %1").arg(dump)), qPrintable(steps));
+        // Who may read it.
         QVERIFY2(steps.contains(QStringLiteral("权限 0600")), qPrintable(steps));
-        QCOMPARE(QFile::permissions(dump) & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QFile::permissions(before) & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
         QStringList commands;
         for (const QString &line : steps.split(QLatin1Char('\n'))) {
             if (line.startsWith(QStringLiteral("    ")))
                 commands << line.trimmed().remove(QRegularExpression(QStringLiteral("^sudo -u postgres ")));
         }
         QCOMPARE(commands.size(), 4);
-        QVERIFY2(commands.first().startsWith(QStringLiteral("cp %1 ").arg(dump)), qPrintable(commands.first()));
+        QVERIFY2(commands.first().startsWith(QStringLiteral("cp %1 ").arg(before)), qPrintable(commands.first()));
         for (const QString &command : commands.mid(1)) {
             QVERIFY2(command.contains(QStringLiteral(" -h %1 -p %2 ").arg(address->host).arg(address->port)), qPrintable(command));
             QVERIFY2(!command.contains(QRegularExpression(QStringLiteral("\\bclcrm\\b"))), qPrintable(command));
@@ -278,8 +312,9 @@ private slots:
         const QString serverSide = env->path(QStringLiteral("server-side"));
         QVERIFY(QDir().mkpath(serverSide));
         // A server on another machine: the dump goes there, the tools use its own socket.
-        const QString remote = RestoreSteps::forServer(dump, {QStringLiteral("shop-server"), 5433, QStringLiteral("shop2"),
-                                                              QStringLiteral("owner2")});
+        const QString remote = RestoreSteps::forServer({RestoreSteps::Backup::Kind::Newest, dump, {}, {}, {}, {}},
+                                                       {QStringLiteral("shop-server"), 5433, QStringLiteral("shop2"),
+                                                        QStringLiteral("owner2")});
         QVERIFY2(remote.contains(QStringLiteral("\n    scp %1 用户名@shop-server:shop2.dump\n").arg(dump)), qPrintable(remote));
         QVERIFY2(remote.contains(QStringLiteral("\n    sudo -u postgres pg_restore -p 5433 --no-owner --role=owner2 -d shop2 < shop2.dump\n")),
                  qPrintable(remote));
@@ -294,6 +329,7 @@ private slots:
         QVERIFY(shell.waitForFinished(120000));
         QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
 
+        // The shop from before the loss.
         Db::Connection restored = Db::open(appState().ConnectionString, Schema::mainTables(), Db::Create::Never);
         QCOMPARE(restoredNames(restored), (QStringList{QStringLiteral("张三"), QStringLiteral("O'Brien")}));
         QCOMPARE(Db::scalar(restored, {QStringLiteral("select count(*) from sales"), {}})->toInt(), 1);

@@ -8,11 +8,14 @@
 #include "shared/backup/backupgenerations.h"
 #include "shared/backup/databasebackup.h"
 #include "shared/backup/keepingrule.h"
+#include "shared/backup/restoresteps.h"
 #include "shared/backup/serverdump.h"
 #include "shared/data/database.h"
+#include "shared/data/result.h"
 
 #include "support/backupexits.h"
 #include "support/fixturefiles.h"
+#include "support/fulldisk.h"
 #include "support/tablerows.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
@@ -211,6 +214,80 @@ private slots:
         QCOMPARE(left(newest), (QStringList{last, when.addSecs(-1200).toString(QStringLiteral("MMdd-HHmm")),
                                             when.addSecs(-1800).toString(QStringLiteral("MMdd-HHmm")), "0630-1300",
                                             "0629-1800", "0628-1800", "0627-1800"}));
+
+        // 数据恢复 lists the held one first, then the others newest first,
+        // each with what it holds.
+        Clock::Pinned later(when);
+        const QList<RestoreSteps::Backup> listed = RestoreSteps::backups(newest);
+        QStringList order;
+        for (const RestoreSteps::Backup &backup : listed) {
+            order << backup.made.toString(QStringLiteral("MMdd-HHmm"));
+            QVERIFY(backup.holds);
+            QCOMPARE(BackupGenerations::shown(*backup.holds), BackupGenerations::shown(*BackupGenerations::holdingsOf(backup.path)));
+        }
+        QCOMPARE(order, (QStringList{"0630-1300", last, when.addSecs(-1200).toString(QStringLiteral("MMdd-HHmm")),
+                                     when.addSecs(-1800).toString(QStringLiteral("MMdd-HHmm")), "0629-1800", "0628-1800",
+                                     "0627-1800"}));
+        QCOMPARE(listed.first().heldUntil, QDate(2026, 7, 30));
+        QCOMPARE(listed.first().path, held.first().first);
+        QVERIFY(!listed.at(1).heldUntil.isValid());
+        QCOMPARE(listed.at(1).kind, RestoreSteps::Backup::Kind::Newest);
+    }
+
+    // A shop shrinking day by day for a week (170 members, 145, 123, … 40 of
+    // 200): one loss, said once, at the exit that first holds fewer than half
+    // of a recent backup; the largest backup of each day of the decline stays
+    // held all the same, without another word.
+    void aWeekLongDeclineIsSaidOnce()
+    {
+        QVERIFY(history());
+        said.clear();
+        QDate day(2026, 6, 30);
+        for (const int kept : {170, 145, 123, 105, 89, 76, 64, 55, 47, 40}) {
+            QVERIFY(shop.keepMembers(kept));
+            QVERIFY(exitAt(QDateTime(day, QTime(18, 0))));
+            day = day.addDays(1);
+        }
+        QCOMPARE(spoke(), QList<int>{4});
+        const auto held = heldIn(said.at(4));
+        QCOMPARE(held.size(), 1);
+        QCOMPARE(madeOf(held.first().first, newest), QStringLiteral("0629-1800"));
+        QCOMPARE(held.first().second, QDate(2026, 8, 3));
+        // Every day of the decline is there, the first days by their holds.
+        QCOMPARE(left(newest), (QStringList{"0709-1800", "0708-1800", "0707-1800", "0706-1800", "0705-1800", "0704-1800",
+                                            "0703-1800", "0702-1800", "0701-1800", "0630-1800", "0629-1800", "0628-1800"}));
+    }
+
+    // A full disk: the backup fails saying so and naming the folder it was
+    // written into, as a folder the account may not write is named; the
+    // backups there stay as they were.
+    void aFullDiskNamesTheFolder_data()
+    {
+        QTest::addColumn<bool>("chosen"); // a copy to a chosen file, else the exit backup
+        QTest::newRow("exit backup") << false;
+        QTest::newRow("a copy to a chosen file") << true;
+    }
+    void aFullDiskNamesTheFolder()
+    {
+        QFETCH(bool, chosen);
+        QVERIFY(exitAt(badDay(13, 0)));
+        const QString bak = QFileInfo(newest).absolutePath();
+        const QString target = chosen ? env->path(QStringLiteral("usb stick/shop.") + QFileInfo(newest).suffix()) : newest;
+        QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+        const QMap<QString, QByteArray> before = FixtureFiles::tree(bak);
+        Result done;
+        {
+            FullDisk full(env->path(QStringLiteral("full disk")));
+            done = chosen ? DatabaseBackup::copyTo(shop.db, target) : BackupExits::at(newest, badDay(14, 0));
+        }
+        QVERIFY(!done);
+        QVERIFY2(done.error.startsWith(Reason::diskFull()), qPrintable(done.error));
+        QVERIFY2(done.error.contains(QStringLiteral("备份写入的是文件夹 %1：").arg(QFileInfo(target).absolutePath())),
+                 qPrintable(done.error));
+        // Nothing half written is left.
+        QCOMPARE(FixtureFiles::tree(bak), before);
+        if (chosen)
+            QCOMPARE(FixtureFiles::filesIn(QFileInfo(target).absolutePath()), QStringList());
     }
 
     // The owner deletes 150 of 200 members on purpose. The message says once
@@ -318,10 +395,17 @@ private slots:
         QCOMPARE(left(newest), since + QStringList({"0630-1300", "0629-1800", "0628-1800", "0627-1800"}));
 
         QVERIFY(exitAt(when));
-        QCOMPARE(spoke(), (QList<int>{0, 1, exits}));
-        const auto held = heldIn(said.last());
-        QCOMPARE(held.size(), 1);
-        QCOMPARE(madeOf(held.first().first, newest), QStringLiteral("0630-1300"));
+        // The same loss, said already: held without another word, and
+        // listed by 数据恢复 as held.
+        QCOMPARE(spoke(), (QList<int>{0, 1}));
+        Clock::Pinned later(when);
+        const QList<RestoreSteps::Backup> listed = RestoreSteps::backups(newest);
+        QStringList held;
+        for (const RestoreSteps::Backup &backup : listed) {
+            if (backup.heldUntil.isValid())
+                held << backup.made.toString(QStringLiteral("MMdd-HHmm"));
+        }
+        QCOMPARE(held, (QStringList{"0630-1300", "0629-1800"}));
         const QStringList afterwards{when.toString(QStringLiteral("MMdd-HHmm")), since.at(0), since.at(1), "0630-1300",
                                      "0629-1800", "0628-1800", "0627-1800"};
         QCOMPARE(left(newest), afterwards);

@@ -6,7 +6,10 @@
 // keys, on a role that may not make it, never has a lost answer taken for
 // "not stored", and the login says what the owner must run.
 #include "login/loginservice.h"
+#include "shared/data/clock.h"
 #include "shared/data/database.h"
+#include "shared/data/folders.h"
+#include "shared/data/savesindoubt.h"
 #include "shared/data/serveraddress.h"
 #include "shared/ui/unsuresave.h"
 
@@ -21,9 +24,41 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
+#include <QScopeGuard>
 #include <QWidget>
 
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
+
+// No file may grow past a few bytes while it lives, as on a full disk,
+// whatever the account.
+class NoRoom
+{
+public:
+    NoRoom()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_was);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit few = m_was;
+        few.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &few);
+    }
+    ~NoRoom()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_was);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    NoRoom(const NoRoom &) = delete;
+    NoRoom &operator=(const NoRoom &) = delete;
+
+private:
+    rlimit m_was{};
+    void (*m_signal)(int) = nullptr;
+};
 
 const QString secret = QStringLiteral("keys-7-lamp");
 
@@ -66,8 +101,129 @@ private slots:
     }
     void init()
     {
-        if (!TestServer::available())
+        // Keeping a doubt for its follow-up asks no server.
+        const QStringList withoutServer{QStringLiteral("aDoubtThatCannotBeKeptIsSaidBeforeTheWindowCloses"),
+                                        QStringLiteral("aDamagedFileOfDoubtsIsSetAsideAndSaid")};
+        if (!withoutServer.contains(QLatin1String(QTest::currentTestFunction())) && !TestServer::available())
             QSKIP(qPrintable(TestServer::missing()));
+    }
+
+    // A window closed in doubt whose save cannot be kept for its follow-up
+    // (the file of doubts cannot be written): said before the window closes,
+    // with why; kept open, its next 保存 can still find out; closed all the
+    // same, nothing is kept and the owner was told to check the list. The
+    // doubts kept before stay as they were.
+    void aDoubtThatCannotBeKeptIsSaidBeforeTheWindowCloses_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::newRow("a full disk") << "full";
+        QTest::newRow("a file where its folder should be") << "file";
+        QTest::newRow("a read-only folder") << "read-only";
+    }
+    void aDoubtThatCannotBeKeptIsSaidBeforeTheWindowCloses()
+    {
+        QFETCH(QString, trouble);
+        if (trouble == QLatin1String("read-only") && ::geteuid() == 0)
+            QSKIP("the superuser writes into a read-only folder");
+        TestEnvironment env;
+        const QString folder = DataFolder::file(QStringLiteral("clcrm"));
+        const SavesInDoubt::Save earlier{QStringLiteral("会员充值"), QDateTime::currentDateTime(),
+                                         {{QStringLiteral("postgresql://nowhere"), QStringLiteral("k0"), QStringLiteral("lost")}}};
+        if (trouble == QLatin1String("file")) {
+            FixtureFiles::write(folder, "not a folder");
+        } else {
+            QVERIFY(SavesInDoubt::keep(earlier));
+            if (trouble == QLatin1String("read-only"))
+                QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const QByteArray keptBefore = trouble == QLatin1String("file") ? QByteArray() : FixtureFiles::contentOf(folder + QStringLiteral("/savesindoubt.json"));
+        const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("会员消费"));
+        window.show();
+        UnsureSave::Pending::keep(&window, {{QStringLiteral("postgresql://nowhere"), QStringLiteral("k1"), QStringLiteral("lost")}},
+                                  QString());
+        const auto close = [&] {
+            std::optional<NoRoom> full;
+            if (trouble == QLatin1String("full"))
+                full.emplace();
+            return window.close();
+        };
+        // 是 to the close question, then 否: kept open.
+        env.messages().answerNext(Messages::Answer::Yes);
+        env.messages().answerNext(Messages::Answer::No);
+        QVERIFY(!close());
+        QVERIFY(window.isVisible());
+        QVERIFY(UnsureSave::Pending::of(&window));
+        QCOMPARE(env.messages().shown().size(), 2);
+        const Messages::Box said = env.messages().last();
+        QCOMPARE(said.buttons, Messages::Buttons::YesNo);
+        QCOMPARE(said.icon, Messages::Icon::Critical);
+        QCOMPARE(said.title, QStringLiteral("会员消费"));
+        QVERIFY2(said.text.startsWith(QStringLiteral("这个窗口上次保存的结果无法记下（")), qPrintable(said.text));
+        QVERIFY2(said.text.contains(folder), qPrintable(said.text));
+        QVERIFY2(said.text.contains(QStringLiteral("请自己在列表里查看")), qPrintable(said.text));
+        const QList<SavesInDoubt::Save> kept = SavesInDoubt::all();
+        QCOMPARE(kept.size(), trouble == QLatin1String("file") ? 0 : 1);
+        if (!keptBefore.isEmpty())
+            QCOMPARE(FixtureFiles::contentOf(folder + QStringLiteral("/savesindoubt.json")), keptBefore);
+
+        // 是 twice: closed, and nothing more to follow up.
+        env.messages().clear();
+        env.messages().answerNext(Messages::Answer::Yes);
+        env.messages().answerNext(Messages::Answer::Yes);
+        QVERIFY(close());
+        QCOMPARE(env.messages().shown().size(), 2);
+        QCOMPARE(SavesInDoubt::all().size(), kept.size());
+    }
+
+    // A file of doubts that does not read as the program wrote it: said,
+    // set aside under a name of its own with what it held, never overwritten;
+    // a doubt kept at a window's close goes into a new file. Found at the
+    // follow-up of a start, it is said once.
+    void aDamagedFileOfDoubtsIsSetAsideAndSaid_data()
+    {
+        QTest::addColumn<bool>("atClose"); // else at the follow-up
+        QTest::newRow("found at a window's close") << true;
+        QTest::newRow("found at the follow-up") << false;
+    }
+    void aDamagedFileOfDoubtsIsSetAsideAndSaid()
+    {
+        QFETCH(bool, atClose);
+        TestEnvironment env;
+        Clock::Pinned now(QDateTime(QDate(2026, 6, 30), QTime(14, 5)));
+        const QString file = DataFolder::file(QStringLiteral("clcrm/savesindoubt.json"));
+        const QByteArray damaged = "[{\"window\": \"会员消费\", \"closed\": \"2026-06-30T14:0";
+        FixtureFiles::write(file, damaged);
+        const QString aside = DataFolder::file(QStringLiteral("clcrm/savesindoubt-damaged-20260630-140500.json"));
+
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("会员消费"));
+        if (atClose) {
+            window.show();
+            UnsureSave::Pending::keep(&window, {{QStringLiteral("postgresql://nowhere"), QStringLiteral("k1"), QStringLiteral("lost")}},
+                                      QString());
+            QVERIFY(window.close());
+        } else {
+            UnsureSave::followUp();
+        }
+        const QList<Messages::Box> shown = env.messages().shown();
+        QCOMPARE(shown.size(), atClose ? 2 : 1);
+        QCOMPARE(shown.last().icon, Messages::Icon::Critical);
+        QVERIFY2(shown.last().text.startsWith(QStringLiteral("记下“保存结果未知”的文件 %1 已损坏，无法读取（").arg(file)),
+                 qPrintable(shown.last().text));
+        QVERIFY2(shown.last().text.contains(QStringLiteral("已改名为 %1 保留").arg(aside)), qPrintable(shown.last().text));
+        QVERIFY2(shown.last().text.contains(QStringLiteral("请在列表里查看")), qPrintable(shown.last().text));
+        QCOMPARE(FixtureFiles::contentOf(aside), damaged);
+        QCOMPARE(SavesInDoubt::all().size(), atClose ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(file), atClose);
+
+        // Said once.
+        env.messages().clear();
+        UnsureSave::followUp();
+        QTRY_VERIFY_WITH_TIMEOUT(!UnsureSave::followingUp(), 30000);
+        QVERIFY(env.messages().shown().isEmpty());
     }
 
     void theNextSaveFindsOutFirst_data()

@@ -57,13 +57,14 @@ BackupNotes::BackupNotes(const QString &newest)
     notes.beginGroup(heldGroup);
     for (const QString &name : notes.childKeys()) {
         const QStringList fields = notes.value(name).toStringList();
-        if (fields.size() != 4)
+        if (fields.size() != 4 && fields.size() != 5)
             continue;
         const QDateTime made = QDateTime::fromString(fields.at(0), Qt::ISODate);
         const QDate until = QDate::fromString(fields.at(1), Qt::ISODate);
-        const auto holds = holdingsFrom(fields.mid(2));
+        const auto holds = holdingsFrom(fields.mid(2, 2));
+        const QDateTime since = fields.size() == 5 ? QDateTime::fromString(fields.at(4), Qt::ISODate) : QDateTime();
         if (made.isValid() && until.isValid() && holds)
-            m_holds.append({name, made, until, *holds});
+            m_holds.append({name, made, until, *holds, since});
     }
     notes.endGroup();
     m_toldUnreadable = notes.value(toldUnreadableKey).toStringList();
@@ -124,7 +125,8 @@ bool BackupNotes::save(const QStringList &present)
     }
     for (const Hold &h : std::as_const(m_holds)) {
         notes.setValue(heldGroup + QLatin1Char('/') + h.name,
-                       QStringList{h.made.toString(Qt::ISODate), h.until.toString(Qt::ISODate)} + countsOf(h.holds));
+                       QStringList{h.made.toString(Qt::ISODate), h.until.toString(Qt::ISODate)} + countsOf(h.holds)
+                           + QStringList{h.since.toString(Qt::ISODate)});
     }
     QStringList told;
     for (const QString &name : std::as_const(m_toldUnreadable)) {

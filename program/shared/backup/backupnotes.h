@@ -27,6 +27,7 @@ public:
         QDateTime made;
         QDate until; // the last day it is held
         BackupGenerations::Holdings holds;
+        QDateTime since = {}; // the exit that held it; unknown in notes of earlier versions
     };
 
     // The notes beside `newest` (the fixed name of the kind).

@@ -1,5 +1,6 @@
 #include "databasebackup.h"
 
+#include "aside.h"
 #include "backupgenerations.h"
 #include "keepingrule.h"
 #include "serverdump.h"
@@ -21,11 +22,9 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 namespace DatabaseBackup {
@@ -55,6 +54,17 @@ Result notWritten(int error, const QString &target)
 Result copyFailed(int code, const QString &said)
 {
     return Result::failed(code == SQLITE_FULL ? Reason::diskFull() : Reason::writeFailed(), said);
+}
+
+// A full disk said with the folder the backup was written into, as a folder
+// this account may not write is.
+Result namingFullDisk(Result made, const QString &target)
+{
+    if (!made.ok() && made.error.startsWith(Reason::diskFull())) {
+        made.error += QStringLiteral("。备份写入的是文件夹 %1：请在它所在的磁盘上腾出空间，再备份。")
+                          .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
+    }
+    return made;
 }
 
 // A fresh empty file beside `target` that will take its place; one that a
@@ -209,26 +219,6 @@ sqlite3 *openFile(const QString &path, QString *why)
     return handle;
 }
 
-// Runs `work` on a thread of its own, calling `whileWorking` on this thread
-// until it ends.
-Result aside(const std::function<Result()> &work, const std::function<void()> &whileWorking)
-{
-    if (!whileWorking)
-        return work();
-    std::atomic<bool> done = false;
-    Result result;
-    std::thread worker([&] {
-        result = work();
-        done = true;
-    });
-    do {
-        whileWorking();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (!done);
-    worker.join();
-    return result;
-}
-
 Result onlineBackup(sqlite3 *source, const QString &target)
 {
     sqlite3 *copy = nullptr;
@@ -283,7 +273,7 @@ Result vacuumInto(sqlite3 *source, const QString &target)
 Result copyAside(const QString &file, const QString &target, Result (*how)(sqlite3 *, const QString &),
                  const std::function<void()> &whileWorking)
 {
-    return aside(
+    return Aside::run(
         [&] {
             QString why;
             sqlite3 *handle = openFile(file, &why);
@@ -309,16 +299,17 @@ Result dumpTo(const QString &address, const QString &target, const std::function
     if (!part.made())
         return part.whyNotMade();
     const QString into = part.path();
-    if (Result r = aside([&] { return ServerDump::dump(address, into); }, whileWorking); !r)
+    if (Result r = Aside::run([&] { return ServerDump::dump(address, into); }, whileWorking); !r)
         return r;
     return putInPlace(part, target, replaced, holds, kept);
 }
 
 } // namespace
 
-Result copyTo(Db::Connection source, const QString &target, const std::function<void()> &whileWorking, QString *kept)
+namespace {
+
+Result copyOf(Db::Connection source, const QString &target, const std::function<void()> &whileWorking, QString *kept)
 {
-    UnfinishedCopies::removeLeft();
     if (!source.isValid())
         return Result::failed(Reason::noDatabase());
     // A chosen file that is one of the exit backups follows their rules: the
@@ -351,6 +342,14 @@ Result copyTo(Db::Connection source, const QString &target, const std::function<
     return putInPlace(part, target, replaced, holds, kept);
 }
 
+} // namespace
+
+Result copyTo(Db::Connection source, const QString &target, const std::function<void()> &whileWorking, QString *kept)
+{
+    UnfinishedCopies::removeLeft();
+    return namingFullDisk(copyOf(source, target, whileWorking, kept), target);
+}
+
 QString withEnding(const QString &chosen, bool server)
 {
     if (QFileInfo(chosen).fileName().contains(QLatin1Char('.')))
@@ -380,9 +379,10 @@ bool serverWithoutDump()
     return Db::inUseIsOnServer() && !ServerDump::available();
 }
 
-Result exitBackup(const std::function<void()> &whileWorking, QString *kept)
+namespace {
+
+Result makeExitBackup(const std::function<void()> &whileWorking, QString *kept)
 {
-    UnfinishedCopies::removeLeft();
     // This machine's own file then holds little more than its settings; the
     // shop's data is on the server.
     if (Db::inUseIsOnServer()) {
@@ -417,6 +417,15 @@ Result exitBackup(const std::function<void()> &whileWorking, QString *kept)
     if (!copied)
         return copied;
     return putInPlace(part, target, Replaced::Kept, BackupGenerations::holdings(db), kept);
+}
+
+} // namespace
+
+Result exitBackup(const std::function<void()> &whileWorking, QString *kept)
+{
+    UnfinishedCopies::removeLeft();
+    return namingFullDisk(makeExitBackup(whileWorking, kept),
+                          Db::inUseIsOnServer() ? serverBackupPath() : exitBackupPath());
 }
 
 QString doneText(const QString &kept)

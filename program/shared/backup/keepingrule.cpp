@@ -67,6 +67,16 @@ bool covered(const QList<BackupNotes::Hold> &holds, const QDateTime &made, qint6
     });
 }
 
+// Whether the loss from the backup made at `made`, holding `count`, was said
+// already: an exit after it held a backup holding at least as much. A shop
+// shrinking day by day is one loss, said once.
+bool alreadySaid(const QList<BackupNotes::Hold> &holds, const QDateTime &made, qint64 count, Measure measure)
+{
+    return std::any_of(holds.cbegin(), holds.cend(), [&](const BackupNotes::Hold &h) {
+        return h.since.isValid() && h.since > made && measure(h.holds) >= count;
+    });
+}
+
 // Holds the recent backups that the new one, holding `now`, holds fewer than
 // half of (see the rule); what it says of each.
 QStringList holdLosses(const QList<Looked> &earlier, const Holdings &now, BackupNotes &notes, const QDateTime &clock)
@@ -94,7 +104,11 @@ QStringList holdLosses(const QList<Looked> &earlier, const Holdings &now, Backup
             const qint64 count = measure(*backup->holds);
             if (measure(now) * 2 >= count || covered(notes.holds(), backup->made, count, measure))
                 continue;
-            notes.hold({QFileInfo(backup->path).fileName(), backup->made, until, *backup->holds});
+            // Held all the same, the shop as it was that day.
+            const bool told = alreadySaid(notes.holds(), backup->made, count, measure);
+            notes.hold({QFileInfo(backup->path).fileName(), backup->made, until, *backup->holds, clock});
+            if (told)
+                continue;
             said << QStringLiteral("这次备份中有 %1，不到以前一个备份中的一半（%2）：那个备份 %3保留到 %4，不会被以后的备份挤掉。")
                         .arg(BackupGenerations::shown(now), BackupGenerations::shown(*backup->holds),
                              BackupGenerations::shown(backup->path), until.toString(Qt::ISODate));

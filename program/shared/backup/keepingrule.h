@@ -17,7 +17,10 @@
 //     the message says so, once, with the day. A shop deleted in steps keeps
 //     the largest of the day whatever the number of exits: a hold of a backup
 //     made that day or later that holds as much (kept, or deleted by hand)
-//     covers the steps before it, so each loss is said once;
+//     covers the steps before it. A shop shrinking day by day holds the
+//     largest of each day, and says so once: a backup made before an exit
+//     that held one holding as much is held without a word. Each loss is
+//     said once;
 //  4. every backup that cannot be read: it is never deleted unread, and the
 //     owner is told once what stands in the way (for dumps, pg_restore).
 // Everything else is deleted. A held backup the owner no longer wants may be

@@ -1,6 +1,11 @@
 #include "restoresteps.h"
 
+#include "aside.h"
+#include "backupnotes.h"
+#include "databasebackup.h"
+
 #include "shared/data/appstate.h"
+#include "shared/data/clock.h"
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
 #include "shared/data/folders.h"
@@ -11,9 +16,101 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace RestoreSteps {
 
-QString forFile(const QString &dataFolder, const QString &databaseFile)
+namespace {
+
+// The other backups of `newest`'s kind in its folder: copies 数据备份 wrote
+// there under names of the owner's.
+QStringList copiesBeside(const QString &newest, const QStringList &generations)
+{
+    const QFileInfo fixed(newest);
+    QStringList copies;
+    const QStringList kind{QStringLiteral("*.") + fixed.suffix()};
+    for (const QFileInfo &file : QDir(fixed.absolutePath()).entryInfoList(kind, QDir::Files)) {
+        if (!generations.contains(file.absoluteFilePath()))
+            copies << file.absoluteFilePath();
+    }
+    return copies;
+}
+
+} // namespace
+
+QList<Backup> backups(const QString &newest, const std::function<void()> &whileWorking)
+{
+    const QDate today = Clock::today();
+    return Aside::run(
+        [&] {
+            BackupNotes notes(newest);
+            notes.endHoldsBefore(today);
+            QHash<QString, QDateTime> timed;
+            for (const BackupGenerations::Earlier &backup : BackupGenerations::earlier(newest))
+                timed.insert(backup.path, backup.made);
+            const QStringList generations = BackupGenerations::all(newest);
+            const QString fixed = QFileInfo(newest).absoluteFilePath();
+            QList<Backup> found;
+            for (const QString &path : generations + copiesBeside(newest, generations)) {
+                const Backup::Kind kind = path == fixed          ? Backup::Kind::Newest
+                                          : timed.contains(path) ? Backup::Kind::Earlier
+                                                                 : Backup::Kind::Copy;
+                Backup backup{kind, path, timed.value(path, QFileInfo(path).lastModified()), std::nullopt, {}, {}};
+                backup.holds = notes.holdings(path, &backup.why);
+                for (const BackupNotes::Hold &hold : notes.holds()) {
+                    if (hold.name == QFileInfo(path).fileName())
+                        backup.heldUntil = hold.until;
+                }
+                found << backup;
+            }
+            // Held after a loss first: the shop from before it.
+            std::stable_sort(found.begin(), found.end(), [](const Backup &a, const Backup &b) {
+                if (a.heldUntil.isValid() != b.heldUntil.isValid())
+                    return a.heldUntil.isValid();
+                return a.made > b.made;
+            });
+            return found;
+        },
+        whileWorking);
+}
+
+QString shown(const Backup &backup)
+{
+    const QString made = backup.made.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!backup.holds)
+        return QStringLiteral("%1，无法读取（%2）").arg(made, backup.why);
+    return made + QStringLiteral("，") + BackupGenerations::shown(*backup.holds);
+}
+
+QString noteOf(const Backup &backup)
+{
+    if (!backup.holds)
+        return QStringLiteral("无法读取：") + backup.why;
+    if (backup.heldUntil.isValid())
+        return QStringLiteral("数据大量减少之前的，保留到 %1").arg(backup.heldUntil.toString(Qt::ISODate));
+    switch (backup.kind) {
+    case Backup::Kind::Newest: return QStringLiteral("最近一次退出时的备份");
+    case Backup::Kind::Earlier: return QStringLiteral("退出时的备份");
+    case Backup::Kind::Copy: return QStringLiteral("数据备份另存的副本");
+    }
+    return {};
+}
+
+namespace {
+
+// The first lines of the steps: which backup goes back, and what is lost.
+QStringList chosen(const QString &named, const Backup &backup)
+{
+    QStringList lines{QStringLiteral("本程序不会自动恢复数据，备份要手工放回。要放回的备份：%1（%2）。").arg(named, shown(backup))};
+    if (backup.heldUntil.isValid())
+        lines << QStringLiteral("这个备份是数据大量减少之前的，保留到 %1。").arg(backup.heldUntil.toString(Qt::ISODate));
+    lines << QStringLiteral("放回后，数据库就是备份时的样子：备份之后录入和修改的数据都不在里面。");
+    return lines;
+}
+
+} // namespace
+
+QString forFile(const QString &dataFolder, const QString &databaseFile, const Backup &backup)
 {
     const QString folder = QDir::toNativeSeparators(QDir::cleanPath(dataFolder));
     const QString local = QDir::cleanPath(dataFolder + QStringLiteral("/clcrm/clcrm.db"));
@@ -23,22 +120,22 @@ QString forFile(const QString &dataFolder, const QString &databaseFile)
     const bool shared = database != local;
     const QString shownDatabase = shared ? QDir::toNativeSeparators(database) : QStringLiteral("clcrm/clcrm.db");
     const QString target = shared ? ShellQuoting::quoted(database) : QStringLiteral("clcrm/clcrm.db");
-    QStringList steps{
-        QStringLiteral("本程序不会自动恢复数据，备份要手工放回："),
-        shared ? QStringLiteral("1. 在每台使用共享数据库的收银机上关闭本程序（所有窗口）。")
-               : QStringLiteral("1. 关闭本程序（所有窗口）。"),
-        shared ? QStringLiteral("2. 把备份文件复制为共享的数据库文件 %1，替换原来的文件。").arg(shownDatabase)
-               : QStringLiteral("2. 把备份文件复制为数据文件夹中的 clcrm/clcrm.db，替换原来的文件。"),
-        QStringLiteral("   退出时的备份是 bak/clcrm.db；更早的备份也在 bak 中，文件名里是备份的时间（clcrm-时间.db）。"),
-        QStringLiteral("3. 如果数据库文件旁边有 clcrm.db-journal 文件，把它删除。"),
-        QStringLiteral("4. 再启动本程序。"),
-        QString(),
-        QStringLiteral("数据文件夹：%1").arg(folder),
-        QStringLiteral("在终端中："),
-        QStringLiteral("    cd %1").arg(ShellQuoting::quoted(folder)),
-        QStringLiteral("    cp bak/clcrm.db %1").arg(target),
-        QStringLiteral("    rm -f %1-journal").arg(target),
-    };
+    // The backups are in the data folder's bak; named from there.
+    const QString inFolder = QDir(dataFolder).relativeFilePath(backup.path);
+    const QString source = inFolder.startsWith(QLatin1String("../")) ? backup.path : inFolder;
+    QStringList steps = chosen(QDir::toNativeSeparators(source), backup);
+    steps << (shared ? QStringLiteral("1. 在每台使用共享数据库的收银机上关闭本程序（所有窗口）。")
+                     : QStringLiteral("1. 关闭本程序（所有窗口）。"))
+          << (shared ? QStringLiteral("2. 把这个备份文件复制为共享的数据库文件 %1，替换原来的文件。").arg(shownDatabase)
+                     : QStringLiteral("2. 把这个备份文件复制为数据文件夹中的 clcrm/clcrm.db，替换原来的文件。"))
+          << QStringLiteral("3. 如果数据库文件旁边有 clcrm.db-journal 文件，把它删除。")
+          << QStringLiteral("4. 再启动本程序。")
+          << QString()
+          << QStringLiteral("数据文件夹：%1").arg(folder)
+          << QStringLiteral("在终端中：")
+          << QStringLiteral("    cd %1").arg(ShellQuoting::quoted(folder))
+          << QStringLiteral("    cp %1 %2").arg(ShellQuoting::quoted(source), target)
+          << QStringLiteral("    rm -f %1-journal").arg(target);
     return steps.join(QLatin1Char('\n'));
 }
 
@@ -55,9 +152,9 @@ std::optional<ServerDatabase> serverDatabase(const Db::Connection &db, const QSt
     return ServerDatabase{reached->host, reached->port, q.value(0).toString(), q.value(1).toString()};
 }
 
-QString forServer(const QString &dump, const ServerDatabase &database)
+QString forServer(const Backup &backup, const ServerDatabase &database)
 {
-    const QString shown = QDir::toNativeSeparators(dump);
+    const QString dump = QDir::toNativeSeparators(backup.path);
     const QString db = ShellQuoting::quoted(database.database);
     const QString owner = ShellQuoting::quoted(database.owner);
     const QString onServer = ShellQuoting::quoted(database.database + QStringLiteral(".dump"));
@@ -71,18 +168,16 @@ QString forServer(const QString &dump, const ServerDatabase &database)
         at.prepend(QStringLiteral(" -h ") + ShellQuoting::quoted(database.host));
     const QString where = here ? QStringLiteral("本机（%1）").arg(database.host.isEmpty() ? QStringLiteral("localhost") : database.host)
                                : database.host;
-    return QStringList{
+    return (chosen(dump, backup) + QStringList{
         QStringLiteral("数据库在 PostgreSQL 服务器上，备份（*.dump）要在服务器上放回："),
         QStringLiteral("本机使用的数据库：服务器 %1，端口 %2，数据库 %3，所有者 %4。")
             .arg(where).arg(database.port).arg(database.database, database.owner),
-        QStringLiteral("退出时的备份在本机的 %1；更早的备份也在同一文件夹中，文件名里是备份的时间（%2-时间.%3）。")
-            .arg(shown, QFileInfo(dump).completeBaseName(), QFileInfo(dump).suffix()),
         QStringLiteral("备份文件只有本机的账户能读取（权限 0600）。"),
         QStringLiteral("1. 在每台使用数据库 %1 的收银机上关闭本程序。").arg(database.database),
         here ? QStringLiteral("2. 服务器就是本机：把备份文件复制到当前文件夹中，例如：")
              : QStringLiteral("2. 把备份文件复制到服务器上，例如："),
-        here ? QStringLiteral("    cp %1 %2").arg(ShellQuoting::quoted(shown), onServer)
-             : QStringLiteral("    scp %1 用户名@%2:%3").arg(ShellQuoting::quoted(shown), database.host, onServer),
+        here ? QStringLiteral("    cp %1 %2").arg(ShellQuoting::quoted(dump), onServer)
+             : QStringLiteral("    scp %1 用户名@%2:%3").arg(ShellQuoting::quoted(dump), database.host, onServer),
         QStringLiteral("3. 在服务器上，在 %1 所在的文件夹中，重新建立数据库 %2，再以它的所有者 %3 恢复备份"
                        "（只动这一个数据库，同一台服务器上的其他数据库不受影响）：")
             .arg(database.database + QStringLiteral(".dump"), database.database, database.owner),
@@ -92,20 +187,28 @@ QString forServer(const QString &dump, const ServerDatabase &database)
         QStringLiteral("   备份文件用 < 交给 pg_restore：postgres 账户不能读取别的账户权限 0600 的文件。"),
         QStringLiteral("   不加 --role=%1，数据表就属于 postgres，各收银机都会被拒绝访问（permission denied）。").arg(database.owner),
         QStringLiteral("4. 再启动各收银机上的程序。"),
-    }.join(QLatin1Char('\n'));
+    }).join(QLatin1Char('\n'));
 }
 
-DatabaseBackup::Said forDatabaseInUse()
+ForDatabaseInUse forDatabaseInUse(const std::function<void()> &whileWorking)
 {
-    if (!Db::inUseIsOnServer())
-        return {forFile(DataFolder::path(), appState().ConnectionString), false};
+    if (!Db::inUseIsOnServer()) {
+        const QString dataFolder = DataFolder::path();
+        const QString database = appState().ConnectionString;
+        return {backups(DatabaseBackup::exitBackupPath(), whileWorking), {},
+                [dataFolder, database](const Backup &backup) { return forFile(dataFolder, database, backup); }};
+    }
     // Every name in the steps is the server's own, asked now.
+    ForDatabaseInUse restore{backups(DatabaseBackup::serverBackupPath(), whileWorking), {}, {}};
     QString error;
     const Db::Connection db = Db::inUse(&error);
     const auto database = serverDatabase(db, appState().ConnectionString);
-    if (!database)
-        return {Result::failed(Reason::readFailed(), db.isValid() ? DbTrouble::said(db.lastError()) : error).error, true};
-    return {forServer(DatabaseBackup::serverBackupPath(), *database), false};
+    if (!database) {
+        restore.failure = Result::failed(Reason::readFailed(), db.isValid() ? DbTrouble::said(db.lastError()) : error).error;
+        return restore;
+    }
+    restore.steps = [database = *database](const Backup &backup) { return forServer(backup, database); };
+    return restore;
 }
 
 } // namespace RestoreSteps

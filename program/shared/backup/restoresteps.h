@@ -1,21 +1,54 @@
 #pragma once
 
-#include "databasebackup.h"
+#include "backupgenerations.h"
 
 #include "shared/data/connection.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // How a backup is put back. The program restores nothing itself: a backup
-// goes back by hand, with the program closed, and 数据恢复 says how. The
-// steps are those of the README, kept here alone.
+// goes back by hand, with the program closed, and 数据恢复 lists the backups
+// and says how to put back the one the owner picks. The steps are those of
+// the README, kept here alone.
 namespace RestoreSteps {
+
+// A backup 数据恢复 lists.
+struct Backup
+{
+    // The newest exit backup (under the fixed name), an earlier one (under
+    // its time), or a copy 数据备份 wrote into bak.
+    enum class Kind { Newest, Earlier, Copy };
+
+    Kind kind = Kind::Newest;
+    QString path;
+    QDateTime made;
+    std::optional<BackupGenerations::Holdings> holds; // nothing when it cannot be read
+    QString why;                                      // then what stood in the way
+    QDate heldUntil; // held after a loss (KeepingRule) until that day; null when not held
+};
+
+// The backups in the folder of `newest` (bak/clcrm.db, or bak/clcrm.dump for
+// a server's): the exit backups and the copies 数据备份 wrote there, the held
+// ones first, each group newest first. What each holds is taken from the
+// notes beside them, else read (a dump with pg_restore) on a thread of its
+// own while `whileWorking` is called here.
+QList<Backup> backups(const QString &newest, const std::function<void()> &whileWorking = {});
+
+// A backup as the steps name it: "2026-06-30 13:00，200 位会员、200 条消费记录".
+QString shown(const Backup &backup);
+// What the list says of a backup beside its time and counts: held, which
+// exit backup it is, or that it cannot be read and why.
+QString noteOf(const Backup &backup);
 
 // For the database file `databaseFile`: this machine's own (clcrm/clcrm.db
 // in the data folder `dataFolder`), or a workstation's shared file; the
-// backups are in the data folder's bak/ either way.
-QString forFile(const QString &dataFolder, const QString &databaseFile);
+// backup `backup` is copied over it.
+QString forFile(const QString &dataFolder, const QString &databaseFile, const Backup &backup);
 
 // The server database a counter works on: its host and port as the counter
 // reaches it, its name, and its owner as the server says.
@@ -31,14 +64,20 @@ struct ServerDatabase
 // owner read from the server; nothing when the server does not answer.
 std::optional<ServerDatabase> serverDatabase(const Db::Connection &db, const QString &address);
 
-// For a database on a PostgreSQL server: its dumps, the newest at `dump`
-// on this machine, are copied to the server and go back into `database`
-// there, as its owner; no other database is named.
-QString forServer(const QString &dump, const ServerDatabase &database);
+// For a database on a PostgreSQL server: the dump `backup`, on this machine,
+// is copied to the server and goes back into `database` there, as its owner;
+// no other database is named.
+QString forServer(const Backup &backup, const ServerDatabase &database);
 
-// The steps for the database in use, as 数据恢复 shows them: its file's,
-// or, asked of the server now, its server database's; a failure when the
-// server does not answer.
-DatabaseBackup::Said forDatabaseInUse();
+// What 数据恢复 shows for the database in use: its backups, and the steps
+// that put back each; when the server does not answer, why no steps can be
+// given.
+struct ForDatabaseInUse
+{
+    QList<Backup> backups;
+    QString failure;
+    std::function<QString(const Backup &)> steps;
+};
+ForDatabaseInUse forDatabaseInUse(const std::function<void()> &whileWorking = {});
 
 } // namespace RestoreSteps

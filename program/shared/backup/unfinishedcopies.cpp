@@ -1,12 +1,15 @@
 #include "unfinishedcopies.h"
 
+#include "shared/data/folders.h"
 #include "shared/data/programinfo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QUrl>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,21 +19,56 @@ namespace UnfinishedCopies {
 
 namespace {
 
-const QString notedKey = QStringLiteral("Settings/UnfinishedCopies");
+// Each data folder notes its own parts: another copy of the program, working
+// in another data folder of the same account, never removes a part this
+// folder's backup is writing.
+QString notedKey()
+{
+    const QString folder = QDir::cleanPath(QDir(DataFolder::path()).absolutePath());
+    return QStringLiteral("Settings/UnfinishedCopiesIn/") + QString::fromLatin1(QUrl::toPercentEncoding(folder));
+}
+
+// Where earlier versions noted the parts of every data folder together.
+const QString accountWideKey = QStringLiteral("Settings/UnfinishedCopies");
 
 void note(const QStringList &parts)
 {
     QSettings s(ProgramInfo::title(), ProgramInfo::title());
     if (parts.isEmpty())
-        s.remove(notedKey);
+        s.remove(notedKey());
     else
-        s.setValue(notedKey, parts);
+        s.setValue(notedKey(), parts);
+    s.sync();
+}
+
+// The parts of the account-wide note that lie in this data folder; the
+// others may be another folder's, written now.
+QStringList accountWideHere()
+{
+    QStringList here = QSettings(ProgramInfo::title(), ProgramInfo::title()).value(accountWideKey).toStringList();
+    here.removeIf([](const QString &part) { return !DataFolder::contains(part); });
+    return here;
+}
+
+// Takes `parts` out of the account-wide note, removing it once empty.
+void leaveAccountWide(const QStringList &parts)
+{
+    QSettings s(ProgramInfo::title(), ProgramInfo::title());
+    if (!s.contains(accountWideKey))
+        return;
+    QStringList left = s.value(accountWideKey).toStringList();
+    if (left.removeIf([&](const QString &part) { return parts.contains(part); }) == 0)
+        return;
+    if (left.isEmpty())
+        s.remove(accountWideKey);
+    else
+        s.setValue(accountWideKey, left);
     s.sync();
 }
 
 QStringList noted()
 {
-    return QSettings(ProgramInfo::title(), ProgramInfo::title()).value(notedKey).toStringList();
+    return QSettings(ProgramInfo::title(), ProgramInfo::title()).value(notedKey()).toStringList();
 }
 
 QString randomTail()
@@ -76,6 +114,7 @@ void forget(const QString &part)
     QStringList parts = noted();
     if (parts.removeAll(part) > 0)
         note(parts);
+    leaveAccountWide({part});
 }
 
 bool remove(const QString &part)
@@ -105,12 +144,15 @@ Left removed(const QString &part)
 
 QList<Left> removeLeft()
 {
-    const QStringList parts = noted();
-    if (parts.isEmpty())
+    const QStringList own = noted();
+    const QStringList earlier = accountWideHere();
+    if (own.isEmpty() && earlier.isEmpty())
         return {};
     QList<Left> found;
     QStringList kept;
-    for (const QString &part : parts) {
+    QStringList parts = own + earlier;
+    parts.removeDuplicates();
+    for (const QString &part : std::as_const(parts)) {
         if (!madeHere(part))
             continue;
         if (!QFileInfo::exists(part)) {
@@ -122,6 +164,7 @@ QList<Left> removeLeft()
             kept << part; // tried again next time
     }
     note(kept);
+    leaveAccountWide(earlier);
     return found;
 }
 

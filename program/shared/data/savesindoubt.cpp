@@ -1,5 +1,6 @@
 #include "savesindoubt.h"
 
+#include "clock.h"
 #include "commitkeys.h"
 #include "database.h"
 #include "filemodes.h"
@@ -7,6 +8,7 @@
 #include "serveraddress.h"
 #include "serversession.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -50,45 +52,104 @@ Save fromJson(const QJsonObject &o)
     return save;
 }
 
-} // namespace
-
-QList<Save> all()
+// A name beside the file that no file holds yet, for a damaged one set aside.
+QString asideName()
 {
-    QFile in(file());
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    // A file that is no list (cut short by a crash) holds nothing to find out.
-    const QJsonArray saves = QJsonDocument::fromJson(in.readAll()).array();
-    QList<Save> out;
-    for (const QJsonValue &s : saves) {
-        const Save save = fromJson(s.toObject());
-        if (!save.commits.isEmpty())
-            out << save;
+    const QFileInfo kept(file());
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1;; ++n) {
+        const QString name = kept.absolutePath() + QStringLiteral("/savesindoubt-damaged-") + stamp
+                             + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".json");
+        if (!QFileInfo::exists(name))
+            return name;
     }
-    return out;
 }
 
-namespace {
+// What the file holds. One that does not read as the program wrote it
+// (damaged, cut short by hand, unreadable) is set aside under a name of its
+// own, never overwritten, and said into `damaged`; `stuck` tells whether it
+// is still in the way (it could not be renamed).
+QList<Save> load(QString *damaged, bool *stuck = nullptr)
+{
+    if (damaged)
+        damaged->clear();
+    if (stuck)
+        *stuck = false;
+    QFile in(file());
+    if (!in.exists())
+        return {};
+    QString why;
+    QJsonArray saves;
+    if (!in.open(QIODevice::ReadOnly)) {
+        why = in.errorString();
+    } else {
+        QJsonParseError error;
+        const QJsonDocument read = QJsonDocument::fromJson(in.readAll(), &error);
+        in.close();
+        if (error.error != QJsonParseError::NoError)
+            why = error.errorString();
+        else if (!read.isArray())
+            why = QStringLiteral("not a list");
+        else
+            saves = read.array();
+    }
+    if (why.isEmpty()) {
+        QList<Save> out;
+        for (const QJsonValue &s : std::as_const(saves)) {
+            const Save save = fromJson(s.toObject());
+            if (!save.commits.isEmpty())
+                out << save;
+        }
+        return out;
+    }
+    const QString shown = QDir::toNativeSeparators(file());
+    QString said = QStringLiteral("记下“保存结果未知”的文件 %1 已损坏，无法读取（%2）").arg(shown, why);
+    const QString aside = asideName();
+    if (in.rename(aside)) {
+        said += QStringLiteral("，已改名为 %1 保留").arg(QDir::toNativeSeparators(aside));
+    } else {
+        if (stuck)
+            *stuck = true;
+        said += QStringLiteral("，也无法改名（%1）；在它移走之前，结果未知的保存都无法记下").arg(in.errorString());
+    }
+    if (damaged)
+        *damaged = said + QStringLiteral("。其中记下的保存，程序无法再查明结果，也不会再告诉您："
+                                     "请在列表里查看那几次保存是否已经存入，没有存入的再重新录入。");
+    return {};
+}
 
-void keepOnly(const QList<Save> &saves)
+Result keepOnly(const QList<Save> &saves)
 {
     if (saves.isEmpty()) {
         QFile::remove(file());
-        return;
+        return Result::done();
     }
     QJsonArray list;
     for (const Save &save : saves)
         list.append(toJson(save));
-    if (!FileModes::makeFolder(QFileInfo(file()).absolutePath()))
-        return;
-    // Written whole or not at all, readable by its owner alone: the server's
-    // address is in it.
+    const QString folder = QFileInfo(file()).absolutePath();
+    if (!FileModes::makeFolder(folder))
+        return Result::failed(Reason::noFolder(), QDir::toNativeSeparators(folder));
+    // Written whole beside it, then renamed onto it: a cut write leaves the
+    // doubts kept before as they were. Readable by its owner alone: the
+    // server's address is in it.
     QSaveFile out(file());
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    out.write(QJsonDocument(list).toJson());
-    if (out.commit())
-        FileModes::settle(file());
+    const QString cannot = QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(file()));
+    // Unbuffered, and each write checked: a full disk ends a write short,
+    // which a buffered flush lets commit as if whole.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Result::failed(cannot, out.errorString());
+    const QByteArray text = QJsonDocument(list).toJson();
+    for (qint64 written = 0; written < text.size();) {
+        const qint64 step = out.write(text.constData() + written, text.size() - written);
+        if (step <= 0)
+            return Result::failed(cannot, out.errorString());
+        written += step;
+    }
+    if (!out.commit())
+        return Result::failed(cannot, out.errorString());
+    FileModes::settle(file());
+    return Result::done();
 }
 
 // A save is known by the key of its first commit.
@@ -113,16 +174,28 @@ Db::Stored combined(const QList<Db::UnsureCommit> &commits, const std::function<
 
 } // namespace
 
-void keep(const Save &save)
+QList<Save> all(QString *damaged)
 {
-    QList<Save> saves = all();
-    saves << save;
-    keepOnly(saves);
+    return load(damaged);
 }
 
-void forget(const QList<Save> &saves)
+Result keep(const Save &save, QString *damaged)
 {
-    QList<Save> kept = all();
+    bool stuck = false;
+    QList<Save> saves = load(damaged, &stuck);
+    if (stuck)
+        return Result::failed(QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(file())),
+                              QStringLiteral("文件已损坏"));
+    saves << save;
+    return keepOnly(saves);
+}
+
+void forget(const QList<Save> &saves, QString *damaged)
+{
+    bool stuck = false;
+    QList<Save> kept = load(damaged, &stuck);
+    if (stuck)
+        return;
     kept.removeIf([&](const Save &s) { return std::any_of(saves.begin(), saves.end(), [&](const Save &f) { return same(s, f); }); });
     keepOnly(kept);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "result.h"
 #include "unsurecommits.h"
 
 #include <QDateTime>
@@ -19,10 +20,18 @@ struct Save
     QList<Db::UnsureCommit> commits;
 };
 
-void keep(const Save &save);
-QList<Save> all();
+// The file is written whole beside itself and renamed onto it, so that a
+// write cut off leaves the saves kept before as they were. One that does not
+// read as the program wrote it (damaged, unreadable) is never overwritten:
+// it is set aside under a name of its own (savesindoubt-damaged-<time>.json)
+// and what the owner is told of it goes into `damaged` (empty otherwise).
+
+// Keeps `save`; a failure, with why, when it cannot be written (the disk
+// full, the folder read-only, a damaged file that cannot be set aside).
+Result keep(const Save &save, QString *damaged = nullptr);
+QList<Save> all(QString *damaged = nullptr);
 // Forgets `saves` (found out), keeping those kept meanwhile.
-void forget(const QList<Save> &saves);
+void forget(const QList<Save> &saves, QString *damaged = nullptr);
 
 // How long a server keeps the keys that tell (CommitKeys::prepare): a save
 // closed earlier than that can no longer be found out.

@@ -184,9 +184,34 @@ bool Pending::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     // The outcome goes on being asked about, and is said once known.
-    SavesInDoubt::keep({window()->windowTitle(), Clock::now(), m_commits});
+    QString damaged;
+    const Result kept = SavesInDoubt::keep({window()->windowTitle(), Clock::now(), m_commits}, &damaged);
+    sayDamaged(window(), damaged);
+    if (!kept) {
+        // Never followed up: the owner checks it himself, or keeps the window.
+        if (!closeUnkeptAsked(window(), kept.error)) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
     followUpLater();
     return false;
+}
+
+bool closeWindowsInDoubt()
+{
+    QList<QPointer<QWidget>> inDoubt;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (Pending::of(w))
+            inDoubt << w;
+    }
+    bool closed = true;
+    for (QWidget *w : std::as_const(inDoubt)) {
+        if (w && !w->close())
+            closed = false;
+    }
+    return closed;
 }
 
 void sayUnknown(QWidget *window, const QString &reason, bool askable)
@@ -216,6 +241,26 @@ bool closeAsked(QWidget *window)
                                              "关闭后请先在列表里查看这次保存是否已经存入，不要直接重新录入；"
                                              "程序查明结果后（网络恢复后，或下次启动时）也会告诉您。确实要关闭吗？"),
                               window->windowTitle(), Messages::Icon::Question);
+}
+
+bool closeUnkeptAsked(QWidget *window, const QString &why)
+{
+    return Messages::askYesNo(window,
+                              QStringLiteral("这个窗口上次保存的结果无法记下（%1）：关闭后，程序不会再查明、也不会告诉您这次保存"
+                                             "是否已经存入，请自己在列表里查看，没有存入的再重新录入；不关闭，等网络恢复后在本窗口"
+                                             "再点一次同一个按钮，程序会先查明结果。确实要关闭吗？")
+                                  .arg(why),
+                              window->windowTitle(), Messages::Icon::Critical);
+}
+
+void sayDamaged(QWidget *window, const QString &damaged)
+{
+    // Once: the same file is found again while it cannot be set aside.
+    static QStringList told;
+    if (damaged.isEmpty() || told.contains(damaged))
+        return;
+    told << damaged;
+    Messages::critical(window, damaged, QStringLiteral("保存结果"));
 }
 
 namespace {
@@ -266,7 +311,9 @@ void found(const QList<Outcome> &outcomes)
         done << o.save;
     // Forgotten before anything is said: a box holds the program, and a
     // save found out is said once.
-    SavesInDoubt::forget(done);
+    QString damaged;
+    SavesInDoubt::forget(done, &damaged);
+    sayDamaged(nullptr, damaged);
     if (SavesInDoubt::all().isEmpty())
         followUpTimer()->stop();
     else
@@ -279,8 +326,12 @@ void found(const QList<Outcome> &outcomes)
 
 void followUp()
 {
-    const QList<SavesInDoubt::Save> saves = SavesInDoubt::all();
-    if (saves.isEmpty() || asking)
+    if (asking)
+        return;
+    QString damaged;
+    const QList<SavesInDoubt::Save> saves = SavesInDoubt::all(&damaged);
+    sayDamaged(nullptr, damaged);
+    if (saves.isEmpty())
         return;
     // Asked on sessions of their own, off the window thread: a server that
     // does not answer holds no window meanwhile.

@@ -19,7 +19,9 @@
 // confirms is what is stored: input that changed all the same (a pick, a
 // handed-over member) is said not to be stored, and the window stays open.
 // Closed meanwhile (关闭 or the close box), the window asks first; closed
-// all the same, what became of its save is found out later, and said.
+// all the same, what became of its save is found out later, and said. A save
+// that cannot be kept for that (the file of doubts cannot be written) is said
+// before the window closes, which it then does only when asked to again.
 //
 //     SaleSaved saved;
 //     if (!UnsureSave::run(this, saved, [&] { return SaleRecord::save(db, entry, ...); }))
@@ -69,6 +71,16 @@ void sayChangeNotStored(QWidget *window);
 // Asks, before a window whose save is in doubt closes, whether it closes all
 // the same: the save may be stored already, and how to check. True for yes.
 bool closeAsked(QWidget *window);
+// Asks again when the save cannot be kept to be followed up (`why`): closed,
+// nothing will say what became of it, and the owner checks the list himself;
+// kept open, its next 保存 still finds out. True for closing.
+bool closeUnkeptAsked(QWidget *window, const QString &why);
+// Says what SavesInDoubt found of a damaged file of doubts, once.
+void sayDamaged(QWidget *window, const QString &damaged);
+
+// Closes every window whose save is in doubt, each asking first (the
+// program's end asks them before anything else); false when one stays open.
+bool closeWindowsInDoubt();
 
 // Finds out what became of the saves whose window was closed in doubt
 // (SavesInDoubt), asked on sessions of their own off the window thread, and
