@@ -368,12 +368,11 @@ void KvMain::startModem()
     m_tapiline->setCurrentLineID(0);
     modem->setCurrentIndex(0);
     m_tapiline->LastError();
+    // The modem is set up as it answers: the window goes on meanwhile, and
+    // the note says how the set-up goes.
     if (!m_tapiline->OpenLine(cTAPILine::CallPrivilegeOwner,
-                              cTAPILine::MediaModeInteractiveVoice | cTAPILine::MediaModeDataModem)) {
-        // The main window starts meanwhile: the box holds none.
-        Messages::criticalAside(nullptr, LineStatus::openFailed(m_tapiline->LastError(), device),
-                                QStringLiteral("来电管理"));
-    }
+                              cTAPILine::MediaModeInteractiveVoice | cTAPILine::MediaModeDataModem))
+        sayLineTrouble(m_tapiline->LastError());
     showLineState(m_tapiline->ListenFailure());
 }
 
@@ -381,6 +380,15 @@ void KvMain::showLineState(quint32 failure)
 {
     m_lineNote->setText(LineStatus::notListening(failure, CallDevice::configuredModem()));
     m_lineNote->setVisible(failure != 0);
+    if (failure == LineErr::OperationUnavail && !std::exchange(m_refusalSaid, true))
+        sayLineTrouble(failure);
+}
+
+void KvMain::sayLineTrouble(quint32 failure)
+{
+    // The main window goes on meanwhile: the box holds none.
+    Messages::criticalAside(nullptr, LineStatus::openFailed(failure, CallDevice::configuredModem()),
+                            QStringLiteral("来电管理"));
 }
 
 QString KvMain::lineNote() const
