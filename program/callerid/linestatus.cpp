@@ -19,7 +19,7 @@ QString notListening(quint32 failure, const QString &device)
     case LineErr::OperationUnavail:
         return lead + QStringLiteral("调制解调器 %1 拒绝了来电显示。").arg(device);
     case LineErr::OperationFailed:
-        return lead + QStringLiteral("调制解调器 %1 不应答（关着或太慢），每隔几秒再试一次，应答后自动恢复。").arg(device);
+        return lead + QStringLiteral("调制解调器 %1 不应答（关着或太慢），每隔几秒再试一次。").arg(device);
     case LineErr::InvalLineHandle:
         return lead + QStringLiteral("线路已关闭。");
     default:
