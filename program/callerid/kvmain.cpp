@@ -369,10 +369,14 @@ void KvMain::startModem()
     modem->setCurrentIndex(0);
     m_tapiline->LastError();
     // The modem is set up as it answers: the window goes on meanwhile, and
-    // the note says how the set-up goes.
+    // the note says how the set-up goes. A modem that is not there is waited
+    // for, the note saying so; a device that will not open needs the operator.
     if (!m_tapiline->OpenLine(cTAPILine::CallPrivilegeOwner,
-                              cTAPILine::MediaModeInteractiveVoice | cTAPILine::MediaModeDataModem))
-        sayLineTrouble(m_tapiline->LastError());
+                              cTAPILine::MediaModeInteractiveVoice | cTAPILine::MediaModeDataModem)) {
+        const quint32 failure = m_tapiline->LastError();
+        if (failure != LineErr::NoDevice)
+            sayLineTrouble(failure);
+    }
     showLineState(m_tapiline->ListenFailure());
 }
 

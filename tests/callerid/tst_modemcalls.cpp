@@ -262,19 +262,39 @@ private slots:
         QVERIFY(modem->commands().isEmpty());
     }
 
+    // A modem that is not there (switched off, unplugged) is waited for: the
+    // note says so, and no box. A device that is there but does not open
+    // needs the operator: a box says so, and holds no window.
+    void aModemThatDoesNotOpenIsReported_data()
+    {
+        QTest::addColumn<bool>("there");
+        QTest::newRow("not there") << false;
+        QTest::newRow("not a serial device") << true;
+    }
     void aModemThatDoesNotOpenIsReported()
     {
-        setMachineSetting(CallDevice::modemSettingKey(), QStringLiteral("/nonexistent/ttyModem"));
+        QFETCH(bool, there);
+        const QString device = there ? env->path(QStringLiteral("ttyPlain")) : QStringLiteral("/nonexistent/ttyModem");
+        if (there) {
+            QFile plain(device);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        }
+        setMachineSetting(CallDevice::modemSettingKey(), device);
         KvMain *kv = WindowRegistry::load<KvMain>();
         QVERIFY(kv->tapiline());
         QCOMPARE(kv->tapiline()->hLine(), 0u);
+        QVERIFY(kv->lineNote().contains(device));
+        if (!there) {
+            QVERIFY(kv->lineNote().contains(QStringLiteral("不见了")));
+            QVERIFY(env->messages().shown().isEmpty());
+            return;
+        }
         QCOMPARE(env->messages().shown().size(), 1);
         const Messages::Box box = env->messages().last();
         QCOMPARE(box.icon, Messages::Icon::Critical);
-        QVERIFY(box.text.contains(QStringLiteral("/nonexistent/ttyModem：No Device")));
+        QVERIFY2(box.text.contains(device + QStringLiteral("：Resource Unavailable")), qPrintable(box.text));
         // The main window starts meanwhile.
         QVERIFY(!box.waits);
-        QVERIFY(kv->lineNote().contains(QStringLiteral("/nonexistent/ttyModem")));
     }
 
     // Every caller is logged, once, as a modem prints them, a line at a
