@@ -324,13 +324,13 @@ private slots:
     {
         QFETCH(bool, late);
         FakeModem modem;
-        auto line = lineOn(modem, late ? 150 : 300);
+        auto line = lineOn(modem, late ? 100 : 200);
         if (late) {
-            modem.setReplyDelay(300);
+            modem.setReplyDelay(200);
             line->setReopenInterval(answered);
         } else {
             modem.beSilent();
-            line->setReopenInterval(100);
+            line->setReopenInterval(50);
         }
         QStringList *got = recordEvents(line.get());
         QVERIFY(open(*line));
