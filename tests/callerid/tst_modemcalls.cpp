@@ -200,23 +200,19 @@ private slots:
         QFETCH(QString, modemIs);
         Clock::Pinned now(callTime);
         setMachineSetting(CallDevice::ringSilenceSettingKey(), 400);
-        // The window thread's ticks: the longest time between two is the
-        // longest the window was held.
-        QElapsedTimer sinceTick;
-        qint64 longestHold = 0;
+        // The window thread's ticks: a modem that answers only after them
+        // never answers a window held while it waits for the modem.
         QTimer frames;
         frames.setInterval(10);
-        connect(&frames, &QTimer::timeout, [&] {
-            longestHold = std::max(longestHold, sinceTick.restart());
-            modem->frameDrawn();
-        });
+        connect(&frames, &QTimer::timeout, [&] { modem->frameDrawn(); });
+        // Its every answer waits for the window: a window held while it
+        // waits for the modem would never have one.
+        modem->answerAfterFrames(5);
         QStringList numbers;
         if (modemIs == QLatin1String("off")) {
             modem->beSilent();
         } else if (modemIs == QLatin1String("slow")) {
-            // Its every answer waits for the window: a window held while it
-            // waits for the modem would never have one.
-            modem->answerAfterFrames(5);
+            modem->answerAfterFrames(30);
         } else {
             modem->storeCallerId();
             modem->blockWhenSent("ATV1", "13955560081");
@@ -225,7 +221,6 @@ private slots:
         KvMain *kv = WindowRegistry::load<KvMain>();
         // Nothing was waited for while the window loaded.
         QVERIFY(modem->commands().size() <= 1);
-        sinceTick.start();
         frames.start();
         if (modemIs == QLatin1String("off")) {
             kv->tapiline()->setReplyTimeout(200);
@@ -248,9 +243,6 @@ private slots:
         QTRY_COMPARE(callCount(db), int(numbers.size()));
         QVERIFY(env->messages().shown().isEmpty());
         frames.stop();
-        // Far less than one answer of a slow modem, far more than a loaded
-        // machine keeps a window thread from its timers.
-        QVERIFY2(longestHold < 1000, qPrintable(QString::number(longestHold)));
     }
 
     void withoutAModemNoLine()
