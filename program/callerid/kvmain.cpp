@@ -368,11 +368,14 @@ void KvMain::startModem()
     m_tapiline->setCurrentLineID(0);
     modem->setCurrentIndex(0);
     m_tapiline->LastError();
+    // The modem is set up as it answers: the window goes on meanwhile, and
+    // the note says how the set-up goes. A modem that is not there is waited
+    // for, the note saying so; a device that will not open needs the operator.
     if (!m_tapiline->OpenLine(cTAPILine::CallPrivilegeOwner,
                               cTAPILine::MediaModeInteractiveVoice | cTAPILine::MediaModeDataModem)) {
-        // The main window starts meanwhile: the box holds none.
-        Messages::criticalAside(nullptr, LineStatus::openFailed(m_tapiline->LastError(), device),
-                                QStringLiteral("来电管理"));
+        const quint32 failure = m_tapiline->LastError();
+        if (failure != LineErr::NoDevice)
+            sayLineTrouble(failure);
     }
     showLineState(m_tapiline->ListenFailure());
 }
@@ -381,6 +384,15 @@ void KvMain::showLineState(quint32 failure)
 {
     m_lineNote->setText(LineStatus::notListening(failure, CallDevice::configuredModem()));
     m_lineNote->setVisible(failure != 0);
+    if (failure == LineErr::OperationUnavail && !std::exchange(m_refusalSaid, true))
+        sayLineTrouble(failure);
+}
+
+void KvMain::sayLineTrouble(quint32 failure)
+{
+    // The main window goes on meanwhile: the box holds none.
+    Messages::criticalAside(nullptr, LineStatus::openFailed(failure, CallDevice::configuredModem()),
+                            QStringLiteral("来电管理"));
 }
 
 QString KvMain::lineNote() const

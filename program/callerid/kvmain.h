@@ -111,7 +111,10 @@ private:
     void showDayOffset(int days);
     void sortByColumn(int column);
     void fitCallColumns();
+    // The note on a line that does not listen; a modem that refuses caller
+    // ID is also said once in a box, with what to check.
     void showLineState(quint32 failure);
+    void sayLineTrouble(quint32 failure);
     // Says a call's member that could not be read (`readError`), else a call
     // that could not be logged.
     void sayCallTrouble(const QString &readError, const Result &logged);
@@ -134,6 +137,7 @@ private:
     CallBoxPoller *m_poller = nullptr;
     QString m_detectionStatus;
     QPointer<cTAPILine> m_tapiline;
+    bool m_refusalSaid = false; // the box on a modem refusing caller ID came
     QString m_recordFlag;
     QString m_ldtime;
     QList<QPointer<KvNewNo>> m_newNumberForms;

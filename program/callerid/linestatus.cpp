@@ -12,12 +12,14 @@ QString notListening(quint32 failure, const QString &device)
         return QString();
     case LineErr::NoDevice:
         return lead + QStringLiteral("调制解调器 %1 不见了（拔掉或断电），接回后自动恢复。").arg(device);
+    case LineErr::Uninitialized:
+        return lead + QStringLiteral("正在设置调制解调器 %1。").arg(device);
     case LineErr::Reinit:
         return lead + QStringLiteral("调制解调器 %1 的来电显示设置丢了，正在重新设置。").arg(device);
     case LineErr::OperationUnavail:
         return lead + QStringLiteral("调制解调器 %1 拒绝了来电显示。").arg(device);
     case LineErr::OperationFailed:
-        return lead + QStringLiteral("调制解调器 %1 不应答，下次来电或空闲一会儿后再试。").arg(device);
+        return lead + QStringLiteral("调制解调器 %1 不应答（关着或太慢），每隔几秒再试一次。").arg(device);
     case LineErr::InvalLineHandle:
         return lead + QStringLiteral("线路已关闭。");
     default:

@@ -10,8 +10,8 @@ namespace LineStatus {
 // cTAPILine::ListenFailure) on `device`; empty while it listens.
 QString notListening(quint32 failure, const QString &device);
 
-// The message when the line does not open at the start: what went wrong,
-// and for a modem that refused caller ID, what to check.
+// The message when the line does not open at the start (what went wrong),
+// and when the modem refuses caller ID (what to check).
 QString openFailed(quint32 failure, const QString &device);
 
 } // namespace LineStatus

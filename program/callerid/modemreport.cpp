@@ -22,14 +22,34 @@ bool isNameCharacter(QChar c)
 // The fields caller-ID modems send, the longer of two that end alike first.
 const char *const knownFields[] = {"DDN_NMBR", "NMBR", "DATE", "TIME", "NAME", "MESG"};
 
-// The field a line names before its "=": a known one wherever noise puts it
-// and in either case; another name only when nothing stands before it.
-std::optional<QString> fieldName(const QString &line)
+bool isKnown(const QString &name)
+{
+    return std::any_of(std::cbegin(knownFields), std::cend(knownFields),
+                       [&](const char *known) { return name == QLatin1String(known); });
+}
+
+// The key of a line "KEY = value", in capitals; empty for a line without "=".
+QString keyOf(const QString &line)
 {
     const qsizetype equals = line.indexOf(QLatin1Char('='));
-    if (equals < 0)
+    return equals < 0 ? QString() : line.left(equals).trimmed().toUpper();
+}
+
+// The key itself, after what stands before it that is no letter.
+QString keyItself(const QString &key)
+{
+    qsizetype start = 0;
+    while (start < key.size() && !(key.at(start) >= QLatin1Char('A') && key.at(start) <= QLatin1Char('Z')))
+        ++start;
+    return key.mid(start);
+}
+
+// The field a key names inside a block: a known one wherever noise puts it;
+// another name only when nothing stands before it.
+std::optional<QString> fieldName(const QString &key)
+{
+    if (key.isEmpty())
         return std::nullopt;
-    const QString key = line.left(equals).trimmed().toUpper();
     qsizetype start = key.size();
     while (start > 0 && isNameCharacter(key.at(start - 1)))
         --start;
@@ -50,7 +70,7 @@ struct Result
     const char *numeric;
     Kind kind;
 };
-const Result results[] = {
+const Result resultCodes[] = {
     {"OK", "0", Kind::Ok},           {"CONNECT", "1", Kind::Connect},        {"RING", "2", Kind::Ring},
     {"NO CARRIER", "3", Kind::NoCarrier}, {"ERROR", "4", Kind::Error},      {"NO DIALTONE", "6", Kind::NoDialtone},
     {"BUSY", "7", Kind::Busy},       {"NO ANSWER", "8", Kind::NoAnswer},
@@ -66,42 +86,57 @@ bool isRing(const QString &line)
     return letter.isEmpty() || (letter.size() == 1 && letter.front() >= QLatin1Char('A') && letter.front() <= QLatin1Char('Z'));
 }
 
+Line ofKind(Kind kind, bool numeric = false)
+{
+    Line line;
+    line.kind = kind;
+    line.numeric = numeric;
+    return line;
+}
+
 } // namespace
 
-Line read(const QString &text)
+Line read(const QString &text, Results results)
 {
     QStringView rest = QStringView(text).trimmed();
     if (rest.isEmpty())
-        return {Kind::Blank, {}, {}};
+        return ofKind(Kind::Blank);
     while (!rest.isEmpty() && isNoise(rest.front()))
         rest = rest.mid(1).trimmed();
     const QString line = rest.toString();
     if (!line.startsWith(QLatin1String("AT"), Qt::CaseInsensitive)) {
-        if (const auto name = fieldName(line))
-            return {Kind::Field, *name, line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed()};
+        const QString key = keyOf(line);
+        if (const auto name = fieldName(key)) {
+            Line field = ofKind(Kind::Field);
+            field.field = *name;
+            field.key = keyItself(key);
+            field.value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+            return field;
+        }
     }
     if (isRing(line))
-        return {Kind::Ring, {}, {}};
-    for (const Result &result : results) {
-        if (line == QLatin1String(result.verbose) || line == QLatin1String(result.numeric))
-            return {result.kind, {}, {}};
+        return ofKind(Kind::Ring);
+    for (const Result &result : resultCodes) {
+        if (line == QLatin1String(result.verbose))
+            return ofKind(result.kind);
+        if (results == Results::WordsOrNumbers && line == QLatin1String(result.numeric))
+            return ofKind(result.kind, true);
     }
     if (line == QLatin1String("NO DIAL TONE"))
-        return {Kind::NoDialtone, {}, {}};
+        return ofKind(Kind::NoDialtone);
     if (line == QLatin1String("VCON") || line.startsWith(QLatin1String("CONNECT ")))
-        return {Kind::Connect, {}, {}};
-    return {Kind::Other, {}, {}};
+        return ofKind(Kind::Connect);
+    return ofKind(Kind::Other);
 }
 
-bool beginsBlock(const QString &field)
+bool beginsBlock(const Line &line)
 {
-    return std::any_of(std::cbegin(knownFields), std::cend(knownFields),
-                       [&](const char *known) { return field == QLatin1String(known); });
+    return line.kind == Kind::Field && isKnown(line.key);
 }
 
 bool endsBlock(Kind kind)
 {
-    return kind != Kind::Field && kind != Kind::Other;
+    return kind != Kind::Field && kind != Kind::Other && kind != Kind::Blank;
 }
 
 bool startsNextBlock(const QString &field)

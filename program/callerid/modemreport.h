@@ -6,7 +6,7 @@
 namespace ModemReport {
 
 enum class Kind {
-    Blank,      // an empty line: ends a caller-ID block
+    Blank,      // an empty line
     Ring,       // RING, and a distinctive ring: RING A, RING B, ...
     Field,      // a caller-ID field: KEY = value (DATE, TIME, NMBR, NAME, MESG, DDN_NMBR, ...)
     Connect,    // CONNECT (with or without a speed) or VCON
@@ -22,27 +22,37 @@ enum class Kind {
 struct Line
 {
     Kind kind = Kind::Other;
-    QString field; // of a Field: its name
+    QString field; // of a Field: its name, as read inside a block
+    QString key;   // of a Field: the key itself, in capitals, after what stands before it that is no letter
     QString value; // of a Field: its value, blanks trimmed
+    bool numeric = false; // of a result code: given as a number
 };
 
+// How the modem gives its result codes: as words (after ATV1), or maybe as
+// numbers too (before ATV1 is answered: a reset may bring back a stored ATV0).
+enum class Results { Words, WordsOrNumbers };
+
 // "NMBR = 0311", "NMBR=0311" and "NMBR= 0311" are one field, and so are
-// "nmbr = 0311" and "xqNMBR = 0311": a field the modems send is found after
-// any noise and in either case. A line "KEY = value" with nothing before the
-// key is a field too, a key this reader does not know included; a line that
-// begins with "AT" is an echoed command. Bytes no modem prints (control
-// characters, bytes beyond ASCII) before a line's text are line noise and
-// are passed over. Result codes are read as words (ATV1) and as numbers (ATV0).
-Line read(const QString &line);
+// "nmbr = 0311" and "xqNMBR = 0311": inside a block a field the modems send
+// is found after any noise and in either case. A line "KEY = value" with
+// nothing before the key is a field too, a key this reader does not know
+// included; a line that begins with "AT" is an echoed command. Bytes no modem
+// prints (control characters, bytes beyond ASCII) before a line's text are
+// line noise and are passed over. A bare number is a result code only as
+// `results` allows.
+Line read(const QString &line, Results results = Results::Words);
 
-// Whether a field may begin a caller-ID block: one of the fields caller-ID
-// modems send (DATE, TIME, NMBR, NAME, DDN_NMBR, MESG). Another key is read
-// only inside a block already begun: outside one, a line shaped
-// "KEY=value" ("Fw=3") is line noise.
-bool beginsBlock(const QString &field);
+// Whether a field line may begin a caller-ID block: its key itself is one
+// of the fields caller-ID modems send (DATE, TIME, NMBR, NAME, DDN_NMBR,
+// MESG), after any characters before it that are no letters ("\x01NMBR=",
+// "~NMBR="). A key that only ends in one ("UPTIME", "HOSTNAME", "END_DATE")
+// and any other key is read only inside a block already begun: outside one,
+// a line shaped "KEY=value" ("Fw=3") is line noise.
+bool beginsBlock(const Line &line);
 
-// Whether a line of this kind ends a caller-ID block: a blank line, a ring or
-// a result code. Fields and other lines do not.
+// Whether a line of this kind ends a caller-ID block: a ring or a result
+// code. Fields, blank lines (modems that frame each line with CR LF before
+// and after it print one between two fields) and other lines do not.
 bool endsBlock(Kind kind);
 
 // Whether a field, met again in the block being read, begins the next

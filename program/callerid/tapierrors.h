@@ -22,6 +22,7 @@ constexpr quint32 NoMem = 0x80000044;
 constexpr quint32 OperationFailed = 0x80000048;
 constexpr quint32 OperationUnavail = 0x80000049;
 constexpr quint32 ResourceUnavail = 0x8000004B;
+constexpr quint32 Uninitialized = 0x80000050;
 constexpr quint32 Reinit = 0x80000052;
 constexpr quint32 NoMultipleInstance = 0x80000056;
 

@@ -4,7 +4,6 @@
 #include "modemreport.h"
 #include "tapierrors.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSerialPort>
@@ -54,34 +53,13 @@ bool isFinalResult(ModemReport::Kind kind)
     return kind == K::Ok || kind == K::Error || kind == K::Busy || kind == K::NoDialtone || kind == K::NoAnswer;
 }
 
-// The commands that set a modem to listen, in order: a reset, results as
-// words (the reset may bring back a stored ATV0, so after it), echo off, no
-// auto-answer, caller ID on. A modem that forgot its mode is set again from
-// the second on: a reset would only bring back what it forgot.
-const QList<QByteArray> setupCommands = {"ATZ", "ATV1", "ATE0", "ATS0=0", "AT+VCID=1"};
-constexpr qsizetype firstAgain = 1;
-
-// What follows the answer to one of them: the next command, or none with
-// the failure (0 once the modem listens). Caller ID by either of the two
-// commands modems know it by; a command unanswered is a failed operation.
-struct SetupStep
-{
-    QByteArray next;
-    quint32 failure = 0;
-};
-SetupStep afterAnswer(const QByteArray &command, ModemReport::Kind kind)
-{
-    using K = ModemReport::Kind;
-    if (kind != K::Ok && kind != K::Error)
-        return {{}, LineErr::OperationFailed};
-    if (command == "AT+VCID=1")
-        return kind == K::Ok ? SetupStep{} : SetupStep{"AT#CID=1"};
-    if (command == "AT#CID=1")
-        return kind == K::Ok ? SetupStep{} : SetupStep{{}, LineErr::OperationUnavail};
-    if (kind != K::Ok)
-        return {{}, LineErr::OperationFailed};
-    return {setupCommands.value(setupCommands.indexOf(command) + 1)};
-}
+// The commands that set a modem to listen from its reset on, in order: a
+// reset, results as words (the reset may bring back a stored ATV0, so after
+// it), echo off, no auto-answer, caller ID on (by either of the two commands
+// modems know it by).
+const QList<QByteArray> fullSetUp = {"ATZ", "ATV1", "ATE0", "ATS0=0", "AT+VCID=1"};
+const QByteArray callerIdOn = "AT+VCID=1";
+const QByteArray callerIdOnToo = "AT#CID=1";
 
 quint32 dialResult(ModemReport::Kind kind)
 {
@@ -236,22 +214,8 @@ bool cTAPILine::OpenLine(quint32, quint32)
         return false;
     }
 
-    QStringList traffic;
-    QByteArray held;
-    m_reader.clear();
-    if (!sendInit(*port, traffic, held)) {
-        port->close();
-        delete port;
-        setListenFailure(m_lastError);
-        return false;
-    }
     takePort(port, line.path);
-    m_backlog = traffic;
-    m_heldSetup = held;
-    if (!m_backlog.isEmpty() || m_port->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &cTAPILine::readInput, Qt::QueuedConnection);
-    setListenFailure(held.isEmpty() ? 0 : LineErr::Reinit);
-    return true;
+    return setListenFailure(LineErr::Uninitialized) && beginSetUp(true);
 }
 
 // The device opened as the modem's serial port, or null (LastError says why).
@@ -294,56 +258,6 @@ void cTAPILine::takePort(QSerialPort *port, const QString &path)
             --m_inChildSignal;
     });
     watchIdle();
-}
-
-// Each command must be answered within the reply time. A call that rings
-// meanwhile stops the set-up once the command sent is answered: `held` is
-// the command left to send when the call is over, and `traffic` what the
-// modem said from the ring on, bar its answers.
-bool cTAPILine::sendInit(QSerialPort &port, QStringList &traffic, QByteArray &held)
-{
-    ModemLineReader reader;
-    QStringList lines;
-    bool ringing = false;
-    auto heard = [&](const QString &line, bool traffics) {
-        ringing = ringing || ModemReport::read(line).kind == ModemReport::Kind::Ring;
-        if (ringing || traffics)
-            traffic << line;
-    };
-    auto command = [&](const QByteArray &text) -> ModemReport::Kind {
-        port.write(text + '\r');
-        port.waitForBytesWritten(m_replyTimeoutMs);
-        const QDeadlineTimer deadline(m_replyTimeoutMs);
-        for (;;) {
-            while (!lines.isEmpty()) {
-                const QString line = lines.takeFirst();
-                const ModemReport::Kind kind = ModemReport::read(line).kind;
-                if (kind == ModemReport::Kind::Ok || kind == ModemReport::Kind::Error)
-                    return kind;
-                heard(line, false);
-            }
-            if (deadline.hasExpired() || !port.waitForReadyRead(int(deadline.remainingTime())))
-                return ModemReport::Kind::Other;
-            lines << reader.feed(port.readAll());
-        }
-    };
-    for (QByteArray next = setupCommands.first(); !next.isEmpty();) {
-        const SetupStep step = afterAnswer(next, command(next));
-        if (step.failure) {
-            m_lastError = step.failure;
-            return false;
-        }
-        next = step.next;
-        // What followed the last answer is the start of the line's traffic.
-        for (const QString &line : std::exchange(lines, QStringList()))
-            heard(line, next.isEmpty());
-        if (ringing) {
-            held = next;
-            break;
-        }
-    }
-    m_reader = reader;
-    return true;
 }
 
 bool cTAPILine::send(const QByteArray &command)
@@ -439,11 +353,9 @@ void cTAPILine::retirePort()
     m_hCall = 0;
     m_call = Call::None;
     m_inBlock = false;
+    dropSetUp();
     m_replies.clear();
-    m_backlog.clear();
     m_reader.clear();
-    m_setupCommand.clear();
-    m_heldSetup.clear();
     if (m_ringTimer)
         m_ringTimer->stop();
     for (QTimer *timer : {m_replyTimer, m_idleTimer}) {
@@ -481,70 +393,134 @@ void cTAPILine::awaitDevice(quint32 failure)
 {
     setListenFailure(failure);
     if (failure == LineErr::NoDevice || failure == LineErr::ResourceUnavail)
-        timer(m_reopenTimer, &cTAPILine::reopen)->start(m_reopenMs);
+        timer(m_reopenTimer, &cTAPILine::tryAgain)->start(m_reopenMs);
 }
 
-// Tries the device that went away again: once it opens, the modem is set
-// up from its reset on, as at the start, without waiting for its answers.
-void cTAPILine::reopen()
+// Tries again what did not serve: the device that went away or would not
+// open, or a modem that did not answer its set-up. A device that opens is set
+// up from its reset on, as at the start.
+void cTAPILine::tryAgain()
 {
-    if (m_port || m_current >= numLines())
-        return;
-    const QString path = m_lines.at(m_current).path;
-    QSerialPort *port = unusable(path) ? nullptr : openPort(path);
-    if (!port) {
-        m_reopenTimer->start(m_reopenMs);
-        return;
-    }
-    m_lastError = 0;
-    m_reader.clear();
-    takePort(port, path);
     ++m_inChildSignal;
-    if (setListenFailure(LineErr::Reinit) && setUp(setupCommands.first()))
+    QPointer<cTAPILine> alive(this);
+    if (m_port) {
+        // The unanswered command is given up: the set-up begins again.
+        beginSetUp(m_fullSetUp);
+    } else if (m_current < numLines()) {
+        const QString path = m_lines.at(m_current).path;
+        QSerialPort *port = unusable(path) ? nullptr : openPort(path);
+        if (!port) {
+            m_reopenTimer->start(m_reopenMs);
+        } else {
+            m_lastError = 0;
+            m_reader.clear();
+            takePort(port, path);
+            if (setListenFailure(LineErr::Reinit))
+                beginSetUp(true);
+        }
+    }
+    if (alive)
         --m_inChildSignal;
 }
 
-// Sends a set-up command and waits for its answer.
-bool cTAPILine::setUp(const QByteArray &command)
+// Sets the modem to listen without waiting for it: each command goes once
+// the one before is answered. `full`: from its reset on (the open, a device
+// back); else caller ID first, then what its answer shows the modem lost
+// besides, so that a caller is heard again as soon as may be.
+bool cTAPILine::beginSetUp(bool full)
 {
-    m_setupCommand = command;
-    if (!send(m_setupCommand))
-        return setUpAnswered(ModemReport::Kind::Other);
+    dropSetUp();
+    m_fullSetUp = full;
+    m_setupPlan = full ? fullSetUp : QList<QByteArray>{callerIdOn};
+    m_echoHeard = false;
+    // Until the modem answers in words it may answer in numbers.
+    m_numericResults = true;
+    return setUpNext();
+}
+
+// The set-up going on is given up: its command in flight, the rest of it
+// and the wait to try it again.
+void cTAPILine::dropSetUp()
+{
+    if (!m_setupCommand.isEmpty())
+        m_replies.removeOne(Reply::SetUp);
+    m_setupCommand.clear();
+    m_setupPlan.clear();
+    m_setupLate = false;
+    if (m_replyTimer)
+        m_replyTimer->stop();
+    if (m_port && m_reopenTimer)
+        m_reopenTimer->stop();
+}
+
+// The next set-up command goes once the one before is answered and no call
+// rings: many modems stop decoding a caller's block when a character comes in.
+bool cTAPILine::setUpNext()
+{
+    if (!m_port || m_call != Call::None || !m_setupCommand.isEmpty() || m_setupPlan.isEmpty())
+        return true;
+    m_setupCommand = m_setupPlan.takeFirst();
+    m_setupLate = false;
     m_replies << Reply::SetUp;
+    // A command that cannot be written is one the modem does not answer.
+    send(m_setupCommand);
     timer(m_replyTimer, &cTAPILine::setUpUnanswered)->start(m_replyTimeoutMs);
     return true;
 }
 
-bool cTAPILine::setUpAnswered(ModemReport::Kind kind)
+bool cTAPILine::setUpAnswered(const ModemReport::Line &answer)
 {
+    using K = ModemReport::Kind;
     if (m_replyTimer)
         m_replyTimer->stop();
-    const SetupStep step = afterAnswer(std::exchange(m_setupCommand, QByteArray()), kind);
-    if (!step.next.isEmpty()) {
-        m_heldSetup = step.next;
-        return setUpHeld();
+    // A late answer still counts: the set-up goes on.
+    if (m_reopenTimer)
+        m_reopenTimer->stop();
+    m_setupLate = false;
+    const QByteArray command = std::exchange(m_setupCommand, QByteArray());
+    if (!answer.numeric)
+        m_numericResults = false;
+    quint32 failure = 0;
+    if (command == callerIdOn && answer.kind == K::Error)
+        m_setupPlan.prepend(callerIdOnToo);
+    else if (command == callerIdOnToo && answer.kind == K::Error)
+        failure = LineErr::OperationUnavail;
+    else if (answer.kind != K::Ok)
+        failure = LineErr::OperationFailed;
+    else if (!m_fullSetUp && (command == callerIdOn || command == callerIdOnToo)) {
+        // A modem that echoes, or answers in numbers, was reset (its power
+        // went): it lost the rest of its mode too, and may answer calls.
+        if (answer.numeric)
+            m_setupPlan << "ATV1";
+        if (m_echoHeard)
+            m_setupPlan << "ATE0";
+        if (answer.numeric || m_echoHeard)
+            m_setupPlan << "ATS0=0";
     }
+    if (failure == LineErr::OperationFailed)
+        return awaitAnswer();
+    if (!failure && !m_setupPlan.isEmpty())
+        return setUpNext();
+    m_setupPlan.clear();
     watchIdle();
-    return setListenFailure(step.failure);
-}
-
-// The next set-up command goes once no call rings: many modems stop
-// decoding a caller's block when a character comes in.
-bool cTAPILine::setUpHeld()
-{
-    if (!m_port || m_call != Call::None || m_heldSetup.isEmpty())
-        return true;
-    return setUp(std::exchange(m_heldSetup, QByteArray()));
+    return setListenFailure(failure);
 }
 
 void cTAPILine::setUpUnanswered()
 {
     ++m_inChildSignal;
-    QPointer<cTAPILine> alive(this);
-    m_replies.removeOne(Reply::SetUp);
-    setUpAnswered(ModemReport::Kind::Other);
-    if (alive)
+    if (awaitAnswer())
         --m_inChildSignal;
+}
+
+// A modem that did not answer a set-up command in time (or refused it): it
+// is off, or slow. An answer still counts if it comes before the set-up is
+// tried again, every few seconds, as a missing device is.
+bool cTAPILine::awaitAnswer()
+{
+    m_setupLate = true;
+    timer(m_reopenTimer, &cTAPILine::tryAgain)->start(m_reopenMs);
+    return setListenFailure(LineErr::OperationFailed);
 }
 
 // A modem that forgot its mode (its power went, it was plugged again) is
@@ -553,9 +529,23 @@ void cTAPILine::setUpUnanswered()
 // quiet a while (nothing says it does not listen).
 bool cTAPILine::setAgain(bool lost)
 {
-    if (!m_port || m_call != Call::None || !m_replies.isEmpty() || !m_setupCommand.isEmpty() || !m_heldSetup.isEmpty())
+    if (!m_port || m_call != Call::None || !m_replies.isEmpty() || settingUp())
         return true;
-    return (!lost || setListenFailure(LineErr::Reinit)) && setUp(setupCommands.at(firstAgain));
+    return (!lost || setListenFailure(LineErr::Reinit)) && beginSetUp(false);
+}
+
+void cTAPILine::setReplyTimeout(int milliseconds)
+{
+    m_replyTimeoutMs = milliseconds;
+    if (m_replyTimer && m_replyTimer->isActive())
+        m_replyTimer->start(milliseconds);
+}
+
+void cTAPILine::setReopenInterval(int milliseconds)
+{
+    m_reopenMs = milliseconds;
+    if (m_reopenTimer && m_reopenTimer->isActive())
+        m_reopenTimer->start(milliseconds);
 }
 
 void cTAPILine::setIdleCheck(int milliseconds)
@@ -617,9 +607,7 @@ void cTAPILine::readInput()
     if (!m_port)
         return;
     ++m_inChildSignal;
-    QStringList lines = m_backlog;
-    m_backlog.clear();
-    lines << m_reader.feed(m_port->readAll());
+    const QStringList lines = m_reader.feed(m_port->readAll());
     if (m_setupCommand.isEmpty())
         watchIdle();
     for (const QString &line : std::as_const(lines)) {
@@ -638,7 +626,12 @@ void cTAPILine::readInput()
 bool cTAPILine::handleLine(const QString &text)
 {
     using K = ModemReport::Kind;
-    const ModemReport::Line line = ModemReport::read(text);
+    // A bare number is a result only while the modem may answer in numbers.
+    const ModemReport::Line line = ModemReport::read(
+        text, m_numericResults ? ModemReport::Results::WordsOrNumbers : ModemReport::Results::Words);
+    // A modem echoes the command it takes while its echo is on: after a reset.
+    if (line.kind == K::Other && !m_setupCommand.isEmpty() && text.trimmed() == QLatin1String(m_setupCommand))
+        m_echoHeard = true;
     if (ModemReport::endsBlock(line.kind) && m_inBlock && !finishBlock())
         return false;
 
@@ -646,7 +639,7 @@ bool cTAPILine::handleLine(const QString &text)
     case K::Field:
         // Outside a block only a field that caller-ID blocks hold begins
         // one: another "KEY=value" there is line noise, no call.
-        if (!m_inBlock && !ModemReport::beginsBlock(line.field))
+        if (!m_inBlock && !ModemReport::beginsBlock(line))
             return true;
         // A date, time or number the block holds already begins the next
         // caller's block: two blocks sent back to back, with no blank line
@@ -690,21 +683,21 @@ bool cTAPILine::handleLine(const QString &text)
         return emitAlive(&cTAPILine::Connected);
     case K::NoCarrier:
         if (!m_replies.isEmpty() && m_replies.first() == Reply::MakeCall)
-            return handleReply(int(line.kind));
+            return handleReply(line);
         return callerGone();
     default:
         if (isFinalResult(line.kind) && !m_replies.isEmpty())
-            return handleReply(int(line.kind));
+            return handleReply(line);
         return true;
     }
 }
 
-bool cTAPILine::handleReply(int kindValue)
+bool cTAPILine::handleReply(const ModemReport::Line &answer)
 {
-    const auto kind = ModemReport::Kind(kindValue);
+    const ModemReport::Kind kind = answer.kind;
     const Reply reply = m_replies.takeFirst();
     if (reply == Reply::SetUp)
-        return setUpAnswered(kind);
+        return setUpAnswered(answer);
     QPointer<cTAPILine> alive(this);
     if (reply == Reply::MakeCall) {
         const quint32 result = dialResult(kind);
@@ -725,7 +718,7 @@ bool cTAPILine::dropDone(Reply reply, quint32 result)
         return false;
     if (reply == Reply::DropEndingCall && !emitAlive(&cTAPILine::Idle))
         return false;
-    return setUpHeld();
+    return setUpNext();
 }
 
 QTimer *cTAPILine::ringTimer()
@@ -779,6 +772,11 @@ bool cTAPILine::silenceEnded()
 bool cTAPILine::finishBlock()
 {
     m_inBlock = false;
+    // A set-up the modem did not answer is not tried again.
+    if (m_setupLate) {
+        dropSetUp();
+        watchIdle();
+    }
     if (!setListenFailure(0))
         return false;
     if (m_callerIdRaised || m_call == Call::None)
@@ -804,5 +802,5 @@ bool cTAPILine::callerGone()
     if (!emitAlive(&cTAPILine::Disconnected) || !emitAlive(&cTAPILine::Idle))
         return false;
     // The set-up held while the call rang goes on.
-    return setUpHeld() && (!blockless || setAgain(true));
+    return setUpNext() && (!blockless || setAgain(true));
 }

@@ -19,8 +19,10 @@ class QTimer;
 // object listens on it for calls (it never picks up, and sends the modem
 // nothing during a call), reports what happens as events, and can dial out
 // and hang up. It keeps listening: a modem that forgot its caller-ID mode is
-// set again between calls, and a device that went away is opened again
-// when it is back.
+// set again between calls, a device that went away is opened again when it
+// is back, and a modem that does not answer is set up again until it does.
+// It never waits for the modem: every set-up goes a command at a time as the
+// modem answers, on the events of the thread that owns the object.
 //
 // Calling order: Create, optionally CurrentLineID to pick another line,
 // OpenLine; calls then arrive or are placed; CloseLine.
@@ -55,21 +57,25 @@ public:
     // counts as gone (about 8 s on a real line).
     void setRingSilence(int milliseconds) { m_ringSilenceMs = milliseconds; }
     int ringSilence() const { return m_ringSilenceMs; }
-    // How long OpenLine waits for each answer of the modem.
-    void setReplyTimeout(int milliseconds) { m_replyTimeoutMs = milliseconds; }
+    // How long a set-up waits for each answer of the modem (3 s); a wait
+    // going on starts again with the new time.
+    void setReplyTimeout(int milliseconds);
     // How long the line may be quiet before the modem's mode is set again
     // (10 minutes; 0: never for quiet alone).
     void setIdleCheck(int milliseconds);
-    // How often a device that went away is tried again (3 s).
-    void setReopenInterval(int milliseconds) { m_reopenMs = milliseconds; }
+    // How often a device that went away, or a modem that did not answer its
+    // set-up, is tried again (3 s); a wait going on starts again with the
+    // new time.
+    void setReopenInterval(int milliseconds);
 
     // Why the line does not listen for callers, or 0 while it does: the
     // failure of the open (or InvalLineHandle before any and after
-    // CloseLine), NoDevice while a device that went away is waited for,
-    // Reinit while the modem's mode is being set (after a call that came
-    // without a caller-ID block, a device back again, a ring during the
-    // open), and the failure of that (OperationUnavail: caller ID refused;
-    // OperationFailed: no answer). A caller-ID block heard ends any of
+    // CloseLine), Uninitialized while the modem is set up after the open,
+    // NoDevice while a device that went away is waited for, Reinit while the
+    // modem's mode is set again (after a call that came without a caller-ID
+    // block, a device back again), and the failure of a set-up
+    // (OperationUnavail: caller ID refused; OperationFailed: no answer,
+    // tried again until there is one). A caller-ID block heard ends any of
     // these: the modem decodes callers, so the line listens.
     quint32 ListenFailure() const { return m_listenFailure; }
 
@@ -120,13 +126,14 @@ public:
     quint32 numTerminals() const { return m_caps.numTerminals; }
     bool LineSupportsVoiceCalls() const;
 
-    // Opens the current line and sets the modem to listen: reset, verbose
-    // results, echo off, no auto-answer, caller ID on (AT+VCID=1, else
-    // AT#CID=1). False when a line is open already (LastError untouched), or
-    // when the device does not open or the modem does not answer "OK"
-    // (LastError says why). A device that is not there or not to be had is
-    // tried again until it opens. A call that rings meanwhile is heard out
-    // before the rest is sent: the line is open, and set once the call is over.
+    // Opens the current line and begins to set the modem to listen: reset,
+    // verbose results, echo off, no auto-answer, caller ID on (AT+VCID=1,
+    // else AT#CID=1); ListenFailure and ListeningChanged tell how that goes.
+    // False when a line is open already (LastError untouched), or when the
+    // device does not open (LastError says why); a device that is not there
+    // or not to be had is tried again until it opens. A call heard during the
+    // set-up (its ring or its caller-ID block) is a call like any other; the
+    // rest of the set-up is sent once it is over.
     bool OpenLine(quint32 privileges, quint32 mediaModes);
 
     // Dials `number` as a voice call ("ATD<number>;"); MakeCallResult tells
@@ -181,11 +188,10 @@ private:
     enum class Call { None, Offered, Dialled, Connected };
 
     void readCaps();
-    bool sendInit(QSerialPort &port, QStringList &traffic, QByteArray &held);
     bool send(const QByteArray &command);
     void readInput();
     bool handleLine(const QString &line);
-    bool handleReply(int kind);
+    bool handleReply(const ModemReport::Line &answer);
     bool dropDone(Reply reply, quint32 result);
     QTimer *ringTimer();
     bool startOffer();
@@ -198,11 +204,14 @@ private:
     QSerialPort *openPort(const QString &path);
     void takePort(QSerialPort *port, const QString &path);
     void awaitDevice(quint32 failure);
-    void reopen();
-    bool setUp(const QByteArray &command);
-    bool setUpAnswered(ModemReport::Kind kind);
+    void tryAgain();
+    bool beginSetUp(bool full);
+    void dropSetUp();
+    bool setUpNext();
+    bool setUpAnswered(const ModemReport::Line &answer);
     void setUpUnanswered();
-    bool setUpHeld();
+    bool awaitAnswer();
+    bool settingUp() const { return !m_setupCommand.isEmpty() || !m_setupPlan.isEmpty() || m_setupLate; }
     bool setAgain(bool lost);
     void watchIdle();
     void idleEnded();
@@ -221,7 +230,6 @@ private:
     QString m_openPath;
     QTimer *m_ringTimer = nullptr;
     ModemLineReader m_reader;
-    QStringList m_backlog;
     int m_ringSilenceMs = 8000;
     int m_replyTimeoutMs = 3000;
     int m_idleMs = 10 * 60 * 1000;
@@ -229,8 +237,12 @@ private:
     QTimer *m_replyTimer = nullptr;
     QTimer *m_idleTimer = nullptr;
     QTimer *m_reopenTimer = nullptr;
-    QByteArray m_setupCommand; // sent while listening, its answer awaited
-    QByteArray m_heldSetup;    // the next one, held while a call rings
+    QByteArray m_setupCommand;       // sent, its answer awaited
+    QList<QByteArray> m_setupPlan;   // the set-up's commands still to send, held while a call rings
+    bool m_fullSetUp = false;        // the set-up begins with the modem's reset
+    bool m_setupLate = false;        // the modem did not answer in time: tried again soon
+    bool m_echoHeard = false;        // the modem echoed a set-up command
+    bool m_numericResults = true;    // the modem may answer in numbers (no answer in words yet)
     quint32 m_listenFailure = LineErr::InvalLineHandle; // no line opened yet
     // Set while a signal of the port or the timer is being handled: the
     // object may then be deleted from inside that signal.

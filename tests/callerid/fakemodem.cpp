@@ -64,10 +64,23 @@ void FakeModem::beSilent()
     m_silent = true;
 }
 
+void FakeModem::switchOn()
+{
+    std::lock_guard lock(m_mutex);
+    m_silent = false;
+    reset();
+}
+
 void FakeModem::storeNumericResults()
 {
     std::lock_guard lock(m_mutex);
     m_storedNumeric = m_numeric = true;
+}
+
+void FakeModem::storeCallerId()
+{
+    std::lock_guard lock(m_mutex);
+    m_storedCallerId = m_callerId = true;
 }
 
 void FakeModem::losePower()
@@ -81,7 +94,7 @@ void FakeModem::reset()
 {
     m_echo = true;
     m_numeric = m_storedNumeric;
-    m_callerId = false;
+    m_callerId = m_storedCallerId;
 }
 
 bool FakeModem::sendsCallerId() const
@@ -104,16 +117,25 @@ void FakeModem::ring(const QByteArray &number)
 void FakeModem::ringWhenSent(const QByteArray &command, const QByteArray &number)
 {
     std::lock_guard lock(m_mutex);
-    m_ringWhenSent.insert(command, number);
+    m_callWhenSent.insert(command, {number, false});
+}
+
+void FakeModem::blockWhenSent(const QByteArray &command, const QByteArray &number)
+{
+    std::lock_guard lock(m_mutex);
+    m_callWhenSent.insert(command, {number, true});
 }
 
 // The writes of a call as the modem plays it now, the caller-ID block only
-// when it sends them (the caller holds m_mutex).
-QList<FakeModem::Piece> FakeModem::callPieces(const QByteArray &number) const
+// when it sends them, between the first two rings or before the first (the
+// caller holds m_mutex).
+QList<FakeModem::Piece> FakeModem::callPieces(const QByteArray &number, bool blockFirst) const
 {
     QByteArrayList lines = callLines(number);
     if (!m_callerId)
         lines = {lines.first(), lines.at(1), lines.last()};
+    else if (blockFirst)
+        lines = lines.mid(2, 5) + lines.mid(0, 2) + lines.mid(7);
     QList<Piece> pieces;
     for (const QByteArray &line : std::as_const(lines)) {
         if (line == "RING")
@@ -223,6 +245,12 @@ void FakeModem::closeMaster()
     }
 }
 
+bool FakeModem::stopping() const
+{
+    std::lock_guard lock(m_queueMutex);
+    return m_stopping;
+}
+
 void FakeModem::stopThreads()
 {
     {
@@ -292,9 +320,11 @@ void FakeModem::serve()
 
 void FakeModem::handleCommand(const QByteArray &command)
 {
+    const int framesThen = m_frames;
     QByteArray reply;
     bool echo = false;
     QList<Piece> call;
+    bool blockFirst = false;
     {
         std::lock_guard lock(m_mutex);
         m_commands.append(command);
@@ -302,8 +332,11 @@ void FakeModem::handleCommand(const QByteArray &command)
         echo = m_echo;
         if (m_silent)
             return;
-        if (m_ringWhenSent.contains(command))
-            call = callPieces(m_ringWhenSent.take(command));
+        if (m_callWhenSent.contains(command)) {
+            const Caller caller = m_callWhenSent.take(command);
+            blockFirst = caller.blockFirst;
+            call = callPieces(caller.number, blockFirst);
+        }
         reply = m_answers.value(command, QByteArrayLiteral("OK"));
         const bool taken = reply == "OK";
         if (command == "ATZ")
@@ -325,13 +358,19 @@ void FakeModem::handleCommand(const QByteArray &command)
     }
     if (echo)
         write(command + '\r');
-    // A caller's first ring (after the blank line that begins a call) comes
-    // before the answer, the rest of his call after it.
-    const qsizetype beforeAnswer = std::min<qsizetype>(call.size(), 2);
+    // A caller's first ring (after the blank line that begins a call), or
+    // his block that comes before it, comes before the answer, the rest of
+    // his call after it.
+    qsizetype beforeAnswer = 0;
+    while (beforeAnswer < call.size() && (blockFirst ? call.at(beforeAnswer).callerIdData || beforeAnswer == 0
+                                                   : beforeAnswer < 2))
+        ++beforeAnswer;
     for (qsizetype i = 0; i < beforeAnswer; ++i)
         write(call.at(i).bytes);
     if (!reply.isEmpty()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(m_replyDelayMs.load()));
+        while (m_frames - framesThen < m_framesBeforeAnswer && !stopping())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         write(reply);
     }
     for (qsizetype i = beforeAnswer; i < call.size(); ++i)

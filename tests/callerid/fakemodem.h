@@ -41,13 +41,23 @@ public:
     // The answer to one command (as sent, without its CR): "OK" unless set
     // here; an empty answer is silence.
     void answer(const QByteArray &command, const QByteArray &reply);
-    // Answers nothing at all.
+    // Answers nothing at all: it is switched off (or its cable is).
     void beSilent();
+    // Switched on again: it answers from now on, as after a reset.
+    void switchOn();
     // How long the modem takes to answer a command (30 ms unless set).
     void setReplyDelay(int milliseconds) { m_replyDelayMs = milliseconds; }
+    // A modem slow to answer, slower than a program that waited for its
+    // answer could ever see: it answers a command only once the program's
+    // window thread has ticked `ticks` times (frameDrawn) since it came.
+    void answerAfterFrames(int ticks) { m_framesBeforeAnswer = ticks; }
+    // The window thread of the program ticked (called there, by a timer).
+    void frameDrawn() { ++m_frames; }
     // Its stored profile gives numeric result codes (ATV0), from now on and
     // after each reset.
     void storeNumericResults();
+    // Its stored profile keeps caller ID on, from now on and after each reset.
+    void storeCallerId();
     // The power went for a moment: the modem is as after a reset.
     void losePower();
     // Whether it sends caller-ID blocks.
@@ -58,6 +68,10 @@ public:
     // A caller rings as the modem takes `command`: his first ring comes
     // before its answer, the rest of his call (as ring) after it.
     void ringWhenSent(const QByteArray &command, const QByteArray &number);
+    // A caller whose block comes before his first ring (the usual order on
+    // Chinese lines) calls as the modem takes `command`: his whole block
+    // comes before its answer, his rings after it.
+    void blockWhenSent(const QByteArray &command, const QByteArray &number);
     // Every command written to the terminal, in order.
     QList<QByteArray> commands() const;
     // Writes each command to standard output as it comes.
@@ -88,13 +102,19 @@ private:
         int pauseMs = 0;
         bool callerIdData = false; // a field of a caller's block
     };
+    struct Caller
+    {
+        QByteArray number;
+        bool blockFirst = false; // his block before his first ring
+    };
 
     void serve();
     void send();
     void handleCommand(const QByteArray &command);
     void write(const QByteArray &bytes);
     void queuePiece(const Piece &piece);
-    QList<Piece> callPieces(const QByteArray &number) const;
+    QList<Piece> callPieces(const QByteArray &number, bool blockFirst = false) const;
+    bool stopping() const;
     void dropCallerIdData();
     void stopThreads();
     void reset();
@@ -112,12 +132,15 @@ private:
     mutable std::mutex m_mutex;
     QList<QByteArray> m_commands;
     QHash<QByteArray, QByteArray> m_answers;
-    QHash<QByteArray, QByteArray> m_ringWhenSent; // command -> caller
+    QHash<QByteArray, Caller> m_callWhenSent; // command -> caller
     bool m_silent = false;
     bool m_echo = true;
     bool m_numeric = false;
     bool m_storedNumeric = false;
     bool m_callerId = false;
+    bool m_storedCallerId = false;
+    std::atomic<int> m_frames{0};
+    std::atomic<int> m_framesBeforeAnswer{0};
     QByteArray m_pending;
 
     // One write at a time reaches the terminal, whole.

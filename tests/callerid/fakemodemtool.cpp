@@ -8,6 +8,8 @@
 //   ring                      one ring without caller ID
 //   hangup                    "NO CARRIER": the caller hung up
 //   power                     the power goes for a moment: the modem forgets its caller-ID mode
+//   off                       switched off: it answers nothing until switched on
+//   on                        switched on again, as after a reset
 //   raw TEXT                  sends TEXT as one line
 //   commands                  the commands the program sent so far
 //   quit                      closes the terminal (the program sees the line close)
@@ -67,7 +69,7 @@ int main(int argc, char **argv)
                   << ProgramInfo::title().toStdString() << "/" << ProgramInfo::title().toStdString()
                   << ".conf (or run with --configure), then start the program." << std::endl;
     }
-    std::cout << "Commands: call NUMBER [NAME], private, ring, hangup, power, raw TEXT, commands, quit" << std::endl;
+    std::cout << "Commands: call NUMBER [NAME], private, ring, hangup, power, off, on, raw TEXT, commands, quit" << std::endl;
 
     std::string input;
     while (std::cout << "> " << std::flush, std::getline(std::cin, input)) {
@@ -84,6 +86,10 @@ int main(int argc, char **argv)
             modem.playLines({"", "RING"});
         } else if (word == QLatin1String("power")) {
             modem.losePower();
+        } else if (word == QLatin1String("off")) {
+            modem.beSilent();
+        } else if (word == QLatin1String("on")) {
+            modem.switchOn();
         } else if (word == QLatin1String("hangup")) {
             modem.playLines({"", "NO CARRIER"});
         } else if (word == QLatin1String("raw")) {
@@ -94,7 +100,7 @@ int main(int argc, char **argv)
         } else if (word == QLatin1String("quit")) {
             break;
         } else if (!word.isEmpty()) {
-            std::cout << "Commands: call NUMBER [NAME], private, ring, hangup, power, raw TEXT, commands, quit" << std::endl;
+            std::cout << "Commands: call NUMBER [NAME], private, ring, hangup, power, off, on, raw TEXT, commands, quit" << std::endl;
         }
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "callerid/phonearea.h"
 #include "callerid/picturebox.h"
 #include "callerid/simulatedcallbox.h"
+#include "callerid/tapierrors.h"
 #include "callerid/tapiline.h"
 
 #include "shared/data/appstate.h"
@@ -123,10 +124,14 @@ class TestModemCalls : public QObject
     Db::Connection db;
     Recorder *recorder = nullptr;
 
+    // The window, once its modem listens.
     KvMain *start()
     {
         KvMain *kv = WindowRegistry::load<KvMain>();
-        [&] { QVERIFY(kv->tapiline() && kv->tapiline()->hLine() != 0); }();
+        [&] {
+            QVERIFY(kv->tapiline() && kv->tapiline()->hLine() != 0);
+            QTRY_COMPARE_WITH_TIMEOUT(kv->tapiline()->ListenFailure(), 0u, 10000);
+        }();
         return kv;
     }
 
@@ -179,6 +184,67 @@ private slots:
         QCOMPARE(kv->tapiline()->hLine(), 0u);
     }
 
+    // The modem is set up while the window goes on, however it answers at
+    // the start: switched off and on later, slow, or printing a caller's
+    // block before an answer. Once it answers the note goes and the next
+    // caller is logged; no box is shown.
+    void theStartHoldsNoWindow_data()
+    {
+        QTest::addColumn<QString>("modemIs");
+        QTest::newRow("silent, then switched on") << "off";
+        QTest::newRow("slow to answer") << "slow";
+        QTest::newRow("printing a block between a command and its answer") << "block";
+    }
+    void theStartHoldsNoWindow()
+    {
+        QFETCH(QString, modemIs);
+        Clock::Pinned now(callTime);
+        setMachineSetting(CallDevice::ringSilenceSettingKey(), 400);
+        // The window thread's ticks: a modem that answers only after them
+        // never answers a window held while it waits for the modem.
+        QTimer frames;
+        frames.setInterval(10);
+        connect(&frames, &QTimer::timeout, [&] { modem->frameDrawn(); });
+        // Its every answer waits for the window: a window held while it
+        // waits for the modem would never have one.
+        modem->answerAfterFrames(5);
+        QStringList numbers;
+        if (modemIs == QLatin1String("off")) {
+            modem->beSilent();
+        } else if (modemIs == QLatin1String("slow")) {
+            modem->answerAfterFrames(30);
+        } else {
+            modem->storeCallerId();
+            modem->blockWhenSent("ATV1", "13955560081");
+            numbers << QStringLiteral("13955560081");
+        }
+        KvMain *kv = WindowRegistry::load<KvMain>();
+        // Nothing was waited for while the window loaded.
+        QVERIFY(modem->commands().size() <= 1);
+        frames.start();
+        if (modemIs == QLatin1String("off")) {
+            kv->tapiline()->setReplyTimeout(200);
+            kv->tapiline()->setReopenInterval(100);
+            QTRY_VERIFY(kv->lineNote().contains(QStringLiteral("不应答")));
+            // Tried again meanwhile.
+            QTRY_VERIFY(modem->commands().count("ATZ") >= 2);
+            QVERIFY(kv->lineNote().contains(QStringLiteral("不应答")));
+            modem->switchOn();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(kv->tapiline()->ListenFailure(), 0u, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(modem->commands().mid(modem->commands().lastIndexOf("ATZ")),
+                                  (QList<QByteArray>{"ATZ", "ATV1", "ATE0", "ATS0=0", "AT+VCID=1"}), 20000);
+        QCOMPARE(kv->lineNote(), QString());
+        modem->ring("13900000002");
+        numbers << QStringLiteral("13900000002");
+        QTRY_COMPARE(list(kv)->topLevelItemCount(), int(numbers.size()));
+        QCOMPARE(row(kv, int(numbers.size()) - 1).at(1), numbers.last());
+        QCOMPARE(row(kv, 0).at(1), numbers.first());
+        QTRY_COMPARE(callCount(db), int(numbers.size()));
+        QVERIFY(env->messages().shown().isEmpty());
+        frames.stop();
+    }
+
     void withoutAModemNoLine()
     {
         setMachineSetting(CallDevice::modemSettingKey(), QString());
@@ -188,19 +254,39 @@ private slots:
         QVERIFY(modem->commands().isEmpty());
     }
 
+    // A modem that is not there (switched off, unplugged) is waited for: the
+    // note says so, and no box. A device that is there but does not open
+    // needs the operator: a box says so, and holds no window.
+    void aModemThatDoesNotOpenIsReported_data()
+    {
+        QTest::addColumn<bool>("there");
+        QTest::newRow("not there") << false;
+        QTest::newRow("not a serial device") << true;
+    }
     void aModemThatDoesNotOpenIsReported()
     {
-        setMachineSetting(CallDevice::modemSettingKey(), QStringLiteral("/nonexistent/ttyModem"));
+        QFETCH(bool, there);
+        const QString device = there ? env->path(QStringLiteral("ttyPlain")) : QStringLiteral("/nonexistent/ttyModem");
+        if (there) {
+            QFile plain(device);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+        }
+        setMachineSetting(CallDevice::modemSettingKey(), device);
         KvMain *kv = WindowRegistry::load<KvMain>();
         QVERIFY(kv->tapiline());
         QCOMPARE(kv->tapiline()->hLine(), 0u);
+        QVERIFY(kv->lineNote().contains(device));
+        if (!there) {
+            QVERIFY(kv->lineNote().contains(QStringLiteral("不见了")));
+            QVERIFY(env->messages().shown().isEmpty());
+            return;
+        }
         QCOMPARE(env->messages().shown().size(), 1);
         const Messages::Box box = env->messages().last();
         QCOMPARE(box.icon, Messages::Icon::Critical);
-        QVERIFY(box.text.contains(QStringLiteral("/nonexistent/ttyModem：No Device")));
+        QVERIFY2(box.text.contains(device + QStringLiteral("：Resource Unavailable")), qPrintable(box.text));
         // The main window starts meanwhile.
         QVERIFY(!box.waits);
-        QVERIFY(kv->lineNote().contains(QStringLiteral("/nonexistent/ttyModem")));
     }
 
     // Every caller is logged, once, as a modem prints them, a line at a
@@ -265,6 +351,22 @@ private slots:
         QTest::newRow("line noise never ended, then a caller")
             << QByteArrayList{"\r\nFw=3", quiet} + modemLines(FakeModem::callLines("13900000003")) << 20
             << QStringList{"13900000003"};
+        // Keys that only end in a field name invent no call; a field name
+        // after noise that is no letter is a caller.
+        QTest::newRow("keys that end in a field name, then a caller after noise")
+            << modemLines({"UPTIME=5", "XNAME=abc", "HOSTNAME=pc", "END_DATE=x"}) + QByteArrayList{quiet}
+                   + modemLines({"", "RING", "", "DATE = 0531", "\x01NMBR = 13900000004", "", "RING"})
+            << 20 << QStringList{"13900000004"};
+        // A modem that frames every line with CR LF before and after it.
+        QTest::newRow("blank lines between the fields of a block")
+            << QByteArrayList{"\r\nDATE = 1214\r\n", "\r\nTIME = 1030\r\n", "\r\nNMBR = 13955560062\r\n",
+                              "\r\nNAME = LI\r\n", "\r\nRING\r\n", "\r\nRING\r\n"}
+            << 20 << QStringList{"13955560062"};
+        // Results are words once the modem is set: a bare 2 is no ring, and
+        // no reason to set the modem again.
+        QTest::newRow("a bare 2 on an idle line, then a caller")
+            << modemLines({"2"}) + QByteArrayList{quiet} + modemLines(FakeModem::callLines("13900000005")) << 20
+            << QStringList{"13900000005"};
         QTest::newRow("100 blocks, a line every 10 ms") << modemLines(blocks(100)) << 10 << numbersOf(100);
         QTest::newRow("100 blocks in one write") << QByteArrayList{modemLines(blocks(100)).join()} << 0 << numbersOf(100);
     }
@@ -476,17 +578,16 @@ private slots:
         modem->setReplyDelay(300);
         QList<QList<QByteArray>> sentWhenGone;
         connect(kv->tapiline(), &cTAPILine::Disconnected, kv, [&] { sentWhenGone << modem->commands(); });
-        // A call the exchange sent no caller ID: the modem is set again, and
-        // the next caller rings between ATV1 and its answer.
-        modem->ringWhenSent("ATV1", "13900000002");
+        // A call the exchange sent no caller ID: caller ID is set again, and
+        // the next caller rings between the command and its answer.
+        modem->ringWhenSent("AT+VCID=1", "13900000002");
         modem->playLines({"", "RING", "", "RING"});
         QTRY_COMPARE_WITH_TIMEOUT(list(kv)->topLevelItemCount(), 1, 10000);
         QCOMPARE(row(kv, 0).at(1), QStringLiteral("13900000002"));
         QTRY_COMPARE(callCount(db), 1);
         QTRY_COMPARE(sentWhenGone.size(), 2);
-        QCOMPARE(sentWhenGone.at(1), init + QList<QByteArray>{"ATV1"});
-        const QList<QByteArray> again = {"ATV1", "ATE0", "ATS0=0", "AT+VCID=1"};
-        QTRY_COMPARE(modem->commands(), init + again);
+        QCOMPARE(sentWhenGone.at(1), init + QList<QByteArray>{"AT+VCID=1"});
+        QTRY_COMPARE(modem->commands(), init + QList<QByteArray>{"AT+VCID=1"});
         QTRY_COMPARE(kv->lineNote(), QString());
     }
 
@@ -498,7 +599,7 @@ private slots:
         Clock::Pinned now(callTime);
         KvMain *kv = start();
         kv->tapiline()->setReplyTimeout(100);
-        modem->answer("ATV1", QByteArray());
+        modem->answer("AT+VCID=1", QByteArray());
         modem->playLines({"", "RING", "", "RING"});
         QTRY_VERIFY(kv->lineNote().contains(QStringLiteral("不应答")));
         QVERIFY(kv->lineNote().startsWith(QStringLiteral("来电线路没有在听，来电不会被记录")));
@@ -536,7 +637,7 @@ private slots:
         modem->answer("AT+VCID=1", "ERROR");
         modem->answer("AT#CID=1", "ERROR");
         KvMain *kv = WindowRegistry::load<KvMain>();
-        QCOMPARE(kv->tapiline()->hLine(), 0u);
+        QTRY_COMPARE(kv->tapiline()->ListenFailure(), LineErr::OperationUnavail);
         QCOMPARE(env->messages().shown().size(), 1);
         const Messages::Box box = env->messages().last();
         QCOMPARE(box.icon, Messages::Icon::Critical);

@@ -58,14 +58,27 @@ std::unique_ptr<cTAPILine> lineOn(const FakeModem &modem, int replyTimeout = ans
     return line;
 }
 
+// Opens the line and waits for the first set-up of its modem to end:
+// ListenFailure then says how it went.
 bool open(cTAPILine &line)
 {
-    return line.Create() && line.OpenLine(cTAPILine::CallPrivilegeOwner, cTAPILine::MediaModeInteractiveVoice);
+    return line.Create() && line.OpenLine(cTAPILine::CallPrivilegeOwner, cTAPILine::MediaModeInteractiveVoice)
+        && QTest::qWaitFor([&] { return line.ListenFailure() != LineErr::Uninitialized; }, answered);
 }
 
 const QList<QByteArray> initCommands = {"ATZ", "ATV1", "ATE0", "ATS0=0", "AT+VCID=1"};
-// What a modem that forgot its mode is sent between calls.
-const QList<QByteArray> againCommands = initCommands.mid(1);
+// What a modem that forgot its caller-ID mode is sent between calls: caller
+// ID alone, as long as nothing says it lost more.
+const QList<QByteArray> againCommands = {"AT+VCID=1"};
+// And when it echoes that command, as after a reset: echo and auto-answer
+// too (and the result form, when it answers in numbers).
+const QList<QByteArray> againAfterReset = {"AT+VCID=1", "ATE0", "ATS0=0"};
+const QList<QByteArray> againAfterNumericReset = {"AT+VCID=1", "ATV1", "ATE0", "ATS0=0"};
+
+int countOf(const QList<QByteArray> &commands, const QByteArray &command)
+{
+    return int(std::count(commands.cbegin(), commands.cend(), command));
+}
 
 } // namespace
 
@@ -249,35 +262,32 @@ private slots:
         QVERIFY(line->LineName().startsWith(modem.devicePath()));
     }
 
+    // The line opens whatever the modem says; its set-up tells whether it listens.
     void openSetsTheModemToListen_data()
     {
         QTest::addColumn<QByteArray>("vcidAnswer");
         QTest::addColumn<QByteArray>("cidAnswer");
-        QTest::addColumn<bool>("opened");
-        QTest::addColumn<quint32>("error");
+        QTest::addColumn<quint32>("failure");
         QTest::addColumn<QList<QByteArray>>("sent");
         QTest::addColumn<bool>("numeric");
-        QTest::newRow("AT+VCID=1 taken") << QByteArray("OK") << QByteArray("OK") << true << 0u << initCommands << false;
+        QTest::newRow("AT+VCID=1 taken") << QByteArray("OK") << QByteArray("OK") << 0u << initCommands << false;
         QTest::newRow("AT+VCID=1 refused, AT#CID=1 taken")
-            << QByteArray("ERROR") << QByteArray("OK") << true << 0u << (initCommands + QList<QByteArray>{"AT#CID=1"})
-            << false;
-        QTest::newRow("no caller ID at all") << QByteArray("ERROR") << QByteArray("ERROR") << false
-                                             << LineErr::OperationUnavail
+            << QByteArray("ERROR") << QByteArray("OK") << 0u << (initCommands + QList<QByteArray>{"AT#CID=1"}) << false;
+        QTest::newRow("no caller ID at all") << QByteArray("ERROR") << QByteArray("ERROR") << LineErr::OperationUnavail
                                              << (initCommands + QList<QByteArray>{"AT#CID=1"}) << false;
-        QTest::newRow("no answer to AT+VCID=1") << QByteArray() << QByteArray("OK") << false << LineErr::OperationFailed
+        QTest::newRow("no answer to AT+VCID=1") << QByteArray() << QByteArray("OK") << LineErr::OperationFailed
                                                 << initCommands << false;
-        QTest::newRow("numeric results stored (ATV0)") << QByteArray("OK") << QByteArray("OK") << true << 0u
-                                                       << initCommands << true;
+        QTest::newRow("numeric results stored (ATV0)") << QByteArray("OK") << QByteArray("OK") << 0u << initCommands
+                                                       << true;
         QTest::newRow("numeric results, AT+VCID=1 refused")
-            << QByteArray("ERROR") << QByteArray("ERROR") << false << LineErr::OperationUnavail
+            << QByteArray("ERROR") << QByteArray("ERROR") << LineErr::OperationUnavail
             << (initCommands + QList<QByteArray>{"AT#CID=1"}) << true;
     }
     void openSetsTheModemToListen()
     {
         QFETCH(QByteArray, vcidAnswer);
         QFETCH(QByteArray, cidAnswer);
-        QFETCH(bool, opened);
-        QFETCH(quint32, error);
+        QFETCH(quint32, failure);
         QFETCH(QList<QByteArray>, sent);
         QFETCH(bool, numeric);
         FakeModem modem;
@@ -285,27 +295,62 @@ private slots:
             modem.storeNumericResults();
         modem.answer("AT+VCID=1", vcidAnswer);
         modem.answer("AT#CID=1", cidAnswer);
-        // Only the unanswered command waits its whole time.
-        auto line = lineOn(modem, vcidAnswer.isEmpty() ? 3000 : answered);
-        QCOMPARE(open(*line), opened);
-        QCOMPARE(line->LastError(), error);
-        QCOMPARE(line->hLine() != 0, opened);
-        QCOMPARE(line->ListenFailure(), error);
+        // Only the unanswered command waits its whole time; it is not tried
+        // again within the test.
+        auto line = lineOn(modem, vcidAnswer.isEmpty() ? 300 : answered);
+        line->setReopenInterval(answered);
+        QSignalSpy listening(line.get(), &cTAPILine::ListeningChanged);
+        QVERIFY(open(*line));
+        QCOMPARE(line->LastError(), 0u);
+        QVERIFY(line->hLine() != 0);
+        QCOMPARE(line->ListenFailure(), failure);
+        QCOMPARE(listening.size(), 2);
+        QCOMPARE(listening.first().at(0).value<quint32>(), LineErr::Uninitialized);
         QCOMPARE(modem.commands(), sent);
-        QCOMPARE(modem.sendsCallerId(), opened);
-        QCOMPARE(line->GetID(0, QStringLiteral("comm/datamodem/portname")), opened ? modem.devicePath() : QString());
+        QCOMPARE(modem.sendsCallerId(), failure == 0);
+        QCOMPARE(line->GetID(0, QStringLiteral("comm/datamodem/portname")), modem.devicePath());
     }
 
-    void aSilentModemDoesNotOpen()
+    // A modem that does not answer (switched off, or slower than the wait
+    // for its answer) is set up again every few seconds until it answers; an
+    // answer that comes late still counts. The line listens then.
+    void aModemThatDoesNotAnswerIsTriedAgainUntilItDoes_data()
     {
+        QTest::addColumn<bool>("late");
+        QTest::newRow("switched off, then on") << false;
+        QTest::newRow("each answer after its time") << true;
+    }
+    void aModemThatDoesNotAnswerIsTriedAgainUntilItDoes()
+    {
+        QFETCH(bool, late);
         FakeModem modem;
-        modem.beSilent();
-        auto line = lineOn(modem, 100);
-        QVERIFY(!open(*line));
-        QCOMPARE(line->LastError(), LineErr::OperationFailed);
-        // The modem may read the command after the line gave up on it.
-        QTRY_COMPARE(modem.commands(), QList<QByteArray>{"ATZ"});
-        QCOMPARE(line->hLine(), 0u);
+        auto line = lineOn(modem, late ? 100 : 200);
+        if (late) {
+            modem.setReplyDelay(200);
+            line->setReopenInterval(answered);
+        } else {
+            modem.beSilent();
+            line->setReopenInterval(50);
+        }
+        QStringList *got = recordEvents(line.get());
+        QVERIFY(open(*line));
+        QCOMPARE(line->ListenFailure(), LineErr::OperationFailed);
+        QVERIFY(line->hLine() != 0);
+        if (!late) {
+            QTRY_VERIFY(countOf(modem.commands(), "ATZ") >= 3);
+            QCOMPARE(line->ListenFailure(), LineErr::OperationFailed);
+            modem.switchOn();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(line->ListenFailure(), 0u, 20000);
+        QVERIFY(modem.sendsCallerId());
+        const QList<QByteArray> sent = modem.commands();
+        if (late)
+            QCOMPARE(sent, initCommands);
+        else
+            QCOMPARE(sent.mid(sent.lastIndexOf("ATZ")), initCommands);
+        modem.ring("13900000002");
+        QTRY_COMPARE(*got, (QStringList{"InfoCallerID:13900000002", "Disconnected", "Idle", "DropCallResult:0"}));
+        QCOMPARE(modem.commands(), sent);
     }
 
     void openingAnOpenLineAgain()
@@ -363,6 +408,19 @@ private slots:
             << QStringList{"InfoCallerID:5551234"} + gone << false;
         QTest::newRow("line noise after a ring: no caller ID")
             << QByteArrayList{"\r\nRING\r\n", "Fw=3\r\n"} << false << false << gone << true;
+        // Keys that only end in a field name are noise outside a block; a
+        // field name after noise that is no letter begins one.
+        QTest::newRow("keys that end in a field name, then a caller")
+            << QByteArrayList{"UPTIME=5\r\nXNAME=abc\r\nHOSTNAME=pc\r\nEND_DATE=x\r\n", "RING\r\nNMBR = 5551234\r\n"}
+            << false << false << QStringList{"InfoCallerID:5551234"} + gone << false;
+        QTest::newRow("noise that is no letter before a field name")
+            << QByteArrayList{"\x01~NMBR = 5551234\r\n\r\nRING\r\n"} << false << false
+            << QStringList{"InfoCallerID:5551234"} + gone << false;
+        // A modem that frames every line with CR LF before and after it.
+        QTest::newRow("blank lines between the fields of a block")
+            << QByteArrayList{"\r\nDATE = 1214\r\n\r\nTIME = 1030\r\n\r\nNMBR = 13955560062\r\n\r\nNAME = LI\r\n\r\n",
+                              "\r\nRING\r\n"}
+            << false << false << QStringList{"InfoCallerID:13955560062"} + gone << false;
         QTest::newRow("distinctive ring without caller ID") << QByteArrayList{"\r\nRING A\r\n"} << false << false << gone
                                                             << true;
         QTest::newRow("distinctive rings around a block")
@@ -446,7 +504,8 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("power lost, a call rings without caller ID") << "call";
-        QTest::newRow("power lost, stored numeric results") << "numeric";
+        // Its rings come as numbers then, which an idle line does not read.
+        QTest::newRow("power lost, stored numeric results, the line quiet a while") << "numeric";
         QTest::newRow("power lost, the line quiet a while") << "quiet";
         QTest::newRow("unplugged and plugged again") << "plugged";
     }
@@ -466,9 +525,9 @@ private slots:
         line.setRingSilence(400);
         line.setReplyTimeout(answered);
         line.setReopenInterval(20);
-        if (how == QLatin1String("quiet"))
-            line.setIdleCheck(200);
         QVERIFY(open(line));
+        if (how != QLatin1String("call") && how != QLatin1String("plugged"))
+            line.setIdleCheck(200);
         QStringList *got = recordEvents(&line);
         if (how == QLatin1String("plugged")) {
             modem->closeMaster();
@@ -479,7 +538,7 @@ private slots:
             QVERIFY(QFile::link(modem->devicePath(), device));
         } else {
             modem->losePower();
-            if (how != QLatin1String("quiet")) {
+            if (how == QLatin1String("call")) {
                 modem->ring("13900000001");
                 QTRY_COMPARE(*got, (QStringList{"Disconnected", "Idle", "DropCallResult:0"}));
             }
@@ -487,13 +546,15 @@ private slots:
         QTRY_VERIFY(modem->sendsCallerId());
         // Set again it stays so: nothing more is sent once the line listens.
         line.setIdleCheck(0);
+        if (how == QLatin1String("plugged"))
+            QTRY_COMPARE(modem->commands(), initCommands);
+        else if (how == QLatin1String("numeric"))
+            QTRY_COMPARE(modem->commands().mid(initCommands.size()), againAfterNumericReset);
+        else
+            QTRY_COMPARE(modem->commands().mid(initCommands.size()), againAfterReset);
         QTRY_COMPARE(line.ListenFailure(), 0u);
         QVERIFY(line.hLine() != 0);
         const QList<QByteArray> sent = modem->commands();
-        if (how == QLatin1String("plugged"))
-            QCOMPARE(sent, initCommands);
-        else
-            QCOMPARE(sent.mid(initCommands.size(), againCommands.size()), againCommands);
 
         got->clear();
         modem->ring("13900000002");
@@ -503,48 +564,56 @@ private slots:
 
     // A caller who rings while a slow modem is being set hears no command
     // (a modem sent a character stops decoding his block): the set-up waits
-    // for his rings to stop, then goes on.
+    // for his rings to stop, then goes on. A caller whose block the modem
+    // prints before its answer (its stored profile keeps caller ID on) is a
+    // call as any other.
     void aCallerRingingDuringTheSetUpHearsNoCommand_data()
     {
-        QTest::addColumn<bool>("atOpen");
-        QTest::newRow("set again after a call without caller ID") << false;
-        QTest::newRow("the open") << true;
+        QTest::addColumn<QString>("when");
+        QTest::newRow("set again after a call without caller ID") << "again";
+        QTest::newRow("the open, a ring before an answer") << "ring";
+        QTest::newRow("the open, a block before an answer") << "block";
     }
     void aCallerRingingDuringTheSetUpHearsNoCommand()
     {
-        QFETCH(bool, atOpen);
+        QFETCH(QString, when);
         const QStringList gone = {"Disconnected", "Idle", "DropCallResult:0"};
         FakeModem modem;
         modem.setReplyDelay(300);
         auto line = lineOn(modem);
         // Both rings of a call fall within one silence on a loaded machine.
         line->setRingSilence(400);
-        if (atOpen)
-            modem.ringWhenSent("ATV1", "13900000002");
-        QVERIFY(open(*line));
         QStringList *got = recordEvents(line.get());
         QList<QList<QByteArray>> sentWhenGone;
         connect(line.get(), &cTAPILine::Disconnected, [&] { sentWhenGone << modem.commands(); });
+        if (when == QLatin1String("ring")) {
+            modem.ringWhenSent("ATV1", "13900000002");
+        } else if (when == QLatin1String("block")) {
+            modem.storeCallerId();
+            modem.blockWhenSent("ATV1", "13900000002");
+        }
+        QVERIFY(line->Create() && line->OpenLine(cTAPILine::CallPrivilegeOwner, cTAPILine::MediaModeInteractiveVoice));
         // The commands the modem had when each call's rings stopped.
         QList<QList<QByteArray>> sentBefore = {{"ATZ", "ATV1"}};
         QStringList events = gone;
-        if (atOpen) {
-            // Open, and set once the call is over; its block was not on yet.
-            QCOMPARE(line->ListenFailure(), LineErr::Reinit);
-        } else {
-            // The exchange sent this call no caller ID: the mode is set again,
-            // and the next caller rings as it is.
-            modem.ringWhenSent("ATV1", "13900000002");
+        QList<QByteArray> all = initCommands;
+        if (when == QLatin1String("again")) {
+            QTRY_COMPARE_WITH_TIMEOUT(line->ListenFailure(), 0u, 10000);
+            // The exchange sent this call no caller ID: caller ID is set
+            // again, and the next caller rings as it is.
+            modem.ringWhenSent("AT+VCID=1", "13900000002");
             modem.playLines({"", "RING", "", "RING"});
             QTRY_COMPARE(got->mid(0, 3), gone);
             got->remove(0, 3);
-            sentBefore = {initCommands, initCommands + QList<QByteArray>{"ATV1"}};
+            all = initCommands + againCommands;
+            sentBefore = {initCommands, all};
+            events.prepend(QStringLiteral("InfoCallerID:13900000002"));
+        } else if (when == QLatin1String("block")) {
             events.prepend(QStringLiteral("InfoCallerID:13900000002"));
         }
         QTRY_COMPARE_WITH_TIMEOUT(*got, events, 10000);
         QCOMPARE(sentWhenGone, sentBefore);
-        const QList<QByteArray> all = atOpen ? initCommands : initCommands + againCommands;
-        QTRY_COMPARE(modem.commands(), all);
+        QTRY_COMPARE_WITH_TIMEOUT(modem.commands(), all, 10000);
         QTRY_COMPARE(line->ListenFailure(), 0u);
 
         got->clear();
@@ -561,8 +630,9 @@ private slots:
         auto line = lineOn(modem);
         QVERIFY(open(*line));
         line->setReplyTimeout(100);
+        line->setReopenInterval(answered);
         QSignalSpy listening(line.get(), &cTAPILine::ListeningChanged);
-        modem.answer("ATV1", QByteArray());
+        modem.answer("AT+VCID=1", QByteArray());
         // A call without caller ID.
         modem.playLines({"", "RING", "", "RING"});
         QTRY_COMPARE(listening.size(), 2);
@@ -573,7 +643,7 @@ private slots:
             changes << change.at(0).value<quint32>();
         QCOMPARE(changes, (QList<quint32>{LineErr::Reinit, LineErr::OperationFailed, 0u}));
         QCOMPARE(line->ListenFailure(), 0u);
-        QCOMPARE(modem.commands(), initCommands + QList<QByteArray>{"ATV1"});
+        QCOMPARE(modem.commands(), initCommands + againCommands);
     }
 
     // The window thread held up past the ring silence (a slow write, a
