@@ -282,6 +282,7 @@ private:
         Stored stored = Stored::No;
         QSqlError error;
         bool taken = false;
+        QString reason; // unknown: why, and how long the asking took
     };
     bool begin(Lock lock);
     Ending finish();
