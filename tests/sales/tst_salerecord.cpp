@@ -1011,7 +1011,10 @@ private slots:
     // Another counter holds the shop's turn (a save stalled on a cut path):
     // the proposal is read without waiting for it. A day it cannot start now
     // is proposed as a save would then give it, and started by the next
-    // opening once the turn is free.
+    // opening once the turn is free. The turn is held until the test lets it
+    // go, and this counter waits a minute for a lock: a proposal that waited
+    // would take the minute, one that does not takes no time, and the bound
+    // lies far from both.
     void aProposalNeverWaitsForTheTurn_data()
     {
         QTest::addColumn<QDate>("day");
@@ -1031,14 +1034,18 @@ private slots:
         QSqlError why;
         const Db::Connection counter = db.another(&why);
         QVERIFY2(counter.isValid(), qPrintable(why.text()));
+        const int lockWaitMs = 60000;
+        const int boundMs = 5000;
+        QVERIFY(Db::run(db, {TestEngines::onServer() ? QStringLiteral("set lock_timeout = %1").arg(lockWaitMs)
+                                                     : QStringLiteral("PRAGMA busy_timeout = %1").arg(lockWaitMs),
+                             {}}));
         {
             Db::Transaction held(counter, Db::Lock::Immediate);
             QVERIFY(held.isActive());
             QElapsedTimer took;
             took.start();
             QCOMPARE(SalesNumber::propose(db, day), whileHeld);
-            // Less than one wait for a lock, which the turn would have cost.
-            QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+            QVERIFY2(took.elapsed() < boundMs, qPrintable(QString::number(took.elapsed())));
             QCOMPARE(serial(db), 4);
         }
         QCOMPARE(SalesNumber::propose(db, day), afterwards);
