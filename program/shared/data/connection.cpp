@@ -710,9 +710,26 @@ QString readFailureToShow(const Connection &db, const QString &readError, const 
 
 // ---- transactions ----
 
-Transaction::Transaction(Connection db, Lock lock)
+namespace {
+
+std::function<void(const std::source_location &)> &lateWatcher()
+{
+    static std::function<void(const std::source_location &)> watcher;
+    return watcher;
+}
+
+} // namespace
+
+void Transaction::watchLate(std::function<void(const std::source_location &)> watcher)
+{
+    lateWatcher() = std::move(watcher);
+}
+
+Transaction::Transaction(Connection db, Lock lock, std::source_location where)
     : m_db(std::move(db))
 {
+    if (lock == Lock::Late && lateWatcher())
+        lateWatcher()(where);
     if (!m_db.isValid()) {
         m_error = noDatabaseError();
         return;
