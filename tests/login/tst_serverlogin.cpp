@@ -83,6 +83,21 @@ bool addServerOperator(Db::Connection server)
         .ok();
 }
 
+// A server database holding the operator "serverop", at which this machine
+// now points: its address, empty when it could not be made.
+QString pointAtServerWithOperator(TestEnvironment &env)
+{
+    QString address;
+    {
+        Db::Connection server = env.useDatabase(Dialect::Engine::Postgres);
+        address = appState().ConnectionString;
+        if (!addServerOperator(server))
+            return {};
+    }
+    pointThisMachineAt(address);
+    return address;
+}
+
 } // namespace
 
 class TestServerLogin : public QObject
@@ -195,13 +210,8 @@ private slots:
         QFETCH(int, aheadSeconds);
         QFETCH(QString, said);
         TestEnvironment env;
-        QString address;
-        {
-            Db::Connection server = env.useDatabase(Dialect::Engine::Postgres);
-            address = appState().ConnectionString;
-            QVERIFY(addServerOperator(server));
-        }
-        pointThisMachineAt(address);
+        const QString address = pointAtServerWithOperator(env);
+        QVERIFY(!address.isEmpty());
         Clock::Pinned counterClock(QDateTime::currentDateTime().addSecs(aheadSeconds));
 
         frmLogin dialog;
@@ -416,13 +426,8 @@ private slots:
     void loginAfterAServerOutage()
     {
         TestEnvironment env;
-        QString address;
-        {
-            Db::Connection server = env.useDatabase(Dialect::Engine::Postgres);
-            address = appState().ConnectionString;
-            QVERIFY(addServerOperator(server));
-        }
-        pointThisMachineAt(address);
+        const QString address = pointAtServerWithOperator(env);
+        QVERIFY(!address.isEmpty());
         const QString database = ServerAddress::parse(address)->database;
         QVERIFY(TestServer::closeToSessions(database));
 
