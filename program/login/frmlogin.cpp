@@ -1,5 +1,6 @@
 #include "frmlogin.h"
 
+#include "clocknotice.h"
 #include "frmnetset.h"
 #include "localdatanotice.h"
 #include "operators.h"
@@ -238,6 +239,9 @@ void frmLogin::login()
     }
     if (const QString note = Db::ServerSession::takeUnheldNote(); !note.isEmpty())
         Messages::information(this, note);
+    // A counter whose clock is not the server's learns it at each login.
+    if (const auto clock = ClockNotice::due(db))
+        Messages::information(this, *clock);
     if (const auto keys = Login::commitKeysNotice(db))
         Messages::critical(this, *keys, QStringLiteral("用户登录"));
     Login::applyLogin(db, attempt.operatorRow);

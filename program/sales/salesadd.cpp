@@ -51,7 +51,7 @@ void SalesAdd::load()
 
     const QDate today = Clock::today();
     findChild<QDateEdit *>(QStringLiteral("Sal_date"))->setDate(today);
-    m_proposedNumber = SalesNumber::propose(Db::inUse(), today);
+    m_proposedNumber = SalesNumber::propose(Db::inUse());
     m_form->box("Sal_NO")->setText(m_proposedNumber);
 }
 

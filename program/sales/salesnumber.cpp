@@ -4,6 +4,7 @@
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
+#include "shared/data/shopclock.h"
 #include "shared/data/textmatch.h"
 
 #include <QSqlError>
@@ -132,6 +133,11 @@ QString propose(Db::Connection db, const QDate &today)
     if (!serial)
         return {};
     return format(counter->prefix, counter->day.value_or(today), *serial);
+}
+
+QString propose(Db::Connection db)
+{
+    return propose(db, ShopClock::today(db));
 }
 
 BoundSql counterSql()

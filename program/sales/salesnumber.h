@@ -27,6 +27,10 @@ QString format(const QString &prefix, const QDate &day, qint64 serial);
 // turn: nothing when the counter row is missing or cannot be read. Only a
 // proposal: counters that open the dialog together see the same one.
 QString propose(Db::Connection db, const QDate &today);
+// The same on the shop's day (ShopClock): on a server the server's, so that
+// a counter whose clock is wrong starts no other day for every counter; on
+// a file this counter's.
+QString propose(Db::Connection db);
 
 // A save's number, chosen by the database in the save's one exchange that
 // takes the turn and writes (Db::Lock::Late), from the counter's own row:

@@ -139,6 +139,50 @@ std::optional<QString> freeNumber(Db::Connection db, const QString &proposed)
     }
 }
 
+// A key no order holds, drawn again until unused.
+QString freeKey(Db::Connection db)
+{
+    return TimeStampKey([&db](const QString &candidate) {
+        const auto used = Db::scalar(db, keyCountSql(candidate));
+        return used && used->toLongLong() > 0;
+    });
+}
+
+// Another order took the proposed number, or drew the key, between the
+// reads before the turn and this order's writes: the order written as
+// `orderId` with its lines `lineIds` takes free ones now, still under the
+// turn, in its own transaction. The number is then the first free one of
+// the proposal (`number` says which).
+Result takeFreeOnes(Db::Connection db, qint64 orderId, const QList<qint64> &lineIds, const QString &proposal,
+                    bool numberTaken, bool keyTaken, QString &number)
+{
+    Db::Exchange moved(db);
+    if (numberTaken) {
+        const auto free = freeNumber(db, proposal);
+        if (!free)
+            return Db::readFailed(db);
+        number = *free;
+        moved.write({QStringLiteral("update Jhd set JHD_NO = ? where id = ?"), {number, orderId}});
+    }
+    if (keyTaken) {
+        const QString key = freeKey(db);
+        moved.write({QStringLiteral("update Jhd set indexflag = ? where id = ?"), {key, orderId}});
+        if (!lineIds.isEmpty()) {
+            QStringList marks;
+            QVariantList values{key};
+            for (const qint64 id : lineIds) {
+                marks << QStringLiteral("?");
+                values << id;
+            }
+            moved.write({QStringLiteral("update JhMX set indexflag = ? where id in (%1)").arg(marks.join(QStringLiteral(", "))),
+                         values});
+        }
+    }
+    if (const auto why = moved.send())
+        return *why;
+    return Result::done();
+}
+
 // Whether a line holds nothing: no product and no quantity, blanks aside.
 // The first such line ends the lines (the window keeps one below the last).
 bool isBlank(const PurchaseLine &line)
@@ -278,9 +322,11 @@ QString refusal(const PurchaseEntry &entry)
     return NumberBox{QStringLiteral("付款金额"), range("Jhd", "JHD_SKJE")}.read(entry.paid).refusal;
 }
 
-// Saves the order, once more (up to saveAttempts in all) when its key or
-// its proposed number was taken by another order before the turn was had.
-static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry, int attempt = 1)
+// Saves the order. Its key and its proposed number are found free before
+// the turn; one that another order took by the time the turn was had is
+// taken again under the turn, in the same transaction (takeFreeOnes), so
+// that no two orders hold one number, however alike their moments.
+static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
 {
     if (entry.supplier.trimmed().isEmpty())
         return refused(Outcome::NoSupplier);
@@ -315,10 +361,7 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry, int attempt
     const QString paymentMode = supplier.value(1).toString();
     supplier.finish();
 
-    const QString key = TimeStampKey([&db](const QString &candidate) {
-        const auto used = Db::scalar(db, keyCountSql(candidate));
-        return used && used->toLongLong() > 0;
-    });
+    const QString key = freeKey(db);
 
     QString number = entry.number;
     const bool proposed = !entry.proposedNumber.isEmpty() && entry.number.trimmed() == entry.proposedNumber.trimmed();
@@ -351,10 +394,11 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry, int attempt
         Db::Exchange::Step step;
     };
     QList<StockAdded> stock;
+    QList<Db::Exchange::Step> lineRows;
     StockSums::Quantity orderQuantity;
     for (int i : counted(entry.lines)) {
         const PurchaseLine &line = entry.lines.at(i);
-        writes.insert(lineRow(entry, line, isoDate, key).insertSql());
+        lineRows << writes.insert(lineRow(entry, line, isoDate, key).insertSql());
         const double quantity = typedValue(line.num);
         orderQuantity.add(quantity);
         const StoredSums::Move move = ProductCatalogue::stockMove(db, line.product, quantity);
@@ -382,13 +426,14 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry, int attempt
     const bool numberTaken = !number.trimmed().isEmpty() && writes.count(numbers) > 0;
     if (numberTaken && !proposed)
         return refused(Outcome::NumberTaken);
-    if (numberTaken || writes.count(keys) > 0) {
-        // Another order took the proposed number or drew the key meanwhile:
-        // saved again with the next free ones.
-        transaction.rollback();
-        if (attempt >= Db::saveAttempts)
-            return failed(Result::failed(Reason::busy()));
-        return saveOnce(db, entry, attempt + 1);
+    const qint64 orderId = writes.newKey(head);
+    if (const bool keyTaken = writes.count(keys) > 0; numberTaken || keyTaken) {
+        QList<qint64> lineIds;
+        for (const Db::Exchange::Step &row : std::as_const(lineRows))
+            lineIds << writes.newKey(row);
+        if (const Result taken = takeFreeOnes(db, orderId, lineIds, entry.proposedNumber, numberTaken, keyTaken, number);
+            !taken)
+            return failed(taken);
     }
     for (const StockAdded &added : std::as_const(stock)) {
         const StoredSums::Moved moved =
@@ -407,7 +452,7 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry, int attempt
     const Result committed = transaction.commit();
     if (!committed)
         return failed(committed);
-    return {.outcome = Outcome::Saved, .result = Result::done(writes.newKey(head)), .number = number};
+    return {.outcome = Outcome::Saved, .result = Result::done(orderId), .number = number};
 }
 
 Saved save(Db::Connection db, const PurchaseEntry &entry)

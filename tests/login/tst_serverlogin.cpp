@@ -13,6 +13,7 @@
 #include "openers.h"
 #include "shared/backup/databasebackup.h"
 #include "shared/data/appstate.h"
+#include "shared/data/clock.h"
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
 #include "shared/data/dialect.h"
@@ -80,6 +81,21 @@ bool addServerOperator(Db::Connection server)
     return Db::run(server, {QStringLiteral("insert into sys_user (user_name, user_pwd, permission, Uright) values (?, ?, '0', '3')"),
                             {QStringLiteral("serverop"), Passwords::hash(QStringLiteral("pw"))}})
         .ok();
+}
+
+// A server database holding the operator "serverop", at which this machine
+// now points: its address, empty when it could not be made.
+QString pointAtServerWithOperator(TestEnvironment &env)
+{
+    QString address;
+    {
+        Db::Connection server = env.useDatabase(Dialect::Engine::Postgres);
+        address = appState().ConnectionString;
+        if (!addServerOperator(server))
+            return {};
+    }
+    pointThisMachineAt(address);
+    return address;
 }
 
 } // namespace
@@ -176,6 +192,41 @@ private slots:
         QCOMPARE(appState().RecordFolder, env.path(QStringLiteral("rec")));
         QCOMPARE(Db::inUse().engine(), Dialect::Engine::Postgres);
         QVERIFY(WindowRegistry::isShown<frmMain>());
+        closeMainWindow();
+    }
+
+    // A counter whose clock is minutes or a day from the server's is told at
+    // the login, once, how far and which way; one a little off is not.
+    void aCounterClockAwayFromTheServersIsSaid_data()
+    {
+        QTest::addColumn<int>("aheadSeconds");
+        QTest::addColumn<QString>("said"); // how the notice begins; empty: none
+        QTest::newRow("a day ahead") << 24 * 3600 << QStringLiteral("本机的时钟比数据库服务器的快了 1 天（本机 ");
+        QTest::newRow("ten minutes behind") << -600 << QStringLiteral("本机的时钟比数据库服务器的慢了 10 分钟（本机 ");
+        QTest::newRow("two minutes ahead") << 120 << QString();
+    }
+    void aCounterClockAwayFromTheServersIsSaid()
+    {
+        QFETCH(int, aheadSeconds);
+        QFETCH(QString, said);
+        TestEnvironment env;
+        const QString address = pointAtServerWithOperator(env);
+        QVERIFY(!address.isEmpty());
+        Clock::Pinned counterClock(QDateTime::currentDateTime().addSecs(aheadSeconds));
+
+        frmLogin dialog;
+        dialog.findChild<QComboBox *>(QStringLiteral("text1"))->setCurrentText(QStringLiteral("serverop"));
+        Kit::type(&dialog, {{"Text2", "pw"}});
+        dialog.login();
+        QCOMPARE(appState().OperatorName, QStringLiteral("serverop"));
+        if (said.isEmpty()) {
+            QCOMPARE(env.messages().shown().size(), 0);
+        } else {
+            QCOMPARE(env.messages().shown().size(), 1);
+            const QString text = env.messages().last().text;
+            QVERIFY2(text.startsWith(said), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("消费单号里的日期按服务器的时钟给出")), qPrintable(text));
+        }
         closeMainWindow();
     }
 
@@ -375,13 +426,8 @@ private slots:
     void loginAfterAServerOutage()
     {
         TestEnvironment env;
-        QString address;
-        {
-            Db::Connection server = env.useDatabase(Dialect::Engine::Postgres);
-            address = appState().ConnectionString;
-            QVERIFY(addServerOperator(server));
-        }
-        pointThisMachineAt(address);
+        const QString address = pointAtServerWithOperator(env);
+        QVERIFY(!address.isEmpty());
         const QString database = ServerAddress::parse(address)->database;
         QVERIFY(TestServer::closeToSessions(database));
 

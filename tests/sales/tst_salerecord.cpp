@@ -737,6 +737,35 @@ private slots:
         QCOMPARE(SalesNumber::propose(db, QDate(2026, 6, 1)), QStringLiteral("XF260601-0002"));
     }
 
+    // A counter whose clock runs a day ahead opens the dialog: on a server
+    // the number takes the server's day (the clock every counter shares),
+    // so it starts no day for the others; on a file this counter's clock is
+    // the shop's. The sale is stored under that number, and the next counter
+    // counts on from it.
+    void theNumbersDayIsTheShopClocks()
+    {
+        TestEnvironment env;
+        Db::Connection db = env.useDatabase(TestEngines::current());
+        shop(db);
+        const qint64 member = addMember(db, QStringLiteral("储值卡"));
+        const QDateTime ahead = QDateTime::currentDateTime().addDays(1);
+        const QDate day = TestEngines::onServer()
+            ? QDate::fromString(value(db, QStringLiteral("select to_char(current_date, 'YYYY-MM-DD')")).toString(), Qt::ISODate)
+            : ahead.date();
+        QVERIFY(day.isValid());
+        QVERIFY(Db::run(db, {QStringLiteral("update JSQ set Today = ?, LSH = 4"), {Convert::isoDate(day.addDays(-1))}}));
+
+        Clock::Pinned counterClock(ahead);
+        SaleEntry entry = threeCoffees(member);
+        entry.proposedNumber = entry.number = SalesNumber::propose(db);
+        QCOMPARE(entry.number, SalesNumber::format(QStringLiteral("XF"), day, 1));
+        const SaleSaved saved = SaleRecord::save(db, entry, QStringLiteral("anna"), Clock::now());
+        QCOMPARE(saved.outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(saved.number, entry.number);
+        QCOMPARE(value(db, QStringLiteral("select Today from JSQ")).toString(), Convert::isoDate(day));
+        QCOMPARE(SalesNumber::propose(db, day), SalesNumber::format(QStringLiteral("XF"), day, 2));
+    }
+
     // Two counters open the dialog, each on the day its clock says, and save,
     // the second perhaps with a number typed; then a third sale is proposed
     // and saved on the first counter's day. Whatever the counter held, the
@@ -1011,7 +1040,10 @@ private slots:
     // Another counter holds the shop's turn (a save stalled on a cut path):
     // the proposal is read without waiting for it. A day it cannot start now
     // is proposed as a save would then give it, and started by the next
-    // opening once the turn is free.
+    // opening once the turn is free. The turn is held until the test lets it
+    // go, and this counter waits a minute for a lock: a proposal that waited
+    // would take the minute, one that does not takes no time, and the bound
+    // lies far from both.
     void aProposalNeverWaitsForTheTurn_data()
     {
         QTest::addColumn<QDate>("day");
@@ -1031,14 +1063,18 @@ private slots:
         QSqlError why;
         const Db::Connection counter = db.another(&why);
         QVERIFY2(counter.isValid(), qPrintable(why.text()));
+        const int lockWaitMs = 60000;
+        const int boundMs = 5000;
+        QVERIFY(Db::run(db, {TestEngines::onServer() ? QStringLiteral("set lock_timeout = %1").arg(lockWaitMs)
+                                                     : QStringLiteral("PRAGMA busy_timeout = %1").arg(lockWaitMs),
+                             {}}));
         {
             Db::Transaction held(counter, Db::Lock::Immediate);
             QVERIFY(held.isActive());
             QElapsedTimer took;
             took.start();
             QCOMPARE(SalesNumber::propose(db, day), whileHeld);
-            // Less than one wait for a lock, which the turn would have cost.
-            QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+            QVERIFY2(took.elapsed() < boundMs, qPrintable(QString::number(took.elapsed())));
             QCOMPARE(serial(db), 4);
         }
         QCOMPARE(SalesNumber::propose(db, day), afterwards);

@@ -424,7 +424,8 @@ private slots:
         };
         // One coffee at 85 %: 8.5 charged to the card as 8 (half to even).
         const QStringList once{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("49"), QStringLiteral("92")};
-        const QString success = QStringLiteral("销售记录录入操作成功！\n消费单号：XF260531-0005");
+        // The number the dialog proposed (its day the server's), which the save gives.
+        const QString success = QStringLiteral("销售记录录入操作成功！\n消费单号：") + Kit::textOf(dialog, QStringLiteral("Sal_NO"));
 
         failAfterTheNextCommit(qPrintable(how));
         QElapsedTimer took;

@@ -30,9 +30,13 @@
 #include "support/testenvironment.h"
 #include "support/testserver.h"
 
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
+#include <source_location>
 
 namespace {
 
@@ -129,6 +133,164 @@ bool mayTakeTurn(OtherCounter &other)
     return other.value(sql.toUtf8()) == "t";
 }
 
+// A kind of save, and where in the program's source the transaction it
+// takes the turn with is made ("<file under program/> <function>"); none
+// for a save that takes no turn.
+struct SaveKind
+{
+    const char *name;
+    QString site;
+    Save save;
+};
+
+// Every kind of save: a save that takes the turn late and has no row here
+// fails everyLateTransactionHasARow().
+QList<SaveKind> saveKinds()
+{
+    const QString anna = QStringLiteral("anna");
+    return {
+        {"consumption, the counter's number", QStringLiteral("sales/salerecord.cpp saveOnce"),
+         Save([=](Db::Connection db, const Shop &s) {
+             return saleSaved(SaleRecord::save(db, SaleFixture::threeCoffees(s.member), anna, now));
+         })},
+        {"consumption, a typed number", QStringLiteral("sales/salerecord.cpp saveOnce"),
+         Save([=](Db::Connection db, const Shop &s) {
+             SaleEntry e = SaleFixture::threeCoffees(s.member);
+             e.number = QStringLiteral("XF260531-0099");
+             return saleSaved(SaleRecord::save(db, e, anna, now));
+         })},
+        {"consumption edited", QStringLiteral("sales/saleedit.cpp saveOnce"),
+         Save([](Db::Connection db, const Shop &s) {
+             auto e = SaleEdit::load(db, s.sale);
+             if (!e)
+                 return false;
+             e->loadedLines = e->lines;
+             e->remark = QStringLiteral("改过");
+             const SaleEdit::Edited edited = SaleEdit::save(db, s.sale, *e, now);
+             return done(edited.outcome == SaleEdit::Edited::Outcome::Saved ? Result::done() : edited.result);
+         })},
+        {"recharge", QStringLiteral("sales/recharge.cpp saveOnce"),
+         Save([=](Db::Connection db, const Shop &s) {
+             RechargeEntry e;
+             e.memberId = QString::number(s.member);
+             e.cardKind = QStringLiteral("储值卡");
+             e.date = e.expiry = QDate(2026, 5, 31);
+             e.amount = QStringLiteral("100");
+             return Recharge::save(db, e, anna).outcome == Recharge::Saved::Outcome::Saved;
+         })},
+        {"points exchange", QStringLiteral("membercare/pointsexchange.cpp saveOnce"),
+         Save([=](Db::Connection db, const Shop &s) {
+             const FormValues v{{"CustName", "张三"}, {"chance_title", "雨伞"}, {"Chance_No", "10"},
+                                {"KH_ID", QString::number(s.member)}, {"salesdate", "2026-05-20"}, {"GK", "1"}};
+             return PointsExchange::save(db, v, anna).kind == PointsExchange::Outcome::Saved;
+         })},
+        {"interaction", QStringLiteral("membercare/carerows.cpp insertForMember"),
+         Save([=](Db::Connection db, const Shop &s) {
+             const FormValues v{{"KH_ID", QString::number(s.member)}, {"Action_Connect", "张三"}, {"ActionType", "电话"},
+                                {"BeginTime", "2026/5/31 09:00:00"}, {"EndTime", "2026/5/31 09:30:00"}, {"Tixin", "0"}};
+             return done(InteractionRecord::insert(db, v, anna, now.date()).result);
+         })},
+        {"feedback", QStringLiteral("membercare/carerows.cpp insertForMember"),
+         Save([=](Db::Connection db, const Shop &s) {
+             const FormValues v{{"service_Begintime", "2026/5/30"}, {"KH_ID", QString::number(s.member)},
+                                {"service_connect", "张三"}, {"service_type", "投诉"}, {"service_end", "0"}};
+             return done(FeedbackRecord::insert(db, v, anna, now.date()).result);
+         })},
+        {"purchase order", QStringLiteral("stock/purchaseorder.cpp saveOnce"),
+         Save([](Db::Connection db, const Shop &) {
+             PurchaseEntry e;
+             e.number = e.proposedNumber = QStringLiteral("JH2653190702");
+             e.supplier = QStringLiteral("甲");
+             e.date = QStringLiteral("2026/5/31");
+             e.paid = QStringLiteral("8");
+             e.lines = {{QStringLiteral("咖啡"), QString(), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("8")}, {}};
+             e.total = PurchaseOrder::totals(e.lines).total;
+             const PurchaseOrder::Saved saved = PurchaseOrder::save(db, e);
+             return done(saved.outcome == PurchaseOrder::Outcome::Saved ? Result::done() : saved.result);
+         })},
+        {"supplier changed", QStringLiteral("stock/suppliers.cpp onSupplier"),
+         Save([](Db::Connection db, const Shop &s) {
+             return Suppliers::update(db, s.supplier, {{"GYS_MC", "甲"}, {"GYS_DH", "0571-1"}}) == Suppliers::Written::Done;
+         })},
+        {"supplier deleted", QStringLiteral("stock/suppliers.cpp onSupplier"),
+         Save([](Db::Connection db, const Shop &s) {
+             return Suppliers::remove(db, s.supplier) == Suppliers::Written::Done;
+         })},
+        {"product renamed", QStringLiteral("sales/productcatalogue.cpp renameOnce"),
+         Save([](Db::Connection db, const Shop &s) {
+             return done(ProductCatalogue::change(db, s.product, QStringLiteral("product"), QStringLiteral("拿铁")));
+         })},
+        {"operator added", QStringLiteral("shared/data/database.cpp insertChecked"),
+         Save([](Db::Connection db, const Shop &) {
+             return done(Operators::add(db, {QStringLiteral("bob"), QStringLiteral("1234"), QStringLiteral("3"), {}}));
+         })},
+        {"operator renamed", QStringLiteral("login/passwordchange.cpp applyOnce"),
+         Save([](Db::Connection db, const Shop &) {
+             const PasswordChange::Outcome changed = PasswordChange::apply(
+                 db, {QStringLiteral("carl"), QStringLiteral("1234"), QStringLiteral("carla"), QStringLiteral("5678"),
+                      QStringLiteral("5678")});
+             return done(changed.status == PasswordChange::Status::Changed ? Result::done() : Result::failed(changed.reason));
+         })},
+        {"operator changed", QStringLiteral("login/operators.cpp modifyOnce"),
+         Save([](Db::Connection db, const Shop &) {
+             return done(Operators::modify(db, QStringLiteral("carl"), {QStringLiteral("carl"), QString(), QStringLiteral("2"), {}}));
+         })},
+        {"member type added", QStringLiteral("shared/data/database.cpp insertChecked"),
+         Save([](Db::Connection db, const Shop &) {
+             return done(LookupListEdit::add(db, LookupListEdit::memberTypes(),
+                                             {QStringLiteral("银卡"), QStringLiteral("95"), QStringLiteral("0"), QStringLiteral("100000")}));
+         })},
+        {"member type renamed", QStringLiteral("members/lookuplistedit.cpp renameOnce"),
+         Save([](Db::Connection db, const Shop &s) {
+             return done(LookupListEdit::update(db, LookupListEdit::memberTypes(), s.memberType, 0, QStringLiteral("白金卡")));
+         })},
+        {"new member", QStringLiteral(""),
+         Save([=](Db::Connection db, const Shop &) {
+             return done(MemberRecord::insert(db, MemberRecord::columnWrite({{"HY_XM", "李四"}}, anna, now.date())));
+         })},
+        {"settings", QStringLiteral(""),
+         Save([](Db::Connection db, const Shop &) {
+             return done(DriveInfo::write(db, {{QStringLiteral("KH_name"), QStringLiteral("澄岚")}}));
+         })},
+    };
+}
+
+// The site of a place in the program's source, as SaveKind names it.
+QString siteOf(const std::source_location &where)
+{
+    const QString file = QString::fromUtf8(where.file_name());
+    QString function = QString::fromUtf8(where.function_name());
+    function.truncate(function.indexOf(QLatin1Char('(')));
+    function = function.mid(qMax(function.lastIndexOf(QLatin1Char(':')), function.lastIndexOf(QLatin1Char(' '))) + 1);
+    return file.mid(file.lastIndexOf(QLatin1String("/program/")) + 9) + QLatin1Char(' ') + function;
+}
+
+// The site of every transaction the program's source begins with
+// Lock::Late, each in the function whose definition (a line at the margin
+// naming it) comes last before it.
+QStringList lateSitesInSource(const QString &program)
+{
+    static const QRegularExpression late(QStringLiteral(R"(\bTransaction\b.*\bLock::Late\b)"));
+    static const QRegularExpression definition(QStringLiteral(R"(^[A-Za-z_].*?([A-Za-z_]\w*)\s*\()"));
+    QStringList sites;
+    QDirIterator files(program, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        QString function;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            if (line.trimmed().startsWith(QLatin1String("//")))
+                continue;
+            if (const QRegularExpressionMatch defined = definition.match(line); defined.hasMatch())
+                function = defined.captured(1);
+            if (late.match(line).hasMatch())
+                sites << QDir(program).relativeFilePath(file.fileName()) + QLatin1Char(' ') + function;
+        }
+    }
+    return sites;
+}
+
 } // namespace
 
 class TestSaveTurns : public QObject
@@ -144,6 +306,9 @@ class TestSaveTurns : public QObject
 private slots:
     void init()
     {
+        // Reads the source alone.
+        if (QTest::currentTestFunction() == QByteArrayView("everyLateTransactionHasARow"))
+            return;
         if (!TestServer::available())
             QSKIP(qPrintable(TestServer::missing()));
         env = std::make_unique<TestEnvironment>();
@@ -222,99 +387,20 @@ private slots:
     // Every save that takes the shop's turn takes it with all its writes in
     // one exchange, the COMMIT's next: the turn is held for those two. The
     // new member and the settings write one row in a transaction of their
-    // own and take no turn.
+    // own and take no turn. Each save's transaction is the one made where
+    // its row says.
     void everySaveHoldsTheTurnForItsWritesAndCommit_data()
     {
         QTest::addColumn<Save>("save");
-        QTest::addColumn<bool>("takesTurn");
-        const QString anna = QStringLiteral("anna");
-        QTest::newRow("consumption, the counter's number") << Save([=](Db::Connection db, const Shop &s) {
-            return saleSaved(SaleRecord::save(db, SaleFixture::threeCoffees(s.member), anna, now));
-        }) << true;
-        QTest::newRow("consumption, a typed number") << Save([=](Db::Connection db, const Shop &s) {
-            SaleEntry e = SaleFixture::threeCoffees(s.member);
-            e.number = QStringLiteral("XF260531-0099");
-            return saleSaved(SaleRecord::save(db, e, anna, now));
-        }) << true;
-        QTest::newRow("consumption edited") << Save([](Db::Connection db, const Shop &s) {
-            auto e = SaleEdit::load(db, s.sale);
-            if (!e)
-                return false;
-            e->loadedLines = e->lines;
-            e->remark = QStringLiteral("改过");
-            const SaleEdit::Edited edited = SaleEdit::save(db, s.sale, *e, now);
-            return done(edited.outcome == SaleEdit::Edited::Outcome::Saved ? Result::done() : edited.result);
-        }) << true;
-        QTest::newRow("recharge") << Save([=](Db::Connection db, const Shop &s) {
-            RechargeEntry e;
-            e.memberId = QString::number(s.member);
-            e.cardKind = QStringLiteral("储值卡");
-            e.date = e.expiry = QDate(2026, 5, 31);
-            e.amount = QStringLiteral("100");
-            return Recharge::save(db, e, anna).outcome == Recharge::Saved::Outcome::Saved;
-        }) << true;
-        QTest::newRow("points exchange") << Save([=](Db::Connection db, const Shop &s) {
-            const FormValues v{{"CustName", "张三"}, {"chance_title", "雨伞"}, {"Chance_No", "10"},
-                               {"KH_ID", QString::number(s.member)}, {"salesdate", "2026-05-20"}, {"GK", "1"}};
-            return PointsExchange::save(db, v, anna).kind == PointsExchange::Outcome::Saved;
-        }) << true;
-        QTest::newRow("interaction") << Save([=](Db::Connection db, const Shop &s) {
-            const FormValues v{{"KH_ID", QString::number(s.member)}, {"Action_Connect", "张三"}, {"ActionType", "电话"},
-                               {"BeginTime", "2026/5/31 09:00:00"}, {"EndTime", "2026/5/31 09:30:00"}, {"Tixin", "0"}};
-            return done(InteractionRecord::insert(db, v, anna, now.date()).result);
-        }) << true;
-        QTest::newRow("feedback") << Save([=](Db::Connection db, const Shop &s) {
-            const FormValues v{{"service_Begintime", "2026/5/30"}, {"KH_ID", QString::number(s.member)},
-                               {"service_connect", "张三"}, {"service_type", "投诉"}, {"service_end", "0"}};
-            return done(FeedbackRecord::insert(db, v, anna, now.date()).result);
-        }) << true;
-        QTest::newRow("purchase order") << Save([](Db::Connection db, const Shop &) {
-            PurchaseEntry e;
-            e.number = e.proposedNumber = QStringLiteral("JH2653190702");
-            e.supplier = QStringLiteral("甲");
-            e.date = QStringLiteral("2026/5/31");
-            e.paid = QStringLiteral("8");
-            e.lines = {{QStringLiteral("咖啡"), QString(), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("8")}, {}};
-            e.total = PurchaseOrder::totals(e.lines).total;
-            const PurchaseOrder::Saved saved = PurchaseOrder::save(db, e);
-            return done(saved.outcome == PurchaseOrder::Outcome::Saved ? Result::done() : saved.result);
-        }) << true;
-        QTest::newRow("supplier changed") << Save([](Db::Connection db, const Shop &s) {
-            return Suppliers::update(db, s.supplier, {{"GYS_MC", "甲"}, {"GYS_DH", "0571-1"}}) == Suppliers::Written::Done;
-        }) << true;
-        QTest::newRow("supplier deleted") << Save([](Db::Connection db, const Shop &s) {
-            return Suppliers::remove(db, s.supplier) == Suppliers::Written::Done;
-        }) << true;
-        QTest::newRow("product renamed") << Save([](Db::Connection db, const Shop &s) {
-            return done(ProductCatalogue::change(db, s.product, QStringLiteral("product"), QStringLiteral("拿铁")));
-        }) << true;
-        QTest::newRow("operator added") << Save([](Db::Connection db, const Shop &) {
-            return done(Operators::add(db, {QStringLiteral("bob"), QStringLiteral("1234"), QStringLiteral("3"), {}}));
-        }) << true;
-        QTest::newRow("operator renamed") << Save([](Db::Connection db, const Shop &) {
-            const PasswordChange::Outcome changed = PasswordChange::apply(
-                db, {QStringLiteral("carl"), QStringLiteral("1234"), QStringLiteral("carla"), QStringLiteral("5678"),
-                     QStringLiteral("5678")});
-            return done(changed.status == PasswordChange::Status::Changed ? Result::done() : Result::failed(changed.reason));
-        }) << true;
-        QTest::newRow("member type added") << Save([](Db::Connection db, const Shop &) {
-            return done(LookupListEdit::add(db, LookupListEdit::memberTypes(),
-                                            {QStringLiteral("银卡"), QStringLiteral("95"), QStringLiteral("0"), QStringLiteral("100000")}));
-        }) << true;
-        QTest::newRow("member type renamed") << Save([](Db::Connection db, const Shop &s) {
-            return done(LookupListEdit::update(db, LookupListEdit::memberTypes(), s.memberType, 0, QStringLiteral("白金卡")));
-        }) << true;
-        QTest::newRow("new member") << Save([=](Db::Connection db, const Shop &) {
-            return done(MemberRecord::insert(db, MemberRecord::columnWrite({{"HY_XM", "李四"}}, anna, now.date())));
-        }) << false;
-        QTest::newRow("settings") << Save([](Db::Connection db, const Shop &) {
-            return done(DriveInfo::write(db, {{QStringLiteral("KH_name"), QStringLiteral("澄岚")}}));
-        }) << false;
+        QTest::addColumn<QString>("site");
+        for (const SaveKind &kind : saveKinds())
+            QTest::newRow(kind.name) << kind.save << kind.site;
     }
     void everySaveHoldsTheTurnForItsWritesAndCommit()
     {
         QFETCH(Save, save);
-        QFETCH(bool, takesTurn);
+        QFETCH(QString, site);
+        const bool takesTurn = !site.isEmpty();
         SaleFixture::shop(db);
         shop.member = SaleFixture::addMember(db, QStringLiteral("储值卡"), 1000, 10, 1000);
         shop.sale = SaleRecord::save(db, SaleFixture::threeCoffees(shop.member), QStringLiteral("anna"), now).saleId;
@@ -325,8 +411,12 @@ private slots:
         QVERIFY(Db::run(db, {QStringLiteral("insert into sys_user (user_name, user_pwd, Uright) values ('carl', ?, '3')"),
                              {Passwords::hash(QStringLiteral("1234"))}}));
 
+        QStringList begunLate;
+        Db::Transaction::watchLate([&](const std::source_location &where) { begunLate << siteOf(where); });
+        const auto unwatched = qScopeGuard([] { Db::Transaction::watchLate({}); });
         log->exchanges.clear();
         QVERIFY(save(db, shop));
+        QCOMPARE(begunLate, takesTurn ? QStringList{site} : QStringList{});
 
         // The save's one transaction: from its BEGIN to its COMMIT.
         const QList<ExchangeLog::Exchange> &all = log->exchanges;
@@ -364,6 +454,26 @@ private slots:
         QCOMPARE(turns.constFirst(), commit - 1);
         QCOMPARE(writing, QList<qsizetype>{commit - 1});
         QCOMPARE(all.at(commit - 1).statements.constFirst(), turnSql());
+    }
+
+    // The table above holds every kind of save: each transaction that the
+    // program's source begins with Lock::Late is one that a row's save makes
+    // (above, where it is made is checked as it runs).
+    void everyLateTransactionHasARow()
+    {
+        const QString source = qEnvironmentVariable("CLHY_SOURCE_DIR");
+        QVERIFY2(!source.isEmpty(), "CLHY_SOURCE_DIR names the source tree (ctest sets it)");
+        QStringList inSource = lateSitesInSource(QDir(source).filePath(QStringLiteral("program")));
+        inSource.removeDuplicates();
+        inSource.sort();
+        QVERIFY(!inSource.isEmpty());
+        QStringList inTable;
+        for (const SaveKind &kind : saveKinds()) {
+            if (!kind.site.isEmpty() && !inTable.contains(kind.site))
+                inTable << kind.site;
+        }
+        inTable.sort();
+        QCOMPARE(inSource, inTable);
     }
 };
 

@@ -33,6 +33,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -140,6 +141,14 @@ private slots:
         QCOMPARE(env->messages().shown().size(), 1);
         const QString said = env->messages().last().text;
         QVERIFY2(said.startsWith(QStringLiteral("保存结果未知：与数据库服务器的连接中断了")), qPrintable(said));
+        // It names the whole wait: the answer's, then the asking's on a new connection.
+        static const QRegularExpression waits(QStringLiteral("（服务器 (\\d+) 秒没有回应），再连接服务器查问了 (\\d+) 秒也没有查明"));
+        const QRegularExpressionMatch named = waits.match(said);
+        QVERIFY2(named.hasMatch(), qPrintable(said));
+        QCOMPARE(named.captured(1).toInt(), limitSeconds);
+        const qint64 namedMs = 1000 * (named.captured(1).toLongLong() + named.captured(2).toLongLong());
+        QVERIFY2(namedMs <= took.elapsed() + 1000 && took.elapsed() < namedMs + slackMs,
+                 qPrintable(QStringLiteral("%1 ms said, %2 ms waited").arg(namedMs).arg(took.elapsed())));
 
         QVERIFY(path->command("release"));
         env->messages().clear();

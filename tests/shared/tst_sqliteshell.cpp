@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -165,6 +166,77 @@ private slots:
         QCOMPARE(shell(copy, "pragma integrity_check;\n").out, QByteArray("ok\n"));
         QCOMPARE(rowsOf(copy), rows);
         QCOMPARE(schemaOf(copy), schema);
+    }
+
+    // Damaged pages of the members' table. The dump stops without a word
+    // (it ends in ROLLBACK, the shell ends well) and loads into an empty
+    // file whose check says "ok": only the counts tell. What .recover
+    // salvages keeps every sale and the members of the sound pages; rows it
+    // could not place (the table's root page lost) are in lost_and_found,
+    // and go back into their table as the salvaging page says.
+    void aDumpThatStoppedIsToldByTheCounts_data()
+    {
+        QTest::addColumn<bool>("rootPage");
+        QTest::newRow("leaf pages") << false;
+        QTest::newRow("the root page") << true;
+    }
+    void aDumpThatStoppedIsToldByTheCounts()
+    {
+        QFETCH(bool, rootPage);
+        const int members = 1500;
+        QVERIFY(shell(database, "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1495) "
+                                "insert into company (HY_NO, HY_XM, HY_BZ) select 'M' || i, '会员' || i, "
+                                "'remark of the member number ' || i from n;\n")
+                    .err.isEmpty());
+        const QByteArray countMembers = "select count(*) from company;\n";
+        QCOMPARE(shell(database, countMembers).out, QByteArray::number(members) + '\n');
+        const QByteArray pagesSql = rootPage ? "select rootpage from sqlite_schema where name = 'company';\n"
+                                             : "select pageno from dbstat where name = 'company' and pagetype = 'leaf' "
+                                               "order by pageno limit 3 offset 5;\n";
+        const QList<QByteArray> pages = shell(database, pagesSql).out.trimmed().split('\n');
+        const int pageSize = shell(database, "pragma page_size;\n").out.trimmed().toInt();
+        QCOMPARE(pages.size(), rootPage ? 1 : 3);
+        {
+            QFile file(database);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            for (const QByteArray &page : pages) {
+                QVERIFY(page.toInt() > 1);
+                QVERIFY(file.seek(qint64(page.toInt() - 1) * pageSize));
+                QCOMPARE(file.write(QByteArray(pageSize, '\x5a')), qint64(pageSize));
+            }
+        }
+
+        const Ran dumped = shell(database, ".dump\n");
+        QCOMPARE(dumped.exitCode, 0);
+        QVERIFY(dumped.out.endsWith("ROLLBACK; -- due to errors\n"));
+        const QString dumpedCopy = env->path(QStringLiteral("dumped.db"));
+        shell(dumpedCopy, dumped.out);
+        QCOMPARE(QFileInfo(dumpedCopy).size(), 0);
+        QCOMPARE(shell(dumpedCopy, "pragma integrity_check;\n").out, QByteArray("ok\n"));
+
+        const Ran recovered = shell(database, ".recover\n");
+        QCOMPARE(recovered.exitCode, 0);
+        const QString copy = env->path(QStringLiteral("recovered.db"));
+        QCOMPARE(shell(copy, recovered.out).err, QByteArray());
+        QCOMPARE(shell(copy, "pragma integrity_check;\n").out, QByteArray("ok\n"));
+        QCOMPARE(shell(copy, "select count(*) from sales;\n").out, QByteArray("1\n"));
+        const int salvaged = shell(copy, countMembers).out.trimmed().toInt();
+        if (!rootPage) {
+            QVERIFY2(salvaged > members / 2 && salvaged < members, QByteArray::number(salvaged));
+            return;
+        }
+        QCOMPARE(salvaged, 0);
+        // As the page puts them back.
+        const QByteArray columns = shell(copy, "select group_concat('c' || cid, ', ') from pragma_table_info('company') "
+                                               "where cid > 0;\n").out.trimmed();
+        const QByteArray width = shell(copy, "select count(*) from pragma_table_info('company');\n").out.trimmed();
+        QCOMPARE(shell(copy, "insert into company select id, " + columns + " from lost_and_found where nfield = " + width
+                                 + ";\ndelete from lost_and_found where nfield = " + width + ";\n")
+                     .err,
+                 QByteArray());
+        QCOMPARE(shell(copy, countMembers).out, QByteArray::number(members) + '\n');
+        QCOMPARE(shell(copy, "pragma integrity_check;\n").out, QByteArray("ok\n"));
+        QCOMPARE(shell(copy, "select HY_XM from company where HY_NO = 'M700';\n").out, QString::fromUtf8("会员700\n").toUtf8());
     }
 
     // Members added, deleted and renamed by hand, and an operator renamed:

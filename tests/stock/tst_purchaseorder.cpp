@@ -9,8 +9,11 @@
 
 #include "shared/data/clock.h"
 
+#include "support/othercounter.h"
+#include "support/passingsession.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
+#include "support/testserver.h"
 
 #include <QTest>
 
@@ -45,6 +48,49 @@ PurchaseEntry cupsAndBowls(const QString &supplier = QStringLiteral("甲"))
     e.total = PurchaseOrder::totals(e.lines).total;
     return e;
 }
+
+
+// A counter's session on which another counter stores an order under the
+// number and the key this counter's next purchase order checks under the
+// turn, just before those checks go out: after this counter found both free.
+class OrderBetween final : public PassingSession
+{
+public:
+    OrderBetween(std::unique_ptr<Db::Session> server, const QString &address)
+        : PassingSession(std::move(server))
+        , m_other(address)
+    {
+    }
+    Db::Outcome run(const BoundSql &sql, Db::RowSink *sink) override
+    {
+        rolledBack = rolledBack || sql.sql == QLatin1String("ROLLBACK");
+        return PassingSession::run(sql, sink);
+    }
+    QList<Db::Outcome> runTogether(const QList<BoundSql> &statements, const QList<Db::RowSink *> &sinks) override
+    {
+        QString number;
+        QString key;
+        for (const BoundSql &statement : statements) {
+            if (statement.sql == QLatin1String("select count(*) from Jhd where JHD_NO = ?"))
+                number = statement.values.value(0).toString();
+            if (statement.sql == QLatin1String("select count(*) from Jhd where indexflag = ?"))
+                key = statement.values.value(0).toString();
+        }
+        if (!number.isEmpty() && !key.isEmpty() && !stored) {
+            stored = m_other.run(QStringLiteral("insert into Jhd (JHD_NO, GYS_MC, indexflag) values ('%1', '乙', '%2')")
+                                     .arg(number, key)
+                                     .toUtf8()
+                                     .constData());
+        }
+        return PassingSession::runTogether(statements, sinks);
+    }
+
+    bool stored = false;
+    bool rolledBack = false;
+
+private:
+    OtherCounter m_other;
+};
 
 } // namespace
 
@@ -183,6 +229,64 @@ private slots:
         QCOMPARE(saved.number, stored);
         QCOMPARE(value(db, QStringLiteral("select JHD_NO from Jhd where id = ?"), {saved.result.newId}).toString(), stored);
         QCOMPARE(PurchaseOrder::savedMessage(saved.number), QStringLiteral("销售单录入操作成功！\n进货单号：") + stored);
+    }
+
+    // 10:05:32 and 10:53:02 write the same digits, as do two orders of one
+    // second: each order is stored under a number no other holds.
+    void numbersThatReadAlike()
+    {
+        const QString first = PurchaseOrder::number(QDateTime(QDate(2026, 12, 14), QTime(10, 5, 32)));
+        QCOMPARE(PurchaseOrder::number(QDateTime(QDate(2026, 12, 14), QTime(10, 53, 2))), first);
+        QCOMPARE(first, QStringLiteral("JH26121410532"));
+        QStringList stored;
+        for (int i = 0; i < 3; ++i) {
+            PurchaseEntry entry = cupsAndBowls();
+            entry.number = entry.proposedNumber = first;
+            const PurchaseOrder::Saved saved = PurchaseOrder::save(db, entry);
+            QCOMPARE(saved.outcome, PurchaseOrder::Outcome::Saved);
+            stored << value(db, QStringLiteral("select JHD_NO from Jhd where id = ?"), {saved.result.newId}).toString();
+            QCOMPARE(saved.number, stored.constLast());
+        }
+        QCOMPARE(stored, (QStringList{first, first + QStringLiteral("-2"), first + QStringLiteral("-3")}));
+        QCOMPARE(value(db, QStringLiteral("select count(distinct JHD_NO) from Jhd")).toInt(), 3);
+    }
+
+    // Another counter stores an order under this order's number and key
+    // after this counter found both free and before its writes took the
+    // turn: this order takes free ones under the turn, in the same
+    // transaction, and is stored once, whole, under a number of its own.
+    void anOrderBetweenTheChecksAndTheTurn()
+    {
+        if (!TestEngines::onServer())
+            QSKIP("a file's save holds its lock from its start: no other order comes between");
+        const QString address = db.location();
+        db = Db::Connection();
+        OrderBetween *session = nullptr;
+        QString error;
+        db = TestServer::connectWatched(
+            address,
+            [&](std::unique_ptr<Db::Session> server) {
+                auto watched = std::make_unique<OrderBetween>(std::move(server), address);
+                session = watched.get();
+                return watched;
+            },
+            &error);
+        QVERIFY2(db.isValid(), qPrintable(error));
+
+        const PurchaseOrder::Saved saved = PurchaseOrder::save(db, cupsAndBowls());
+        QVERIFY(session->stored);
+        QVERIFY(!session->rolledBack);
+        QCOMPARE(saved.outcome, PurchaseOrder::Outcome::Saved);
+        QCOMPARE(saved.number, QStringLiteral("JH2435972-2"));
+        QCOMPARE(value(db, QStringLiteral("select JHD_NO from Jhd where id = ?"), {saved.result.newId}).toString(), saved.number);
+        QCOMPARE(value(db, QStringLiteral("select count(distinct JHD_NO) from Jhd")).toInt(), 2);
+        QCOMPARE(value(db, QStringLiteral("select count(distinct indexflag) from Jhd")).toInt(), 2);
+        // Its lines carry its own key, and the stock and the supplier moved once.
+        const QString key = value(db, QStringLiteral("select indexflag from Jhd where id = ?"), {saved.result.newId}).toString();
+        QCOMPARE(value(db, QStringLiteral("select count(*) from JhMX where indexflag = ?"), {key}).toInt(), 3);
+        QCOMPARE(count(db, QStringLiteral("JhMX")), 3);
+        QCOMPARE(value(db, QStringLiteral("select kcl from product where product = '碗'")).toDouble(), 3.0);
+        QCOMPARE(supplierTotals(db, supplier).at(1).toDouble(), 1008.17);
     }
 
     void saveBooksOrderStockAndSupplier()

@@ -5,6 +5,7 @@
 #include "readwatch.h"
 #include "unsurecommits.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QSqlField>
@@ -709,9 +710,26 @@ QString readFailureToShow(const Connection &db, const QString &readError, const 
 
 // ---- transactions ----
 
-Transaction::Transaction(Connection db, Lock lock)
+namespace {
+
+std::function<void(const std::source_location &)> &lateWatcher()
+{
+    static std::function<void(const std::source_location &)> watcher;
+    return watcher;
+}
+
+} // namespace
+
+void Transaction::watchLate(std::function<void(const std::source_location &)> watcher)
+{
+    lateWatcher() = std::move(watcher);
+}
+
+Transaction::Transaction(Connection db, Lock lock, std::source_location where)
     : m_db(std::move(db))
 {
+    if (lock == Lock::Late && lateWatcher())
+        lateWatcher()(where);
     if (!m_db.isValid()) {
         m_error = noDatabaseError();
         return;
@@ -824,7 +842,7 @@ Result Transaction::commit()
     case Stored::No: return commitFailure(engine, ending.error);
     case Stored::Unknown: break;
     }
-    Result failure = commitFailure(engine, ending.error);
+    Result failure = Result::failed(ending.reason);
     failure.error += QStringLiteral("；这次操作是否已经生效无法查明");
     return Result::unknownOutcome(failure, ending.taken);
 }
@@ -847,7 +865,7 @@ Transaction::Ending Transaction::finish()
     if (out.ok()) {
         end();
         ++slot.attempts.commits;
-        return {Stored::Yes, {}, false};
+        return {Stored::Yes, {}, false, {}};
     }
     noteFailure(slot, out.error);
     const bool lost = m_session->isLost();
@@ -857,26 +875,36 @@ Transaction::Ending Transaction::finish()
     end();
     // A COMMIT that never went out stored nothing.
     if (!lost || !commitSent)
-        return {Stored::No, out.error, false};
+        return {Stored::No, out.error, false, {}};
 
     // It went out, and its answer was lost: found out on a new session by
     // its key. Without one (no table of keys) nothing can tell, and it stays
     // unknown: never taken for not stored.
-    const Stored stored = key.isEmpty() ? Stored::Unknown : m_db.stored(key);
+    QElapsedTimer asking;
+    asking.start();
+    QSqlError askError;
+    const Stored stored = key.isEmpty() ? Stored::Unknown : m_db.stored(key, &askError);
     if (stored == Stored::Yes) {
         ++slot.attempts.commits;
-        return {Stored::Yes, {}, false};
+        return {Stored::Yes, {}, false, {}};
     }
     if (stored == Stored::No) {
         slot.lastError = out.error;
-        return {Stored::No, out.error, false};
+        return {Stored::No, out.error, false, {}};
     }
-    const QString reason = commitFailure(slot.engine, out.error).error;
+    QString reason = commitFailure(slot.engine, out.error).error;
+    // The asking took its own time on top of the wait for the answer: said,
+    // so that the waits the reason names are the whole wait.
+    if (!key.isEmpty())
+        reason += Result::failed(QStringLiteral("，再连接服务器查问了 %1 秒也没有查明")
+                                     .arg(qMax<qint64>(1, (asking.elapsed() + 500) / 1000)),
+                                 DbTrouble::said(askError))
+                      .error;
     const bool taken = UnsureCommits::keep({m_db.location(), key, reason});
     if (taken)
         ++slot.attempts.commits;
     slot.lastError = out.error;
-    return {Stored::Unknown, out.error, taken};
+    return {Stored::Unknown, out.error, taken, reason};
 }
 
 Outcome Transaction::alone(const Connection &db, const BoundSql &sql, RowSink *sink)

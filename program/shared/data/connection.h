@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 
 // The program's connections to its databases: one session per database,
 // through which every statement on it goes.
@@ -261,7 +262,12 @@ enum class Lock { Deferred, Immediate, Late };
 class Transaction
 {
 public:
-    explicit Transaction(Connection db, Lock lock = Lock::Deferred);
+    explicit Transaction(Connection db, Lock lock = Lock::Deferred,
+                         std::source_location where = std::source_location::current());
+    // Tells `watcher` where each transaction begun with Lock::Late is made in
+    // the source: the tests find every save that takes the turn so; none by
+    // default (an empty function).
+    static void watchLate(std::function<void(const std::source_location &)> watcher);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -282,6 +288,7 @@ private:
         Stored stored = Stored::No;
         QSqlError error;
         bool taken = false;
+        QString reason; // unknown: why, and how long the asking took
     };
     bool begin(Lock lock);
     Ending finish();

@@ -57,6 +57,11 @@ public:
         return {};
     }
 
+    // The statement that reads the database's own clock, one row: the moment
+    // as the database writes it (yyyy-MM-dd HH:mm:ss) and in seconds since
+    // 1970. None where the database has no clock but this machine's (a file).
+    virtual QString clockSql() const { return {}; }
+
     // Whether the key of a row an insert made is known without asking for
     // it in the insert ("returning").
     virtual bool tellsNewKeys() const = 0;

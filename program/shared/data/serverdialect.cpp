@@ -128,6 +128,12 @@ public:
         return QStringLiteral("select pg_try_advisory_xact_lock(%1)").arg(writerLock);
     }
 
+    QString clockSql() const override
+    {
+        return QStringLiteral("select to_char(t, 'YYYY-MM-DD HH24:MI:SS'), cast(floor(extract(epoch from t)) as bigint) "
+                              "from (select clock_timestamp() as t) c");
+    }
+
     bool tellsNewKeys() const override
     {
         return false;
