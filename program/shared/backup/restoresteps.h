@@ -14,7 +14,7 @@
 // How a backup is put back. The program restores nothing itself: a backup
 // goes back by hand, with the program closed, and 数据恢复 lists the backups
 // and says how to put back the one the owner picks. The steps are those of
-// the README, kept here alone.
+// docs/data-and-backups.md, kept here alone.
 namespace RestoreSteps {
 
 // A backup 数据恢复 lists.
