@@ -105,6 +105,12 @@ SalesAdd::SaveOutcome SalesAdd::save()
     case SaleSaved::Outcome::Refused:
         Messages::critical(this, saved.refusal, windowTitle());
         return SaveOutcome::Stopped;
+    case SaleSaved::Outcome::ChargeChanged:
+        // The member as the save found him, with what a save now takes.
+        if (saved.member)
+            m_form->showMember(*saved.member);
+        Messages::critical(this, saved.refusal, windowTitle());
+        return SaveOutcome::Stopped;
     case SaleSaved::Outcome::Failed:
         Messages::saveFailed(this, db.isValid() ? saved.result.error : Result::failed(Reason::noDatabase(), error).error);
         return SaveOutcome::Failed;

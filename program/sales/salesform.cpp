@@ -133,8 +133,10 @@ SalesForm::SalesForm(QWidget *dialog, const SalesFormDesign &design)
     connect(m_lines, &SaleLineRows::amountChanged, this, &SalesForm::ChanceTotalMx);
     connect(m_lines, &SaleLineRows::pickRequested, this, [dialog](int line) { ProductPickTarget::ask(dialog, line); });
     connect(box("KH_ID"), &QLineEdit::textChanged, this, &SalesForm::lookUpMember);
-    for (const char *charged : {"Text1", "Text2", "field1"})
-        connect(box(charged), &QLineEdit::textChanged, this, &SalesForm::showCharge);
+    // The line says what the save would book: it follows every box the save reads.
+    connect(m_lines, &SaleLineRows::amountChanged, this, &SalesForm::showCharge);
+    for (const char *read : {"Sal_NO", "totalMx", "receivemoney", "Text1", "Text2", "field1"})
+        connect(box(read), &QLineEdit::textChanged, this, &SalesForm::showCharge);
     connect(dialog->findChild<QToolButton *>(design.memberPicker), &QToolButton::clicked, this,
             [] { Openers::run(QStringLiteral("frmSelectKH")); });
     connect(&notifier(), &Notifier::memberPicked, this, [this](qint64 id, const QString &number, const QString &) {
@@ -209,19 +211,26 @@ void SalesForm::lookUpMember()
     Db::Connection db = Db::inUse(&openError);
     QString error;
     const auto card = MemberCard::find(db, box("KH_ID")->text(), &error);
-    if (!card && !error.isEmpty()) {
-        // The member shown before must not stand for the one now chosen.
-        showMember(MemberCard());
-        Messages::critical(m_dialog, Db::readFailureToShow(db, error, openError),
-                           m_dialog->windowTitle());
+    if (card) {
+        showMember(*card);
         return;
     }
-    if (card)
-        showMember(*card);
+    // The member shown before must not stand for the one now chosen.
+    showNoMember();
+    if (!error.isEmpty())
+        Messages::critical(m_dialog, Db::readFailureToShow(db, error, openError), m_dialog->windowTitle());
+}
+
+void SalesForm::showNoMember()
+{
+    showMember(MemberCard());
+    m_memberShown = false;
+    showCharge();
 }
 
 void SalesForm::showMember(const MemberCard &card)
 {
+    m_memberShown = true;
     box("CustName")->setText(card.number);
     box("sales_connect")->setText(card.name);
     const QList<QPair<const char *, QString>> labels = {
@@ -239,7 +248,8 @@ void SalesForm::showCharge()
     auto *line = m_dialog->findChild<QLabel *>(QStringLiteral("LB_KK"));
     if (!line)
         return;
-    line->setText(SaleCharge::text(entry(), m_dialog->findChild<QLabel *>(QStringLiteral("LB_klx"))->text()));
+    const QString kind = m_dialog->findChild<QLabel *>(QStringLiteral("LB_klx"))->text();
+    line->setText(m_memberShown ? SaleCharge::text(entry(), kind) : QString());
 }
 
 void SalesForm::showMemberDetail()
@@ -277,5 +287,7 @@ SaleEntry SalesForm::entry() const
     e.customText = box("field2")->text();
     e.isPublic = m_dialog->findChild<QCheckBox *>(QStringLiteral("GK"))->isChecked();
     e.lines = m_lines->lines();
+    if (const auto *charge = m_dialog->findChild<QLabel *>(QStringLiteral("LB_KK")))
+        e.shownCharge = charge->text();
     return e;
 }

@@ -51,9 +51,11 @@ public:
     void showCharge();
     // A product picked from the product list into the line named by SelIndex.
     void addPicked(const PickedProduct &product);
-    // Shows the member that KH_ID names; nothing changes when none is found.
-    // When the database cannot be read it says so and shows no member.
+    // Shows the member that KH_ID names; a key that names no member shows
+    // none. When the database cannot be read it says so and shows no member.
     void lookUpMember();
+    // Shows `card` as the member chosen (as a save read him).
+    void showMember(const MemberCard &card);
 
     // What the dialog holds, for its save.
     SaleEntry entry() const;
@@ -63,9 +65,10 @@ protected:
 
 private:
     void style();
-    void showMember(const MemberCard &card);
+    void showNoMember();
     void showMemberDetail();
 
     QWidget *m_dialog;
     SaleLineRows *m_lines = nullptr;
+    bool m_memberShown = false;
 };
