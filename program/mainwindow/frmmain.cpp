@@ -96,13 +96,14 @@ struct StatusItem
     const char *label;
     int iconLeft;
     int labelLeft;
+    int labelWidth; // up to the next icon
     const char *file;
 };
 
 const StatusItem statusItems[] = {
-    {"Image8", "Label2", 300, 600, "bmp/IMSmallToolbarGroup.ico"},
-    {"Image9", "Label4", 3500, 3830, "bmp/clock.bmp"},
-    {"Image6", "Label16", 11500, 11800, "bmp/workmode.ico"},
+    {"Image8", "Label2", 300, 600, 2880, "bmp/IMSmallToolbarGroup.ico"},
+    {"Image9", "Label4", 3500, 3830, 7650, "bmp/clock.bmp"},
+    {"Image6", "Label16", 11500, 11800, 4000, "bmp/workmode.ico"},
 };
 
 struct ToolCommand
@@ -187,7 +188,7 @@ const Layout::Table &controls()
         };
         for (const StatusItem &item : statusItems) {
             t.append({Label, QLatin1String(item.icon), {}, item.iconLeft, 0, 255, 255});
-            t.append({Label, QLatin1String(item.label), {}, item.labelLeft, 0, 4000, 240});
+            t.append({Label, QLatin1String(item.label), {}, item.labelLeft, 0, item.labelWidth, 240});
         }
         // The toolbar: pictures with their captions beneath, 1080 twips apart.
         int left = 90;
@@ -669,7 +670,7 @@ void frmMain::layoutStatusRow(int innerHeightTwips)
         icon->setPixmap(picture(QLatin1String(item.file)));
         icon->setGeometry(pixels(item.iconLeft, innerHeightTwips - 250, 255, 255));
         auto *label = m_canvas->findChild<QLabel *>(QLatin1String(item.label));
-        label->setGeometry(pixels(item.labelLeft, innerHeightTwips - 220, 4000, 240));
+        label->setGeometry(pixels(item.labelLeft, innerHeightTwips - 220, item.labelWidth, 240));
     }
 }
 

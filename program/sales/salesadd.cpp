@@ -22,7 +22,7 @@
 #include <QPlainTextEdit>
 
 SalesAdd::SalesAdd(QWidget *parent)
-    : SkinnedDialog(QStringLiteral("会员消费"), 7440, 7920 + SalesFormDesign{}.chargeLine, "Image1", "Image2", parent)
+    : SkinnedDialog(QStringLiteral("会员消费"), 7440, SalesFormDesign{}.height(), "Image1", "Image2", parent)
     , m_form(new SalesForm(this, SalesFormDesign{}))
 {
     findChild<QCheckBox *>(QStringLiteral("ckflag"))->setChecked(true);

@@ -140,7 +140,7 @@ private slots:
     {
         SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("会员消费"));
-        QCOMPARE(dialog->size(), Twips::innerSize(7440, 8160));
+        QCOMPARE(dialog->size(), Twips::innerSize(7440, 9330));
         QStringList frames;
         for (const QGroupBox *frame : dialog->findChildren<QGroupBox *>())
             frames << frame->title();
@@ -163,7 +163,7 @@ private slots:
         // Line 0 only, as designed; its locked and its typed boxes.
         auto *frame = dialog->findChild<QGroupBox *>(QStringLiteral("Frame3"));
         const QMap<QString, QRect> places = {
-            {"product_0", {280, 480, 1390, 285}},  {"description_0", {1680, 480, 1695, 285}},
+            {"product_0", {280, 480, 1390, 285}},  {"description_0", {1680, 480, 1680, 285}},
             {"Price_0", {3360, 480, 840, 285}},    {"Yfprice_0", {4200, 480, 840, 285}},
             {"num_0", {5040, 480, 855, 285}},      {"TotalSM_0", {5900, 480, 1095, 285}},
         };
