@@ -172,7 +172,7 @@ const Layout::Table &controls()
             {Grid, "DataGrid1", {}, 2440, 1320, 9000, 4000},
             {Hidden, "SelectFun", "CustList", 0, 0, 0, 0},
             {Label, "Image11", {}, 360, 1005, 375, 255},
-            {Label, "Label6", {}, 720, 1005, 1815, 375},
+            {Label, "Label6", {}, 720, 1005, 1815, 300},
             // The quick-search row above the grid.
             {Label, {}, "快速查询：", 2520, 990, 1050, 300},
             {ListBox, "ComboSearch", {}, 3570, 975, 1700, 330},
@@ -449,6 +449,12 @@ void frmMain::buildTree()
         byKey.insert(node.text, item);
     }
     m_tree->expandAll();
+    // As wide as its widest node, whatever the font: a larger one widens the
+    // tree rather than cut its texts.
+    m_tree->resizeColumnToContents(0);
+    const int widest = m_tree->columnWidth(0) + 2 * m_tree->frameWidth()
+                       + m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
+    m_treeWidth = std::max(m_treeWidth, float(Twips::fromPx(widest)));
 }
 
 void frmMain::applyRights()

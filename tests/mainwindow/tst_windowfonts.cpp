@@ -9,6 +9,7 @@
 #include "sales/salesdetail.h"
 
 #include "shared/data/appstate.h"
+#include "shared/data/database.h"
 #include "shared/ui/appsetup.h"
 #include "shared/ui/formbands.h"
 #include "shared/ui/skinneddialog.h"
@@ -39,9 +40,12 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -413,6 +417,15 @@ void checkFigures(QWidget *window, const QString &shot, Shown &shown)
     }
 }
 
+// Member types are nodes of the main window's tree, one level deeper than
+// the others.
+void addMemberTypes(const Db::Connection &db)
+{
+    for (const char *type : {"金卡会员", "钻石卡终身会员"})
+        QVERIFY(Db::run(db, {QStringLiteral("insert into client_type (client_type, zkrate) values (?, 85)"),
+                             {QString::fromUtf8(type)}}));
+}
+
 // Each fault on a line of its own: a long list is cut short in one message.
 void sayEach(const QStringList &faults)
 {
@@ -457,7 +470,7 @@ class TestWindowFonts : public QObject
         QApplication::setFont(font);
         QHash<QString, Shown> out;
         TestEnvironment env;
-        env.useLocalDatabase();
+        addMemberTypes(env.useLocalDatabase());
         ScriptedPicker cancels; // a file dialog is cancelled
         TestEnvironment::loginAsAdministrator();
         {
@@ -465,6 +478,12 @@ class TestWindowFonts : public QObject
             main.show();
             const QString size = QString::number(points);
             out.insert(QStringLiteral("frmMain"), inspectEveryPage(&main, size + QStringLiteral("pt-frmMain")));
+            // Every node of the tree whole: nothing to scroll sideways to.
+            auto *tree = main.findChild<QTreeWidget *>(QStringLiteral("tvTreeView"));
+            if (tree->horizontalScrollBar()->maximum() > 0)
+                out[QStringLiteral("frmMain")].cut << QStringLiteral("tvTreeView: its nodes need %1, it shows %2")
+                                                          .arg(tree->header()->sectionSize(0))
+                                                          .arg(tree->viewport()->width());
             checkFigures(&main, size + QStringLiteral("pt-frmMain-figures"), out[QStringLiteral("frmMain")]);
             for (QMenu *menu : main.menuBar()->findChildren<QMenu *>()) {
                 for (QAction *action : menu->actions()) {
