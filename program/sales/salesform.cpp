@@ -227,14 +227,17 @@ void SalesForm::lookUpMember()
 
 void SalesForm::showNoMember()
 {
-    showMember(MemberCard());
-    m_memberShown = false;
-    showCharge();
+    fillMember(MemberCard(), false);
 }
 
 void SalesForm::showMember(const MemberCard &card)
 {
-    m_memberShown = true;
+    fillMember(card, true);
+}
+
+void SalesForm::fillMember(const MemberCard &card, bool isMember)
+{
+    m_memberShown = isMember;
     box("CustName")->setText(card.number);
     box("sales_connect")->setText(card.name);
     const QList<QPair<const char *, QString>> labels = {

@@ -75,6 +75,7 @@ protected:
 private:
     void style();
     void showNoMember();
+    void fillMember(const MemberCard &card, bool isMember);
     void showMemberDetail();
 
     QWidget *m_dialog;

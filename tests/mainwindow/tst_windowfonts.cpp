@@ -14,6 +14,8 @@
 #include "shared/ui/formbands.h"
 #include "shared/ui/skinneddialog.h"
 #include "shared/ui/imagebutton.h"
+#include "shared/ui/layouttable.h"
+#include "shared/ui/wholefigure.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/formdriver.h"
@@ -40,6 +42,7 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -591,6 +594,39 @@ private slots:
         faults.sort();
         sayEach(faults);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // A figure shown smaller to be whole takes its own size back once it
+    // fits again, and a font set from outside becomes its own.
+    void aFigureTakesItsOwnSizeBackWhenItFits()
+    {
+        QWidget window;
+        Layout::build(&window, {{Layout::FigureBox, "box", "0", 0, 0, 900, 300},
+                                {Layout::FigureLabel, "label", {}, 0, 600, 900, 255}});
+        auto *box = window.findChild<QLineEdit *>(QStringLiteral("box"));
+        auto *label = window.findChild<QLabel *>(QStringLiteral("label"));
+        window.show();
+        const int own = QFontInfo(box->font()).pixelSize();
+        const QString largest = QStringLiteral("-99999999999.9999");
+        box->setText(largest);
+        WholeFigure::setText(label, largest);
+        for (QWidget *w : {static_cast<QWidget *>(box), static_cast<QWidget *>(label)}) {
+            QVERIFY2(QFontInfo(w->font()).pixelSize() < own, qPrintable(w->objectName()));
+            QVERIFY(std::ceil(QFontMetricsF(w->font()).horizontalAdvance(largest)) <= w->width());
+            QCOMPARE(QFontInfo(WholeFigure::font(w)).pixelSize(), own);
+        }
+        box->setText(QStringLiteral("12.5"));
+        WholeFigure::setText(label, QStringLiteral("12.5"));
+        QCOMPARE(QFontInfo(box->font()).pixelSize(), own);
+        QCOMPARE(QFontInfo(label->font()).pixelSize(), own);
+
+        QFont larger = box->font();
+        larger.setPixelSize(own + 4);
+        box->setFont(larger);
+        QCOMPARE(QFontInfo(box->font()).pixelSize(), own + 4);
+        box->setText(largest);
+        QVERIFY(QFontInfo(box->font()).pixelSize() < own + 4);
+        QCOMPARE(QFontInfo(WholeFigure::font(box)).pixelSize(), own + 4);
     }
 
     void cleanupTestCase()

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -331,6 +332,20 @@ private slots:
         const QWidget *ninth = dialog->findChild<QWidget *>(QStringLiteral("num_9"));
         QVERIFY(ninth->y() > frame->height());
         QCOMPARE(textOf(dialog, "totalMx"), QStringLiteral("84"));
+    }
+
+    // A line added while line 0 shows a long figure smaller takes line 0's
+    // own size, not the smaller one.
+    void aNewLineTakesTheOwnSizeOfLineZero()
+    {
+        SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
+        pick(dialog, 0, QStringLiteral("咖啡"));
+        auto *first = dialog->findChild<QLineEdit *>(QStringLiteral("Price_0"));
+        const int own = QFontInfo(first->font()).pixelSize();
+        first->setText(QStringLiteral("-99999999999.9999"));
+        QVERIFY(QFontInfo(first->font()).pixelSize() < own);
+        pick(dialog, 1, QStringLiteral("茶"));
+        QCOMPARE(QFontInfo(dialog->findChild<QLineEdit *>(QStringLiteral("Price_2"))->font()).pixelSize(), own);
     }
 
     void totalsFollowTheLines()
