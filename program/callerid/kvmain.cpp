@@ -98,7 +98,7 @@ const Layout::Table &controls()
         {Label, "Label1_3", "来电记录:", 120, 1440, 0, 0},
         {TextBox, "brDay", {}, 1200, 1320, 1575, 330},
         {Label, "Label1_5", "当天总共来电:", 3000, 1440, 0, 0},
-        {TextBox, "ldian", "00", 4440, 1320, 855, 330},
+        {FigureBox, "ldian", "00", 4440, 1320, 855, 330},
         {ListView, "ListView3", {}, 120, 1680, 5535, 6135},
         // Below the window's bottom edge, as designed: out of sight.
         {ListBox, "cboMODEM", {}, 1320, 8040, 2445, 315},

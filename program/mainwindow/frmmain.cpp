@@ -96,13 +96,14 @@ struct StatusItem
     const char *label;
     int iconLeft;
     int labelLeft;
+    int labelWidth; // up to the next icon
     const char *file;
 };
 
 const StatusItem statusItems[] = {
-    {"Image8", "Label2", 300, 600, "bmp/IMSmallToolbarGroup.ico"},
-    {"Image9", "Label4", 3500, 3830, "bmp/clock.bmp"},
-    {"Image6", "Label16", 11500, 11800, "bmp/workmode.ico"},
+    {"Image8", "Label2", 300, 600, 2880, "bmp/IMSmallToolbarGroup.ico"},
+    {"Image9", "Label4", 3500, 3830, 7650, "bmp/clock.bmp"},
+    {"Image6", "Label16", 11500, 11800, 4000, "bmp/workmode.ico"},
 };
 
 struct ToolCommand
@@ -171,7 +172,7 @@ const Layout::Table &controls()
             {Grid, "DataGrid1", {}, 2440, 1320, 9000, 4000},
             {Hidden, "SelectFun", "CustList", 0, 0, 0, 0},
             {Label, "Image11", {}, 360, 1005, 375, 255},
-            {Label, "Label6", {}, 720, 1005, 1815, 375},
+            {Label, "Label6", {}, 720, 1005, 1815, 300},
             // The quick-search row above the grid.
             {Label, {}, "快速查询：", 2520, 990, 1050, 300},
             {ListBox, "ComboSearch", {}, 3570, 975, 1700, 330},
@@ -187,7 +188,7 @@ const Layout::Table &controls()
         };
         for (const StatusItem &item : statusItems) {
             t.append({Label, QLatin1String(item.icon), {}, item.iconLeft, 0, 255, 255});
-            t.append({Label, QLatin1String(item.label), {}, item.labelLeft, 0, 4000, 240});
+            t.append({Label, QLatin1String(item.label), {}, item.labelLeft, 0, item.labelWidth, 240});
         }
         // The toolbar: pictures with their captions beneath, 1080 twips apart.
         int left = 90;
@@ -447,6 +448,12 @@ void frmMain::buildTree()
         byKey.insert(node.text, item);
     }
     m_tree->expandAll();
+    // As wide as its widest node, whatever the font: a larger one widens the
+    // tree rather than cut its texts.
+    m_tree->resizeColumnToContents(0);
+    const int widest = m_tree->columnWidth(0) + 2 * m_tree->frameWidth()
+                       + m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
+    m_treeWidth = std::max(m_treeWidth, float(Twips::fromPx(widest)));
 }
 
 void frmMain::applyRights()
@@ -668,7 +675,7 @@ void frmMain::layoutStatusRow(int innerHeightTwips)
         icon->setPixmap(picture(QLatin1String(item.file)));
         icon->setGeometry(pixels(item.iconLeft, innerHeightTwips - 250, 255, 255));
         auto *label = m_canvas->findChild<QLabel *>(QLatin1String(item.label));
-        label->setGeometry(pixels(item.labelLeft, innerHeightTwips - 220, 4000, 240));
+        label->setGeometry(pixels(item.labelLeft, innerHeightTwips - 220, item.labelWidth, 240));
     }
 }
 

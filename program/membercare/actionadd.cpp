@@ -57,7 +57,7 @@ const Layout::Table &controls()
 } // namespace
 
 ActionAdd::ActionAdd(QWidget *parent)
-    : InteractionDialog(QStringLiteral("增加交往记录"), 6765, 5775, controls(), parent)
+    : InteractionDialog(QStringLiteral("增加交往记录"), 6765, 6075, controls(), parent)
 {
     control<QLineEdit>("CustName")->setToolTip(QStringLiteral("双击客户名称调出客户资料"));
     readFailed(fillTypes());

@@ -60,7 +60,7 @@ const Layout::Table &controls()
 } // namespace
 
 ActionDetal::ActionDetal(QWidget *parent)
-    : InteractionDialog(QStringLiteral("显示交往"), 6930, 5280, controls(), parent)
+    : InteractionDialog(QStringLiteral("显示交往"), 6930, 5580, controls(), parent)
     , m_id(appState().CurrentRecordId.idOf(RecordKind::Interaction))
 {
     control<QLineEdit>("CustName")->setToolTip(QStringLiteral("双击调出客户资料"));

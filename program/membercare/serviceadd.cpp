@@ -20,7 +20,7 @@ const FeedbackDialog::Grid grid = {1320, 3120, 4380, 1620, 5910, 570, 375, 1200,
 } // namespace
 
 ServiceAdd::ServiceAdd(QWidget *parent)
-    : FeedbackDialog(QStringLiteral("增加投诉建议"), 6405, 5145, grid, Kind::Add, parent)
+    : FeedbackDialog(QStringLiteral("增加投诉建议"), 6405, 5445, grid, Kind::Add, parent)
 {
     control<QLineEdit>("CustName")->setToolTip(QStringLiteral("双击调出客户资料"));
     readFailed(fillLists());

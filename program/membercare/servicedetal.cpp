@@ -23,7 +23,7 @@ const FeedbackDialog::Grid grid = {1320, 3360, 4620, 1740, 6420, 570, 360, 1050,
 } // namespace
 
 ServiceDetal::ServiceDetal(QWidget *parent)
-    : FeedbackDialog(QStringLiteral("修改服务反馈"), 6930, 4845, grid, Kind::Detail, parent)
+    : FeedbackDialog(QStringLiteral("修改服务反馈"), 6930, 5145, grid, Kind::Detail, parent)
     , m_id(appState().CurrentRecordId.idOf(RecordKind::Feedback))
 {
     control<QLineEdit>("CustName")->setToolTip(QStringLiteral("双击弹出客户资料"));

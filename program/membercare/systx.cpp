@@ -21,16 +21,16 @@ const Layout::Table &controls()
         {CheckBox, "Sys_alert", "启用系统提醒功能", 360, 480, 3015, 255, "Frame1"},
         {CheckBox, "srtx", "启用生日提醒", 360, 960, 1695, 255, "Frame1"},
         {Label, {}, "提前", 2160, 960, 480, 285, "Frame1"},
-        {TextBox, "Text1", {}, 2640, 960, 495, 285, "Frame1"},
-        {Label, {}, "天提醒", 3240, 960, 900, 285, "Frame1"},
+        {FigureBox, "Text1", {}, 2640, 960, 1200, 285, "Frame1"},
+        {Label, {}, "天提醒", 3900, 960, 900, 285, "Frame1"},
         {CheckBox, "HYTX", "会员卡余额不足提醒", 360, 1440, 2295, 255, "Frame1"},
-        {Label, {}, "余额少于", 2880, 1440, 840, 285, "Frame1"},
-        {TextBox, "Text2", {}, 3720, 1440, 495, 285, "Frame1"},
-        {Label, {}, "元提醒", 4320, 1440, 900, 285, "Frame1"},
+        {Label, {}, "余额少于", 2700, 1440, 840, 285, "Frame1"},
+        {FigureBox, "Text2", {}, 3540, 1440, 1500, 285, "Frame1"},
+        {Label, {}, "元提醒", 5100, 1440, 660, 285, "Frame1"},
         {CheckBox, "DQTX", "到期提醒", 360, 1920, 1455, 255, "Frame1"},
         {Label, {}, "到期前", 2520, 1920, 720, 285, "Frame1"},
-        {TextBox, "Text3", {}, 3240, 1920, 375, 285, "Frame1"},
-        {Label, {}, "日提醒", 3720, 1920, 900, 285, "Frame1"},
+        {FigureBox, "Text3", {}, 3240, 1920, 1200, 285, "Frame1"},
+        {Label, {}, "日提醒", 4500, 1920, 900, 285, "Frame1"},
         {Button, "command1", "确定", 2400, 3360, 735, 330},
         {Button, "command2", "取消", 3480, 3360, 735, 330},
     };
@@ -44,7 +44,7 @@ const char *const boxNames[] = {"Text1", "Text2", "Text3"};
 } // namespace
 
 systx::systx(QWidget *parent)
-    : CareDialog(QStringLiteral("系统提醒设置"), 6420, 4335, controls(), parent)
+    : CareDialog(QStringLiteral("系统提醒设置"), 6420, 4635, controls(), parent)
 {
     // No close box: the two commands are the only ways out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -40,7 +40,7 @@ Layout::Table controls(int width, int height, const QString &nameCaption, const 
             const int left = margin + i * slot;
             t.append({Label, QLatin1String(numbers.at(i).label), QString::fromUtf8(numbers.at(i).caption), left,
                       gridTop + 30, 780, 300});
-            t.append({TextBox, QLatin1String(numbers.at(i).box), QString::fromUtf8(numbers.at(i).start), left + 810,
+            t.append({FigureBox, QLatin1String(numbers.at(i).box), QString::fromUtf8(numbers.at(i).start), left + 810,
                       gridTop, slot - 810 - 120, rowHeight});
         }
         gridTop += 450;

@@ -30,17 +30,18 @@ const Layout::Table &controls()
         {Button, "Command3", "分  析", 1800, 3720, 1335, 375, "Tab0"},
         {Button, "Command4", "关  闭", 4200, 3720, 1215, 375, "Tab0"},
         // 图形分析
-        {Custom, "MSChart1", {}, 120, 360, 6615, 3495, "Tab1", AnalysisParts::chart},
-        {OptionButton, "Option3", "三维直方图", 120, 3840, 1215, 255, "Tab1"},
-        {OptionButton, "Option4", "二维直方图", 1320, 3840, 1215, 255, "Tab1"},
-        {OptionButton, "Option5", "三维折线图", 2520, 3840, 1335, 255, "Tab1"},
-        {OptionButton, "Option6", "三维面积图", 3840, 3840, 1215, 255, "Tab1"},
-        {OptionButton, "Option7", "二维面积图", 5280, 3840, 1455, 255, "Tab1"},
+        // The chart-type buttons between the chart and 关闭.
+        {Custom, "MSChart1", {}, 120, 360, 6615, 3315, "Tab1", AnalysisParts::chart},
+        {OptionButton, "Option3", "三维直方图", 120, 3720, 1215, 255, "Tab1"},
+        {OptionButton, "Option4", "二维直方图", 1320, 3720, 1215, 255, "Tab1"},
+        {OptionButton, "Option5", "三维折线图", 2520, 3720, 1335, 255, "Tab1"},
+        {OptionButton, "Option6", "三维面积图", 3840, 3720, 1215, 255, "Tab1"},
+        {OptionButton, "Option7", "二维面积图", 5280, 3720, 1455, 255, "Tab1"},
         {Button, "Command6", "关  闭", 5520, 4095, 1095, 355, "Tab1"},
         // 分析数据
         {LinesBox, "Text3", {}, 120, 360, 6615, 3735, "Tab2"},
-        {Label, "Label3", {}, 120, 4200, 1935, 255, "Tab2"},
-        {Label, "Label4", {}, 1920, 4200, 1695, 255, "Tab2"},
+        {FigureLabel, "Label3", {}, 120, 4200, 2520, 255, "Tab2"},
+        {FigureLabel, "Label4", {}, 2700, 4200, 2640, 255, "Tab2"},
         {Button, "Command5", "关 闭", 5520, 4150, 1095, 350, "Tab2"},
     };
     return table;

@@ -36,17 +36,19 @@ const Layout::Table &controls()
         {Button, "Command3", "分   析", 2280, 4320, 1215, 375, "Tab0"},
         {Button, "Command4", "关  闭", 4200, 4320, 1215, 375, "Tab0"},
         // 图形分析
-        {Custom, "MSChart1", {}, 60, 360, 6735, 3735, "Tab1", AnalysisParts::chart},
-        {OptionButton, "Option3", "三维直方图", 120, 4080, 1335, 255, "Tab1"},
-        {OptionButton, "Option4", "二维直方图", 1320, 4080, 1215, 255, "Tab1"},
-        {OptionButton, "Option5", "三维折线图", 2520, 4080, 1335, 255, "Tab1"},
-        {OptionButton, "Option6", "三维面积图", 3840, 4080, 1215, 255, "Tab1"},
-        {OptionButton, "Option7", "二维面积图", 5280, 4080, 1455, 255, "Tab1"},
+        // The chart-type buttons between the chart and 关闭, clear of the
+        // page's edge.
+        {Custom, "MSChart1", {}, 120, 360, 6615, 3585, "Tab1", AnalysisParts::chart},
+        {OptionButton, "Option3", "三维直方图", 120, 3960, 1335, 255, "Tab1"},
+        {OptionButton, "Option4", "二维直方图", 1320, 3960, 1215, 255, "Tab1"},
+        {OptionButton, "Option5", "三维折线图", 2520, 3960, 1335, 255, "Tab1"},
+        {OptionButton, "Option6", "三维面积图", 3840, 3960, 1215, 255, "Tab1"},
+        {OptionButton, "Option7", "二维面积图", 5280, 3960, 1455, 255, "Tab1"},
         {Button, "Command6", "关  闭", 5520, 4340, 1095, 355, "Tab1"},
         // 分析数据
         {LinesBox, "Text3", {}, 120, 360, 6615, 3975, "Tab2"},
-        {Label, "Label3", {}, 120, 4440, 2055, 255, "Tab2"},
-        {Label, "Label4", {}, 1800, 4440, 1935, 255, "Tab2"},
+        {FigureLabel, "Label3", {}, 120, 4440, 2520, 255, "Tab2"},
+        {FigureLabel, "Label4", {}, 2700, 4440, 2640, 255, "Tab2"},
         {Button, "Command5", "关  闭", 5400, 4410, 1095, 350, "Tab2"},
     };
     return table;

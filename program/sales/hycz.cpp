@@ -50,19 +50,20 @@ const Layout::Table &controls()
         {DateBox, "DQdate", {}, 4380, 1155, 1650, 315},
 
         // 充 [Text1] 送 [Text2], or on a count card
-        // 充 [Text1] 消费 [Text3] 次 送 [Text4] 次.
+        // 充 [Text1] 消费 [Text3] 次 送 [Text4] 次; each with room for the
+        // largest it takes.
         {Label, {}, "充", 960, 1650, 300, 255},
-        {TextBox, "Text1", "0", 1260, 1605, 1095, 315},
-        {Label, "Label5", "送", 2520, 1650, 300, 255},
-        {TextBox, "Text2", "0", 2820, 1605, 1095, 315},
-        {Label, "Label6", "消费", 2460, 1650, 480, 255},
-        {TextBox, "Text3", "0", 2940, 1605, 735, 315},
-        {Label, "Label9", "次 送", 3735, 1650, 540, 255},
-        {TextBox, "Text4", "0", 4275, 1605, 735, 315},
-        {Label, "Label11", "次", 5070, 1650, 300, 255},
+        {FigureBox, "Text1", "0", 1260, 1605, 1335, 315},
+        {Label, "Label5", "送", 2700, 1650, 300, 255},
+        {FigureBox, "Text2", "0", 3000, 1605, 1335, 315},
+        {Label, "Label6", "消费", 2700, 1650, 480, 255},
+        {FigureBox, "Text3", "0", 3180, 1605, 900, 315},
+        {Label, "Label9", "次 送", 4140, 1650, 540, 255},
+        {FigureBox, "Text4", "0", 4680, 1605, 900, 315},
+        {Label, "Label11", "次", 5640, 1650, 300, 255},
 
         {Label, {}, "送积分", 360, 2100, 900, 255},
-        {TextBox, "sjf", "0", 1260, 2055, 1095, 315},
+        {FigureBox, "sjf", "0", 1260, 2055, 1335, 315},
         {CheckBox, "GK", "公开", 4380, 2070, 900, 285},
 
         {Label, {}, "其它描述", 360, 2550, 900, 255},

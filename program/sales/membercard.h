@@ -3,6 +3,7 @@
 #include "shared/data/connection.h"
 
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 // What the consumption dialogs show of the chosen member: the member's number
@@ -28,6 +29,11 @@ struct MemberCard
     // could not be read: `error` then says so ("读取数据失败：" and why) and
     // is left as it is otherwise.
     static std::optional<MemberCard> find(Db::Connection db, const QString &memberId, QString *error = nullptr);
+
+    // The read find() runs, for a save that reads the member with its
+    // writes; and the card of one of its rows.
+    static BoundSql sql(qint64 memberId);
+    static MemberCard fromRow(const QVariantList &row);
 };
 
 // A member key typed or handed over as text, when it is a whole number.

@@ -43,8 +43,9 @@ std::optional<qint64> taken(const NumberBox &box, const QString &typed, bool inW
     if (inWholeYuan && whole && double(*whole) != *read.number) {
         const QString credited = box.name + QStringLiteral("按整元入账，") + Convert::plainNumber(*read.number)
                                  + QStringLiteral(" 元会记为 ") + QString::number(*whole) + QStringLiteral(" 元");
+        // Refused, which the box says first, with what to type instead.
         if (*whole == 0) {
-            refusal = credited;
+            refusal = QStringLiteral("没有充值：") + credited + QStringLiteral("。\n请改填整元金额（如 1），或填 0。");
             return std::nullopt;
         }
         notice << credited;

@@ -45,7 +45,8 @@ QString title();
 // NumberBox. Refused: no member chosen ("没指定会员姓名"), an amount that is
 // not a number (also an empty one: "充值金额不是数值"), any other box that
 // holds text that is not a number, an amount of more than four decimals or
-// one that would be credited as 0 though it is not 0, counts and points that
+// one that would be credited as 0 though it is not 0 ("没有充值：赠送金额按整元
+// 入账，0.5 元会记为 0 元。" and what to type instead), counts and points that
 // are no whole numbers, any box outside its range, a recharge that credits
 // nothing at all (nothingCredited(): "0", "-0" and the other boxes 0), and
 // one without a card kind ("没有选定消费模式，不能充值"), whatever the window

@@ -18,7 +18,10 @@ QString countCard()
 
 QString text(const SaleEntry &entry, const QString &cardKind)
 {
-    if (!memberKey(entry.memberId))
+    // No member chosen (KH_ID "0" at opening) is charged nothing; a save
+    // that would refuse a box books nothing.
+    const auto member = memberKey(entry.memberId);
+    if (!member || *member <= 0 || !SaleRecord::refusal(entry, SaleRecord::Booking::OnMember).isEmpty())
         return {};
     const SaleRecord::MemberBooking booking = SaleRecord::memberBooking(entry, std::nullopt);
     QStringList parts;

@@ -18,8 +18,9 @@ QString countCard();       // "计次卡"
 // "本次扣卡 26 元，扣积分 12", "本次扣卡 2 次", "本次扣积分 3": the card's
 // part for a member whose card is of `cardKind` (exactly), the points' part
 // when some are taken. A part that takes nothing is left out (an amount
-// of 0.4 takes 0 yuan); so is one whose box holds no number (the save
-// refuses it). Empty when nothing comes off and when no member is chosen.
+// of 0.4 takes 0 yuan). Empty when nothing comes off, when no member is
+// chosen (a key of 0 or none) and when the save would refuse a box
+// (SaleRecord::refusal): the line reads the boxes as the save does.
 QString text(const SaleEntry &entry, const QString &cardKind);
 
 } // namespace SaleCharge

@@ -5,6 +5,7 @@
 #include "shared/ui/pickerbutton.h"
 #include "shared/ui/productpicktarget.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/wholefigure.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -43,7 +44,7 @@ SaleLineRows::Row SaleLineRows::makeRow(int index)
             b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         // Later lines take the settings of line 0.
         if (model) {
-            b->setFont(model->font());
+            b->setFont(WholeFigure::font(model));
             b->setToolTip(model->toolTip());
             b->setStyleSheet(model->styleSheet());
             b->setTextMargins(model->textMargins());
@@ -61,8 +62,10 @@ SaleLineRows::Row SaleLineRows::makeRow(int index)
     row.yfprice = box("Yfprice", c.yfpriceLeft, c.yfpriceWidth, true, true, first ? first->yfprice : nullptr);
     row.num = box("num", c.numLeft, c.numWidth, false, true, first ? first->num : nullptr);
     row.points = box("TotalSM", c.pointsLeft, c.pointsWidth, true, true, first ? first->points : nullptr);
-    for (QLineEdit *amount : {row.price, row.yfprice, row.num, row.points})
+    for (QLineEdit *amount : {row.price, row.yfprice, row.num, row.points}) {
         connect(amount, &QLineEdit::textChanged, this, &SaleLineRows::amountChanged);
+        WholeFigure::keep(amount);
+    }
     return row;
 }
 

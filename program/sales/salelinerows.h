@@ -19,7 +19,7 @@ struct SaleLineColumns
     int pickLeft = 50;
     int pickSize = 195;
     int productLeft = 280, productWidth = 1390;
-    int descriptionLeft = 1680, descriptionWidth = 1695;
+    int descriptionLeft = 1680, descriptionWidth = 1680;
     int priceLeft = 3360, priceWidth = 840;
     int yfpriceLeft = 4200, yfpriceWidth = 840;
     int numLeft = 5040, numWidth = 855;

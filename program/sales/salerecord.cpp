@@ -72,6 +72,12 @@ SaleSaved failed(const Result &why)
     return out;
 }
 
+// What a number column of `t` keeps.
+NumberRange columnRange(const TableDef &t, const char *name)
+{
+    return *NumberRange::ofColumn(t, QLatin1String(name));
+}
+
 // The refusal of a number box left empty.
 QString emptyNumberMessage()
 {
@@ -190,7 +196,6 @@ QString refusal(const SaleEntry &entry, Booking booking)
     if (TextFold::breaksLine(entry.number))
         return TextFold::breaksLineRefusal(QStringLiteral("消费单号"));
     const TableDef &lines = table("SalesMX");
-    auto column = [](const TableDef &t, const char *name) { return *NumberRange::ofColumn(t, QLatin1String(name)); };
     for (int i : SaleLines::counted(entry.lines, entry.loadedLines)) {
         // A line the editor shows as it was stored is not the operator's.
         if (SaleLines::asLoaded(entry.lines, entry.loadedLines, i))
@@ -200,22 +205,22 @@ QString refusal(const SaleEntry &entry, Booking booking)
         // The prices and points come with the product: a product without
         // them has none.
         const QList<std::pair<NumberBox, QString>> boxes = {
-            {{at + QStringLiteral("单价"), column(lines, "price"), true}, line.price},
-            {{at + QStringLiteral("优惠价"), column(lines, "Yfprice"), true}, line.yfprice},
+            {{at + QStringLiteral("单价"), columnRange(lines, "price"), true}, line.price},
+            {{at + QStringLiteral("优惠价"), columnRange(lines, "Yfprice"), true}, line.yfprice},
             {{at + QStringLiteral("数量"), quantityRange(entry.discountRate)}, line.num},
-            {{at + QStringLiteral("使用积分"), column(lines, "jifen"), true}, line.points},
+            {{at + QStringLiteral("使用积分"), columnRange(lines, "jifen"), true}, line.points},
         };
         for (const auto &[box, typed] : boxes) {
             if (const QString refused = box.read(typed).refusal; !refused.isEmpty())
                 return refused;
         }
         const auto amount = lineAmount(line.num, line.yfprice, entry.discountRate);
-        const NumberRange amounts = column(lines, "unitprice");
+        const NumberRange amounts = columnRange(lines, "unitprice");
         if (amount && !amounts.holds(amount->toDouble()))
             return amounts.refusal(at + QStringLiteral("折后金额"));
     }
     // The rate is the member type's, as stored.
-    const NumberRange rates = column(lines, "zk");
+    const NumberRange rates = columnRange(lines, "zk");
     if (const auto rate = Convert::toNumber(entry.discountRate); rate && !rates.holds(*rate))
         return rates.refusal(QStringLiteral("折扣率"));
 
@@ -235,11 +240,11 @@ QString refusal(const SaleEntry &entry, Booking booking)
     };
     const SaleSettlement loaded = entry.loadedSettlement.value_or(SaleSettlement{});
     const QList<Settled> boxes = {
-        {{QStringLiteral("总金额"), column(head, "Sal_ZJE")}, entry.marketTotal, loaded.marketTotal},
-        {{QStringLiteral("优惠金额"), column(head, "Sal_SKJE")}, entry.preferentialTotal, loaded.preferentialTotal},
-        {{QStringLiteral("折后金额"), column(head, "Sal_ZHJE")}, entry.discountedTotal, loaded.discountedTotal},
+        {{QStringLiteral("总金额"), columnRange(head, "Sal_ZJE")}, entry.marketTotal, loaded.marketTotal},
+        {{QStringLiteral("优惠金额"), columnRange(head, "Sal_SKJE")}, entry.preferentialTotal, loaded.preferentialTotal},
+        {{QStringLiteral("折后金额"), columnRange(head, "Sal_ZHJE")}, entry.discountedTotal, loaded.discountedTotal},
         {{QStringLiteral("消费次数"), NumberRange::int32(), booked}, entry.usesConsumed, loaded.usesConsumed},
-        {{QStringLiteral("使用积分"), column(head, "field1"), booked}, entry.pointsUsed, loaded.pointsUsed},
+        {{QStringLiteral("使用积分"), columnRange(head, "field1"), booked}, entry.pointsUsed, loaded.pointsUsed},
     };
     for (const auto &[box, typed, asLoaded] : boxes) {
         if (entry.loadedSettlement && typed == asLoaded)
@@ -254,6 +259,15 @@ QString refusal(const SaleEntry &entry, Booking booking)
             return charged.refusal(box);
     }
     return {};
+}
+
+QString chargeChangedMessage(const QString &storedKind, const QString &shown, const QString &now)
+{
+    auto said = [](const QString &charge) { return charge.isEmpty() ? QStringLiteral("不扣卡，也不扣积分") : charge; };
+    const QString kind = storedKind.isEmpty() ? QStringLiteral("会员的卡类型已在别处清除")
+                                              : QStringLiteral("会员的卡类型已在别处改为") + storedKind;
+    return kind + QStringLiteral("，本次消费没有保存。\n刚才显示：") + said(shown) + QStringLiteral("\n现在保存将：")
+           + said(now) + QStringLiteral("\n请核对后再点保存。");
 }
 
 MemberBooking memberBooking(const SaleEntry &entry, const std::optional<PointsRules> &rules)
@@ -322,13 +336,13 @@ struct SaleWrites
     {
     }
     Db::Exchange exchange;
-    Db::Exchange::Step members, typedHeld, keyHeld, header, storedNumber, memberMoved, receiptRow;
+    Db::Exchange::Step member, typedHeld, keyHeld, header, storedNumber, memberMoved, receiptRow;
     QList<LineWritten> lines;
-    StoredSums::Move member;
+    StoredSums::Move memberSums;
 };
 
-// What the save writes, and what it checks under the turn: the member's
-// check, the number (the counter's next free one, or the typed one
+// What the save writes, and what it checks under the turn: the member as
+// the window shows him (he must exist; his card decides the charge), the number (the counter's next free one, or the typed one
 // checked), the key's check, the header, every line with the stock it
 // takes, the member's sums and the member's values for the receipt.
 void addWrites(SaleWrites &w, Db::Connection db, const SaleEntry &entry, qint64 memberId, const MemberBooking &booking,
@@ -338,7 +352,7 @@ void addWrites(SaleWrites &w, Db::Connection db, const SaleEntry &entry, qint64 
     const Dialect &dialect = Dialect::of(db);
     const bool counting = counter.has_value();
     // The member must exist: a sale of nobody books nothing.
-    w.members = w.exchange.read(memberCountSql(memberId));
+    w.member = w.exchange.read(MemberCard::sql(memberId));
     if (counting)
         w.exchange.write(SalesNumber::claimSql(dialect, counter, today));
     else
@@ -364,8 +378,8 @@ void addWrites(SaleWrites &w, Db::Connection db, const SaleEntry &entry, qint64 
         written.stockMoved = w.exchange.write(StoredSums::statements(written.stock).update);
         w.lines << written;
     }
-    w.member = memberMove(dialect, memberId, booking);
-    w.memberMoved = w.exchange.write(StoredSums::statements(w.member).update);
+    w.memberSums = memberMove(dialect, memberId, booking);
+    w.memberMoved = w.exchange.write(StoredSums::statements(w.memberSums).update);
     w.receiptRow = w.exchange.read(receiptMemberSql(memberId));
 }
 
@@ -409,7 +423,7 @@ std::optional<SaleSaved> unmoved(Db::Connection db, const SaleEntry &entry, cons
         if (auto out = stopped(ProductCatalogue::stockMoved(entry.lines.at(line.line.index).product, moved)))
             return out;
     }
-    return stopped(StoredSums::moved(db, w.member, w.exchange.outcome(w.memberMoved)));
+    return stopped(StoredSums::moved(db, w.memberSums, w.exchange.outcome(w.memberMoved)));
 }
 
 SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &operatorName, const QDateTime &now)
@@ -458,8 +472,18 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     addWrites(w, db, entry, *memberId, booking, operatorName, TimeStampKey(), saved.number, counterRow, today);
     if (const auto why = w.exchange.send())
         return failed(*why);
-    if (w.exchange.count(w.members) <= 0)
+    const auto member = w.exchange.firstRow(w.member);
+    if (!member)
         return refused;
+    // The card the line was built from may have changed since (a recharge
+    // at another counter): booked otherwise than shown, nothing is booked.
+    const MemberCard card = MemberCard::fromRow(*member);
+    if (const QString now = SaleCharge::text(entry, card.cardKind); entry.shownCharge && now != *entry.shownCharge) {
+        SaleSaved changed = refusedWith(chargeChangedMessage(card.cardKind, *entry.shownCharge, now));
+        changed.outcome = SaleSaved::Outcome::ChargeChanged;
+        changed.member = card;
+        return changed;
+    }
     if (!counting && w.exchange.count(w.typedHeld) != 0)
         return refusedWith(SalesNumber::storedMessage());
     saved.saleId = w.exchange.newKey(w.header);

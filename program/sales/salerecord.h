@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/data/connection.h"
+#include "membercard.h"
 #include "pointsrules.h"
 #include "receipt.h"
 #include "saleline.h"
@@ -51,6 +52,11 @@ struct SaleEntry
     // The editor: the settlement boxes as it showed them once loaded; a box
     // left so is the stored value, which never blocks the save.
     std::optional<SaleSettlement> loadedSettlement;
+    // The entry dialog: what it showed would come off the member's card and
+    // points (LB_KK, SaleCharge::text). The save books nothing when the
+    // member's row, read with its writes, now charges otherwise. Nothing: no
+    // line was shown, the save books by the row as it finds it.
+    std::optional<QString> shownCharge;
 
     SaleSettlement settlement() const
     {
@@ -65,11 +71,16 @@ struct SaleSaved
         Saved,
         NoMember, // the key is empty or names no member: nothing written
         Refused,  // a number cannot be kept exactly or is taken: nothing written
+        // The member's row changed since the window showed the charge, and
+        // would now be charged otherwise: nothing written; `refusal` says
+        // what changed and what a save now takes, `member` is the row read.
+        ChargeChanged,
         Failed,   // a write failed: everything rolled back
     };
     Outcome outcome = Outcome::Failed;
     Result result; // the reason when Failed
-    QString refusal; // when Refused: why, naming the box or the sum
+    QString refusal; // when Refused or ChargeChanged: why, naming the box or the sum
+    std::optional<MemberCard> member; // when ChargeChanged
     qint64 saleId = 0;
     qint64 memberId = 0;
     QString number; // Sal_NO as stored
@@ -119,6 +130,11 @@ enum class Booking { OnMember, RecordOnly };
 // booked on the member must be charged as whole numbers of 32 bits (a half
 // to the even neighbour). Empty when every box can be kept.
 QString refusal(const SaleEntry &entry, Booking booking);
+
+// What a save refused by ChargeChanged says: the member's card kind as
+// stored now, what the window showed would be taken and what a save takes
+// now (each as SaleCharge::text says it), and that nothing was saved.
+QString chargeChangedMessage(const QString &storedKind, const QString &shown, const QString &now);
 
 // How the save changes the member, from the entry's boxes and the points rules.
 struct MemberBooking

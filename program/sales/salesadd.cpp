@@ -22,7 +22,7 @@
 #include <QPlainTextEdit>
 
 SalesAdd::SalesAdd(QWidget *parent)
-    : SkinnedDialog(QStringLiteral("会员消费"), 7440, 7920 + SalesFormDesign{}.chargeLine, "Image1", "Image2", parent)
+    : SkinnedDialog(QStringLiteral("会员消费"), 7440, SalesFormDesign{}.height(), "Image1", "Image2", parent)
     , m_form(new SalesForm(this, SalesFormDesign{}))
 {
     findChild<QCheckBox *>(QStringLiteral("ckflag"))->setChecked(true);
@@ -103,6 +103,12 @@ SalesAdd::SaveOutcome SalesAdd::save()
         Messages::information(this, SaleRecord::noMemberMessage());
         return SaveOutcome::Stopped;
     case SaleSaved::Outcome::Refused:
+        Messages::critical(this, saved.refusal, windowTitle());
+        return SaveOutcome::Stopped;
+    case SaleSaved::Outcome::ChargeChanged:
+        // The member as the save found him, with what a save now takes.
+        if (saved.member)
+            m_form->showMember(*saved.member);
         Messages::critical(this, saved.refusal, windowTitle());
         return SaveOutcome::Stopped;
     case SaleSaved::Outcome::Failed:

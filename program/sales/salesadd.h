@@ -19,7 +19,8 @@ public:
 
     enum class SaveOutcome {
         Saved,   // booked, the dialog closed
-        Stopped, // no member chosen, or a number that cannot be kept: nothing written
+        Stopped, // no member chosen, a number that cannot be kept, or a charge
+                 // other than shown (the new one is shown): nothing written
         Failed,  // the database refused: nothing written, the dialog keeps its input
     };
 

@@ -22,12 +22,9 @@
 
 namespace {
 
-// The editor's controls stand 120 twips higher than the entry dialog's, and so
-// does its lower edge, so that the save and close buttons show below the lines.
-constexpr int editorHeight = 7800;
-
-// The editor's design: the entry dialog's controls a little higher, the
-// member picker named command4, its line columns placed a little apart.
+// The editor's design: the entry dialog's controls 120 twips higher (and so
+// its lower edge), the member picker named command4, its line columns placed
+// a little apart, no line of what comes off the card.
 SalesFormDesign editorDesign()
 {
     SalesFormDesign d;
@@ -37,25 +34,22 @@ SalesFormDesign editorDesign()
     d.memberTop = 720;
     d.memberPicker = QStringLiteral("command4");
     d.memberPickerLeft = 2160;
-    d.settlementTop = 2160;
     d.chargeLine = 0; // the editor books nothing on the member
-    d.fieldsTop = 3480;
-    d.linesTop = 3840;
     d.lineCaptionLefts = {600, 2280, 3600, 4320, 5160, 6000};
     d.lineColumns.productWidth = 1510;
     d.lineColumns.descriptionLeft = 1800;
+    d.lineColumns.descriptionWidth = 1680;
     d.lineColumns.priceLeft = 3480;
     d.lineColumns.priceWidth = 825;
     d.lineColumns.yfpriceLeft = 4308;
     d.lineColumns.yfpriceWidth = 730;
-    d.commandsTop = 6840;
     return d;
 }
 
 } // namespace
 
 SalesDetail::SalesDetail(QWidget *parent)
-    : SkinnedDialog(QStringLiteral("修改消费记录"), 7350, editorHeight, "Image1", "Image2", parent)
+    : SkinnedDialog(QStringLiteral("修改消费记录"), 7350, editorDesign().height(), "Image1", "Image2", parent)
     , m_form(new SalesForm(this, editorDesign()))
 {
     // Nothing is printed unless the operator asks.

@@ -17,6 +17,7 @@
 #include "shared/ui/pickerbutton.h"
 #include "shared/ui/productpicktarget.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/wholefigure.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,13 +41,16 @@ Layout::Table controls(const SalesFormDesign &d)
 {
     using namespace Layout;
     const int captionTop = d.dateCaptionTop;
+    // The member's sums and the sale's amounts stand two to a row, each
+    // with room for the largest its column holds.
+    const int remarkTop = 1080 + d.chargeLine;
     Table t = {
         {Label, {}, "销售日期", 2280, captionTop, 960, 255},
         {DateBox, "Sal_date", {}, 3240, d.dateTop, 1455, d.dateHeight},
         {Label, {}, "消费单号", 4800, captionTop, 960, 255},
         {TextBox, "Sal_NO", {}, 5760, d.dateTop, 1455, 315},
 
-        {Frame, "Frame1", "会员信息", 240, d.memberTop, 6975, 1335},
+        {Frame, "Frame1", "会员信息", 240, d.memberTop, 6975, SalesFormDesign::memberHeight},
         {Label, {}, "会员编号", 120, 240, 840, 255, "Frame1"},
         {TextBox, "CustName", {}, 960, 240, 1095, 285, "Frame1"},
         {Custom, d.memberPicker, {}, d.memberPickerLeft, 120, 360, 360, "Frame1", memberPickerButton},
@@ -57,52 +61,52 @@ Layout::Table controls(const SalesFormDesign &d)
         {Label, {}, "卡类型:", 120, 600, 720, 255, "Frame1"},
         {Label, "LB_klx", {}, 840, 600, 1095, 255, "Frame1"},
         {Label, {}, "卡状态:", 2040, 600, 720, 255, "Frame1"},
-        {Label, "LB_kZT", {}, 2760, 600, 855, 255, "Frame1"},
+        {Label, "LB_kZT", {}, 2760, 600, 735, 255, "Frame1"},
         {Label, {}, "折扣率:", 3600, 600, 720, 255, "Frame1"},
-        {Label, "LB_ZKR", {}, 4320, 600, 735, 255, "Frame1"},
+        {FigureLabel, "LB_ZKR", {}, 4320, 600, 465, 255, "Frame1"},
         {Label, {}, "到期日期:", 4800, 600, 960, 255, "Frame1"},
         {Label, "LB_DQRQ", {}, 5760, 600, 1095, 255, "Frame1"},
-        {Label, {}, "总消费:", 120, 960, 720, 255, "Frame1"},
-        {Label, "LB_ZJE", {}, 840, 960, 1095, 255, "Frame1"},
-        {Label, {}, "余额:", 2040, 960, 600, 255, "Frame1"},
-        {Label, "LB_YE", {}, 2640, 960, 975, 255, "Frame1"},
-        {Label, {}, "积分:", 3600, 960, 600, 255, "Frame1"},
-        {Label, "LB_JF", {}, 4200, 960, 1095, 255, "Frame1"},
-        {Label, {}, "剩余次数:", 4800, 960, 960, 255, "Frame1"},
-        {Label, "LB_CS", {}, 5760, 960, 1095, 255, "Frame1"},
+        {Label, {}, "总消费:", 120, 960, 960, 255, "Frame1"},
+        {FigureLabel, "LB_ZJE", {}, 1080, 960, 2280, 255, "Frame1"},
+        {Label, {}, "余额:", 3480, 960, 960, 255, "Frame1"},
+        {FigureLabel, "LB_YE", {}, 4440, 960, 2415, 255, "Frame1"},
+        {Label, {}, "积分:", 120, 1320, 960, 255, "Frame1"},
+        {FigureLabel, "LB_JF", {}, 1080, 1320, 2280, 255, "Frame1"},
+        {Label, {}, "剩余次数:", 3480, 1320, 960, 255, "Frame1"},
+        {FigureLabel, "LB_CS", {}, 4440, 1320, 2415, 255, "Frame1"},
 
-        {Frame, "Frame2", "本次消费结算", 240, d.settlementTop, 6975, 1215 + d.chargeLine},
-        {Label, {}, "总金额", 120, 360, 640, 255, "Frame2"},
-        {TextBox, "totalMx", "0", 760, 300, 615, 315, "Frame2"},
-        {Label, {}, "元", 1440, 360, 300, 255, "Frame2"},
-        {Label, {}, "优惠金额", 1800, 360, 915, 255, "Frame2"},
-        {TextBox, "receivemoney", "0", 2715, 300, 615, 315, "Frame2"},
-        {Label, {}, "元", 3405, 360, 300, 255, "Frame2"},
-        {Label, {}, "折后金额", 3720, 360, 840, 255, "Frame2"},
-        {TextBox, "Text1", "0", 4560, 330, 615, 285, "Frame2"},
-        {Label, {}, "元", 5280, 360, 300, 255, "Frame2"},
-        {Label, {}, "消费次数", 5640, 360, 840, 255, "Frame2"},
-        {TextBox, "Text2", "0", 6480, 360, 375, 285, "Frame2"},
-        {Label, {}, "备注", 120, 840 + d.chargeLine, 600, 255, "Frame2"},
-        {LinesBox, "HtContent", {}, 720, 780 + d.chargeLine, 6135, 315, "Frame2"},
+        {Frame, "Frame2", "本次消费结算", 240, d.settlementTop(), 6975, d.settlementHeight()},
+        {Label, {}, "总金额", 120, 360, 840, 255, "Frame2"},
+        {FigureBox, "totalMx", "0", 960, 300, 1935, 315, "Frame2"},
+        {Label, {}, "元", 2955, 360, 300, 255, "Frame2"},
+        {Label, {}, "优惠金额", 3480, 360, 915, 255, "Frame2"},
+        {FigureBox, "receivemoney", "0", 4395, 300, 1935, 315, "Frame2"},
+        {Label, {}, "元", 6390, 360, 300, 255, "Frame2"},
+        {Label, {}, "折后金额", 120, 720, 840, 255, "Frame2"},
+        {FigureBox, "Text1", "0", 960, 660, 1935, 315, "Frame2"},
+        {Label, {}, "元", 2955, 720, 300, 255, "Frame2"},
+        {Label, {}, "消费次数", 3480, 720, 915, 255, "Frame2"},
+        {FigureBox, "Text2", "0", 4395, 660, 1935, 315, "Frame2"},
+        {Label, {}, "备注", 120, remarkTop + 60, 600, 255, "Frame2"},
+        {LinesBox, "HtContent", {}, 720, remarkTop, 6135, 315, "Frame2"},
 
-        {Label, "Label_field1", "使用积分", 360, d.fieldsTop, 855, 255},
-        {TextBox, "field1", {}, 1200, d.fieldsTop, 1695, 285},
-        {Label, "Label_field2", "自定义字段2", 3120, d.fieldsTop, 1080, 255},
-        {TextBox, "field2", {}, 4200, d.fieldsTop, 2055, 285},
-        {CheckBox, "GK", "公开", 6480, d.fieldsTop, 735, 255},
+        {Label, "Label_field1", "使用积分", 360, d.fieldsTop(), 840, 255},
+        {FigureBox, "field1", {}, 1200, d.fieldsTop(), 1920, 285},
+        {Label, "Label_field2", "自定义字段2", 3240, d.fieldsTop(), 1080, 255},
+        {TextBox, "field2", {}, 4320, d.fieldsTop(), 1935, 285},
+        {CheckBox, "GK", "公开", 6480, d.fieldsTop(), 735, 255},
 
-        {Frame, "Frame3", "销售产品", 120, d.linesTop, 7095, 2895},
+        {Frame, "Frame3", "销售产品", 120, d.linesTop(), 7095, SalesFormDesign::linesHeight},
     };
     if (d.chargeLine > 0)
-        t.append({Label, "LB_KK", {}, 3720, 660, 3135, 255, "Frame2"});
+        t.append({FigureLabel, "LB_KK", {}, 120, 1080, 6735, 255, "Frame2"});
     const QStringList captions = {"产品名称", "规格型号", "单 价", "优惠价", "数 量", "使用积分"};
     for (int i = 0; i < captions.size(); ++i)
-        t.append({Label, {}, captions.at(i), d.lineCaptionLefts.value(i), 240, 900, 255, "Frame3"});
+        t.append({Label, {}, captions.at(i), d.lineCaptionLefts.value(i), 240, 900, 240, "Frame3"});
     t += {
-        {CheckBox, "ckflag", "保存后打印小票", 600, d.commandsTop, 2295, 375},
-        {Button, "command1", "保存", 4920, d.commandsTop, 735, 330},
-        {Button, "command2", "关闭", 6360, d.commandsTop, 735, 330},
+        {CheckBox, "ckflag", "保存后打印小票", 600, d.commandsTop(), 2295, 375},
+        {Button, "command1", "保存", 4920, d.commandsTop(), 735, 330},
+        {Button, "command2", "关闭", 6360, d.commandsTop(), 735, 330},
         {Hidden, "KH_ID", {}, 0, 0, 0, 0},
         {Hidden, "SelIndex", "计数", 0, 0, 0, 0},
     };
@@ -133,8 +137,10 @@ SalesForm::SalesForm(QWidget *dialog, const SalesFormDesign &design)
     connect(m_lines, &SaleLineRows::amountChanged, this, &SalesForm::ChanceTotalMx);
     connect(m_lines, &SaleLineRows::pickRequested, this, [dialog](int line) { ProductPickTarget::ask(dialog, line); });
     connect(box("KH_ID"), &QLineEdit::textChanged, this, &SalesForm::lookUpMember);
-    for (const char *charged : {"Text1", "Text2", "field1"})
-        connect(box(charged), &QLineEdit::textChanged, this, &SalesForm::showCharge);
+    // The line says what the save would book: it follows every box the save reads.
+    connect(m_lines, &SaleLineRows::amountChanged, this, &SalesForm::showCharge);
+    for (const char *read : {"Sal_NO", "totalMx", "receivemoney", "Text1", "Text2", "field1"})
+        connect(box(read), &QLineEdit::textChanged, this, &SalesForm::showCharge);
     connect(dialog->findChild<QToolButton *>(design.memberPicker), &QToolButton::clicked, this,
             [] { Openers::run(QStringLiteral("frmSelectKH")); });
     connect(&notifier(), &Notifier::memberPicked, this, [this](qint64 id, const QString &number, const QString &) {
@@ -209,19 +215,29 @@ void SalesForm::lookUpMember()
     Db::Connection db = Db::inUse(&openError);
     QString error;
     const auto card = MemberCard::find(db, box("KH_ID")->text(), &error);
-    if (!card && !error.isEmpty()) {
-        // The member shown before must not stand for the one now chosen.
-        showMember(MemberCard());
-        Messages::critical(m_dialog, Db::readFailureToShow(db, error, openError),
-                           m_dialog->windowTitle());
+    if (card) {
+        showMember(*card);
         return;
     }
-    if (card)
-        showMember(*card);
+    // The member shown before must not stand for the one now chosen.
+    showNoMember();
+    if (!error.isEmpty())
+        Messages::critical(m_dialog, Db::readFailureToShow(db, error, openError), m_dialog->windowTitle());
+}
+
+void SalesForm::showNoMember()
+{
+    fillMember(MemberCard(), false);
 }
 
 void SalesForm::showMember(const MemberCard &card)
 {
+    fillMember(card, true);
+}
+
+void SalesForm::fillMember(const MemberCard &card, bool isMember)
+{
+    m_memberShown = isMember;
     box("CustName")->setText(card.number);
     box("sales_connect")->setText(card.name);
     const QList<QPair<const char *, QString>> labels = {
@@ -230,7 +246,7 @@ void SalesForm::showMember(const MemberCard &card)
         {"LB_YE", card.balance}, {"LB_JF", card.points},    {"LB_CS", card.uses},
     };
     for (const auto &[name, text] : labels)
-        m_dialog->findChild<QLabel *>(QLatin1String(name))->setText(text);
+        WholeFigure::setText(m_dialog->findChild<QLabel *>(QLatin1String(name)), text);
     showCharge();
 }
 
@@ -239,7 +255,8 @@ void SalesForm::showCharge()
     auto *line = m_dialog->findChild<QLabel *>(QStringLiteral("LB_KK"));
     if (!line)
         return;
-    line->setText(SaleCharge::text(entry(), m_dialog->findChild<QLabel *>(QStringLiteral("LB_klx"))->text()));
+    const QString kind = m_dialog->findChild<QLabel *>(QStringLiteral("LB_klx"))->text();
+    WholeFigure::setText(line, m_memberShown ? SaleCharge::text(entry(), kind) : QString());
 }
 
 void SalesForm::showMemberDetail()
@@ -277,5 +294,7 @@ SaleEntry SalesForm::entry() const
     e.customText = box("field2")->text();
     e.isPublic = m_dialog->findChild<QCheckBox *>(QStringLiteral("GK"))->isChecked();
     e.lines = m_lines->lines();
+    if (const auto *charge = m_dialog->findChild<QLabel *>(QStringLiteral("LB_KK")))
+        e.shownCharge = charge->text();
     return e;
 }

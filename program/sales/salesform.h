@@ -11,7 +11,8 @@ struct MemberCard;
 struct PickedProduct;
 
 // Where the controls of a consumption dialog stand, in twips: the entry
-// dialog's design; the editor moves a few of them.
+// dialog's design; the editor moves a few of them. The frames stand one
+// below the other, 105 twips apart, each as tall as its rows.
 struct SalesFormDesign
 {
     int dateCaptionTop = 480;
@@ -20,15 +21,23 @@ struct SalesFormDesign
     int memberTop = 840;        // frame "会员信息"
     QString memberPicker = QStringLiteral("Command5");
     int memberPickerLeft = 2280;
-    int settlementTop = 2280;   // frame "本次消费结算"
-    // The line below 折后金额 that says what comes off the member's card
-    // (LB_KK), and how much taller it makes the frame; 0: none.
-    int chargeLine = 240;
-    int fieldsTop = 3840;       // field1, field2, GK
-    int linesTop = 4200;        // frame "销售产品"
+    // The line below the amounts that says what comes off the member's card
+    // (LB_KK), and how much taller it makes the frame "本次消费结算"; 0: none.
+    int chargeLine = 360;
     QList<int> lineCaptionLefts = {600, 2040, 3480, 4320, 5160, 6000};
     SaleLineColumns lineColumns;
-    int commandsTop = 7200;     // ckflag, command1, command2
+
+    static constexpr int memberHeight = 1695;
+    static constexpr int linesHeight = 2895; // frame "销售产品"
+    static constexpr int gap = 105;
+
+    int settlementTop() const { return memberTop + memberHeight + gap; } // frame "本次消费结算"
+    int settlementHeight() const { return 1575 + chargeLine; }
+    int fieldsTop() const { return settlementTop() + settlementHeight() + gap; } // field1, field2, GK
+    int linesTop() const { return fieldsTop() + 360; }
+    int commandsTop() const { return linesTop() + linesHeight + gap; } // ckflag, command1, command2
+    // The window's outer height: the footer's line runs below the commands.
+    int height() const { return commandsTop() + 1290; }
 };
 
 // The part that the consumption dialogs share: their controls, made from one
@@ -51,9 +60,11 @@ public:
     void showCharge();
     // A product picked from the product list into the line named by SelIndex.
     void addPicked(const PickedProduct &product);
-    // Shows the member that KH_ID names; nothing changes when none is found.
-    // When the database cannot be read it says so and shows no member.
+    // Shows the member that KH_ID names; a key that names no member shows
+    // none. When the database cannot be read it says so and shows no member.
     void lookUpMember();
+    // Shows `card` as the member chosen (as a save read him).
+    void showMember(const MemberCard &card);
 
     // What the dialog holds, for its save.
     SaleEntry entry() const;
@@ -63,9 +74,11 @@ protected:
 
 private:
     void style();
-    void showMember(const MemberCard &card);
+    void showNoMember();
+    void fillMember(const MemberCard &card, bool isMember);
     void showMemberDetail();
 
     QWidget *m_dialog;
     SaleLineRows *m_lines = nullptr;
+    bool m_memberShown = false;
 };

@@ -24,8 +24,8 @@ const Layout::Table &controls()
     static const Table table = {
         {CheckBox, "Check1", "启用消费积分", 720, 480, 1815, 375},
         {Frame, "Frame1", "积分规则", 600, 1200, 3735, 1695},
-        {TextBox, "Text1", {}, 360, 360, 735, 285, "Frame1"},
-        {Label, {}, "元积1分", 1200, 360, 855, 255, "Frame1"},
+        {FigureBox, "Text1", {}, 360, 360, 1695, 285, "Frame1"},
+        {Label, {}, "元积1分", 2160, 360, 855, 255, "Frame1"},
         {Label, {}, "储值卡积分规则", 240, 840, 1575, 375, "Frame1"},
         {ComboBox, "Combo1", {}, 1800, 840, 1455, 330, "Frame1"},
         {Button, "command1", "保存", 1200, 3000, 735, 330},

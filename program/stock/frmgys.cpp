@@ -37,9 +37,9 @@ const Layout::Table &controls()
     static const Table table = {
         {Grid, "DataGrid1", {}, 120, 600, 9360, 4320},
         {Label, "Label1", "总计：", 3600, 5040, 720, 255},
-        {Label, "Label3", {}, 4560, 5040, 960, 255},
-        {Label, "Label4", {}, 5520, 5040, 1080, 255},
-        {Label, "Label5", {}, 6600, 5040, 900, 255},
+        {FigureLabel, "Label3", {}, 4320, 5040, 1680, 255},
+        {FigureLabel, "Label4", {}, 6000, 5040, 1800, 255},
+        {FigureLabel, "Label5", {}, 7800, 5040, 1680, 255},
         {Button, "command1", "增加", 4800, 5520, 900, 360},
         {Button, "command2", "修改", 5940, 5520, 900, 360},
         {Button, "command3", "删除", 7080, 5520, 900, 360},

@@ -4,6 +4,7 @@
 #include "shared/ui/pickerbutton.h"
 #include "shared/ui/productpicktarget.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/wholefigure.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -52,6 +53,8 @@ PurchaseLineRows::Row PurchaseLineRows::makeRow(int index)
     row.subtotal = box("TotalSM", subtotalLeft, subtotalWidth, false, true);
     for (QLineEdit *amount : {row.price, row.num})
         connect(amount, &QLineEdit::textChanged, this, &PurchaseLineRows::amountChanged);
+    for (QLineEdit *figure : {row.price, row.num, row.subtotal})
+        WholeFigure::keep(figure);
     return row;
 }
 

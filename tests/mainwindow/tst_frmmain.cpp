@@ -154,7 +154,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(label(w, "Label6"), QStringLiteral("操作员：system"));
-        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label6"))->size(), QSize(Twips::px(1815), Twips::px(375)));
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label6"))->size(), QSize(Twips::px(1815), Twips::px(300)));
         // The smallest width is the whole window's, its border included.
         QCOMPARE(w.minimumWidth() + Twips::frameWidth, Twips::px(3000));
         QVERIFY(tree(w)->geometry().right() < grid(w)->geometry().left() + 3);

@@ -1,10 +1,21 @@
 // Every window the menus open, at the design's font and at the larger
 // fonts of a desktop set to 12 and 14 points: each caption fits its
 // control, and no two controls overlap that do not at the design's font.
+// Every box and label that shows a figure, given the largest its column
+// takes, shows the whole of it and overlaps no other control.
 
 #include "mainwindow/frmmain.h"
+#include "members/frmcustdetail.h"
+#include "sales/salesdetail.h"
 
+#include "shared/data/appstate.h"
+#include "shared/data/database.h"
 #include "shared/ui/appsetup.h"
+#include "shared/ui/formbands.h"
+#include "shared/ui/skinneddialog.h"
+#include "shared/ui/imagebutton.h"
+#include "shared/ui/layouttable.h"
+#include "shared/ui/wholefigure.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/formdriver.h"
@@ -28,11 +39,16 @@
 #include <QStyle>
 #include <QStackedWidget>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -44,6 +60,7 @@ struct Placed
 {
     QString key;
     QRect rect; // in the window
+    bool command = false; // a command button (保存, 关闭)
 };
 
 // What one window shows with each of its tab pages in turn.
@@ -52,7 +69,83 @@ struct Shown
     QList<Placed> controls;
     QStringList cut;       // captions wider or higher than their control
     QSet<QString> overlaps; // pairs of controls that overlap, "a | b"
+    QSet<QString> commandOverlaps; // those of them with a command button
+    QStringList underFooter;       // controls whose text the footer band's line crosses
+    QStringList figures;   // figures not shown whole, or over another control
+    QSet<QString> figuresFound; // "window/control" of the figures given
 };
+
+// A box or label of a window that shows a figure, and the largest figure
+// it is given: the one its column takes (the save's own range where that
+// is narrower), written as long as it gets.
+struct Figure
+{
+    const char *window;
+    const char *control;
+    QString largest;
+};
+
+const QList<Figure> &figures()
+{
+    const QString money = QStringLiteral("-99999999999.9999"); // 4 decimals, 15 digits
+    const QString real = QStringLiteral("-999999999999999");    // 15 digits
+    const QString int32 = QStringLiteral("-2147483648");
+    const QString int16 = QStringLiteral("-32768");
+    const QString yuan16 = QStringLiteral("-32768.4999");          // credited in whole yuan of 16 bits
+    const QString quantity = QStringLiteral("-21474835.9999999");  // a sale's quantity, 15 digits
+    static const QList<Figure> table = {
+        // 会员消费 and 修改消费记录: the member's sums, the sale's amounts, a line.
+        {"SalesAdd", "LB_ZKR", real},       {"SalesAdd", "LB_ZJE", money},     {"SalesAdd", "LB_YE", money},
+        {"SalesAdd", "LB_JF", real},        {"SalesAdd", "LB_CS", real},       {"SalesAdd", "totalMx", money},
+        {"SalesAdd", "receivemoney", money}, {"SalesAdd", "Text1", money},     {"SalesAdd", "Text2", int32},
+        {"SalesAdd", "field1", real},       {"SalesAdd", "Price_0", money},    {"SalesAdd", "Yfprice_0", money},
+        {"SalesAdd", "num_0", quantity},    {"SalesAdd", "TotalSM_0", real},
+        // Set last: what the save would take follows every box.
+        {"SalesAdd", "LB_KK", QStringLiteral("本次扣卡 -2147483648 元，扣积分 2147483647")},
+        // The editor's market total follows its lines, to cents.
+        {"SalesDetail", "LB_ZKR", real},    {"SalesDetail", "LB_ZJE", money},  {"SalesDetail", "LB_YE", money},
+        {"SalesDetail", "LB_JF", real},     {"SalesDetail", "LB_CS", real},
+        {"SalesDetail", "Price_0", QStringLiteral("-99999999999.99")}, {"SalesDetail", "num_0", QStringLiteral("1")},
+        {"SalesDetail", "totalMx", QStringLiteral("-99999999999.99")}, {"SalesDetail", "receivemoney", money},
+        {"SalesDetail", "Text1", money},    {"SalesDetail", "Text2", int32},   {"SalesDetail", "field1", real},
+        {"SalesDetail", "Yfprice_0", money}, {"SalesDetail", "TotalSM_0", real},
+        // 会员充值
+        {"HYCZ", "Text1", yuan16}, {"HYCZ", "Text2", yuan16}, {"HYCZ", "Text3", int16}, {"HYCZ", "Text4", int16},
+        {"HYCZ", "sjf", int32},
+        // The member's sums.
+        {"frmCustAdd", "HY_YE", money}, {"frmCustAdd", "HY_JF", real}, {"frmCustAdd", "HY_ZJE", money},
+        {"frmCustAdd", "HY_CS", real},
+        {"frmCustDetail", "HY_YE", money}, {"frmCustDetail", "HY_JF", real}, {"frmCustDetail", "HY_ZJE", money},
+        {"frmCustDetail", "HY_CS", real},
+        // 会员类别设置: the rate and the two bounds.
+        {"setclient_type", "Text1", real}, {"setclient_type", "Text2", real}, {"setclient_type", "Text3", real},
+        // 商品设置
+        {"productmgr", "KCL", real},   {"productmgr", "productPrice", money}, {"productmgr", "Yfprice", money},
+        {"productmgr", "Jifen", real}, {"productmgr", "InPrice", money},
+        // 提醒设置, 积分规则设置, 其它设置, 打印设置
+        {"systx", "Text1", int32}, {"systx", "Text2", money}, {"systx", "Text3", int32},
+        {"SetJiFen", "Text1", money},
+        {"sysOther", "Text3", QStringLiteral("32767")}, {"sysOther", "Text1", QStringLiteral("9")},
+        {"CompanySet", "Prtfontsize", QStringLiteral("72")},
+        // 积分兑换
+        {"AddChance", "Chance_No", int16},
+        // 进货单, 供应商, 供应商列表
+        {"frmJHd", "totalMx", money},   {"frmJHd", "receivemoney", money}, {"frmJHd", "Price_0", money},
+        {"frmJHd", "num_0", real},      {"frmJHd", "TotalSM_0", money},
+        {"frmGysAdd", "GYS_WFJE", money}, {"frmGysAdd", "gys_ZJE", money}, {"frmGysAdd", "Gys_ZSL", real},
+        {"frmGYS", "Label3", money},    {"frmGYS", "Label4", money},       {"frmGYS", "Label5", real},
+        // The totals of the stock reports and the analyses, the count of a list.
+        {"repKC", "Label3", QStringLiteral("总金额:") + money + QStringLiteral("  总数量:") + real},
+        {"AnalySalesQs", "Label3", QStringLiteral("总金额：") + money},
+        {"AnalySalesQs", "Label4", QStringLiteral("未付金额：") + money},
+        {"AnalySalesGc", "Label3", QStringLiteral("总金额：") + money},
+        {"AnalySalesGc", "Label4", QStringLiteral("总数量：") + real},
+        {"KvMain", "ldian", QStringLiteral("2147483647")},
+        {"SMSsend", "Label3", QStringLiteral("字数：2147483647")},
+        {"frmMain", "Label2", QStringLiteral("2147483647 条记录")},
+    };
+    return table;
+}
 
 // Controls whose parts are their own business.
 bool isWhole(const QWidget *w)
@@ -140,6 +233,15 @@ QString cutCaption(const QWidget *w)
     return {};
 }
 
+// Where a control shows in its window: its rectangle within its parents'.
+QRect shownPlace(const QWidget *w, const QWidget *window)
+{
+    QRect place(w->mapTo(window, QPoint(0, 0)), w->size());
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        place &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+    return place;
+}
+
 void collect(const QWidget *window, const QWidget *parent, const QString &path, Shown &out)
 {
     QHash<QString, int> seen;
@@ -158,7 +260,7 @@ void collect(const QWidget *window, const QWidget *parent, const QString &path, 
         }
         if (qobject_cast<QTabBar *>(w))
             continue;
-        out.controls.append({key, QRect(w->mapTo(window, QPoint(0, 0)), w->size())});
+        out.controls.append({key, shownPlace(w, window), bool(qobject_cast<ImageButton *>(w))});
         if (const QString cut = cutCaption(w); !cut.isEmpty())
             out.cut << key + QStringLiteral(": ") + cut;
         if (!isWhole(w))
@@ -170,6 +272,18 @@ Shown inspect(QWidget *window, const QString &state)
 {
     Shown shown;
     collect(window, window, state, shown);
+    // The skin's footer band begins with a line across the dialog, which
+    // may run along a control's edge but not through its middle half.
+    if (qobject_cast<SkinnedDialog *>(window)) {
+        const QImage header(FormBands::headerPath());
+        const QImage footer(FormBands::footerPath());
+        const int line = FormBands::layout(window->size(), header.size(), footer.size()).footer.top();
+        for (const Placed &p : std::as_const(shown.controls)) {
+            const int quarter = p.rect.height() / 4;
+            if (!footer.isNull() && line > p.rect.top() + quarter && line < p.rect.bottom() - quarter)
+                shown.underFooter << p.key;
+        }
+    }
     for (qsizetype i = 0; i < shown.controls.size(); ++i) {
         for (qsizetype j = i + 1; j < shown.controls.size(); ++j) {
             const Placed &a = shown.controls.at(i);
@@ -177,8 +291,11 @@ Shown inspect(QWidget *window, const QString &state)
             // A frame holds its controls.
             if (b.key.startsWith(a.key + QLatin1Char('/')) || a.key.startsWith(b.key + QLatin1Char('/')))
                 continue;
-            if (a.rect.intersects(b.rect))
+            if (a.rect.intersects(b.rect)) {
                 shown.overlaps.insert(a.key + QStringLiteral(" | ") + b.key);
+                if (a.command || b.command)
+                    shown.commandOverlaps.insert(a.key + QStringLiteral(" | ") + b.key);
+            }
         }
     }
     return shown;
@@ -207,11 +324,116 @@ Shown inspectEveryPage(QWidget *window, const QString &shot)
             saveShot(window, shot + QStringLiteral("-%1-%2").arg(tabs->objectName()).arg(i));
             all.cut += page.cut;
             all.overlaps += page.overlaps;
+            all.commandOverlaps += page.commandOverlaps;
+            all.underFooter += page.underFooter;
         }
         tabs->setCurrentIndex(was);
     }
     all.cut.removeDuplicates();
     return all;
+}
+
+// The width a box has for its text before it scrolls it: its contents less
+// its text margins, the 2 pixels QLineEdit keeps free on each side and the
+// cursor's pixel.
+int textRoom(const QLineEdit *box)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->contentsRect();
+    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    const QRect contents =
+        box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box).marginsRemoved(box->textMargins());
+    return contents.width() - 2 * 2 - 1;
+}
+
+// A part of another control (a combo box's line, a scroll area's viewport).
+bool isPart(const QWidget *w, const QWidget *window)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (isWhole(p))
+            return true;
+    }
+    return false;
+}
+
+// Gives each figure of `window` the largest it takes, then says which is not
+// shown whole (the text's advance against the room its control draws it
+// in) and which figure's control overlaps another control.
+void checkFigures(QWidget *window, const QString &shot, Shown &shown)
+{
+    QList<std::pair<QWidget *, QString>> given;
+    for (const Figure &f : figures()) {
+        if (window->objectName() != QLatin1String(f.window))
+            continue;
+        if (auto *w = window->findChild<QWidget *>(QLatin1String(f.control))) {
+            given.append({w, f.largest});
+            shown.figuresFound.insert(window->objectName() + QLatin1Char('/') + w->objectName());
+        }
+    }
+    if (given.isEmpty())
+        return;
+    // Twice: a box the window computes from the others takes its own again.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto &[w, text] : given) {
+            if (auto *box = qobject_cast<QLineEdit *>(w))
+                box->setText(text);
+            else if (auto *label = qobject_cast<QLabel *>(w))
+                label->setText(text);
+        }
+    }
+    // Drawn, as the operator sees it.
+    saveShot(window, shot);
+    for (const auto &[w, text] : given) {
+        const QString key = window->objectName() + QLatin1Char('/') + w->objectName();
+        // On its tab page, drawn: a label fits its text as it is drawn.
+        for (QWidget *page = w; page && page != window; page = page->parentWidget()) {
+            if (auto *pages = qobject_cast<QStackedWidget *>(page->parentWidget()))
+                pages->setCurrentWidget(page);
+        }
+        window->grab();
+        QString shownText;
+        int room = 0;
+        if (const auto *box = qobject_cast<const QLineEdit *>(w)) {
+            shownText = box->displayText();
+            room = textRoom(box);
+        } else if (const auto *label = qobject_cast<const QLabel *>(w)) {
+            shownText = label->text();
+            room = label->contentsRect().width() - 2 * label->margin();
+        }
+        const int needed = int(std::ceil(QFontMetricsF(w->font()).horizontalAdvance(text)));
+        if (shownText != text)
+            shown.figures << QStringLiteral("%1: shows \"%2\" for \"%3\"").arg(key, shownText, text);
+        else if (needed > room)
+            shown.figures << QStringLiteral("%1: \"%2\" needs %3, has %4").arg(key, text).arg(needed).arg(room);
+        if (!w->isVisibleTo(window))
+            continue;
+        const QRect place = shownPlace(w, window);
+        for (const QWidget *other : window->findChildren<QWidget *>()) {
+            if (other == w || other->isWindow() || !other->isVisibleTo(window) || other->isAncestorOf(w)
+                || w->isAncestorOf(other) || isPart(other, window)
+                || (!isWhole(other) && !qobject_cast<const QGroupBox *>(other)))
+                continue;
+            if (place.intersects(shownPlace(other, window)))
+                shown.figures << key + QStringLiteral(" over ") + nameOf(other);
+        }
+    }
+}
+
+// Member types are nodes of the main window's tree, one level deeper than
+// the others.
+void addMemberTypes(const Db::Connection &db)
+{
+    for (const char *type : {"金卡会员", "钻石卡终身会员"})
+        QVERIFY(Db::run(db, {QStringLiteral("insert into client_type (client_type, zkrate) values (?, 85)"),
+                             {QString::fromUtf8(type)}}));
+}
+
+// Each fault on a line of its own: a long list is cut short in one message.
+void sayEach(const QStringList &faults)
+{
+    for (const QString &fault : faults)
+        qWarning().noquote() << fault;
 }
 
 QSet<QWidget *> shownWindows()
@@ -233,6 +455,15 @@ class TestWindowFonts : public QObject
     // What every window showed at the design's font, by command and window.
     QHash<QString, Shown> designed;
 
+    // What a window opened by `command` shows, its figures given.
+    static void inspectWindow(QWidget *w, const QString &command, const QString &size, QHash<QString, Shown> &out)
+    {
+        const QString key = command + QLatin1Char(':') + w->objectName();
+        const QString shot = size + QStringLiteral("pt-%1-%2").arg(command, w->objectName());
+        out.insert(key, inspectEveryPage(w, shot));
+        checkFigures(w, shot + QStringLiteral("-figures"), out[key]);
+    }
+
     // Opens every window of the menus at an application font of `points`,
     // one command at a time, and gives what each showed.
     QHash<QString, Shown> openEveryWindow(double points)
@@ -242,7 +473,7 @@ class TestWindowFonts : public QObject
         QApplication::setFont(font);
         QHash<QString, Shown> out;
         TestEnvironment env;
-        env.useLocalDatabase();
+        addMemberTypes(env.useLocalDatabase());
         ScriptedPicker cancels; // a file dialog is cancelled
         TestEnvironment::loginAsAdministrator();
         {
@@ -250,6 +481,13 @@ class TestWindowFonts : public QObject
             main.show();
             const QString size = QString::number(points);
             out.insert(QStringLiteral("frmMain"), inspectEveryPage(&main, size + QStringLiteral("pt-frmMain")));
+            // Every node of the tree whole: nothing to scroll sideways to.
+            auto *tree = main.findChild<QTreeWidget *>(QStringLiteral("tvTreeView"));
+            if (tree->horizontalScrollBar()->maximum() > 0)
+                out[QStringLiteral("frmMain")].cut << QStringLiteral("tvTreeView: its nodes need %1, it shows %2")
+                                                          .arg(tree->header()->sectionSize(0))
+                                                          .arg(tree->viewport()->width());
+            checkFigures(&main, size + QStringLiteral("pt-frmMain-figures"), out[QStringLiteral("frmMain")]);
             for (QMenu *menu : main.menuBar()->findChildren<QMenu *>()) {
                 for (QAction *action : menu->actions()) {
                     if (action->objectName().isEmpty() || action->isSeparator() || skipped.contains(action->objectName()))
@@ -258,14 +496,21 @@ class TestWindowFonts : public QObject
                     action->trigger();
                     QCoreApplication::processEvents();
                     for (QWidget *w : shownWindows() - before)
-                        out.insert(action->objectName() + QLatin1Char(':') + w->objectName(),
-                                   inspectEveryPage(w, size + QStringLiteral("pt-%1-%2").arg(action->objectName(), w->objectName())));
+                        inspectWindow(w, action->objectName(), size, out);
                     for (QWidget *w : shownWindows() - before)
                         w->close();
                     Kit::closeAllWindows();
                     main.show();
                 }
             }
+            // The windows the lists open with a record: the consumption and
+            // the member, here of no record.
+            appState().CurrentRecordId = {RecordKind::Sale, 0};
+            inspectWindow(WindowRegistry::open<SalesDetail>(), QStringLiteral("list"), size, out);
+            Kit::closeAllWindows();
+            appState().CurrentRecordId = {RecordKind::Member, 0};
+            inspectWindow(WindowRegistry::open<frmCustDetail>(), QStringLiteral("list"), size, out);
+            Kit::closeAllWindows();
             main.hide();
         }
         Kit::closeAllWindows();
@@ -288,6 +533,42 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
+    // Every figure of the table was given to its window, and each shows
+    // whole at the design's font.
+    void figuresShowWholeAtTheDesignFont()
+    {
+        QSet<QString> found;
+        QStringList faults;
+        for (auto it = designed.cbegin(); it != designed.cend(); ++it) {
+            found += it.value().figuresFound;
+            for (const QString &fault : it.value().figures)
+                faults << it.key() + QStringLiteral(" figure: ") + fault;
+        }
+        for (const Figure &f : figures()) {
+            const QString key = QLatin1String(f.window) + QLatin1Char('/') + QLatin1String(f.control);
+            if (!found.contains(key))
+                faults << key + QStringLiteral(" was never shown");
+        }
+        faults.sort();
+        sayEach(faults);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // Nothing lies over a command (保存, 关闭) at the design's font either.
+    void commandsStandClear()
+    {
+        QStringList faults;
+        for (auto it = designed.cbegin(); it != designed.cend(); ++it) {
+            for (const QString &pair : it.value().commandOverlaps)
+                faults << it.key() + QStringLiteral(" command overlap: ") + pair;
+            for (const QString &control : it.value().underFooter)
+                faults << it.key() + QStringLiteral(" under the footer's line: ") + control;
+        }
+        faults.sort();
+        sayEach(faults);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     void windowsFollowALargerFont_data()
     {
         QTest::addColumn<double>("points");
@@ -305,9 +586,47 @@ private slots:
                 faults << it.key() + QStringLiteral(" cut: ") + cut;
             for (const QString &pair : it.value().overlaps - designed.value(it.key()).overlaps)
                 faults << it.key() + QStringLiteral(" overlap: ") + pair;
+            for (const QString &fault : it.value().figures)
+                faults << it.key() + QStringLiteral(" figure: ") + fault;
+            for (const QString &pair : it.value().commandOverlaps)
+                faults << it.key() + QStringLiteral(" command overlap: ") + pair;
         }
         faults.sort();
+        sayEach(faults);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // A figure shown smaller to be whole takes its own size back once it
+    // fits again, and a font set from outside becomes its own.
+    void aFigureTakesItsOwnSizeBackWhenItFits()
+    {
+        QWidget window;
+        Layout::build(&window, {{Layout::FigureBox, "box", "0", 0, 0, 900, 300},
+                                {Layout::FigureLabel, "label", {}, 0, 600, 900, 255}});
+        auto *box = window.findChild<QLineEdit *>(QStringLiteral("box"));
+        auto *label = window.findChild<QLabel *>(QStringLiteral("label"));
+        window.show();
+        const int own = QFontInfo(box->font()).pixelSize();
+        const QString largest = QStringLiteral("-99999999999.9999");
+        box->setText(largest);
+        WholeFigure::setText(label, largest);
+        for (QWidget *w : {static_cast<QWidget *>(box), static_cast<QWidget *>(label)}) {
+            QVERIFY2(QFontInfo(w->font()).pixelSize() < own, qPrintable(w->objectName()));
+            QVERIFY(std::ceil(QFontMetricsF(w->font()).horizontalAdvance(largest)) <= w->width());
+            QCOMPARE(QFontInfo(WholeFigure::font(w)).pixelSize(), own);
+        }
+        box->setText(QStringLiteral("12.5"));
+        WholeFigure::setText(label, QStringLiteral("12.5"));
+        QCOMPARE(QFontInfo(box->font()).pixelSize(), own);
+        QCOMPARE(QFontInfo(label->font()).pixelSize(), own);
+
+        QFont larger = box->font();
+        larger.setPixelSize(own + 4);
+        box->setFont(larger);
+        QCOMPARE(QFontInfo(box->font()).pixelSize(), own + 4);
+        box->setText(largest);
+        QVERIFY(QFontInfo(box->font()).pixelSize() < own + 4);
+        QCOMPARE(QFontInfo(WholeFigure::font(box)).pixelSize(), own + 4);
     }
 
     void cleanupTestCase()

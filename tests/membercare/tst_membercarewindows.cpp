@@ -224,7 +224,7 @@ private slots:
         // A detail dialog that is open but not shown gives no member.
         MemberDetailStandIn hidden(QString::number(s.member), "A001", "张三");
         auto *dialog = openShown<ActionAdd>();
-        QCOMPARE(dialog->size(), Twips::innerSize(6765, 5775));
+        QCOMPARE(dialog->size(), Twips::innerSize(6765, 6075));
         QCOMPARE(Kit::items(dialog, "ActionType"), (QStringList{"电话", "上门"}));
         QCOMPARE(dialog->findChild<QComboBox *>("ActionType")->currentIndex(), -1);
         QCOMPARE(Kit::items(dialog, "action_Class"), (QStringList{"高", "中", "低"}));
@@ -422,7 +422,7 @@ private slots:
         appState().CurrentRecordId = {RecordKind::Interaction, qint32(id)};
         auto *dialog = openShown<ActionDetal>();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("显示交往"));
-        QCOMPARE(dialog->size(), Twips::innerSize(6930, 5280));
+        QCOMPARE(dialog->size(), Twips::innerSize(6930, 5580));
         const QMap<QString, QString> expected = {
             {"CustName", "张三"}, {"KH_ID", QString::number(s.member)}, {"Action_Connect", "联系人"},
             {"ActionType", "电话"}, {"BeginTime", "2026/5/1 10:00:00"}, {"EndTime", "2026/5/1"},
@@ -537,7 +537,7 @@ private slots:
     {
         Session s;
         auto *dialog = openShown<ServiceAdd>();
-        QCOMPARE(dialog->size(), Twips::innerSize(6405, 5145));
+        QCOMPARE(dialog->size(), Twips::innerSize(6405, 5445));
         QCOMPARE(Kit::items(dialog, "service_type"), (QStringList{"投诉", "建议"}));
         QCOMPARE(Kit::items(dialog, "service_product"), (QStringList{"洗发水", "毛巾"}));
         QVERIFY(text(dialog, "service_type").isEmpty());
@@ -634,7 +634,7 @@ private slots:
         QVERIFY(DriveInfo::write(s.db, {{"Sys_alert", "1"}, {"SRtx", "1"}, {"HYTX", "0"}, {"DQTX", "1"},
                                         {"SRday", "3"}, {"HYJE", "10.5"}, {"DQday", "7"}}));
         auto *dialog = openShown<systx>();
-        QCOMPARE(dialog->size(), Twips::innerSize(6420, 4335));
+        QCOMPARE(dialog->size(), Twips::innerSize(6420, 4635));
         QVERIFY(!(dialog->windowFlags() & Qt::WindowCloseButtonHint));
         auto ticked = [dialog](const char *name) { return dialog->findChild<QCheckBox *>(name)->isChecked(); };
         QVERIFY(ticked("Sys_alert") && ticked("srtx") && !ticked("HYTX") && ticked("DQTX"));

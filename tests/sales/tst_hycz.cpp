@@ -199,6 +199,7 @@ private slots:
         QTest::newRow("a fraction said first, saved") << "rounded";
         QTest::newRow("a fraction said first, stopped") << "declined";
         QTest::newRow("a box refused") << "refused";
+        QTest::newRow("a bonus of 0.5 refused, what to type said") << "halfbonus";
         QTest::newRow("no member chosen") << "nomember";
         QTest::newRow("the database refuses") << "failed";
     }
@@ -218,6 +219,8 @@ private slots:
                            {"QtContent", "开业活动"}});
         if (outcome == QLatin1String("refused"))
             Kit::type(dialog, {{"Text4", "两次"}});
+        if (outcome == QLatin1String("halfbonus"))
+            Kit::type(dialog, {{"HY_klx", "储值卡"}, {"Text2", "0.5"}});
         const bool rounded = outcome == QLatin1String("rounded") || outcome == QLatin1String("declined");
         if (rounded)
             Kit::type(dialog, {{"Text1", "99.5"}});
@@ -277,6 +280,8 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("会员充值"));
         if (outcome == QLatin1String("refused"))
             QCOMPARE(box.text, QStringLiteral("赠送次数不是数值"));
+        else if (outcome == QLatin1String("halfbonus"))
+            QCOMPARE(box.text, QStringLiteral("没有充值：赠送金额按整元入账，0.5 元会记为 0 元。\n请改填整元金额（如 1），或填 0。"));
         else if (outcome == QLatin1String("nomember"))
             QCOMPARE(box.text, QStringLiteral("没指定会员姓名"));
         else

@@ -146,11 +146,11 @@ private slots:
         QTest::newRow("uses 1.5") << "计次卡" << QStringList{"100", "0", "1.5", "0", "0"} << recharge
                                   << "消费次数必须是整数（-32768 至 32767）" << none << none;
         QTest::newRow("an amount credited as 0") << "储值卡" << QStringList{"0.4", "0", "0", "0", "0"} << recharge
-                                                 << "充值金额按整元入账，0.4 元会记为 0 元" << none << none;
+                                                 << "没有充值：充值金额按整元入账，0.4 元会记为 0 元。\n请改填整元金额（如 1），或填 0。" << none << none;
         QTest::newRow("half a yuan goes to the even 0") << "储值卡" << QStringList{"-0.5", "0", "0", "0", "0"} << recharge
-                                                        << "充值金额按整元入账，-0.5 元会记为 0 元" << none << none;
+                                                        << "没有充值：充值金额按整元入账，-0.5 元会记为 0 元。\n请改填整元金额（如 1），或填 0。" << none << none;
         QTest::newRow("a bonus credited as 0") << "储值卡" << QStringList{"100", "0.2", "0", "0", "0"} << recharge
-                                               << "赠送金额按整元入账，0.2 元会记为 0 元" << none << none;
+                                               << "没有充值：赠送金额按整元入账，0.2 元会记为 0 元。\n请改填整元金额（如 1），或填 0。" << none << none;
         QTest::newRow("an amount of five decimals") << "储值卡" << QStringList{"0.00005", "0", "0", "0", "0"} << recharge
                                                     << "充值金额最多 4 位小数" << none << none;
         QTest::newRow("a grouped amount") << "储值卡" << QStringList{"1,000", "0", "0", "0", "0"} << recharge

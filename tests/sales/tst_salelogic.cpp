@@ -2,6 +2,7 @@
 // totals, the amount of a saved line, the points a sale earns, the display
 // width of receipt texts and the proposed consumption number.
 
+#include "mainschema.h"
 #include "sales/pointsrules.h"
 #include "sales/salecharge.h"
 #include "sales/salerecord.h"
@@ -34,6 +35,8 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        // The line reads the boxes by the columns the save keeps them in.
+        MainSchema::install();
     }
 
     void totals_data()
@@ -274,7 +277,15 @@ private slots:
         QTest::newRow("another card: the points alone") << "25.5" << "0" << "2.5" << "会员卡" << "本次扣积分 2";
         QTest::newRow("another card, no points: nothing") << "25.5" << "0" << "0" << "会员卡" << "";
         QTest::newRow("a kind in other letters is another") << "25.5" << "0" << "" << " 储值卡" << "";
-        QTest::newRow("an amount no number: the points alone") << "abc" << "0" << "3" << stored << "本次扣积分 3";
+        // A box the save refuses promises nothing, the points included.
+        QTest::newRow("an amount no number: nothing") << "abc" << "0" << "3" << stored << "";
+        QTest::newRow("an amount of five decimals: nothing") << "12.34567" << "0" << "" << stored << "";
+        QTest::newRow("2.5 uses: nothing") << "25.5" << "2.5" << "3" << count << "";
+        QTest::newRow("points past 32 bits: nothing") << "25.5" << "0" << "2147483648" << stored << "";
+        QTest::newRow("an emptied amount: nothing") << "" << "0" << "3" << count << "";
+        // The largest charge the save takes is said whole.
+        QTest::newRow("the largest charge") << "2147483647.4" << "0" << "2147483647" << stored
+                                            << "本次扣卡 2147483647 元，扣积分 2147483647";
     }
     void charge()
     {
@@ -288,9 +299,14 @@ private slots:
         entry.discountedTotal = discounted;
         entry.usesConsumed = uses;
         entry.pointsUsed = pointsUsed;
+        entry.number = QStringLiteral("XF260531-0005");
+        entry.marketTotal = entry.preferentialTotal = QStringLiteral("30");
         QCOMPARE(SaleCharge::text(entry, cardKind), said);
-        entry.memberId = QString(); // no member chosen: nothing said
-        QCOMPARE(SaleCharge::text(entry, cardKind), QString());
+        // No member chosen, nothing said: no key, and the 0 a dialog opens with.
+        for (const char *none : {"", "0"}) {
+            entry.memberId = QLatin1String(none);
+            QCOMPARE(SaleCharge::text(entry, cardKind), QString());
+        }
     }
 
     void noRulesRowEarnsNothing()

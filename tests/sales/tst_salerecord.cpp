@@ -5,6 +5,7 @@
 #include "salefixture.h"
 
 #include "sales/productcatalogue.h"
+#include "sales/salecharge.h"
 #include "sales/recharge.h"
 #include "sales/saleedit.h"
 #include "sales/salerecord.h"
@@ -20,6 +21,7 @@
 #include "support/testenvironment.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QTest>
 
@@ -467,6 +469,89 @@ private slots:
         QCOMPARE(count(db, "SalesMX"), 4);
     }
 
+    // The window built its line from the member's card kind when he was
+    // chosen; another counter recharges him onto another card before the
+    // save. The save books what was shown, or nothing and says why with the
+    // member as it found him; saved again as shown then, it books that.
+    void aMemberChangedSinceTheLineIsBookedAsShownOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("shownKind");
+        QTest::addColumn<QString>("storedKind"); // after the other counter's recharge
+        QTest::addColumn<bool>("charged");       // the sale takes money, uses and points
+        QTest::addColumn<bool>("bookedAtOnce");
+        QTest::newRow("储值卡 → 计次卡") << "储值卡" << "计次卡" << true << false;
+        QTest::newRow("计次卡 → 储值卡") << "计次卡" << "储值卡" << true << false;
+        QTest::newRow("储值卡 → 积分卡") << "储值卡" << "积分卡" << true << false;
+        QTest::newRow("计次卡 → 积分卡") << "计次卡" << "积分卡" << true << false;
+        QTest::newRow("the balance changed, the same card") << "储值卡" << "储值卡" << true << true;
+        QTest::newRow("another card, nothing taken either way") << "储值卡" << "计次卡" << false << true;
+    }
+    void aMemberChangedSinceTheLineIsBookedAsShownOrNotAtAll()
+    {
+        QFETCH(QString, shownKind);
+        QFETCH(QString, storedKind);
+        QFETCH(bool, charged);
+        QFETCH(bool, bookedAtOnce);
+        TestEnvironment env;
+        Db::Connection db = env.useDatabase(TestEngines::current());
+        shop(db);
+        const qint64 member = addMember(db, shownKind, 100, 10, 100);
+        SaleEntry entry = threeCoffees(member);
+        entry.usesConsumed = QStringLiteral("2");
+        if (!charged) {
+            entry.discountedTotal = QStringLiteral("0.4");
+            entry.usesConsumed = QStringLiteral("0");
+            entry.pointsUsed = QString();
+        }
+        entry.shownCharge = SaleCharge::text(entry, shownKind);
+
+        // The other counter: 50 yuan and 5 uses onto the card it names.
+        QSqlError why;
+        const Db::Connection counter = db.another(&why);
+        QVERIFY2(counter.isValid(), qPrintable(why.text()));
+        RechargeEntry recharge;
+        recharge.memberId = QString::number(member);
+        recharge.cardKind = storedKind;
+        recharge.date = recharge.expiry = QDate(2026, 5, 31);
+        recharge.amount = QStringLiteral("50");
+        recharge.usesBought = QStringLiteral("5");
+        QCOMPARE(Recharge::save(counter, recharge, QStringLiteral("B")).outcome, Recharge::Saved::Outcome::Saved);
+
+        const QString now = SaleCharge::text(entry, storedKind);
+        SaleSaved saved = save(db, entry);
+        if (!bookedAtOnce) {
+            QCOMPARE(saved.outcome, SaleSaved::Outcome::ChargeChanged);
+            QCOMPARE(saved.refusal, SaleRecord::chargeChangedMessage(storedKind, *entry.shownCharge, now));
+            QVERIFY(saved.member);
+            QCOMPARE(saved.member->cardKind, storedKind);
+            QCOMPARE(saved.member->balance, QStringLiteral("150"));
+            QCOMPARE(count(db, "sales"), 0);
+            QCOMPARE(count(db, "SalesMX"), 0);
+            QCOMPARE(stockOf(db, QStringLiteral("咖啡")), 50.0);
+            const MemberValues m = memberValues(db, member);
+            QCOMPARE(m.total, 0.0);
+            QCOMPARE(m.balance, 150.0);
+            QCOMPARE(m.uses, 15.0);
+            QCOMPARE(m.points, 100.0);
+            QCOMPARE(serial(db), 4);
+            // The operator saves again, having seen the new line.
+            entry.shownCharge = now;
+            saved = save(db, entry);
+        } else {
+            QCOMPARE(now, *entry.shownCharge);
+        }
+        QCOMPARE(saved.outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(saved.receipt.charged, *entry.shownCharge);
+        const int amount = charged ? 26 : 0;
+        const int uses = charged ? 2 : 0;
+        const MemberValues m = memberValues(db, member);
+        QCOMPARE(m.balance, 150.0 - (storedKind == SaleCharge::storedValueCard() ? amount : 0));
+        QCOMPARE(m.uses, 15.0 - (storedKind == SaleCharge::countCard() ? uses : 0));
+        QCOMPARE(m.points, charged ? 100.0 + 2 - 15 : 100.0);
+        QCOMPARE(count(db, "sales"), 1);
+        QCOMPARE(serial(db), 5);
+    }
+
     // A number the save cannot keep exactly, in its column or in the whole
     // number charged to the member, refuses the sale before anything is
     // written, naming the box and its range.
@@ -489,6 +574,7 @@ private slots:
         QTest::newRow("discounted 3000000000") << "Text1" << "3000000000" << "折后金额超出范围" + bits32;
         QTest::newRow("discounted rounding into range") << "Text1" << "2147483647.4" << "";
         QTest::newRow("discounted rounding out of range") << "Text1" << "2147483647.5" << "折后金额超出范围" + bits32;
+        QTest::newRow("discounted of five decimals") << "Text1" << "12.34567" << "折后金额最多 4 位小数";
         QTest::newRow("uses") << "Text2" << "3000000000" << "消费次数超出范围" + bits32;
         QTest::newRow("points used") << "field1" << "-10000000000" << "使用积分超出范围" + bits32;
         QTest::newRow("not a number is refused too") << "Text1" << "很多" << "折后金额不是数值";
@@ -534,10 +620,15 @@ private slots:
             {"Text1", &entry.discountedTotal}, {"Text2", &entry.usesConsumed}, {"field1", &entry.pointsUsed},
             {"Sal_NO", &entry.number}};
         *boxes.value(box) = typed;
+        // The line the window shows reads the boxes as the save does: it
+        // promises nothing the save refuses, and the save books what it says.
+        const QString shown = SaleCharge::text(entry, QStringLiteral("储值卡"));
+        entry.shownCharge = shown;
 
         const SaleSaved saved = save(db, entry);
         QCOMPARE(saved.refusal, refusal);
         if (!refusal.isEmpty()) {
+            QCOMPARE(shown, QString());
             QCOMPARE(saved.outcome, SaleSaved::Outcome::Refused);
             QCOMPARE(count(db, "sales"), 0);
             QCOMPARE(count(db, "SalesMX"), 0);
@@ -549,6 +640,10 @@ private slots:
             return;
         }
         QCOMPARE(saved.outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(saved.receipt.charged, shown);
+        const auto said = QRegularExpression(QStringLiteral("^本次扣卡 (-?\\d+) 元")).match(shown);
+        QVERIFY2(said.hasMatch(), qPrintable(shown));
+        QCOMPARE(memberValues(db, member).balance, 100.0 - said.captured(1).toDouble());
         // What was kept is what was typed, and the member is charged with it.
         if (box == QLatin1String("Text1") && Convert::isNumber(typed)) {
             QCOMPARE(value(db, QStringLiteral("select Sal_ZHJE from sales")).toDouble(), typed.toDouble());

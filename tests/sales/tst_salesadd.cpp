@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,7 +141,7 @@ private slots:
     {
         SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
         QCOMPARE(dialog->windowTitle(), QStringLiteral("会员消费"));
-        QCOMPARE(dialog->size(), Twips::innerSize(7440, 8160));
+        QCOMPARE(dialog->size(), Twips::innerSize(7440, 9330));
         QStringList frames;
         for (const QGroupBox *frame : dialog->findChildren<QGroupBox *>())
             frames << frame->title();
@@ -163,7 +164,7 @@ private slots:
         // Line 0 only, as designed; its locked and its typed boxes.
         auto *frame = dialog->findChild<QGroupBox *>(QStringLiteral("Frame3"));
         const QMap<QString, QRect> places = {
-            {"product_0", {280, 480, 1390, 285}},  {"description_0", {1680, 480, 1695, 285}},
+            {"product_0", {280, 480, 1390, 285}},  {"description_0", {1680, 480, 1680, 285}},
             {"Price_0", {3360, 480, 840, 285}},    {"Yfprice_0", {4200, 480, 840, 285}},
             {"num_0", {5040, 480, 855, 285}},      {"TotalSM_0", {5900, 480, 1095, 285}},
         };
@@ -331,6 +332,20 @@ private slots:
         const QWidget *ninth = dialog->findChild<QWidget *>(QStringLiteral("num_9"));
         QVERIFY(ninth->y() > frame->height());
         QCOMPARE(textOf(dialog, "totalMx"), QStringLiteral("84"));
+    }
+
+    // A line added while line 0 shows a long figure smaller takes line 0's
+    // own size, not the smaller one.
+    void aNewLineTakesTheOwnSizeOfLineZero()
+    {
+        SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
+        pick(dialog, 0, QStringLiteral("咖啡"));
+        auto *first = dialog->findChild<QLineEdit *>(QStringLiteral("Price_0"));
+        const int own = QFontInfo(first->font()).pixelSize();
+        first->setText(QStringLiteral("-99999999999.9999"));
+        QVERIFY(QFontInfo(first->font()).pixelSize() < own);
+        pick(dialog, 1, QStringLiteral("茶"));
+        QCOMPARE(QFontInfo(dialog->findChild<QLineEdit *>(QStringLiteral("Price_2"))->font()).pixelSize(), own);
     }
 
     void totalsFollowTheLines()
@@ -516,6 +531,67 @@ private slots:
         QCOMPARE(receipts->printed().size(), 1);
         QVERIFY2(receipts->printed().first().contains(QStringLiteral(" 元 \n") + charge + QStringLiteral("\n帐户余额：")),
                  qPrintable(receipts->printed().first()));
+    }
+
+    // The line says what the save would book and nothing else: no member
+    // (the 0 the dialog opens with) gives none, nor does a box the save
+    // refuses; a key that names no member shows none.
+    void theLineSaysOnlyWhatTheSaveBooks()
+    {
+        SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
+        pick(dialog, 0, QStringLiteral("咖啡"));
+        Kit::type(dialog, {{"num_0", "3"}});
+        QCOMPARE(textOf(dialog, "field1"), QStringLiteral("15"));
+        QCOMPARE(textOf(dialog, "LB_KK"), QString());
+
+        emit notifier().memberPicked(member, QStringLiteral("A001"), QStringLiteral("张三"));
+        Kit::type(dialog, {{"Text1", "25.5"}});
+        QCOMPARE(textOf(dialog, "LB_KK"), QStringLiteral("本次扣卡 26 元，扣积分 15"));
+        Kit::type(dialog, {{"Text1", "12.34567"}});
+        QCOMPARE(textOf(dialog, "LB_KK"), QString());
+        QCOMPARE(dialog->save(), SalesAdd::SaveOutcome::Stopped);
+        QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("折后金额最多 4 位小数")});
+        Kit::type(dialog, {{"Text1", "25.5"}, {"num_0", "2.5x"}});
+        QCOMPARE(textOf(dialog, "LB_KK"), QString());
+        Kit::type(dialog, {{"num_0", "3"}});
+        QCOMPARE(textOf(dialog, "LB_KK"), QStringLiteral("本次扣卡 26 元，扣积分 15"));
+
+        emit notifier().memberPicked(member + 100, QStringLiteral("Z999"), QStringLiteral("无此人"));
+        for (const char *cleared : {"CustName", "sales_connect", "LB_klx", "LB_ZKR", "LB_YE", "LB_JF", "LB_CS", "LB_KK"})
+            QVERIFY2(textOf(dialog, cleared).isEmpty(), cleared);
+        QCOMPARE(value(db, QStringLiteral("select count(*) from sales")).toInt(), 0);
+    }
+
+    // Another counter recharges the member onto a count card while the sale
+    // is open: the save books nothing, says why and shows the member as it
+    // found him with the new line; saved again, it books that line.
+    void aMemberChangedMeanwhileIsShownBeforeAnythingIsBooked()
+    {
+        appState().CurrentRecordId = {RecordKind::Member, qint32(member)};
+        SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
+        pick(dialog, 0, QStringLiteral("咖啡"));
+        Kit::type(dialog, {{"num_0", "3"}, {"Text2", "2"}, {"ckflag", false}});
+        const QString shown = QStringLiteral("本次扣卡 26 元，扣积分 15");
+        QCOMPARE(textOf(dialog, "LB_KK"), shown);
+        QVERIFY(Db::run(db, {QStringLiteral("update company set HY_KLX = '计次卡', HY_CS = 20 where HY_ID = ?"), {member}}));
+
+        QCOMPARE(dialog->save(), SalesAdd::SaveOutcome::Stopped);
+        const QString now = QStringLiteral("本次扣卡 2 次，扣积分 15");
+        QCOMPARE(env->messages().texts(), QStringList{SaleRecord::chargeChangedMessage(QStringLiteral("计次卡"), shown, now)});
+        QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+        QCOMPARE(textOf(dialog, "LB_klx"), QStringLiteral("计次卡"));
+        QCOMPARE(textOf(dialog, "LB_CS"), QStringLiteral("20"));
+        QCOMPARE(textOf(dialog, "LB_KK"), now);
+        QCOMPARE(value(db, QStringLiteral("select count(*) from sales")).toInt(), 0);
+        const QString memberRow = QStringLiteral("select HY_YE, HY_CS, HY_JF from company where HY_ID = ?");
+        QCOMPARE(row(db, memberRow, {member}).value(1).toDouble(), 20.0);
+
+        env->messages().clear();
+        QCOMPARE(dialog->save(), SalesAdd::SaveOutcome::Saved);
+        const QSqlRecord m = row(db, memberRow, {member});
+        QCOMPARE(m.value(0).toDouble(), 100.0);
+        QCOMPARE(m.value(1).toDouble(), 18.0);
+        QCOMPARE(m.value(2).toDouble(), 87.0);
     }
 
     // Two counters with the dialog open at once are proposed the same number;

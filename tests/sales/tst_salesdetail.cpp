@@ -118,7 +118,7 @@ private slots:
         SalesDetail *dialog = openOn(sale);
         QVERIFY(dialog && dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), QStringLiteral("修改消费记录"));
-        QCOMPARE(dialog->size(), Twips::innerSize(7350, 7800));
+        QCOMPARE(dialog->size(), Twips::innerSize(7350, 8850));
         QVERIFY(dialog->findChild<QWidget *>(QStringLiteral("command1"))->geometry().bottom() < dialog->height());
         QCOMPARE(dialog->recordId(), sale);
         QVERIFY(dialog->findChild<QToolButton *>(QStringLiteral("command4")));
@@ -147,7 +147,7 @@ private slots:
         }
         auto *product = dialog->findChild<QLineEdit *>(QStringLiteral("product_0"));
         QCOMPARE(product->geometry(), QRect(Twips::px(280), Twips::px(480), Twips::px(1510), Twips::px(285)));
-        QCOMPARE(dialog->findChild<QGroupBox *>(QStringLiteral("Frame3"))->y(), Twips::px(3840));
+        QCOMPARE(dialog->findChild<QGroupBox *>(QStringLiteral("Frame3"))->y(), Twips::px(4560));
 
         // Typing over the market total is undone at once.
         Kit::type(dialog, {{"totalMx", "100"}});

@@ -2,6 +2,7 @@
 
 #include "imagebutton.h"
 #include "twips.h"
+#include "wholefigure.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,8 +50,18 @@ QWidget *make(const Control &c, QWidget *parent)
     switch (c.kind) {
     case Label:
         return new QLabel(c.caption, parent);
+    case FigureLabel: {
+        auto *label = new QLabel(c.caption, parent);
+        WholeFigure::keep(label);
+        return label;
+    }
     case TextBox:
         return new QLineEdit(c.caption, parent);
+    case FigureBox: {
+        auto *box = new QLineEdit(c.caption, parent);
+        WholeFigure::keep(box);
+        return box;
+    }
     case LinesBox: {
         auto *box = new QPlainTextEdit(c.caption, parent);
         box->setTabChangesFocus(true);

@@ -20,7 +20,9 @@ namespace Layout {
 
 enum Kind {
     Label,      // a caption, or a picture holder with no caption
+    FigureLabel, // a caption showing a figure, kept whole (WholeFigure)
     TextBox,    // one line
+    FigureBox,  // one line showing a figure, kept whole (WholeFigure)
     LinesBox,   // several lines
     ListBox,    // a drop-down list that takes only its entries
     ComboBox,   // a drop-down list that also takes typed text
