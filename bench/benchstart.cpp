@@ -9,9 +9,8 @@
 
 #include "login/frmlogin.h"
 #include "login/loginservice.h"
-#include "mainschema.h"
 #include "mainwindow/frmmain.h"
-#include "openers.h"
+#include "programstart.h"
 
 #include "shared/ui/appsetup.h"
 #include "shared/ui/preparationwindow.h"
@@ -147,9 +146,7 @@ namespace StartProbe {
 
 void setUp(QApplication &app)
 {
-    AppSetup::initialise(app);
-    MainSchema::install();
-    ProgramOpeners::install();
+    ProgramStart::setUp(app);
 }
 
 int program(int argc, char *argv[])
@@ -234,7 +231,11 @@ void start(Suite &suite)
                                "runs (AppSetup, the schema, the openers, the login window) and reports the login "
                                "window's first paint; the time runs from starting the process to that report. Login "
                                "is the shipped operator \"system\" with its empty password, checked against its "
-                               "libsodium hash; it ends when the main window's grid has painted the member list."));
+                               "libsodium hash; it ends when the main window's grid has painted the member list. "
+                               "*First start after an update*: the same start on a copy of the shop without the member "
+                               "list's indexes, as the version before them left it, a fresh copy each run: the window "
+                               "saying that the database is being prepared at its first paint, the login window once "
+                               "the indexes are built, and the longest the window's thread was held until then."));
     const int runs = suite.runsFor(300);
     Started program, bare;
     if (!startProcesses(suite, QStringLiteral("--probe-program"), runs + 1, program)

@@ -3,8 +3,7 @@
 // prepares the database has painted, "login <operators>" once the login
 // window has painted; then ends.
 #include "login/frmlogin.h"
-#include "mainschema.h"
-#include "openers.h"
+#include "programstart.h"
 
 #include "shared/ui/appsetup.h"
 #include "shared/ui/preparationwindow.h"
@@ -54,9 +53,7 @@ int main(int argc, char *argv[])
 {
     AppSetup::chooseSystemLocale();
     QApplication app(argc, argv);
-    AppSetup::initialise(app);
-    MainSchema::install();
-    ProgramOpeners::install();
+    ProgramStart::setUp(app);
     Watch watch;
     app.installEventFilter(&watch);
     // A start that never shows its login ends all the same.

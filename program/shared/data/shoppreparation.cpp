@@ -113,7 +113,7 @@ bool ensure(const Db::Connection &db, const QList<TableDef> &tables, QString *er
 {
     std::unique_ptr<HeldLock> held;
     for (;;) {
-        // Read as it stands: what is not due is made here, as ever.
+        // Nothing to build over rows (or no catalogue to tell): made here, as ever.
         const auto due = Schema::indexBuildsDue(db, tables);
         if (!due || *due == 0)
             return Schema::ensure(db, tables, error);
@@ -123,7 +123,7 @@ bool ensure(const Db::Connection &db, const QList<TableDef> &tables, QString *er
         held = takeLock(db.location(), &othersHold);
         if (held || !othersHold)
             break;
-        // Another program builds them; then they may be made.
+        // Another program builds them; once it is done, what is left is asked again.
         awaitOthers(db.location());
     }
     bool built = false;

@@ -60,7 +60,7 @@ void PreparationWindow::install()
 }
 
 PreparationWindow::PreparationWindow(const QString &where, QWidget *parent)
-    : SkinnedDialog(ProgramInfo::title(), 6000, 2760, "Image1", "Image2", parent)
+    : SkinnedDialog(ProgramInfo::title(), 6000, 3300, "Image1", "Image2", parent)
 {
     Layout::build(this, controls());
     m_stage = findChild<QLabel *>(QStringLiteral("stage"));
