@@ -221,13 +221,12 @@ void counters(Suite &suite)
                 r = CounterRound::run(suite.executable, address, counters, saves);
             const double perSecond = r.wallMs > 0 ? r.saves * 1000.0 / r.wallMs : 0;
             const int failed = r.failed + (r.counters * saves - r.saves);
+            // Each verdict shown is counted in the summary.
             QString target;
-            if (overThePath && counters == 10) {
-                const bool met = failed == 0 && r.redone == 0 && percentile(r.saveMs, 0.99) <= 300 && perSecond >= 50;
-                target = met ? QStringLiteral("met") : QStringLiteral("**missed**");
-            } else if (overThePath) {
-                target = failed == 0 && r.redone == 0 ? QStringLiteral("met") : QStringLiteral("**missed**");
-            }
+            if (overThePath && counters == 10)
+                target = suite.judged(failed == 0 && r.redone == 0 && percentile(r.saveMs, 0.99) <= 300 && perSecond >= 50);
+            else if (overThePath)
+                target = suite.judged(failed == 0 && r.redone == 0);
             table.add({ServerShop::setting(durable), QString::number(r.counters),
                        overThePath ? QStringLiteral("+3 ms each way") : QStringLiteral("direct"), QString::number(r.saves),
                        QString::number(perSecond, 'f', 0), ms(percentile(r.saveMs, 0.5)), ms(percentile(r.saveMs, 0.99)),

@@ -139,14 +139,20 @@ void lists(Suite &suite)
                                "last screen of a list just opened whose keys are not read yet, its last page read "
                                "from the other end, against the same statement run directly; the rows shown are "
                                "checked against those the whole list ends with. The raw side reads every byte of each "
-                               "text. The target judges the first screen, the page and Ctrl+End.")
+                               "text. The target judges the first screen, the page and Ctrl+End. *3, owning none*: the member list of "
+                               "a new clerk who sees his own members alone and owns none yet.")
                     .arg(ListScreen::rows)
                     .arg(SnapshotModel::pageSize));
     const int runs = suite.runsFor(1);
+    // The operators of the three scopes, and a new clerk who sees his own
+    // members alone and owns none yet.
+    const Shop::Operator newClerk{QStringLiteral("新店员"), 3};
     for (const ListCase &c : listCases) {
-        for (int scope = 1; scope <= 3; ++scope) {
-            suite.progress(QStringLiteral("list %1, scope %2").arg(QLatin1String(c.name)).arg(scope));
-            Shop::logIn(scope);
+        for (int scope = 1; scope <= (c.mode == ListMode::Members ? 4 : 3); ++scope) {
+            const Shop::Operator &op = scope <= 3 ? Shop::operatorWithScope(scope) : newClerk;
+            suite.progress(QStringLiteral("list %1, scope %2, %3").arg(QLatin1String(c.name)).arg(op.scope).arg(op.name));
+            appState().UserRights = Shop::rightsOf(op);
+            appState().OperatorName = op.name;
             const ListQuery query = ListQueries::list(c.mode);
             const ListScreen::FirstScreen first = ListScreen::timeFirst(suite, c.mode, query, runs);
 
@@ -197,7 +203,8 @@ void lists(Suite &suite)
             else
                 ++suite.missed;
             const QString none = QStringLiteral("–");
-            table.add({QLatin1String(c.name), QString::number(scope), QString::number(rows), ms(first.program),
+            table.add({QLatin1String(c.name), scope <= 3 ? QString::number(scope) : QStringLiteral("3, owning none"),
+                       QString::number(rows), ms(first.program),
                        ms(first.raw), ratio(first.program, first.raw), ms(count), ms(rawKeys),
                        pages.isEmpty() ? none : ms(page), pages.isEmpty() ? none : ms(rawPage),
                        pages.isEmpty() ? none : ratio(page, rawPage),

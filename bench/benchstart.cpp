@@ -2,26 +2,32 @@
 // with its member list. Each is measured in a fresh process of this program
 // that runs what Cl_HY's main() runs, under the offscreen platform, on the
 // working copy of the shop; the process start itself (loading the libraries)
-// is included.
+// is included. And the first start after an update, on a copy of the shop
+// without the member list's indexes, which that start builds.
 
 #include "suite.h"
 
 #include "login/frmlogin.h"
 #include "login/loginservice.h"
-#include "mainschema.h"
 #include "mainwindow/frmmain.h"
-#include "openers.h"
+#include "programstart.h"
 
 #include "shared/ui/appsetup.h"
+#include "shared/ui/preparationwindow.h"
 #include "shared/ui/windowregistry.h"
 
 #include "mainwindow/listqueries.h"
+#include "rawsqlite.h"
+
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
+#include "shared/data/dialect.h"
 #include "shared/data/snapshotmodel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QLabel>
 #include <QProcess>
@@ -66,28 +72,39 @@ struct Started
 {
     QList<double> program;   // to the login window, from the process start
     QList<double> afterLogin; // login to the main window with its list
+    QList<double> preparing; // to the window preparing the database, from the process start
+    QList<double> held;      // the window thread's longest hold until the login window
 };
 
-// Starts this program with `mode` `count` times; the time from the start to
-// the line "shown" and the value of the line "main" of each run.
-bool startProcesses(const Suite &suite, const QString &mode, int count, Started &out)
+// Starts this program with `mode` `count` times (in the data folder `home`
+// when given, made anew by `before` ahead of each, each line waited for up
+// to `lineMs`); the time from the start to the lines "shown" and "preparing"
+// and the values of the lines "main" and "held" of each run.
+bool startProcesses(const Suite &suite, const QString &mode, int count, Started &out, const QString &home = {},
+                    const std::function<bool()> &before = {}, int lineMs = 30000)
 {
     for (int i = 0; i < count; ++i) {
+        if (before && !before())
+            return false;
         QProcess p;
         QElapsedTimer clock;
         clock.start();
-        suite.startProbe(p, {mode});
+        suite.startProbe(p, {mode}, home);
         bool shown = false;
         while (p.state() != QProcess::NotRunning || p.canReadLine()) {
-            if (!p.canReadLine() && !p.waitForReadyRead(30000))
+            if (!p.canReadLine() && !p.waitForReadyRead(lineMs))
                 break;
             while (p.canReadLine()) {
                 const QByteArray line = p.readLine().trimmed();
                 if (line.startsWith("shown")) {
                     out.program << clock.nsecsElapsed() / 1e6;
                     shown = true;
+                } else if (line.startsWith("preparing")) {
+                    out.preparing << clock.nsecsElapsed() / 1e6;
                 } else if (line.startsWith("main ")) {
                     out.afterLogin << line.mid(5).toDouble();
+                } else if (line.startsWith("held ")) {
+                    out.held << line.mid(5).toDouble();
                 }
             }
         }
@@ -98,15 +115,38 @@ bool startProcesses(const Suite &suite, const QString &mode, int count, Started 
     return true;
 }
 
+// The member list's indexes: those of its sorted columns.
+QStringList memberListIndexes()
+{
+    QStringList out;
+    for (const IndexDef &index : Schema::mainTable(QStringLiteral("company"))->indexes) {
+        if (index.folded || index.descending)
+            out << index.name;
+    }
+    return out;
+}
+
+// A copy of the shop as a version before the member list's indexes left it,
+// at `path`.
+bool shopWithoutTheIndexes(const Suite &suite, const QString &path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !QFile::copy(suite.database, path))
+        return false;
+    RawSqlite raw(path);
+    for (const QString &index : memberListIndexes()) {
+        if (!raw.exec({QStringLiteral("DROP INDEX ") + Dialect::name(index), {}}))
+            return false;
+    }
+    return raw.exec({QStringLiteral("VACUUM"), {}});
+}
+
 } // namespace
 
 namespace StartProbe {
 
 void setUp(QApplication &app)
 {
-    AppSetup::initialise(app);
-    MainSchema::install();
-    ProgramOpeners::install();
+    ProgramStart::setUp(app);
 }
 
 int program(int argc, char *argv[])
@@ -131,6 +171,37 @@ int program(int argc, char *argv[])
         return 1;
     say("main", clock.nsecsElapsed() / 1e6);
     // Ends at once: the close sequence would ask about the backup.
+    std::_Exit(0);
+}
+
+int firstStart(int argc, char *argv[])
+{
+    AppSetup::chooseSystemLocale();
+    QApplication app(argc, argv);
+    setUp(app);
+    // The window that says the database is being prepared, at its first paint.
+    struct Watch final : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (!seen && event->type() == QEvent::Paint && qobject_cast<PreparationWindow *>(watched)) {
+                seen = true;
+                say("preparing", 0);
+            }
+            return false;
+        }
+        bool seen = false;
+    } watch;
+    app.installEventFilter(&watch);
+    const double held = longestHold([] {
+        WindowRegistry::open<frmLogin>();
+        return true;
+    });
+    frmLogin *login = WindowRegistry::find<frmLogin>();
+    if (!watch.seen || !login || !waitForPaint(login))
+        return 1;
+    say("shown", 0);
+    say("held", held);
     std::_Exit(0);
 }
 
@@ -160,7 +231,11 @@ void start(Suite &suite)
                                "runs (AppSetup, the schema, the openers, the login window) and reports the login "
                                "window's first paint; the time runs from starting the process to that report. Login "
                                "is the shipped operator \"system\" with its empty password, checked against its "
-                               "libsodium hash; it ends when the main window's grid has painted the member list."));
+                               "libsodium hash; it ends when the main window's grid has painted the member list. "
+                               "*First start after an update*: the same start on a copy of the shop without the member "
+                               "list's indexes, as the version before them left it, a fresh copy each run: the window "
+                               "saying that the database is being prepared at its first paint, the login window once "
+                               "the indexes are built, and the longest the window's thread was held until then."));
     const int runs = suite.runsFor(300);
     Started program, bare;
     if (!startProcesses(suite, QStringLiteral("--probe-program"), runs + 1, program)
@@ -191,6 +266,35 @@ void start(Suite &suite)
     });
     table.add({QStringLiteral("(of which: the password checked against its libsodium hash)"), ms(check), QStringLiteral("–"),
                QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–")});
+
+    // The first start after an update: each run on a fresh copy of the shop without the indexes.
+    suite.progress(QStringLiteral("first start after an update"));
+    const QString before = QDir(suite.home).filePath(QStringLiteral("before-update.db"));
+    const QString updated = QDir(suite.home).filePath(QStringLiteral("first-start"));
+    const QString copy = QDir(updated).filePath(QStringLiteral("clcrm/clcrm.db"));
+    Started first;
+    const bool made = shopWithoutTheIndexes(suite, before);
+    const bool started = made && startProcesses(suite, QStringLiteral("--probe-first-start"), qMin(runs, 3), first, updated, [&] {
+        QFile::remove(copy);
+        return QDir().mkpath(QFileInfo(copy).absolutePath()) && QFile::copy(before, copy);
+    }, 1800000); // a build of minutes in a large shop
+    QDir(updated).removeRecursively();
+    QFile::remove(before);
+    if (!started || first.preparing.size() != first.program.size()) {
+        suite.failSection(table, QStringLiteral("the first start's probe failed"), QStringLiteral("first start after an update"));
+        return;
+    }
+    const QString lacking = QStringLiteral("first start after an update (%1 indexes of the member list to build): ")
+                                .arg(memberListIndexes().size());
+    const double preparing = median(first.preparing);
+    table.add({lacking + QStringLiteral("the window saying so shown"), ms(preparing), ms(floor), ratio(preparing, floor),
+               QStringLiteral("a bare Qt program showing one label"), Target::millis(1000).text(),
+               suite.judge(Target::millis(1000), preparing, floor)});
+    table.add({lacking + QStringLiteral("the login window shown"), ms(median(first.program)), QStringLiteral("–"),
+               QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–")});
+    const double held = median(first.held);
+    table.add({lacking + QStringLiteral("the window thread's longest hold until then"), ms(held), QStringLiteral("–"),
+               QStringLiteral("–"), QStringLiteral("–"), Target::millis(50).text(), suite.judge(Target::millis(50), held, 0)});
     suite.tables << table;
 }
 

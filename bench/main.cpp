@@ -72,6 +72,12 @@ QString Suite::judge(const Bench::Target &target, double program, double rawMs)
     return verdict;
 }
 
+QString Suite::judged(bool met)
+{
+    ++(met ? this->met : missed);
+    return met ? QStringLiteral("met") : QStringLiteral("**missed**");
+}
+
 void Suite::failSection(Bench::Table table, const QString &what, const QString &operation)
 {
     progress(what);
@@ -85,10 +91,10 @@ void Suite::progress(const QString &what) const
     std::fprintf(stderr, "  %s\n", qPrintable(what));
 }
 
-void Suite::startProbe(QProcess &process, const QStringList &args) const
+void Suite::startProbe(QProcess &process, const QStringList &args, const QString &folder) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("CLCRM_HOME"), home);
+    env.insert(QStringLiteral("CLCRM_HOME"), folder.isEmpty() ? home : folder);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -165,6 +171,8 @@ int main(int argc, char *argv[])
         return StartProbe::program(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-bare") == 0)
         return StartProbe::bare(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--probe-first-start") == 0)
+        return StartProbe::firstStart(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-window-day") == 0)
         return WindowDayProbe::run(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-counter") == 0)

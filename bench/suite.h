@@ -37,14 +37,18 @@ struct Suite
     int runsFor(double typicalMs) const;
     // Counts a verdict for the summary.
     QString judge(const Bench::Target &target, double program, double raw);
+    // The same for a verdict reached otherwise (several measures at once):
+    // "met" or "**missed**", counted.
+    QString judged(bool met);
     // A section that could not measure: `what` logged, its table with the
     // row of `operation` failed, and a missed target counted.
     void failSection(Bench::Table table, const QString &what, const QString &operation);
     // Logs progress on stderr.
     void progress(const QString &what) const;
     // Starts this program again as a probe with `args`, under the offscreen
-    // platform on the run's shop; its errors go to ours.
-    void startProbe(QProcess &process, const QStringList &args) const;
+    // platform on the run's shop (or the data folder `home`); its errors go
+    // to ours.
+    void startProbe(QProcess &process, const QStringList &args, const QString &home = {}) const;
     // The same probe run until it ends (at most `timeoutMs`): the values of
     // the lines "name value" it printed, by name.
     QHash<QByteArray, double> runProbe(const QStringList &args, int timeoutMs) const;
@@ -114,6 +118,10 @@ void setUp(QApplication &app);
 int program(int argc, char *argv[]);
 // A bare Qt program that shows one label: the floor of any start.
 int bare(int argc, char *argv[]);
+// The program's own start on a shop whose indexes it builds first: the
+// window that says so shown, then the login window shown. Prints the
+// times, and the longest hold of the window's thread until then.
+int firstStart(int argc, char *argv[]);
 } // namespace StartProbe
 
 // The probe of the memory section, run as a fresh process of this program:

@@ -1,7 +1,6 @@
 #include "login/frmlogin.h"
-#include "mainschema.h"
-#include "openers.h"
 #include "programend.h"
+#include "programstart.h"
 #include "shared/ui/appsetup.h"
 #include "shared/ui/windowregistry.h"
 
@@ -11,9 +10,7 @@ int main(int argc, char *argv[])
 {
     AppSetup::chooseSystemLocale();
     QApplication app(argc, argv);
-    AppSetup::initialise(app);
-    MainSchema::install();
-    ProgramOpeners::install();
+    ProgramStart::setUp(app);
     WindowRegistry::open<frmLogin>();
     return ProgramEnd::leave(app.exec());
 }

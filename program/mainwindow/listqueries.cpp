@@ -70,8 +70,14 @@ QString table(ListMode mode)
 
 ListQuery list(ListMode mode, const QString &userRights, const QString &operatorName)
 {
-    if (mode == ListMode::Members)
-        return members(scope(RecordKind::Member, userRights, operatorName));
+    if (mode == ListMode::Members) {
+        ListQuery q = members(scope(RecordKind::Member, userRights, operatorName));
+        // One's own members alone are read along the owner's index in the
+        // list's order: the first page is at hand whether he owns many or none.
+        if (Rights::ownRecordsOnly(userRights))
+            q.alongIndex = MemberScopeClause(RecordKind::Member, userRights, operatorName);
+        return q;
+    }
     const RecordList r = recordList(mode);
     // The scope comes ahead of the join, so that a kept record is joined to
     // its own member only; records whose member is gone drop out.

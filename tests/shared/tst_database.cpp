@@ -1,3 +1,5 @@
+#include "mainwindow/listqueries.h"
+
 #include "shared/data/appstate.h"
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
@@ -5,6 +7,7 @@
 #include "shared/data/drivesettings.h"
 #include "shared/data/folders.h"
 #include "shared/data/passwords.h"
+#include "shared/data/rowreader.h"
 #include "shared/data/rowvalues.h"
 #include "shared/data/textfold.h"
 
@@ -18,6 +21,7 @@
 #include <QStandardPaths>
 #include <QSqlRecord>
 #include <QTest>
+#include <algorithm>
 #include <optional>
 
 #include <sqlite3.h>
@@ -620,6 +624,49 @@ private slots:
         const QString storedDate = Dialect::of(db).isDate(QStringLiteral("day"));
         const auto n = Db::scalar(db, {QStringLiteral("select count(*) from sample where ") + storedDate, {}});
         QCOMPARE(n->toInt(), isDate ? 1 : 0);
+    }
+
+    // A clerk who sees his own members alone reads them along the owner's
+    // index in the list's order: his first page is at hand whether he owns
+    // many members or none, never after every member was read or sorted.
+    void ownMembersAreReadAlongTheOwnersIndex()
+    {
+        TestEnvironment env;
+        Db::Connection db = env.useDatabase(TestEngines::current());
+        const bool server = TestEngines::onServer();
+        // Another clerk's members, enough that the server plans by them.
+        QVERIFY(Db::run(db, {server ? QStringLiteral("insert into company (HY_XM, HY_CZZ) select 'm' || n, ? from generate_series(1, 3000) n")
+                                    : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000)"
+                                                     " insert into company (HY_XM, HY_CZZ) select 'm' || i, ? from n"),
+                             {QStringLiteral("李娜")}}));
+        // The server may sort a few rows where an index would give them in
+        // order; told not to, it shows whether an index does.
+        if (server)
+            QVERIFY(Db::run(db, {QStringLiteral("analyze company"), {}}) && Db::run(db, {QStringLiteral("set enable_sort = off"), {}}));
+        for (const QString &clerk : {QStringLiteral("新店员"), QStringLiteral("李娜")}) {
+            const ListQuery list = ListQueries::list(ListMode::Members, TestEnvironment::rights(QStringLiteral("3")), clerk);
+            for (const BoundSql &sql : {list.rowsAfter(std::nullopt, 64), list.keysAfter(qint64(2000), 8192)}) {
+                Db::Query q(db);
+                QVERIFY(q.exec({(server ? QStringLiteral("explain (costs off) ") : QStringLiteral("explain query plan ")) + sql.sql,
+                                sql.values}));
+                QStringList steps;
+                while (q.next())
+                    steps << q.value(server ? 0 : 3).toString();
+                const QString plan = steps.join(QLatin1String(" / "));
+                // Along an index in order, never the whole table read or sorted.
+                QVERIFY2(!plan.contains(server ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE")), qPrintable(plan));
+                QVERIFY2(!plan.contains(server ? QStringLiteral("Seq Scan") : QStringLiteral("SCAN company")), qPrintable(plan));
+                // Owning none, by the owner's index (the server goes along the
+                // key where most rows are his).
+                if (clerk == QStringLiteral("新店员"))
+                    QVERIFY2(plan.contains(server ? QStringLiteral("using company_czz_key") : QStringLiteral("(HY_CZZ=?")), qPrintable(plan));
+            }
+            // His own, newest first.
+            const auto keys = RowReader::keys(db, list.keysAfter(std::nullopt, std::nullopt));
+            QVERIFY(keys);
+            QCOMPARE(int(keys->size()), clerk == QStringLiteral("李娜") ? 3000 : 0);
+            QVERIFY(std::is_sorted(keys->rbegin(), keys->rend()));
+        }
     }
 };
 

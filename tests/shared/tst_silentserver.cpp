@@ -20,7 +20,9 @@
 #include "shared/data/savesindoubt.h"
 #include "shared/data/serveraddress.h"
 #include "shared/data/serversession.h"
+#include "shared/data/shoppreparation.h"
 #include "shared/ui/openingreads.h"
+#include "shared/ui/preparationwindow.h"
 #include "shared/ui/unsuresave.h"
 #include "shared/ui/windowwait.h"
 #include "shared/ui/windowregistry.h"
@@ -28,6 +30,7 @@
 #include "support/formdriver.h"
 #include "support/heldpath.h"
 #include "support/messagerecorder.h"
+#include "support/preparationpaints.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
 
@@ -314,6 +317,55 @@ private slots:
             QVERIFY2(out.error.text().contains(QStringLiteral("服务器 %1 秒没有回应").arg(limitSeconds)), qPrintable(out.error.text()));
             QVERIFY(!released);
         }
+    }
+
+    // The schema's own build at an opening (the first start after an update,
+    // here of a shop lacking one index) is held silent past the limit: it is
+    // awaited, off the window thread, its window painting meanwhile, and the
+    // shop opens once the server answers.
+    void theFirstStartsIndexBuildIsAwaitedPastTheLimit()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("DROP INDEX company_HY_YB_folded"), {}}));
+        db = Db::Connection();
+        Db::close(appState().ConnectionString);
+        PreparationWindow::install();
+        const auto uninstall = qScopeGuard([] { ShopPreparation::install(nullptr); });
+        PreparationPaints paints;
+
+        QElapsedTimer took;
+        took.start();
+        std::optional<qint64> heldAt;
+        bool heldAtTheBuild = false;
+        bool released = false;
+        QString said;
+        int paintedWhileHeld = 0;
+        QTimer later;
+        QObject::connect(&later, &QTimer::timeout, [&] {
+            const PreparationWindow *w = PreparationPaints::shown();
+            if (!heldAt && w && w->said().contains(QStringLiteral("建立索引"))) {
+                heldAtTheBuild = path->heldAtABuild();
+                heldAt = took.elapsed();
+                said = w->said();
+            }
+            // The server answers again once the limit is well past.
+            if (heldAt && !released && took.elapsed() - *heldAt > limitSeconds * 1000 + 1500) {
+                paintedWhileHeld = paints.count;
+                released = path->command("release");
+            }
+        });
+        later.start(50);
+        QVERIFY(path->command("build"));
+        QString why;
+        db = Db::inUse(&why);
+        later.stop();
+        QVERIFY2(db.isValid(), qPrintable(why));
+        QVERIFY(heldAtTheBuild);
+        QVERIFY(released);
+        QCOMPARE(said, QStringLiteral("正在整理数据库：建立索引 1/1…"));
+        QVERIFY(paintedWhileHeld > 0);
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from pg_indexes where indexname = 'company_hy_yb_folded'"), {}})
+                     ->toInt(),
+                 1);
     }
 };
 

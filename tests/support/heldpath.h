@@ -30,15 +30,18 @@ public:
         forwarder.waitForFinished();
     }
     // "hold" (held from now on), "stall" (held once the next COMMIT reached
-    // the server) or "release"; whether the forwarder did it.
+    // the server), "build" (held once the next statement building an index
+    // reached it) or "release"; whether the forwarder did it.
     bool command(const QByteArray &what)
     {
         forwarder.write(what + '\n');
-        const QByteArray answer = what == "hold" ? "held" : what == "stall" ? "armed" : "released";
+        const QByteArray answer = what == "hold" ? "held" : what == "stall" || what == "build" ? "armed" : "released";
         return says() == answer;
     }
     // Whether the path held once a COMMIT went by, after "stall".
     bool stalled() { return says() == "stalled"; }
+    // Whether the path held once an index build went by, after "build".
+    bool heldAtABuild() { return says() == "building"; }
 
     QString through; // the server's address over the path; empty when it could not start
 

@@ -12,6 +12,9 @@
 //   stall  the path holds (below): the connection stays up, acknowledged by
 //          this end, and nothing of the server's comes back.
 // It answers "armed" and, when the path has failed, "dropped", "cut" or "stalled".
+// "build" arms it for the next statement that builds an index: it passes
+// that on whole, then holds (below) as a server silent while it builds, and
+// answers "building"; everything passes again at "release".
 // "hold" stops everything either way, as a path that died, until "release"
 // (or a minute, so that a test waiting on it ends) passes on what came
 // meanwhile; it answers "held" and "released". A port
@@ -31,7 +34,7 @@
 
 namespace {
 
-enum class Failure { None, Drop, Cut, Stall };
+enum class Failure { None, Drop, Cut, Stall, Build };
 
 Failure armed = Failure::None;
 QString linkName;
@@ -45,7 +48,8 @@ void say(const char *what)
 
 // Reads what a program sends to the server, message by message, to find the
 // end of the first COMMIT once armed: the Sync after it (the extended
-// protocol), or the simple query itself.
+// protocol), or the simple query itself; armed for a build, the end of the
+// message that holds a statement building an index.
 class ProgramMessages
 {
 public:
@@ -74,7 +78,9 @@ public:
             } else {
                 const char type = m_bytes.at(at);
                 const QByteArray body = m_bytes.mid(at + 5, end - at - 5);
-                if (type == 'Q') {
+                if (armed == Failure::Build && (type == 'Q' || type == 'P')) {
+                    commitEnds = buildsIndex(type == 'Q' ? body : body.mid(body.indexOf('\0') + 1));
+                } else if (type == 'Q') {
                     commitEnds = isCommit(body);
                 } else if (type == 'P') {
                     m_commit = isCommit(body.mid(body.indexOf('\0') + 1));
@@ -95,6 +101,11 @@ private:
     static bool isCommit(const QByteArray &text)
     {
         return QByteArray(text.constData()).trimmed().compare("COMMIT", Qt::CaseInsensitive) == 0;
+    }
+    static bool buildsIndex(const QByteArray &text)
+    {
+        const QByteArray statement = QByteArray(text.constData()).simplified().toUpper();
+        return statement.startsWith("CREATE INDEX") || statement.startsWith("CREATE UNIQUE INDEX");
     }
 
     QByteArray m_bytes;     // the beginning of a message not yet whole
@@ -136,6 +147,14 @@ void toServer(const Path &path)
     const qsizetype commitEnd = path.messages->take(bytes);
     if (commitEnd < 0) {
         inside->write(bytes);
+        return;
+    }
+    if (armed == Failure::Build) {
+        // The build reaches the server, which answers into the held path.
+        inside->write(bytes);
+        armed = Failure::None;
+        holdAll();
+        say("building");
         return;
     }
     // The COMMIT reaches the server whole; nothing after it does, and
@@ -228,8 +247,11 @@ int main(int argc, char *argv[])
             return;
         }
         const QByteArray command = QByteArray(line, n).trimmed();
-        if (command == "drop" || command == "stall" || (command == "cut" && !linkName.isEmpty())) {
-            armed = command == "drop" ? Failure::Drop : command == "stall" ? Failure::Stall : Failure::Cut;
+        if (command == "drop" || command == "stall" || command == "build" || (command == "cut" && !linkName.isEmpty())) {
+            armed = command == "drop"    ? Failure::Drop
+                    : command == "stall" ? Failure::Stall
+                    : command == "build" ? Failure::Build
+                                         : Failure::Cut;
             say("armed");
         } else if (command == "hold") {
             holdAll();

@@ -8,6 +8,7 @@
 #include "serveraddress.h"
 #include "serversession.h"
 #include "shopfile.h"
+#include "shoppreparation.h"
 #include "sqlitesession.h"
 
 #include <QDir>
@@ -79,7 +80,7 @@ Connection openServer(const QString &text, const QList<TableDef> &tables, Create
     if (create == Create::Never && !Schema::hasAny(db, tables))
         return db; // a server without the tables gets them only when asked
     QString why;
-    if (!Schema::ensure(db, tables, &why)) {
+    if (!ShopPreparation::ensure(db, tables, &why)) {
         close(key);
         return failed(trouble, Kind::NoTables, why);
     }
@@ -121,6 +122,8 @@ Connection openFile(const QString &path, const QList<TableDef> &tables, Create c
     // nor changed at all. A file that is no database, or a damaged one,
     // shows here.
     if (!empty) {
+        // Not read while another program builds its indexes: it holds the file meanwhile.
+        ShopPreparation::awaitOthers(key);
         const auto held = ShopFile::tablesIn(key, &error);
         if (!held)
             return failed(trouble, fileTrouble(error), DbTrouble::said(error));
@@ -141,7 +144,7 @@ Connection openFile(const QString &path, const QList<TableDef> &tables, Create c
     Connection db = Connection::add(key, std::move(session), fileOpener(key));
     execute(db, {QStringLiteral("PRAGMA journal_mode=DELETE"), {}});
     noteKeys(tables);
-    if (!Schema::ensure(db, tables, &why)) {
+    if (!ShopPreparation::ensure(db, tables, &why)) {
         close(key);
         return failed(trouble, Kind::NoTables, why);
     }

@@ -79,13 +79,14 @@ public:
     // The statements that make the types the tables are made with, before
     // the first table.
     virtual QStringList typesSql() const = 0;
-    // The statement that names the indexes made, a row each; empty where an
-    // index asked for again costs nothing.
+    // The statement that names the indexes made, a row each.
     virtual QString indexesSql() const = 0;
     // The statement that waits for another workstation building the tables
     // to finish, and holds the others off until the transaction ends; empty
     // where the database's own write lock does that.
     virtual QString buildersTurn() const = 0;
+    // The same turn taken only when no other holds it: one row, true when taken.
+    virtual QString buildersTurnIfFree() const = 0;
 
     // `expr` compared and sorted exactly, letter case included, where the
     // program compares names itself.

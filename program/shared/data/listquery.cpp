@@ -16,13 +16,19 @@ std::optional<bool> descendingByKey(const ListQuery &q)
     return std::nullopt;
 }
 
+// The list's condition as its statements read it.
+const BoundSql &statementCondition(const ListQuery &q)
+{
+    return q.alongIndex.isEmpty() ? q.where : q.alongIndex;
+}
+
 // The list's condition and, with a key, that a row comes after it.
 BoundSql whereAfter(const ListQuery &q, std::optional<qint64> key)
 {
     if (!key)
-        return q.where;
+        return statementCondition(q);
     const bool descending = descendingByKey(q).value_or(false);
-    return andJoin({q.where, {q.key + (descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?")), {*key}}});
+    return andJoin({statementCondition(q), {q.key + (descending ? QStringLiteral(" < ?") : QStringLiteral(" > ?")), {*key}}});
 }
 
 BoundSql after(const ListQuery &q, const QString &select, std::optional<qint64> key, std::optional<int> count,
@@ -46,6 +52,7 @@ ListQuery ListQuery::narrowed(const BoundSql &condition, bool few) const
     q.where = andJoin({where, condition});
     q.rangeKey.clear();
     q.fewRows = few;
+    q.alongIndex = {};
     return q;
 }
 
@@ -60,13 +67,14 @@ ListQuery ListQuery::sortedBy(const QString &value) const
     // again (a third of the list where a third holds one text).
     q.orderBy = QStringLiteral("%1 desc nulls last, %2 desc nulls last").arg(value, key);
     q.rangeKey.clear();
+    q.alongIndex = {};
     return q;
 }
 
 BoundSql ListQuery::sql() const
 {
     BoundSql out{QStringLiteral("select ") + columns + QStringLiteral(" from ") + from, {}};
-    out = out + whereClause(where);
+    out = out + whereClause(statementCondition(*this));
     if (!orderBy.isEmpty())
         out = out + (QStringLiteral(" order by ") + orderBy);
     return out;
@@ -75,7 +83,7 @@ BoundSql ListQuery::sql() const
 BoundSql ListQuery::keysSql() const
 {
     BoundSql out{QStringLiteral("select ") + key + QStringLiteral(" from ") + from, {}};
-    out = out + whereClause(where);
+    out = out + whereClause(statementCondition(*this));
     if (!orderBy.isEmpty())
         out = out + (QStringLiteral(" order by ") + orderBy);
     return out;
@@ -90,7 +98,7 @@ BoundSql ListQuery::rowsSql(int count) const
     // The condition stays: it also joins the member to the record.
     const BoundSql keys{key + QStringLiteral(" in (") + marks + QLatin1Char(')'), {}};
     return BoundSql{QStringLiteral("select ") + columns + QStringLiteral(" from ") + from, {}}
-           + whereClause(andJoin({where, keys}));
+           + whereClause(andJoin({statementCondition(*this), keys}));
 }
 
 bool ListQuery::orderedByKey() const
@@ -120,7 +128,7 @@ BoundSql ListQuery::keysAfter(std::optional<qint64> key, std::optional<int> coun
 
 BoundSql ListQuery::keysInAnyOrder() const
 {
-    return BoundSql{QStringLiteral("select ") + key + QStringLiteral(" from ") + from, {}} + whereClause(where);
+    return BoundSql{QStringLiteral("select ") + key + QStringLiteral(" from ") + from, {}} + whereClause(statementCondition(*this));
 }
 
 BoundSql ListQuery::keysInRange(qint64 after, qint64 low, qint64 high) const
@@ -150,6 +158,6 @@ BoundSql ListQuery::rowsFrom(qint64 from, int count) const
 
 BoundSql ListQuery::lastRows(int count) const
 {
-    return BoundSql{QStringLiteral("select ") + columns + QStringLiteral(" from ") + from, {}} + whereClause(where)
+    return BoundSql{QStringLiteral("select ") + columns + QStringLiteral(" from ") + from, {}} + whereClause(statementCondition(*this))
            + QStringLiteral(" order by %1 asc nulls first, %2 asc nulls first limit %3").arg(sortValue, key).arg(qMax(count, 0));
 }

@@ -30,6 +30,12 @@ struct ListQuery
     // The condition finds few rows through an index of its own: their keys
     // are read at once in any order rather than along the list's key.
     bool fewRows = false;
+    // The condition as an index reads it in the list's order, where one does
+    // (one's own records alone: the owner's index ends in the key). The list,
+    // ordered by its key and narrowed by nothing more, reads along that
+    // index; `where` holds the same condition as a filter alone, for a list
+    // narrowed or sorted, whose own index leads. Empty otherwise.
+    BoundSql alongIndex = {};
 
     bool isEmpty() const { return columns.isEmpty(); }
     bool operator==(const ListQuery &) const = default;

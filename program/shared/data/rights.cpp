@@ -58,6 +58,13 @@ bool hasScope(const QString &userRights)
     return false;
 }
 
+bool ownRecordsOnly(const QString &userRights)
+{
+    // A string naming more than one scope takes the widest, as the lists read it.
+    return !has(userRights, QStringLiteral("Uright")) && !userRights.contains(QStringLiteral("Uright=2;"))
+           && userRights.contains(QStringLiteral("Uright=3;"));
+}
+
 } // namespace Rights
 
 namespace {
@@ -95,7 +102,7 @@ BoundSql MemberScopeClause(RecordKind kind, const QString &userRights, const QSt
         return {};
     if (userRights.contains(QStringLiteral("Uright=2;")))
         return {QStringLiteral("(%1=? or %2='1')").arg(owner, isPublic), {operatorName}};
-    if (userRights.contains(QStringLiteral("Uright=3;")))
+    if (Rights::ownRecordsOnly(userRights))
         return {owner + QStringLiteral("=?"), {operatorName}};
     return {QStringLiteral("1=0"), {}};
 }

@@ -24,6 +24,8 @@ QString buildUserRights(const QSqlRecord &operatorRow);
 
 // Whether the rights string names one of the three record scopes.
 bool hasScope(const QString &userRights);
+// Whether its record scope is the operator's own records alone (scope 3).
+bool ownRecordsOnly(const QString &userRights);
 
 // True when `userRights` holds key + "=1;". Case-sensitive.
 bool has(const QString &userRights, const QString &key);

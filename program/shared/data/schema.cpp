@@ -8,6 +8,7 @@
 #include "serverwait.h"
 
 #include <QSqlRecord>
+#include <QThread>
 
 const ColumnDef *TableDef::column(const QString &name) const
 {
@@ -168,12 +169,32 @@ static bool run(const Db::Connection &db, const QString &sql, QString *error)
     return false;
 }
 
-bool awaitBuilders(const Db::Connection &db, QString *error)
+bool awaitBuilders(const Db::Connection &db, QString *error, const Progress &progress)
 {
     // Workstations that start together build the tables once: the second
     // waits here and then finds them made.
-    const QString turn = Dialect::of(db).buildersTurn();
-    return turn.isEmpty() || run(db, turn, error);
+    const Dialect &sql = Dialect::of(db);
+    const QString turn = sql.buildersTurn();
+    if (turn.isEmpty())
+        return true;
+    if (!progress)
+        return run(db, turn, error);
+    // A build over a large shop takes minutes, longer than any wait for a
+    // lock: the turn is asked for again until the other is done.
+    for (bool told = false;;) {
+        const auto taken = Db::scalar(db, {sql.buildersTurnIfFree(), {}});
+        if (!taken) {
+            if (error)
+                *error = DbTrouble::said(db.lastError());
+            return false;
+        }
+        if (taken->toBool())
+            return true;
+        if (!told)
+            progress({0, 0, true});
+        told = true;
+        QThread::msleep(250);
+    }
 }
 
 static bool hasFoldIndex(const TableDef &table)
@@ -185,12 +206,11 @@ static bool hasFoldIndex(const TableDef &table)
     return false;
 }
 
-// The indexes an earlier version of the fold rule made; nothing when they
-// cannot be read.
-static std::optional<QStringList> outdatedFoldIndexes(const Db::Connection &db, QString *error)
+// The names a statement gives, a row each; nothing when it fails.
+static std::optional<QStringList> catalogNames(const Db::Connection &db, const QString &statement, QString *error)
 {
     Db::Query q(db);
-    if (!q.exec(Dialect::of(db).outdatedFoldIndexesSql())) {
+    if (!q.exec(statement)) {
         if (error)
             *error = DbTrouble::said(q.lastError());
         return std::nullopt;
@@ -201,29 +221,111 @@ static std::optional<QStringList> outdatedFoldIndexes(const Db::Connection &db, 
     return names;
 }
 
-bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, QString *error)
+// The indexes an earlier version of the fold rule made; nothing when they
+// cannot be read.
+static std::optional<QStringList> outdatedFoldIndexes(const Db::Connection &db, QString *error)
 {
-    const Dialect &sql = Dialect::of(db);
-    bool ok = awaitBuilders(db, error);
-    const QStringList existing = db.tables();
-    auto exists = [&](const QString &name) {
-        for (const QString &t : existing) {
-            if (t.compare(name, Qt::CaseInsensitive) == 0)
+    return catalogNames(db, Dialect::of(db).outdatedFoldIndexesSql(), error);
+}
+
+static bool listedIn(const QStringList &list, const QString &name)
+{
+    return list.contains(name, Qt::CaseInsensitive);
+}
+
+struct PlannedIndex
+{
+    const TableDef *table;
+    const IndexDef *index;
+};
+
+// The indexes of `tables` that are not among `made`, in their order; a
+// unique name index only where no two names of its column read as one.
+// Where those names cannot be read: nothing, or with `guess` the index
+// counted (before the fold rule's function is made).
+static std::optional<QList<PlannedIndex>> indexesToMake(const Db::Connection &db, const QList<TableDef> &tables,
+                                                        const QStringList &made, QString *error, bool guess = false)
+{
+    QList<PlannedIndex> plan;
+    for (const TableDef &table : tables) {
+        for (const IndexDef &index : table.indexes) {
+            if (listedIn(made, index.name))
+                continue;
+            if (index.uniqueName) {
+                // Two names that read as one stay until an operator renames
+                // one (the login names them); the index follows then.
+                const auto clashes = sameNames(db, table.name, index);
+                if (!clashes && !guess) {
+                    if (error)
+                        *error = Reason::readFailed();
+                    return std::nullopt;
+                }
+                if (clashes && !clashes->isEmpty())
+                    continue;
+            }
+            plan.append({&table, &index});
+        }
+    }
+    return plan;
+}
+
+// Whether an index of `tables` that is not among `made` reads names by the fold rule.
+static bool foldsNames(const QList<TableDef> &tables, const QStringList &made)
+{
+    for (const TableDef &table : tables) {
+        for (const IndexDef &index : table.indexes) {
+            if ((index.folded || index.uniqueName) && !listedIn(made, index.name))
                 return true;
         }
-        return false;
-    };
+    }
+    return false;
+}
+
+static QString createIndexSql(const Db::Connection &db, const TableDef &table, const IndexDef &index)
+{
+    const Dialect &sql = Dialect::of(db);
+    if (index.uniqueName)
+        return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 ((%3))")
+            .arg(sql.declared(index.name), sql.declared(table.name), nameKeySql(db, index));
+    QStringList cols;
+    for (const QString &c : index.columns) {
+        const QString part = index.folded && cols.isEmpty() ? sql.foldKey(sql.declared(c)) : sql.declared(c);
+        cols << (index.folded || index.descending ? sql.indexedDescending(part) : part);
+    }
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+        .arg(sql.declared(index.name), sql.declared(table.name), cols.join(QStringLiteral(", ")));
+}
+
+std::optional<int> indexBuildsDue(const Db::Connection &db, const QList<TableDef> &tables)
+{
+    const QStringList existing = db.tables();
+    QList<TableDef> held;
+    for (const TableDef &table : tables) {
+        if (listedIn(existing, table.name))
+            held << table;
+    }
+    if (held.isEmpty())
+        return 0;
+    auto made = catalogNames(db, Dialect::of(db).indexesSql(), nullptr);
+    const auto outdated = made ? outdatedFoldIndexes(db, nullptr) : std::nullopt;
+    if (!outdated)
+        return std::nullopt;
+    for (const QString &index : *outdated)
+        made->removeAll(index);
+    const auto plan = indexesToMake(db, held, *made, nullptr, true);
+    return plan ? std::optional<int>(int(plan->size())) : std::nullopt;
+}
+
+bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, QString *error, const Progress &progress)
+{
+    const Dialect &sql = Dialect::of(db);
+    bool ok = awaitBuilders(db, error, progress);
+    const QStringList existing = db.tables();
     // The indexes made, where asking for one again would lock its table
     // against the other workstations' writes.
-    QStringList indexesMade;
-    if (const QString indexes = sql.indexesSql(); ok && !indexes.isEmpty()) {
-        Db::Query q(db);
-        ok = q.exec(indexes);
-        while (ok && q.next())
-            indexesMade << q.value(0).toString();
-        if (!ok && error)
-            *error = DbTrouble::said(q.lastError());
-    }
+    const auto made = ok ? catalogNames(db, sql.indexesSql(), error) : std::nullopt;
+    ok = made.has_value();
+    QStringList indexesMade = made.value_or(QStringList());
     // Keys made under an earlier fold rule are made anew below.
     bool foldIndexesMade = false;
     if (ok) {
@@ -236,11 +338,10 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
         }
     }
     bool typesMade = false;
-    bool foldKeyMade = false;
     for (const TableDef &table : tables) {
         if (!ok)
             break;
-        if (!exists(table.name)) {
+        if (!listedIn(existing, table.name)) {
             foldIndexesMade = foldIndexesMade || hasFoldIndex(table);
             if (!typesMade) {
                 for (const QString &made : sql.typesSql())
@@ -261,44 +362,25 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
                              error);
             }
         }
-        for (const IndexDef &index : table.indexes) {
-            if (!ok)
-                break;
-            if (indexesMade.contains(index.name, Qt::CaseInsensitive))
-                continue;
-            if ((index.folded || index.uniqueName) && !foldKeyMade) {
-                for (const QString &made : sql.foldKeySql())
-                    ok = ok && run(db, made, error);
-                foldKeyMade = true;
-                if (!ok)
-                    break;
-            }
-            if (index.uniqueName) {
-                const auto clashes = sameNames(db, table.name, index);
-                if (!clashes) {
-                    if (error)
-                        *error = Reason::readFailed();
-                    ok = false;
-                } else if (clashes->isEmpty()) {
-                    const Db::ServerWait::LongStatements building;
-                    ok = run(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 ((%3))")
-                                     .arg(sql.declared(index.name), sql.declared(table.name), nameKeySql(db, index)),
-                             error);
-                }
-                // Two names that read as one stay until an operator renames
-                // one (the login names them); the index follows then.
-                continue;
-            }
-            QStringList cols;
-            for (const QString &c : index.columns) {
-                const QString part = index.folded && cols.isEmpty() ? sql.foldKey(sql.declared(c)) : sql.declared(c);
-                cols << (index.folded || index.descending ? sql.indexedDescending(part) : part);
-            }
-            const Db::ServerWait::LongStatements building;
-            ok = run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                             .arg(sql.declared(index.name), sql.declared(table.name), cols.join(QStringLiteral(", "))),
-                     error);
-        }
+    }
+    // The names of a unique name index are read by the rule's function.
+    if (ok && foldsNames(tables, indexesMade)) {
+        for (const QString &made : sql.foldKeySql())
+            ok = ok && run(db, made, error);
+    }
+    // Counted before the first is made, so that a long build can say how far it is.
+    const auto plan = ok ? indexesToMake(db, tables, indexesMade, error) : std::nullopt;
+    ok = plan.has_value();
+    const int total = int(plan.value_or(QList<PlannedIndex>()).size());
+    if (ok && progress && total > 0)
+        progress({0, total, false});
+    for (int i = 0; ok && i < total; ++i) {
+        const PlannedIndex &next = plan->at(i);
+        // A server works on an index over a large shop for minutes without a word.
+        const Db::ServerWait::LongStatements building;
+        ok = ok && run(db, createIndexSql(db, *next.table, *next.index), error);
+        if (ok && progress)
+            progress({i + 1, total, false});
     }
     if (ok && foldIndexesMade) {
         for (const QString &noted : sql.foldVersionSql())
@@ -311,7 +393,7 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
     return ok;
 }
 
-bool ensure(const Db::Connection &db, const QList<TableDef> &tables, QString *error)
+bool ensure(const Db::Connection &db, const QList<TableDef> &tables, QString *error, const Progress &progress)
 {
     Db::Transaction transaction(db);
     if (!transaction.isActive()) {
@@ -319,7 +401,7 @@ bool ensure(const Db::Connection &db, const QList<TableDef> &tables, QString *er
             *error = transaction.failure().error;
         return false;
     }
-    if (!build(db, tables, Rows::Shipped, error))
+    if (!build(db, tables, Rows::Shipped, error, progress))
         return false;
     if (const Result committed = transaction.commit(); !committed) {
         if (error)

@@ -89,20 +89,39 @@ const TableDef *mainTable(const QString &name);
 // that a search for its values can start from the index. Case-insensitive.
 bool leadsAnIndex(const QString &table, const QString &column);
 
+// How far a build is: `done` of the `total` indexes it makes made; or, with
+// `othersTurn`, waiting while another program builds.
+struct BuildProgress
+{
+    int done = 0;
+    int total = 0;
+    bool othersTurn = false;
+};
+// Told of each step, from the thread that builds.
+using Progress = std::function<void(const BuildProgress &)>;
+
 // Creates the tables, columns and indexes that the file lacks and fills each
 // newly created table with its shipped rows, all in one transaction. Columns and
 // rows that exist are never touched.
-bool ensure(const Db::Connection &db, const QList<TableDef> &tables, QString *error = nullptr);
+bool ensure(const Db::Connection &db, const QList<TableDef> &tables, QString *error = nullptr,
+            const Progress &progress = {});
 
 // The work of ensure() inside a transaction the caller holds: creates what is
 // missing, filling new tables with their shipped rows only with Rows::Shipped.
 enum class Rows { Shipped, None };
-bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, QString *error = nullptr);
+bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, QString *error = nullptr,
+           const Progress &progress = {});
 
 // Inside the caller's transaction: on a server, waits until no other
 // workstation is building tables, and keeps them waiting until the
-// transaction ends. Nothing to wait for in a file.
-bool awaitBuilders(const Db::Connection &db, QString *error = nullptr);
+// transaction ends. Nothing to wait for in a file. With `progress`, it is
+// told once it waits, and waits as long as the other builds.
+bool awaitBuilders(const Db::Connection &db, QString *error = nullptr, const Progress &progress = {});
+
+// The indexes ensure() would build over the rows of tables the database
+// holds: those it lacks and those an earlier fold rule made. None for a new
+// database; nothing when they cannot be read.
+std::optional<int> indexBuildsDue(const Db::Connection &db, const QList<TableDef> &tables);
 
 // The texts of the column of a uniqueName index that read as one name,
 // each group of two or more in key order; nothing when it cannot be read.

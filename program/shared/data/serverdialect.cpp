@@ -190,6 +190,11 @@ public:
         return QStringLiteral("select pg_advisory_xact_lock(%1)").arg(schemaLock);
     }
 
+    QString buildersTurnIfFree() const override
+    {
+        return QStringLiteral("select pg_try_advisory_xact_lock(%1)").arg(schemaLock);
+    }
+
     QString exact(const QString &expr) const override
     {
         // The server's text columns ignore case by their type; as plain text in

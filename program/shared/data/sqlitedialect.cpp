@@ -65,10 +65,15 @@ public:
 
     QString indexesSql() const override
     {
-        return {};
+        return QStringLiteral("select name from sqlite_master where type = 'index'");
     }
 
     QString buildersTurn() const override
+    {
+        return {};
+    }
+
+    QString buildersTurnIfFree() const override
     {
         return {};
     }

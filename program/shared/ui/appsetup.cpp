@@ -1,5 +1,6 @@
 #include "appsetup.h"
 
+#include "preparationwindow.h"
 #include "qtchinese.h"
 #include "windowwait.h"
 
@@ -45,6 +46,8 @@ void initialise(QApplication &app)
     QtChinese::install(app);
     // A statement waiting for a server leaves the windows painting.
     WindowWait::install();
+    // So does an opening that builds indexes over a large shop, and says so.
+    PreparationWindow::install();
 }
 
 void initialiseLocale()
