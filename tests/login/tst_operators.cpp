@@ -196,11 +196,18 @@ private slots:
         Kit::click(dialog, QStringLiteral("command1"));
         env.messages().clear();
 
-        // Looked up with the blanks as typed: nobody bears that name.
-        Kit::type(dialog, {{"User_name", " anna "}, {"User_pwd", ""}, {"a_conn", true}});
+        // Nobody bears that name.
+        Kit::type(dialog, {{"User_name", "anne"}, {"User_pwd", ""}, {"a_conn", true}});
         Kit::click(dialog, QStringLiteral("command3"));
         QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("保存失败：系统无此用户")});
         QCOMPARE(operatorRow(QStringLiteral("anna"))->value("a_conn").toString(), QStringLiteral("0"));
+
+        // Looked up by the rule for names: the blanks around are none of it.
+        env.messages().clear();
+        Kit::type(dialog, {{"User_name", " anna "}});
+        Kit::click(dialog, QStringLiteral("command3"));
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("用户权限已成功修改")});
+        QCOMPARE(operatorRow(QStringLiteral("anna"))->value("a_conn").toString(), QStringLiteral("1"));
     }
 
     void emptyNamesAreRefused()

@@ -122,12 +122,11 @@ QString createTableSql(const Db::Connection &db, const TableDef &table)
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(sql.declared(table.name), cols.join(QStringLiteral(", ")));
 }
 
-// A name's key as the program reads names: the blanks around removed, then
-// the fold rule (on a server through the function foldKeySql() makes).
+// A name's key as the program reads names (TextFold::nameKey).
 static QString nameKeySql(const Db::Connection &db, const IndexDef &index)
 {
     const Dialect &sql = Dialect::of(db);
-    return QStringLiteral("trim(%1)").arg(sql.foldKey(sql.declared(index.columns.first())));
+    return sql.nameKey(sql.declared(index.columns.first()));
 }
 
 std::optional<QList<QStringList>> sameNames(const Db::Connection &db, const QString &table, const IndexDef &index)
@@ -174,6 +173,30 @@ bool awaitBuilders(const Db::Connection &db, QString *error)
     // waits here and then finds them made.
     const QString turn = Dialect::of(db).buildersTurn();
     return turn.isEmpty() || run(db, turn, error);
+}
+
+// What the fold rule's keys call (Dialect::foldKey()), on a database that
+// lacks it: its indexes are made of it, and searches compare by it.
+static bool makeFoldKey(const Db::Connection &db, QString *error)
+{
+    const Dialect &sql = Dialect::of(db);
+    const QString made = sql.foldKeyMadeSql();
+    if (made.isEmpty())
+        return true;
+    Db::Query q(db);
+    if (!q.exec(made) || !q.next()) {
+        if (error)
+            *error = DbTrouble::said(q.lastError());
+        return false;
+    }
+    if (q.value(0).toInt() == 1)
+        return true;
+    q.finish();
+    for (const QString &statement : sql.foldKeySql()) {
+        if (!run(db, statement, error))
+            return false;
+    }
+    return true;
 }
 
 static bool hasFoldIndex(const TableDef &table)
@@ -235,8 +258,8 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
             foldIndexesMade = true;
         }
     }
+    ok = ok && makeFoldKey(db, error);
     bool typesMade = false;
-    bool foldKeyMade = false;
     for (const TableDef &table : tables) {
         if (!ok)
             break;
@@ -266,13 +289,6 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
                 break;
             if (indexesMade.contains(index.name, Qt::CaseInsensitive))
                 continue;
-            if ((index.folded || index.uniqueName) && !foldKeyMade) {
-                for (const QString &made : sql.foldKeySql())
-                    ok = ok && run(db, made, error);
-                foldKeyMade = true;
-                if (!ok)
-                    break;
-            }
             if (index.uniqueName) {
                 const auto clashes = sameNames(db, table.name, index);
                 if (!clashes) {
