@@ -182,6 +182,8 @@ Result add(Db::Connection db, const FormValues &values)
 {
     // Checked and added in one turn: two counters adding one name at once
     // make one supplier.
+    if (!hasName(values))
+        return Result::failed(nameMissingMessage());
     const QString name = nameOf(values);
     return Db::retried(db, [&] {
         return Db::insertChecked(
@@ -205,6 +207,11 @@ std::optional<QSqlRecord> read(Db::Connection db, qint64 id, QString *error)
 
 Written update(Db::Connection db, qint64 id, const FormValues &values, const FormValues &loaded, Result *why)
 {
+    if (!hasName(values)) {
+        if (why)
+            *why = Result::failed(nameMissingMessage());
+        return Written::Failed;
+    }
     return Db::retried(db, [&] {
         return onSupplier(db, id, why, rowOf(values, loaded).updateSql({QStringLiteral("GYS_ID = ?"), {id}}), nameOf(values));
     });

@@ -58,7 +58,8 @@ QString refusal(const FormValues &values, const FormValues &loaded = {});
 
 // Adds a supplier from the dialog's boxes, after refusal() let them pass:
 // the texts without blanks at both ends, the totals as numbers; refused
-// (nameTaken()) when another supplier's name reads as his. The result
+// (nameTaken()) when another supplier's name reads as his, and
+// (nameMissingMessage()) when it reads as nothing. The result
 // carries the new GYS_ID.
 Result add(Db::Connection db, const FormValues &values);
 
@@ -72,7 +73,7 @@ enum class Written { Done, Gone, Failed };
 
 // Rewrites the supplier from the edit dialog's boxes, after refusal() let
 // them pass; a total that still shows what was loaded (`loaded`) stays as it
-// is. A new name follows the add's rule (Failed with nameTaken() in `why`),
+// is. A new name follows the add's rules (Failed, the refusal in `why`),
 // and in the same transaction every purchase order and line that held his
 // name takes the new one.
 Written update(Db::Connection db, qint64 id, const FormValues &values, const FormValues &loaded = {},
