@@ -154,7 +154,7 @@ QString sameNamesNotice(const QList<QStringList> &groups)
     QStringList lines;
     for (const QStringList &group : groups)
         lines << QStringLiteral("“%1”").arg(group.join(QStringLiteral("”与“")));
-    return QStringLiteral("以下操作员的名称只差大小写、全角半角、空格或看不见的格式字符，记录无法区分：\n%1\n"
+    return QStringLiteral("以下操作员的名称只差大小写、全角半角、空格或看不见的字符，记录无法区分：\n%1\n"
                           "请用“更改操作员密码”给其中一个改名。")
         .arg(lines.join(QLatin1Char('\n')));
 }

@@ -8,6 +8,7 @@
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
 #include "shared/data/textfold.h"
+#include "shared/data/textmatch.h"
 
 namespace ProductCatalogue {
 
@@ -128,13 +129,12 @@ QList<int> widthsTwips()
 BoundSql listSql(SearchBy by, const QString &text)
 {
     BoundSql sql{QStringLiteral("select ") + columns().join(QLatin1Char(',')) + QStringLiteral(" from product"), {}};
+    // By the rule names are compared by, as every search is.
     const Dialect &dialect = Dialect::of(Db::inUse());
     if (by == SearchBy::Name)
-        sql = sql + BoundSql{QStringLiteral(" where ") + dialect.like(QStringLiteral("product")),
-                             {QLatin1Char('%') + text + QLatin1Char('%')}};
+        sql = sql + QStringLiteral(" where ") + TextMatch::contains(dialect, QStringLiteral("product"), text);
     else if (by == SearchBy::Number)
-        sql = sql + BoundSql{QStringLiteral(" where ") + dialect.like(QStringLiteral("Product_no")),
-                             {QLatin1Char('%') + text + QLatin1Char('%')}};
+        sql = sql + QStringLiteral(" where ") + TextMatch::contains(dialect, QStringLiteral("Product_no"), text);
     return sql + QStringLiteral(" order by Product_no desc");
 }
 

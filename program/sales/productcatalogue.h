@@ -21,8 +21,9 @@ QList<int> widthsTwips();
 
 enum class SearchBy { All, Name, Number };
 
-// The list: every product, or those whose name or number contains `text`;
-// highest product number first.
+// The list: every product, or those whose name or number contains `text`
+// by the rule for names (TextMatch::contains: '%' and '_' are characters
+// like any other); highest product number first.
 BoundSql listSql(SearchBy by = SearchBy::All, const QString &text = QString());
 
 // A new product as the fields hold it.

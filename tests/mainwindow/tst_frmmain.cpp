@@ -515,6 +515,8 @@ private slots:
     void memberTypeNodes()
     {
         Fixture::fill(db);
+        // A shop from before types were kept apart: one of them twice.
+        QVERIFY(Db::run(db, {QStringLiteral("drop index client_type_name_key"), {}}));
         for (const char *type : {"金卡", "银卡", "金卡", "全部会员", "会员充值"})
             QVERIFY(Db::run(db, {QStringLiteral("insert into client_type (client_type) values (?)"), {QString::fromUtf8(type)}}));
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("2"));

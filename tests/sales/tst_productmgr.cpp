@@ -395,6 +395,10 @@ private slots:
         QTest::newRow("part of a name") << "product" << " 茶 " << QStringList{"绿茶", "红茶"};
         QTest::newRow("part of a number") << "productNO" << "9" << QStringList{"绿茶"};
         QTest::newRow("a wildcard character is no wildcard") << "product" << "'" << QStringList{};
+        QTest::newRow("a percent sign is a character") << "product" << "%" << QStringList{};
+        QTest::newRow("full-width, another case") << "productNO" << QString::fromUtf16(u"\uFF50\uFF19") << QStringList{"绿茶"};
+        QTest::newRow("an invisible character typed") << "product" << QString::fromUtf16(u"\u7EFF\u200B\u8336")
+                                                      << QStringList{"绿茶"};
         QTest::newRow("blank does nothing") << "product" << "  " << QStringList{"绿茶", "红茶", "咖啡"};
     }
     void search()
