@@ -235,22 +235,25 @@ public:
 
     QStringList foldKeySql() const override
     {
-        // The first is one expression, which the planner reads in place in a
-        // statement as in an index, so that the two are the same and a text
-        // the table is not needed for costs no call of a function.
+        // Bodies in the standard's form: read once, as the functions are
+        // made, so that a dump of the shop brings them back whatever the
+        // search path of its restore. The first is one expression, which the
+        // planner reads in place in a statement as in an index, so that the
+        // two are the same and a text the table is not needed for costs no
+        // call of a function.
         const ServerFold &fold = serverFold();
         const QString t = QStringLiteral("(t collate \"C\")");
         const QString lowered = QStringLiteral("lower(%1)").arg(t);
         return {QStringLiteral("CREATE OR REPLACE FUNCTION %1(t text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
-                               "PARALLEL SAFE AS $clhy$ select normalize(coalesce(string_agg(coalesce(%2 ->> c, c), '' "
+                               "PARALLEL SAFE RETURN (select normalize(coalesce(string_agg(coalesce(%2 ->> c, c), '' "
                                "order by i), ''), NFC) from regexp_split_to_table(regexp_replace(t, %3, '', 'g'), '') "
-                               "with ordinality as x(c, i) $clhy$")
+                               "with ordinality as x(c, i))")
                     .arg(foldEachFunction(), fold.each, fold.dropped),
                 QStringLiteral("CREATE OR REPLACE FUNCTION %1(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE "
-                               "AS $clhy$ select case when octet_length(t) = char_length(t) then %2"
+                               "RETURN case when octet_length(t) = char_length(t) then %2"
                                " when %3 !~ %4 then (case when %2 is nfc normalized then %2 else normalize(%2, NFC) end)"
                                " when %3 !~ %5 then normalize(translate(%2, %6, %7), NFC)"
-                               " else %8(%2) end $clhy$")
+                               " else %8(%2) end")
                     .arg(foldFunction(), lowered, t, fold.changed, fold.beyondWide, fold.wideFrom, fold.wideTo,
                          foldEachFunction())};
     }
