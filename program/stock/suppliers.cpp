@@ -76,6 +76,12 @@ QString nameOf(const FormValues &values)
     return values.value(QStringLiteral("GYS_MC")).trimmed();
 }
 
+// Whether no other supplier reads as a save's name.
+Result allowed(const QList<QVariantList> &names)
+{
+    return HeldNames::freeAmong(names, nameTaken());
+}
+
 // Runs `write` on the supplier in one transaction, when the supplier is
 // there: the check goes with it, under the shop's turn; with a `name`, the
 // check that no other supplier reads as it, and the orders that held his
@@ -92,16 +98,14 @@ Written onSupplier(Db::Connection db, qint64 id, Result *why, const BoundSql &wr
         return failed(transaction.failure());
     Db::Exchange writes(db);
     const auto suppliersNow = writes.read(countSql(id));
-    const auto names = name ? writes.read(HeldNames::readingAsSql(db, suppliers(), *name, id)) : Db::Exchange::Step();
-    for (const HeldNames::Holder &holder : holders()) {
-        if (name)
+    Db::Exchange::Step names;
+    if (name) {
+        names = writes.read(HeldNames::readingAsSql(db, suppliers(), *name, id));
+        for (const HeldNames::Holder &holder : holders())
             writes.write(HeldNames::carrySql(db, suppliers(), id, holder, *name));
     }
     writes.write(write);
-    const auto failure = name ? writes.send(names, [](const QList<QVariantList> &rows) {
-        return HeldNames::freeAmong(rows, nameTaken());
-    })
-                              : writes.send();
+    const auto failure = name ? writes.send(names, &allowed) : writes.send();
     if (failure)
         return failed(*failure);
     if (writes.count(suppliersNow) <= 0)
@@ -186,9 +190,7 @@ Result add(Db::Connection db, const FormValues &values)
         return Result::failed(nameMissingMessage());
     const QString name = nameOf(values);
     return Db::retried(db, [&] {
-        return Db::insertChecked(
-            db, HeldNames::readingAsSql(db, suppliers(), name),
-            [](const QList<QVariantList> &rows) { return HeldNames::freeAmong(rows, nameTaken()); }, rowOf(values).insertSql());
+        return Db::insertChecked(db, HeldNames::readingAsSql(db, suppliers(), name), &allowed, rowOf(values).insertSql());
     });
 }
 
