@@ -26,6 +26,7 @@ packages=(
   mdbtools-dev libglib2.0-dev
   libxlsxwriter-dev libsqlite3-dev
   libsodium-dev
+  libicu-dev
   libphonenumber-dev
   fonts-wqy-microhei fonts-liberation2
 )

@@ -6,6 +6,7 @@
 #include "shared/data/database.h"
 #include "shared/data/rights.h"
 #include "shared/data/snapshotmodel.h"
+#include "shared/data/textfold.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/listfailures.h"
@@ -158,9 +159,8 @@ Db::Connection frmUserManage::databaseOrSay()
 void frmUserManage::addOperator()
 {
     const Operators::Input in = input();
-    const QString name = in.name.trimmed();
-    if (name.isEmpty()) {
-        Messages::information(this, QStringLiteral("用户名称不能为空"));
+    if (TextFold::readsAsNothing(in.name)) {
+        Messages::information(this, Operators::nameEmpty());
         return;
     }
     // A name another operator holds is refused by the add itself.
@@ -174,8 +174,8 @@ void frmUserManage::modifyOperator()
         Messages::information(this, QStringLiteral("请先选定用户"));
         return;
     }
-    // The operator is looked up by the name as typed, letter case aside: a
-    // name typed in other letters renames him, records and all.
+    // The operator is looked up by the rule for names: a name typed in
+    // other letters (or full-width) renames him, records and all.
     saveOperator([&](const Db::Connection &db) {
         Saved saved{{}, QStringLiteral("用户权限已成功修改"), {}};
         saved.result = Operators::modify(db, in.name, in, &saved.renamed);

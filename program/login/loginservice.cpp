@@ -260,6 +260,7 @@ void applyLogin(Db::Connection db, const QSqlRecord &operatorRow)
 {
     AppState &state = appState();
     state.OperatorName = operatorRow.value(QStringLiteral("user_name")).toString();
+    state.OperatorId = operatorRow.value(QStringLiteral("User_id")).toLongLong();
     state.UserRights = Rights::buildUserRights(operatorRow);
     state.RecordFolder = RecordingPurge::recordingFolder(db);
 }

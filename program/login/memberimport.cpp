@@ -2,6 +2,7 @@
 
 #include "importvalue.h"
 
+#include "shared/data/currentoperator.h"
 #include "shared/data/database.h"
 #include "shared/data/heldnames.h"
 #include "shared/data/rowvalues.h"
@@ -196,40 +197,56 @@ Outcome run(Db::Connection db, ImportSource &source, const Request &request, con
     const qint64 total = members->rowCount() + (products ? products->rowCount() : 0)
                          + (memberTypes ? memberTypes->rowCount() : 0);
     Run run(db, progress, total);
+
+    // One product and one member type per name: a row named as one the shop
+    // holds, or as one imported before it, stays out, counted.
+    auto held = [&](const QString &table) {
+        std::optional<QHash<QString, QString>> names = HeldNames::byKey(db, table, table);
+        if (!names)
+            outcome.reason = Db::readFailed(db).error;
+        return names;
+    };
+    auto newName = [](QHash<QString, QString> &names, const QString &column, int &leftOut) {
+        return [&names, column, &leftOut](const RowValues &row) {
+            if (!row.contains(column))
+                return true;
+            const QString name = row.value(column).toString();
+            const QString key = TextFold::nameKey(name);
+            if (names.contains(key)) {
+                ++leftOut;
+                return false;
+            }
+            names.insert(key, name);
+            return true;
+        };
+    };
+    std::optional<QHash<QString, QString>> types = outcome.ownFormat ? held(clientType->name) : QHash<QString, QString>();
+    bool ok = types.has_value();
+    // The member types first: a member brought with a type that reads as
+    // one the shop holds takes that type's name, so that it finds its type.
+    if (ok && memberTypes)
+        ok = run.append(*memberTypes, *clientType, copiesOf(memberTypes->columns(), sameNames(memberTypeColumns)), {},
+                        outcome.memberTypes, newName(*types, QStringLiteral("client_type"), outcome.memberTypesLeftOut));
+
     const int memberType = outcome.ownFormat ? columnIndex(columns, QStringLiteral("HY_LB")) : -1;
     const QString operatorName = request.operatorName;
     auto stampMember = [&](RowValues &row, const QVariantList &values) {
-        row.setValue(QStringLiteral("HY_CZZ"), operatorName);
+        CurrentOperator::setOwner(row, QStringLiteral("HY_CZZ"), operatorName);
         row.setValue(QStringLiteral("HY_KZT"), QStringLiteral("可用"));
-        if (memberType >= 0 && memberType < values.size())
-            row.setValue(QStringLiteral("HY_LB"), ImportValue::forColumn(ColumnKind::Text, values.at(memberType)));
+        if (memberType >= 0 && memberType < values.size()) {
+            QVariant type = ImportValue::forColumn(ColumnKind::Text, values.at(memberType));
+            if (!type.isNull())
+                type = types->value(TextFold::nameKey(type.toString()), type.toString());
+            row.setValue(QStringLiteral("HY_LB"), type);
+        }
     };
-
-    bool ok = run.append(*members, *company, copiesOf(columns, request.mapping), stampMember, outcome.members);
+    ok = ok && run.append(*members, *company, copiesOf(columns, request.mapping), stampMember, outcome.members);
     if (ok && products) {
-        // One product per name: a product named as one the shop holds, or
-        // as one imported before it, stays out.
-        std::optional<QSet<QString>> held = HeldNames::keysOf(db, product->name, QStringLiteral("product"));
-        ok = held.has_value();
-        if (!ok)
-            outcome.reason = Db::readFailed(db).error;
-        auto newName = [&](const RowValues &row) {
-            if (!row.contains(QStringLiteral("product")))
-                return true;
-            const QString key = TextFold::nameKey(row.value(QStringLiteral("product")).toString());
-            if (held->contains(key)) {
-                ++outcome.productsLeftOut;
-                return false;
-            }
-            held->insert(key);
-            return true;
-        };
+        std::optional<QHash<QString, QString>> names = held(product->name);
+        ok = names.has_value();
         ok = ok && run.append(*products, *product, copiesOf(products->columns(), sameNames(productColumns)), {},
-                              outcome.products, newName);
+                              outcome.products, newName(*names, QStringLiteral("product"), outcome.productsLeftOut));
     }
-    if (ok && memberTypes)
-        ok = run.append(*memberTypes, *clientType, copiesOf(memberTypes->columns(), sameNames(memberTypeColumns)), {},
-                        outcome.memberTypes);
     if (!ok) {
         outcome.status = run.cancelled() ? Status::Cancelled : Status::WriteFailed;
         if (outcome.reason.isEmpty())
@@ -239,17 +256,21 @@ Outcome run(Db::Connection db, ImportSource &source, const Request &request, con
         outcome.reason = committed.error;
     }
     if (outcome.status != Status::Imported)
-        outcome.members = outcome.products = outcome.productsLeftOut = outcome.memberTypes = 0;
+        outcome.members = outcome.products = outcome.productsLeftOut = outcome.memberTypes = outcome.memberTypesLeftOut = 0;
     return outcome;
 }
 
 QString message(const Outcome &outcome)
 {
     switch (outcome.status) {
-    case Status::Imported:
+    case Status::Imported: {
+        QString said = QStringLiteral("数据已成功导入!");
         if (outcome.productsLeftOut > 0)
-            return QStringLiteral("数据已成功导入!\n有 %1 个产品与已有的产品同名，没有导入。").arg(outcome.productsLeftOut);
-        return QStringLiteral("数据已成功导入!");
+            said += QStringLiteral("\n有 %1 个产品与已有的产品同名，没有导入。").arg(outcome.productsLeftOut);
+        if (outcome.memberTypesLeftOut > 0)
+            said += QStringLiteral("\n有 %1 个会员类别与已有的会员类别同名，没有导入。").arg(outcome.memberTypesLeftOut);
+        return said;
+    }
     case Status::NoTableChosen: return QStringLiteral("请先选择要导入的数据表");
     case Status::TableUnreadable:
         return QStringLiteral("无法读取数据表“%1”，没有导入任何数据。").arg(outcome.table);

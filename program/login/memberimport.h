@@ -12,10 +12,11 @@
 // a new member, with the mapped columns copied, the importing operator as
 // owner and the card usable. A source in this program's own format (its table
 // has a column "HY_KLX") also brings each member's type, and its products and
-// member types are appended too; a product named as one the shop holds (by
-// TextFold::nameKey), or as one brought before it, is left out. Everything is
-// written in one transaction:
-// an import either adds all its rows or none.
+// member types are appended too; a product or member type named as one the
+// shop holds (by TextFold::nameKey), or as one brought before it, is left
+// out, and a member whose type reads as one kept takes that type's name.
+// Everything is written in one transaction: an import either adds all its
+// rows or none.
 namespace MemberImport {
 
 // A mapping box of the mapping dialog and the member column it feeds, in
@@ -55,6 +56,8 @@ struct Outcome
     // Products left out: named as one the shop holds or the import brought.
     int productsLeftOut = 0;
     int memberTypes = 0;
+    // Member types left out likewise.
+    int memberTypesLeftOut = 0;
 };
 
 // Called after each row read with the rows done and the rows the source

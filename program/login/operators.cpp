@@ -94,15 +94,20 @@ QString nameTaken()
     return QStringLiteral("该用户名已被其他操作员使用，请换一个");
 }
 
-BoundSql namesSql(Db::Connection db, qint64 exceptId)
+QString nameEmpty()
 {
-    return HeldNames::textsSql(db, QStringLiteral("sys_user"), QStringLiteral("user_name"), QStringLiteral("User_id"),
-                               exceptId);
+    return QStringLiteral("用户名称不能为空");
 }
 
-Result nameFreeAmong(const QList<QVariantList> &names, const QString &name)
+BoundSql namesSql(Db::Connection db, const QString &name, qint64 exceptId)
 {
-    return HeldNames::freeAmong(names, name, nameTaken());
+    return HeldNames::readingAsSql(db, {QStringLiteral("sys_user"), QStringLiteral("user_name"), QStringLiteral("User_id")},
+                                   name, exceptId);
+}
+
+Result nameFreeAmong(const QList<QVariantList> &names)
+{
+    return HeldNames::freeAmong(names, nameTaken());
 }
 
 std::optional<QList<QSqlRecord>> named(Db::Connection db, const QString &name)
@@ -149,13 +154,15 @@ QString sameNamesNotice(const QList<QStringList> &groups)
     QStringList lines;
     for (const QStringList &group : groups)
         lines << QStringLiteral("“%1”").arg(group.join(QStringLiteral("”与“")));
-    return QStringLiteral("以下操作员的名称只差大小写、全角半角、空格或看不见的格式字符，记录无法区分：\n%1\n"
+    return QStringLiteral("以下操作员的名称只差大小写、全角半角、空格或看不见的字符，记录无法区分：\n%1\n"
                           "请用“更改操作员密码”给其中一个改名。")
         .arg(lines.join(QLatin1Char('\n')));
 }
 
 Result add(Db::Connection db, const Input &input)
 {
+    if (TextFold::readsAsNothing(input.name))
+        return Result::failed(nameEmpty());
     RowValues row = columnsOf(input);
     if (const Result hashed = setPassword(row, input.password); !hashed)
         return hashed;
@@ -163,7 +170,7 @@ Result add(Db::Connection db, const Input &input)
         return Result::failed(Reason::noDatabase());
     return Db::retried(db, [&] {
         return Db::insertChecked(
-            db, namesSql(db), [&](const QList<QVariantList> &names) { return nameFreeAmong(names, input.name); },
+            db, namesSql(db, input.name), [](const QList<QVariantList> &names) { return nameFreeAmong(names); },
             row.insertSql());
     });
 }
@@ -176,15 +183,14 @@ static Result modifyOnce(Db::Connection db, const QString &lookupName, const Row
     Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return transaction.failure();
-    Db::Query q(db);
-    if (!q.exec({QStringLiteral("select User_id, user_name from sys_user where user_name = ? order by User_id limit 1"),
-                 {lookupName}}))
-        return Result::failed(Db::whyReadFailed(db, DbTrouble::said(q.lastError())));
-    if (!q.next())
+    // The operator the typed name reads as, the one stored exactly so first.
+    const auto rows = named(db, lookupName);
+    if (!rows)
+        return Db::readFailed(db);
+    if (rows->isEmpty())
         return Result::failed(noSuchOperator());
-    const qint64 id = q.value(0).toLongLong();
-    const QString stored = q.value(1).toString();
-    q.finish();
+    const qint64 id = rows->first().value(QStringLiteral("User_id")).toLongLong();
+    const QString stored = rows->first().value(QStringLiteral("user_name")).toString();
 
     // Under the turn, in one exchange: the operator still so named, his
     // rename when the name differs, and his row.
@@ -216,6 +222,8 @@ Result modify(Db::Connection db, const QString &lookupName, const Input &input, 
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
+    if (TextFold::readsAsNothing(input.name))
+        return Result::failed(nameEmpty());
     RowValues row = columnsOf(input, false);
     // An empty password box keeps the stored password.
     if (!input.password.trimmed().isEmpty()) {
@@ -240,7 +248,7 @@ QList<QPair<QString, QString>> ownerColumns()
 Rename rename(Db::Exchange &writes, Db::Connection db, qint64 id, const QString &storedName, const QString &newName)
 {
     const QString name = newName.trimmed();
-    Rename out{writes.read(namesSql(db, id)), name};
+    Rename out{writes.read(namesSql(db, name, id)), name};
     writes.write({QStringLiteral("update sys_user set user_name = ? where User_id = ?"), {name, id}});
     for (const auto &[t, column] : ownerColumns()) {
         // Exactly his: a name that reads as his, held from before names were
@@ -258,7 +266,7 @@ Result renameAllowed(const Db::Exchange &writes, const Rename &rename)
     // refused the rename after it.
     if (!writes.ran(rename.names))
         return Result::done();
-    return nameFreeAmong(writes.rows(rename.names), rename.name);
+    return nameFreeAmong(writes.rows(rename.names));
 }
 
 void followRename(const Renamed &renamed)

@@ -45,12 +45,15 @@ std::optional<Shown> byId(Db::Connection db, qint64 id);
 
 // The refusal of a name another operator holds.
 QString nameTaken();
+// The refusal of a name that reads as nothing.
+QString nameEmpty();
 
 // For a check sent with a save's writes: the statement that reads the names
-// of the operators but the one keyed `exceptId`, and the verdict on its
-// rows: done when none reads as `name`, else failed with nameTaken().
-BoundSql namesSql(Db::Connection db, qint64 exceptId = -1);
-Result nameFreeAmong(const QList<QVariantList> &names, const QString &name);
+// of the operators but the one keyed `exceptId` that `name` reads as, and
+// the verdict on its rows: done when there are none, else failed with
+// nameTaken().
+BoundSql namesSql(Db::Connection db, const QString &name, qint64 exceptId = -1);
+Result nameFreeAmong(const QList<QVariantList> &names);
 
 // The rows of the operators whose names read as `name`: the one stored
 // exactly so first, then in table order. Nothing when the table cannot be read.
@@ -67,15 +70,16 @@ QString sameNamesNotice(const QList<QStringList> &groups);
 
 // Appends an operator: the name and password trimmed, the password hashed,
 // every flag "1" or "0". The administrator mark is never written. A name
-// another operator holds is refused (nameTaken()).
+// another operator holds is refused (nameTaken()), and so is one that reads
+// as nothing (nameEmpty()).
 Result add(Db::Connection db, const Input &input);
 
-// Changes the first operator whose name is `lookupName` as typed (blanks
-// included; the database's lookup ignores letter case): name trimmed, scope
-// and flags; the password only when one was typed. A name that differs from
-// the stored one (in letter case, say) renames him, as rename() does, in the
-// same transaction; `renamed` then says from what to what. Fails when no
-// operator bears that name.
+// Changes the operator whose name `lookupName` reads as (named(): the one
+// stored exactly so first): name trimmed, scope and flags; the password
+// only when one was typed. A name that differs from the stored one (in
+// letter case or width, say) renames him, as rename() does, in the same
+// transaction; `renamed` then says from what to what. Fails when no
+// operator bears that name, and for a name that reads as nothing.
 struct Renamed
 {
     QString from; // the name as it was stored

@@ -5,6 +5,7 @@
 #include "shared/data/database.h"
 #include "shared/data/exchange.h"
 #include "shared/data/passwords.h"
+#include "shared/data/textfold.h"
 
 #include <QSqlRecord>
 
@@ -18,7 +19,9 @@ static Outcome stopped(Status status, const QString &reason = {})
     return outcome;
 }
 
-static Outcome applyOnce(Db::Connection db, const Request &request)
+// Changes once more (up to saveAttempts in all) when the operator found
+// before the turn was renamed, given another password or deleted meanwhile.
+static Outcome applyOnce(Db::Connection db, const Request &request, int attempt = 1)
 {
     Outcome outcome;
     const QString name = request.name.trimmed();
@@ -27,6 +30,9 @@ static Outcome applyOnce(Db::Connection db, const Request &request)
     const QString newPassword = request.newPassword.trimmed();
     if (newPassword != request.repeated.trimmed())
         return stopped(Status::Mismatch);
+    outcome.newName = request.newName.trimmed();
+    if (!outcome.newName.isEmpty() && TextFold::readsAsNothing(outcome.newName))
+        return stopped(Status::EmptyName);
 
     if (!db.isValid())
         return stopped(Status::Failed, Reason::noDatabase());
@@ -38,23 +44,26 @@ static Outcome applyOnce(Db::Connection db, const Request &request)
     const QSqlRecord *match = Operators::withPassword(*rows, request.oldPassword);
     if (!match)
         return stopped(Status::WrongOldPassword);
-    const QVariant id = match->value(QStringLiteral("User_id"));
+    const qint64 id = match->value(QStringLiteral("User_id")).toLongLong();
     outcome.storedName = match->value(QStringLiteral("user_name")).toString();
+    const QString storedPassword = match->value(QStringLiteral("user_pwd")).toString();
 
     const QString hash = Passwords::hash(newPassword);
     if (hash.isEmpty())
         return stopped(Status::Failed, QStringLiteral("密码加密失败"));
-    outcome.newName = request.newName.trimmed();
     outcome.renamed = !outcome.newName.isEmpty() && outcome.newName != outcome.storedName;
 
     Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return stopped(Status::Failed, transaction.failure().error);
-    // In one exchange, under the shop's turn: his rename, with the check
-    // that no other operator holds the new name, and his password.
+    // In one exchange, under the shop's turn: his row as it stands, his
+    // rename, with the check that no other operator holds the new name, and
+    // his password.
     Db::Exchange writes(db);
+    const auto standing =
+        writes.read({QStringLiteral("select user_name, user_pwd from sys_user where User_id = ?"), {id}});
     const std::optional<Operators::Rename> moved =
-        outcome.renamed ? std::optional(Operators::rename(writes, db, id.toLongLong(), outcome.storedName, outcome.newName))
+        outcome.renamed ? std::optional(Operators::rename(writes, db, id, outcome.storedName, outcome.newName))
                         : std::nullopt;
     writes.write({QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), {hash, id}});
     const auto why = writes.send();
@@ -64,6 +73,16 @@ static Outcome applyOnce(Db::Connection db, const Request &request)
     }
     if (why)
         return stopped(Status::Failed, why->error);
+    // What was read before the turn must stand: his records were carried
+    // from the name read, and the old password was checked against the
+    // password read.
+    const auto now = writes.firstRow(standing);
+    if (!now || now->value(0).toString() != outcome.storedName || now->value(1).toString() != storedPassword) {
+        transaction.rollback();
+        if (attempt >= Db::saveAttempts)
+            return stopped(Status::Failed, Reason::busy());
+        return applyOnce(db, request, attempt + 1);
+    }
     if (const Result committed = transaction.commit(); !committed)
         return stopped(Status::Failed, committed.error);
     return outcome;

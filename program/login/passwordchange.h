@@ -39,7 +39,11 @@ struct Outcome
 };
 
 // Checks and writes, the rename through Operators::rename(). Names and
-// passwords are taken without blanks around them.
+// passwords are taken without blanks around them; the operator is found by
+// the rule for names (Operators::named), a new name that reads as nothing
+// is refused (EmptyName). What was read of him before the shop's turn is
+// read again with the writes: renamed, given another password or deleted
+// meanwhile, he is looked up and checked afresh.
 Outcome apply(Db::Connection db, const Request &request);
 
 } // namespace PasswordChange

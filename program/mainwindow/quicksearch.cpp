@@ -107,13 +107,13 @@ bool indexed(ListMode mode, const QString &column)
     return Schema::leadsAnIndex(table, column.mid(dot + 1));
 }
 
-BoundSql textCondition(ListMode mode, const QString &column, Operator op, const QString &value)
+BoundSql textCondition(const QString &column, Operator op, const QString &value)
 {
     const Dialect &dialect = Dialect::of(Db::inUse());
     switch (op) {
     case Operator::Like: return TextMatch::contains(dialect, column, value);
     case Operator::NotLike: return TextMatch::lacks(dialect, column, value);
-    case Operator::Equal: return TextMatch::equal(dialect, column, value, indexed(mode, column));
+    case Operator::Equal: return TextMatch::equal(dialect, column, value);
     case Operator::NotEqual: return TextMatch::differs(dialect, column, value);
     case Operator::From: return TextMatch::atLeast(dialect, column, value);
     case Operator::To: return TextMatch::atMost(dialect, column, value);
@@ -187,7 +187,7 @@ Outcome search(ListMode mode, const QString &fieldCaption, const QString &operat
         return {Problem::None, list.narrowed(nothing)};
     const QString column = QLatin1String(field->column);
     switch (field->kind) {
-    case Kind::Text: return {Problem::None, list.narrowed(textCondition(mode, column, *op, value))};
+    case Kind::Text: return {Problem::None, list.narrowed(textCondition(column, *op, value))};
     case Kind::Number:
     case Kind::StoredNumber: {
         // Read as every typed number is: "１２" is 12, "1,000" no number.

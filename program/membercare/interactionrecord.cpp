@@ -3,6 +3,7 @@
 #include "carerows.h"
 #include "caretime.h"
 
+#include "shared/data/currentoperator.h"
 #include "shared/data/database.h"
 #include "shared/data/rights.h"
 #include "shared/data/rowvalues.h"
@@ -76,7 +77,7 @@ CareCheck checkEdit(const FormValues &values, const QString &userRights, const Q
 CareRows::Inserted insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today)
 {
     RowValues row = columns(values, today, Write::Insert);
-    row.setValue(QStringLiteral("Action_CZZ"), operatorName);
+    CurrentOperator::setOwner(row, QStringLiteral("Action_CZZ"), operatorName);
     return CareRows::insertForMember(db, row, values.value(QStringLiteral("KH_ID")));
 }
 

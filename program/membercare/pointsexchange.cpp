@@ -5,6 +5,7 @@
 #include "sales/salerecord.h"
 
 #include "shared/data/conversions.h"
+#include "shared/data/currentoperator.h"
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
 #include "shared/data/exchange.h"
@@ -97,7 +98,7 @@ static Outcome saveOnce(Db::Connection db, const FormValues &values, const QStri
     row.setValue(QStringLiteral("description"), values.value(QStringLiteral("QtContent")));
     row.setValue(QStringLiteral("chance_GK"),
                  values.value(QStringLiteral("GK")) == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0"));
-    row.setValue(QStringLiteral("chance_CZZ"), operatorName);
+    CurrentOperator::setOwner(row, QStringLiteral("chance_CZZ"), operatorName);
 
     // The points lowered in the database, so that a change made meanwhile by
     // another workstation is neither lost nor overdrawn, and the record

@@ -32,90 +32,51 @@ NumberBox numberBox(const TableDef &table, const ListDef &list, int column)
             NumberRange::ofColumn(table, list.columns.at(column)).value_or(NumberRange())};
 }
 
-// The statement that reads the names of the rows other than `exceptId`,
-// none of which may read as a save's name (HeldNames::freeAmong).
-BoundSql namesSql(Db::Connection db, const ListDef &list, qint64 exceptId)
+// The list's names, by their key.
+HeldNames::List namesOf(const ListDef &list)
 {
-    return HeldNames::textsSql(db, list.table, list.columns.at(0), QStringLiteral("id"), exceptId);
+    return {list.table, list.columns.at(0), QStringLiteral("id")};
+}
+
+// The statement that reads the names of the rows other than `exceptId`
+// that `name` reads as: there may be none (HeldNames::freeAmong).
+BoundSql namesSql(Db::Connection db, const ListDef &list, const QString &name, qint64 exceptId)
+{
+    return HeldNames::readingAsSql(db, namesOf(list), name, exceptId);
+}
+
+Result allowed(const QList<QVariantList> &names)
+{
+    return HeldNames::freeAmong(names, nameTaken());
 }
 
 Result addOnce(Db::Connection db, const ListDef &list, const RowValues &row, const QString &name)
 {
-    return Db::insertChecked(
-        db, namesSql(db, list, 0), [&](const QList<QVariantList> &names) { return HeldNames::freeAmong(names, name, nameTaken()); },
-        row.insertSql());
+    return Db::insertChecked(db, namesSql(db, list, name, 0), &allowed, row.insertSql());
 }
 
-// A rename and the records that hold the old name, saved once more (up to
-// saveAttempts in all) when what was read before the turn changed by then.
-Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QString &name, int attempt = 1)
+// A rename and the records that hold the old name, in one transaction.
+Result renameOnce(Db::Connection db, const ListDef &list, qint64 id, const QString &name)
 {
-    const QString column = quoted(list.columns.at(0));
-    const QString table = quoted(list.table);
     Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return transaction.failure();
-
-    // Before the turn: the old name, and the texts of the records that hold
-    // it, read by the same rule.
-    const BoundSql oldSql{QStringLiteral("select %1 from %2 where id = ?").arg(column, table), {id}};
-    Db::Exchange reads(db);
-    const auto old = reads.read(oldSql);
-    QList<Db::Exchange::Step> holderTexts;
-    for (const Holder &holder : list.holders)
-        holderTexts << reads.read(HeldNames::textsSql(db, holder.table, holder.column));
-    if (const auto why = reads.send())
-        return *why;
-    const auto oldRow = reads.firstRow(old);
-    if (!oldRow)
-        return Result::failed(Reason::recordGone());
-    const QString oldName = oldRow->value(0).toString();
-    // An empty old name, which records without a value share, is carried nowhere.
-    const bool carried = !TextFold::nameKey(oldName).isEmpty();
-    QList<QStringList> held;
-    for (const Db::Exchange::Step &texts : std::as_const(holderTexts))
-        held << (carried ? HeldNames::readingAs(reads.rows(texts), oldName) : QStringList());
-
-    // Under the turn, in one exchange: the checks that no other row holds
-    // the name (two rows of one name would merge: their records could not be
-    // told apart) and that what was read stands, the rename, and the records
-    // that hold the old name taking the new one.
+    // Under the turn, in one exchange: the row still there, the check that
+    // no other row holds the name (two rows of one name would merge: their
+    // records could not be told apart), the records that hold the old name
+    // taking the new one, and the rename.
     Db::Exchange writes(db);
-    const auto names = writes.read(namesSql(db, list, id));
-    const auto oldNow = writes.read(oldSql);
-    QList<Db::Exchange::Step> holderTextsNow;
+    const auto standing = writes.read({QStringLiteral("select count(*) from %1 where id = ?").arg(quoted(list.table)), {id}});
+    const auto names = writes.read(namesSql(db, list, name, id));
+    for (const Holder &holder : list.holders)
+        writes.write(HeldNames::carrySql(db, namesOf(list), id, holder, name));
     RowValues row(*tableOf(list));
     row.setValue(list.columns.at(0), name);
     writes.write(row.updateSql({QStringLiteral("id = ?"), {id}}));
-    for (qsizetype h = 0; h < list.holders.size() && carried; ++h) {
-        const Holder &holder = list.holders.at(h);
-        holderTextsNow << writes.read(HeldNames::textsSql(db, holder.table, holder.column));
-        for (const QString &text : held.at(h)) {
-            writes.write({QStringLiteral("update %1 set %2 = ? where %3 = ?")
-                              .arg(quoted(holder.table), quoted(holder.column), Dialect::of(db).exact(quoted(holder.column))),
-                          {name, text}});
-        }
-    }
-    if (const auto why = writes.send(names, [&](const QList<QVariantList> &rows) {
-            return HeldNames::freeAmong(rows, name, nameTaken());
-        }))
+    if (const auto why = writes.send(names, &allowed))
         return *why;
-    const auto oldRowNow = writes.firstRow(oldNow);
-    if (!oldRowNow)
+    if (writes.count(standing) <= 0)
         return Result::failed(Reason::recordGone());
-    auto sorted = [](QStringList texts) {
-        texts.sort();
-        return texts;
-    };
-    bool standing = oldRowNow->value(0).toString() == oldName;
-    for (qsizetype h = 0; h < holderTextsNow.size(); ++h)
-        standing = standing && sorted(HeldNames::readingAs(writes.rows(holderTextsNow.at(h)), oldName)) == sorted(held.at(h));
-    if (!standing) {
-        transaction.rollback();
-        if (attempt >= Db::saveAttempts)
-            return Result::failed(Reason::busy());
-        return renameOnce(db, list, id, name, attempt + 1);
-    }
     return transaction.commit();
 }
 
@@ -195,7 +156,7 @@ Result add(Db::Connection db, const ListDef &list, const QStringList &typed)
     if (!db.isValid() || !table)
         return Result::failed(Reason::noDatabase());
     const QString name = typed.value(0).trimmed();
-    if (name.isEmpty())
+    if (TextFold::readsAsNothing(name))
         return Result::failed(list.emptyName);
     if (TextFold::breaksLine(name))
         return Result::failed(nameBreaksLine());
@@ -219,7 +180,7 @@ Result update(Db::Connection db, const ListDef &list, qint64 id, int column, con
         return Result::failed(Reason::writeFailed());
     if (column == 0) {
         const QString name = typed.trimmed();
-        if (name.isEmpty())
+        if (TextFold::readsAsNothing(name))
             return Result::failed(list.emptyName);
         if (TextFold::breaksLine(name))
             return Result::failed(nameBreaksLine());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/data/connection.h"
+#include "shared/data/heldnames.h"
 #include "shared/data/result.h"
 
 #include <QList>
@@ -14,11 +15,7 @@
 namespace LookupListEdit {
 
 // A column of another table that holds a list's names as their text.
-struct Holder
-{
-    QString table;
-    QString column;
-};
+using Holder = HeldNames::Holder;
 
 // An edited list: its table and the columns its editor shows after the key
 // "id", the first the name; the refusal of an empty name; the names of its
@@ -48,11 +45,11 @@ QString nameTaken();
 QString nameBreaksLine();
 
 // Names are kept without the blanks around them, and compared by the
-// program's own rule on both engines (TextFold::nameKey: letter case by
-// Unicode case folding, full-width forms as plain ones).
+// program's own rule on both engines (TextFold::nameKey); an index of the
+// names by it backs that on both.
 
 // Appends a row from the typed texts, one per column: the name, refused
-// with list.emptyName when nothing is left of it, with nameBreaksLine()
+// with list.emptyName when it reads as nothing, with nameBreaksLine()
 // when it holds a line break or tab, and with nameTaken() when the list
 // holds it already; each number read as a NumberBox named by its
 // box, refused naming it when its column cannot take it.
@@ -62,9 +59,7 @@ Result add(Db::Connection db, const ListDef &list, const QStringList &typed);
 // key. A number column refuses what is no number or cannot be kept, as the
 // add does. A rename follows the add's rules (list.emptyName, nameTaken():
 // two rows of one name would merge for good), and in one transaction every
-// record that held the old name (read by the same rule) takes the new one;
-// an empty old name, which records without a value share, is carried
-// nowhere.
+// record that held the old name takes the new one (HeldNames::carrySql).
 Result update(Db::Connection db, const ListDef &list, qint64 id, int column, const QString &typed);
 
 enum class Removal { Deleted, NotFound, Failed };

@@ -1,9 +1,11 @@
 #include "memberrecord.h"
 
 #include "shared/data/conversions.h"
+#include "shared/data/currentoperator.h"
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
 #include "shared/data/numberrange.h"
+#include "shared/data/textmatch.h"
 
 #include <QSqlError>
 
@@ -96,7 +98,7 @@ RowValues columnWrite(const FormValues &values, const QString &operatorName, con
     }
     for (const char *column : {"HY_SJ", "HY_DQTX", "HY_GK"})
         row.setValue(QLatin1String(column), flag(values, QLatin1String(column)));
-    row.setValue(QStringLiteral("HY_CZZ"), operatorName);
+    CurrentOperator::setOwner(row, QStringLiteral("HY_CZZ"), operatorName);
     row.setValue(QStringLiteral("HY_CJSJ"), Convert::isoDate(today));
     return row;
 }
@@ -164,7 +166,10 @@ Result update(Db::Connection db, qint64 memberId, const RowValues &row, QString 
 
 std::optional<bool> numberExists(Db::Connection db, const QString &number)
 {
-    const auto found = Db::scalar(db, {QStringLiteral("select count(*) from company where HY_NO = ?"), {number.trimmed()}});
+    // By the rule names are read by: "Ｚ１" or Z1 with an invisible
+    // character inside is the number Z1.
+    const auto found = Db::scalar(db, BoundSql{QStringLiteral("select count(*) from company where "), {}}
+                                          + TextMatch::equal(Dialect::of(db), QStringLiteral("HY_NO"), number.trimmed()));
     if (!found)
         return std::nullopt;
     return found->toLongLong() > 0;

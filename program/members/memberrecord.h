@@ -63,8 +63,9 @@ std::optional<QSqlRecord> read(Db::Connection db, qint64 memberId, QString *erro
 // `previousPhoto` receives the photo name the row held before the write.
 Result update(Db::Connection db, qint64 memberId, const RowValues &row, QString *previousPhoto = nullptr);
 
-// Whether a member with this number (compared as trimmed, without regard to
-// letter case) exists; nothing when the database could not be read.
+// Whether a member with this number (trimmed, compared by the rule names
+// are compared by: TextMatch::equal) exists; nothing when the database could
+// not be read.
 std::optional<bool> numberExists(Db::Connection db, const QString &number);
 
 // Appends a member row; the result carries the new HY_ID.

@@ -116,10 +116,18 @@ QList<TableDef> Tables::members()
                             col("jfsx", ColumnKind::Real, 0),
                             col("py_code"),
                         },
-                        {index("client_type_name", {"client_type"})}};
+                        {index("client_type_name", {"client_type"}), uniqueNameIndex("client_type_name_key", "client_type")}};
 
     TableDef industry = lookupList("industry");
     industry.shipRows = shipCardKinds;
 
-    return {company, clientType, industry, lookupList("clientsource"), lookupList("regarding"), lookupList("servertype")};
+    // One entry per name, by the rule names are compared by.
+    TableDef consumptionModes = lookupList("clientsource");
+    consumptionModes.indexes << uniqueNameIndex("clientsource_name_key", "clientsource");
+    TableDef interactionTypes = lookupList("regarding");
+    interactionTypes.indexes << uniqueNameIndex("regarding_name_key", "regarding");
+    TableDef feedbackTypes = lookupList("servertype");
+    feedbackTypes.indexes << uniqueNameIndex("servertype_name_key", "servertype");
+
+    return {company, clientType, industry, consumptionModes, interactionTypes, feedbackTypes};
 }

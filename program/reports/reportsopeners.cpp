@@ -16,7 +16,7 @@ QList<Opener> SubsystemOpeners::reports()
         {QStringLiteral("analyqs"), [] { WindowRegistry::open<AnalySalesQs>(); }, Opener::When::Command, Rights::reports},
         {QStringLiteral("salesGc"), [] { WindowRegistry::open<AnalySalesGc>(); }, Opener::When::Command, Rights::reports},
         {QStringLiteral("mnuCzrep"), [] { WindowRegistry::open<RepCZ>(); }, Opener::When::Command, Rights::reports},
-        {QStringLiteral("mnuContectList"), [] { WindowRegistry::open<RepCZ>(); }},
+        {QStringLiteral("mnuContectList"), [] { WindowRegistry::open<RepCZ>(); }, Opener::When::Command, Rights::reports},
         {QStringLiteral("mnuhyxf"), [] { WindowRegistry::open<RepHYSal>(); }, Opener::When::Command, Rights::reports},
         {QStringLiteral("DataReport1"), MemberPrintoutOpeners::openLabels, Opener::When::Command, Rights::settings},
         {QStringLiteral("DataReport2"), MemberPrintoutOpeners::openList, Opener::When::Command, Rights::settings},

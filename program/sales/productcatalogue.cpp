@@ -8,6 +8,7 @@
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
 #include "shared/data/textfold.h"
+#include "shared/data/textmatch.h"
 
 namespace ProductCatalogue {
 
@@ -40,11 +41,29 @@ QString heldRefusal()
     return Added{Added::Outcome::Exists, {}}.message();
 }
 
-// The names of the products other than the one keyed `exceptId`, read with a
-// save's writes: none may read as the save's name (TextFold::nameKey).
-BoundSql namesSql(Db::Connection db, qint64 exceptId = 0)
+// The products, by their names.
+const HeldNames::List &products()
 {
-    return HeldNames::textsSql(db, QStringLiteral("product"), QStringLiteral("product"), QStringLiteral("id"), exceptId);
+    static const HeldNames::List list{QStringLiteral("product"), QStringLiteral("product"), QStringLiteral("id")};
+    return list;
+}
+
+// The names of the products other than the one keyed `exceptId` that
+// `name` reads as, read with a save's writes: there may be none.
+BoundSql namesSql(Db::Connection db, const QString &name, qint64 exceptId = 0)
+{
+    return HeldNames::readingAsSql(db, products(), name, exceptId);
+}
+
+// The columns of other records that hold a product's name.
+const QList<HeldNames::Holder> &holders()
+{
+    static const QList<HeldNames::Holder> columns = {
+        {QStringLiteral("SalesMX"), QStringLiteral("productname")},
+        {QStringLiteral("JhMX"), QStringLiteral("productname")},
+        {QStringLiteral("service"), QStringLiteral("service_product")},
+    };
+    return columns;
 }
 
 // The refusal of a product's name or number that would show cut in two.
@@ -64,11 +83,15 @@ Result renameOnce(Db::Connection db, qint64 id, const QString &name)
     Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return transaction.failure();
+    // With the check that no other product reads as the new name, and the
+    // lines and records that held the old one taking it.
     Db::Exchange writes(db);
-    const auto names = writes.read(namesSql(db, id));
+    const auto names = writes.read(namesSql(db, name, id));
+    for (const HeldNames::Holder &holder : holders())
+        writes.write(HeldNames::carrySql(db, products(), id, holder, name));
     writes.write({QStringLiteral("update product set product = ? where id = ?"), {name, id}});
     if (const auto why = writes.send(names, [&](const QList<QVariantList> &rows) {
-            return HeldNames::freeAmong(rows, name, heldRefusal());
+            return HeldNames::freeAmong(rows, heldRefusal());
         }))
         return *why;
     return transaction.commit();
@@ -106,13 +129,12 @@ QList<int> widthsTwips()
 BoundSql listSql(SearchBy by, const QString &text)
 {
     BoundSql sql{QStringLiteral("select ") + columns().join(QLatin1Char(',')) + QStringLiteral(" from product"), {}};
+    // By the rule names are compared by, as every search is.
     const Dialect &dialect = Dialect::of(Db::inUse());
     if (by == SearchBy::Name)
-        sql = sql + BoundSql{QStringLiteral(" where ") + dialect.like(QStringLiteral("product")),
-                             {QLatin1Char('%') + text + QLatin1Char('%')}};
+        sql = sql + QStringLiteral(" where ") + TextMatch::contains(dialect, QStringLiteral("product"), text);
     else if (by == SearchBy::Number)
-        sql = sql + BoundSql{QStringLiteral(" where ") + dialect.like(QStringLiteral("Product_no")),
-                             {QLatin1Char('%') + text + QLatin1Char('%')}};
+        sql = sql + QStringLiteral(" where ") + TextMatch::contains(dialect, QStringLiteral("Product_no"), text);
     return sql + QStringLiteral(" order by Product_no desc");
 }
 
@@ -133,7 +155,7 @@ Added add(Db::Connection db, const NewProduct &product)
 {
     auto outcome = [](Added::Outcome o, const Result &r = Result::done()) { return Added{o, r}; };
     const QString name = product.name.trimmed();
-    if (name.isEmpty())
+    if (TextFold::readsAsNothing(name))
         return outcome(Added::Outcome::NameEmpty);
     if (product.unit.isEmpty())
         return outcome(Added::Outcome::UnitEmpty);
@@ -164,7 +186,7 @@ Added add(Db::Connection db, const NewProduct &product)
     // make one product.
     const Result written = Db::retried(db, [&] {
         return Db::insertChecked(
-            db, namesSql(db), [&](const QList<QVariantList> &names) { return HeldNames::freeAmong(names, name, heldRefusal()); },
+            db, namesSql(db, name), [&](const QList<QVariantList> &names) { return HeldNames::freeAmong(names, heldRefusal()); },
             row.insertSql());
     });
     if (!written && written.error == heldRefusal())
@@ -190,7 +212,7 @@ Result change(Db::Connection db, qint64 id, const QString &column, const QString
     // The name and number follow the add's rules.
     if (column == QLatin1String("product")) {
         const QString name = text.trimmed();
-        if (name.isEmpty())
+        if (TextFold::readsAsNothing(name))
             return Result::failed(Added{Added::Outcome::NameEmpty, {}}.message());
         if (const QString refused = lineRefusal(name, {}); !refused.isEmpty())
             return Result::failed(refused);
@@ -212,31 +234,50 @@ Result change(Db::Connection db, qint64 id, const QString &column, const QString
     return Db::run(db, row.updateSql({QStringLiteral("id = ?"), {id}}));
 }
 
+namespace {
+
+// The product the rule reads `name` as, found through the index of the
+// names; a name that reads as nothing names none.
+BoundSql namedSql(Db::Connection db, const QString &name)
+{
+    const QString key = TextFold::nameKey(name);
+    if (key.isEmpty())
+        return {QStringLiteral("1 = 0"), {}};
+    return {QStringLiteral("%1 = ?").arg(Dialect::of(db).nameKey(QStringLiteral("product"))), {key}};
+}
+
+} // namespace
+
 StoredSums::Move stockMove(Db::Connection db, const QString &name, double change)
 {
     return {productTable(),
             {{QStringLiteral("kcl"), QStringLiteral("“%1”的库存").arg(name), {QStringLiteral("coalesce(kcl, 0) + ?"), {change}}}},
-            {QStringLiteral("%1 = ?").arg(Dialect::of(db).exact(QStringLiteral("product"))), {name}}};
+            namedSql(db, name)};
 }
 
-StoredSums::Moved moveStock(Db::Connection db, const QString &name, double change)
+BoundSql heldNameSql(Db::Connection db, const QString &name)
 {
-    return stockMoved(name, StoredSums::move(db, stockMove(db, name, change)));
+    const BoundSql named = namedSql(db, name);
+    return BoundSql{QStringLiteral("coalesce((select max(%1) from product where ").arg(Dialect::of(db).exact(QStringLiteral("product"))),
+                    {}}
+           + named + BoundSql{QStringLiteral("), ?)"), {name}};
 }
 
-StoredSums::Moved stockMoved(const QString &name, StoredSums::Moved moved)
+StoredSums::Moved stockMoved(int line, const QString &name, StoredSums::Moved moved)
 {
-    // A line names its product by name only: of two products of that name
-    // (kept from before names were unique) it cannot say which one it moves.
-    // The caller's transaction takes the move back with the refusal.
+    // A line names its product by name only: of two products that read as
+    // one (kept from before names were kept apart) it cannot say which one
+    // it moves. The caller's transaction takes the move back with the refusal.
     if (moved.result && moved.refusal.isEmpty() && moved.rows > 1)
-        moved.refusal = twinsRefusal(name, moved.rows);
+        moved.refusal = twinsRefusal(line, name, moved.rows);
     return moved;
 }
 
-QString twinsRefusal(const QString &name, qint64 count)
+QString twinsRefusal(int line, const QString &name, qint64 count)
 {
-    return QStringLiteral("有 %1 个产品都名为“%2”，不知道该记入哪一个的库存；请先在商品设置中给它们改成不同的名称")
+    return QStringLiteral("第%1行：有 %2 个产品的名称都读作“%3”（只差大小写、全角半角、空格或看不见的字符），"
+                          "不知道该记入哪一个的库存；请先在商品设置中给它们改成不同的名称")
+        .arg(line + 1)
         .arg(count)
         .arg(name);
 }

@@ -21,8 +21,9 @@ QList<int> widthsTwips();
 
 enum class SearchBy { All, Name, Number };
 
-// The list: every product, or those whose name or number contains `text`;
-// highest product number first.
+// The list: every product, or those whose name or number contains `text`
+// by the rule for names (TextMatch::contains: '%' and '_' are characters
+// like any other); highest product number first.
 BoundSql listSql(SearchBy by = SearchBy::All, const QString &text = QString());
 
 // A new product as the fields hold it.
@@ -53,7 +54,8 @@ struct Added
 
 // Adds the product: the name and number without blanks at both ends, the
 // unit and description as typed, the numbers as numbers (a box left empty:
-// the column's default). Refused for an empty name, an empty unit, a name or
+// the column's default). Refused for a name that reads as nothing
+// (TextFold::readsAsNothing), an empty unit, a name or
 // number holding a line break or tab (TextFold::breaksLine), a number box its
 // column cannot take (NumberBox: no number, too many decimals, beyond the
 // range), or a name that a product has already, compared by
@@ -67,24 +69,31 @@ Removed remove(Db::Connection db, qint64 id, Result *why = nullptr);
 // Changes one column of one product to a typed value; a number its column
 // cannot take (NumberBox, named by the column's caption; an empty one among
 // it) leaves it unchanged. A rename follows the add's rules: the blanks
-// around removed, refused when empty ("产品名不能为空"), holding a line
-// break or tab, or held by another product ("该产品已存在，不能重复添加!");
-// a number is kept without the blanks around it, and refused with a line
-// break or tab.
+// around removed, refused when it reads as nothing ("产品名不能为空"),
+// holding a line break or tab, or held by another product
+// ("该产品已存在，不能重复添加!"); in one transaction it carries into every
+// line and record that held the old name (sales and purchase lines,
+// feedback). A number is kept without the blanks around it, and refused
+// with a line break or tab.
 Result change(Db::Connection db, qint64 id, const QString &column, const QString &text);
 
-// Adds `change` to the stock of the product of exactly this name (letter
-// case and blanks included), inside the caller's transaction (a sale takes,
-// a purchase order adds); a name no product has moves nothing. Refused,
-// with nothing changed, when a stock would leave its range (naming that
-// product's stock and the range) and when several products have the name
-// (twinsRefusal): a line could not say which of them it means.
-StoredSums::Moved moveStock(Db::Connection db, const QString &name, double change);
-// The same move, to be sent with others; stockMoved() then says what it did.
+// Adds `change` to the stock of the product the rule for names reads `name`
+// as (TextFold::nameKey), inside the caller's transaction (a sale takes, a
+// purchase order adds); a name no product has moves nothing. Refused, with
+// nothing changed, when a stock would leave its range (naming that
+// product's stock and the range) and when several products read as the
+// name (twinsRefusal): a line could not say which of them it means. A move
+// to be sent with a save's other
+// statements; stockMoved() then says what it did.
 StoredSums::Move stockMove(Db::Connection db, const QString &name, double change);
-// `moved`, refused (twinsRefusal) when it moved the stock of several products.
-StoredSums::Moved stockMoved(const QString &name, StoredSums::Moved moved);
-// "有 2 个产品都名为“茶杯”，…请先在商品设置中给它们改成不同的名称"
-QString twinsRefusal(const QString &name, qint64 count);
+// `moved`, refused (twinsRefusal, naming line `line`, 0 the first) when it
+// moved the stock of several products.
+StoredSums::Moved stockMoved(int line, const QString &name, StoredSums::Moved moved);
+// "第1行：有 2 个产品的名称都读作“茶杯”（…），…请先在商品设置中给它们改成不同的名称"
+QString twinsRefusal(int line, const QString &name, qint64 count);
+// The name a line stores for `name`: that of the product the rule reads it
+// as, read by the statement that stores the line; the name itself where no
+// product reads so.
+BoundSql heldNameSql(Db::Connection db, const QString &name);
 
 } // namespace ProductCatalogue

@@ -5,6 +5,7 @@
 #include "salerecord.h"
 
 #include "shared/data/conversions.h"
+#include "shared/data/currentoperator.h"
 #include "shared/data/database.h"
 #include "shared/data/exchange.h"
 #include "shared/data/numberrange.h"
@@ -166,7 +167,7 @@ static Saved saveOnce(Db::Connection db, const RechargeEntry &entry, const QStri
     row.setValue(QStringLiteral("Chr_Stimes"), qint64(v.bonusUses));
     row.setValue(QStringLiteral("Chr_JF"), qint64(v.bonusPoints));
     row.setValue(QStringLiteral("DQtime"), Convert::isoDate(entry.expiry));
-    row.setValue(QStringLiteral("Chr_CZZ"), operatorName);
+    CurrentOperator::setOwner(row, QStringLiteral("Chr_CZZ"), operatorName);
     row.setValue(QStringLiteral("description"), entry.remark);
     row.setValue(QStringLiteral("GK"), entry.isPublic ? QStringLiteral("1") : QStringLiteral("0"));
 

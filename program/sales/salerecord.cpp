@@ -7,6 +7,7 @@
 #include "storedtext.h"
 
 #include "shared/data/conversions.h"
+#include "shared/data/currentoperator.h"
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
 #include "shared/data/drivesettings.h"
@@ -33,7 +34,6 @@ RowValues lineRow(const SaleEntry &entry, const SaleLine &line, std::optional<do
                   const QString &key)
 {
     RowValues row(table("SalesMX"));
-    // Stored as the line holds it: the stock is matched by this very name.
     row.setValue(QStringLiteral("productname"), line.product);
     row.setValue(QStringLiteral("companyid"), memberId);
     row.setText(QStringLiteral("price"), line.price);
@@ -364,7 +364,7 @@ void addWrites(SaleWrites &w, Db::Connection db, const SaleEntry &entry, qint64 
     else
         head.setValue(QStringLiteral("Sal_NO"), typedNumber);
     head.setValue(QStringLiteral("indexflag"), key);
-    head.setValue(QStringLiteral("sal_CZZ"), operatorName);
+    CurrentOperator::setOwner(head, QStringLiteral("sal_CZZ"), operatorName);
     w.header = w.exchange.insert(head.insertSql());
     // The number as stored; this consumption's row is the last of its key,
     // should another hold it.
@@ -372,9 +372,13 @@ void addWrites(SaleWrites &w, Db::Connection db, const SaleEntry &entry, qint64 
         w.storedNumber =
             w.exchange.read({QStringLiteral("select Sal_NO from sales where indexflag = ? order by Sal_ID desc"), {key}});
     for (const SaleLines::Stored &line : SaleLines::stored(entry.lines)) {
-        LineWritten written{line, ProductCatalogue::stockMove(db, entry.lines.at(line.index).product, -line.quantity.value_or(0)),
-                            {}, {}};
-        written.row = w.exchange.insert(lineSql(entry, line, memberId, key));
+        const QString &product = entry.lines.at(line.index).product;
+        LineWritten written{line, ProductCatalogue::stockMove(db, product, -line.quantity.value_or(0)), {}, {}};
+        // Under the name of the product whose stock it takes, as that
+        // product holds it: the stock report counts a product's lines so.
+        RowValues row = lineRow(entry, entry.lines.at(line.index), line.quantity, memberId, key);
+        row.setComputed(QStringLiteral("productname"), ProductCatalogue::heldNameSql(db, product));
+        written.row = w.exchange.insert(row.insertSql());
         written.stockMoved = w.exchange.write(StoredSums::statements(written.stock).update);
         w.lines << written;
     }
@@ -420,7 +424,7 @@ std::optional<SaleSaved> unmoved(Db::Connection db, const SaleEntry &entry, cons
     for (const LineWritten &line : w.lines) {
         receipt.lines.append(receiptLine(entry, line.line));
         const StoredSums::Moved moved = StoredSums::moved(db, line.stock, w.exchange.outcome(line.stockMoved));
-        if (auto out = stopped(ProductCatalogue::stockMoved(entry.lines.at(line.line.index).product, moved)))
+        if (auto out = stopped(ProductCatalogue::stockMoved(line.line.index, entry.lines.at(line.line.index).product, moved)))
             return out;
     }
     return stopped(StoredSums::moved(db, w.memberSums, w.exchange.outcome(w.memberMoved)));

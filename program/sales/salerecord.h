@@ -171,8 +171,10 @@ BoundSql memberCountSql(qint64 memberId);
 void shopOf(const std::optional<QSqlRecord> &settingsRow, Receipt::Data &receipt, QString &printFontSize);
 
 // Saves a new consumption in one transaction: the header, each line with a
-// quantity other than 0 among the counted lines (SaleLines::counted) with the
-// stock of every product of its name, the member's total, balance or uses
+// quantity other than 0 among the counted lines (SaleLines::counted) under
+// the name of the product the rule for names reads it as, with that
+// product's stock (ProductCatalogue::stockMove: refused, naming the line,
+// when several products read so), the member's total, balance or uses
 // and points; header and lines share one TimeStampKey unused in sales. The
 // number is the daily counter's next, taken in the same transaction, unless
 // the operator typed another than the one proposed. On any failure nothing is

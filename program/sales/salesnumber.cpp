@@ -28,7 +28,7 @@ BoundSql storedSql(const Dialect &dialect, const QString &number, qint64 exceptS
     // Read by the rule names are read by: "ＸＦ２６０５３１－０００１", what an input
     // method in full-width mode types, is XF260531-0001.
     return BoundSql{QStringLiteral("select count(*) from sales where Sal_ID <> ? and "), {exceptSaleId}}
-           + TextMatch::equal(dialect, QStringLiteral("Sal_NO"), number, true);
+           + TextMatch::equal(dialect, QStringLiteral("Sal_NO"), number);
 }
 
 std::optional<bool> isStored(Db::Connection db, const QString &number, qint64 exceptSaleId)

@@ -1,6 +1,7 @@
 #include "purchaseorder.h"
 
 #include "stocksums.h"
+#include "suppliers.h"
 
 #include "sales/productcatalogue.h"
 
@@ -14,6 +15,7 @@
 #include "shared/data/rowvalues.h"
 #include "shared/data/schema.h"
 #include "shared/data/storedsums.h"
+#include "shared/data/textfold.h"
 #include "shared/data/timestampkey.h"
 
 #include <QSqlError>
@@ -76,11 +78,18 @@ Saved failed(const Result &why)
     return {.outcome = Outcome::Failed, .result = why};
 }
 
-RowValues header(const PurchaseEntry &entry, const QString &number, const QString &isoDate, const QString &key)
+// The supplier's name as his row holds it when the order is written.
+BoundSql supplierNameSql(qint64 supplierId)
+{
+    return {QStringLiteral("(select GYS_MC from GYS where GYS_ID = ?)"), {supplierId}};
+}
+
+RowValues header(const PurchaseEntry &entry, qint64 supplierId, const QString &number, const QString &isoDate,
+                 const QString &key)
 {
     RowValues row(table("Jhd"));
     row.setValue(QStringLiteral("JHD_NO"), number);
-    row.setValue(QStringLiteral("GYS_MC"), entry.supplier);
+    row.setComputed(QStringLiteral("GYS_MC"), supplierNameSql(supplierId));
     row.setValue(QStringLiteral("JHD_DATE"), isoDate);
     row.setText(QStringLiteral("JHD_JE"), entry.total);
     row.setText(QStringLiteral("JHD_SKJE"), entry.paid);
@@ -89,12 +98,14 @@ RowValues header(const PurchaseEntry &entry, const QString &number, const QStrin
     return row;
 }
 
-RowValues lineRow(const PurchaseEntry &entry, const PurchaseLine &line, const QString &isoDate, const QString &key)
+RowValues lineRow(Db::Connection db, const PurchaseLine &line, qint64 supplierId, const QString &isoDate,
+                  const QString &key)
 {
     RowValues row(table("JhMX"));
-    // As the line holds it: the stock is matched by this very name.
-    row.setValue(QStringLiteral("productname"), line.product);
-    row.setValue(QStringLiteral("GYS_ID"), entry.supplier);
+    // Under the name of the product whose stock it raises, as that product
+    // holds it: the stock report counts a product's lines so.
+    row.setComputed(QStringLiteral("productname"), ProductCatalogue::heldNameSql(db, line.product));
+    row.setComputed(QStringLiteral("GYS_ID"), supplierNameSql(supplierId));
     row.setText(QStringLiteral("price"), line.price);
     row.setText(QStringLiteral("num"), line.num);
     row.setText(QStringLiteral("unitprice"), line.subtotal);
@@ -328,7 +339,7 @@ QString refusal(const PurchaseEntry &entry)
 // that no two orders hold one number, however alike their moments.
 static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
 {
-    if (entry.supplier.trimmed().isEmpty())
+    if (TextFold::readsAsNothing(entry.supplier))
         return refused(Outcome::NoSupplier);
     if (const QString why = refusal(entry); !why.isEmpty())
         return {.outcome = Outcome::Refused, .refusal = why};
@@ -351,15 +362,15 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     // Before the turn: the supplier (an order whose supplier is gone adds to
     // no totals, so it is not written at all), a key and a number, each
     // found free then, and checked again under the turn.
-    Db::Query supplier(db);
-    if (!supplier.exec({QStringLiteral("select GYS_ID, GYS_FKFS from GYS where GYS_MC = ? order by GYS_ID"),
-                        {entry.supplier}}))
+    const auto found = Suppliers::named(db, entry.supplier);
+    if (!found)
         return failed(Db::readFailed(db));
-    if (!supplier.next())
+    if (found->twins > 1)
+        return {.outcome = Outcome::Refused, .refusal = Suppliers::twinsRefusal(entry.supplier, found->twins)};
+    if (found->id <= 0)
         return refused(Outcome::SupplierGone);
-    const qint64 supplierId = supplier.value(0).toLongLong();
-    const QString paymentMode = supplier.value(1).toString();
-    supplier.finish();
+    const qint64 supplierId = found->id;
+    const QString paymentMode = found->paymentMode;
 
     const QString key = freeKey(db);
 
@@ -385,10 +396,11 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     const auto suppliers = writes.read({QStringLiteral("select count(*) from GYS where GYS_ID = ?"), {supplierId}});
     const auto keys = writes.read(keyCountSql(key));
     const auto numbers = number.trimmed().isEmpty() ? Db::Exchange::Step() : writes.read(numberCountSql(number));
-    const auto head = writes.insert(header(entry, number, isoDate, key).insertSql());
+    const auto head = writes.insert(header(entry, supplierId, number, isoDate, key).insertSql());
 
     struct StockAdded
     {
+        int line;
         QString product;
         StoredSums::Move move;
         Db::Exchange::Step step;
@@ -398,11 +410,11 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     StockSums::Quantity orderQuantity;
     for (int i : counted(entry.lines)) {
         const PurchaseLine &line = entry.lines.at(i);
-        lineRows << writes.insert(lineRow(entry, line, isoDate, key).insertSql());
+        lineRows << writes.insert(lineRow(db, line, supplierId, isoDate, key).insertSql());
         const double quantity = typedValue(line.num);
         orderQuantity.add(quantity);
         const StoredSums::Move move = ProductCatalogue::stockMove(db, line.product, quantity);
-        stock << StockAdded{line.product, move, writes.write(StoredSums::statements(move).update)};
+        stock << StockAdded{i, line.product, move, writes.write(StoredSums::statements(move).update)};
     }
 
     // The unpaid amount grows for cash and monthly payers only.
@@ -437,7 +449,7 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     }
     for (const StockAdded &added : std::as_const(stock)) {
         const StoredSums::Moved moved =
-            ProductCatalogue::stockMoved(added.product, StoredSums::moved(db, added.move, writes.outcome(added.step)));
+            ProductCatalogue::stockMoved(added.line, added.product, StoredSums::moved(db, added.move, writes.outcome(added.step)));
         if (!moved.refusal.isEmpty())
             return {.outcome = Outcome::Refused, .refusal = moved.refusal};
         if (!moved.result)

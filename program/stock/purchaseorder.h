@@ -101,14 +101,18 @@ QString savedMessage(const QString &number);
 // or when an order already holds it the first free one of that number
 // followed by -2, -3, ...; under a typed number as typed, refused
 // (NumberTaken) when an order holds it already) and each counted line
-// (keyed together by a TimeStampKey unused in Jhd), the stock of every
-// product of each line's name (exactly, letter case and blanks included)
-// raised by the line's quantity, and the supplier's totals: purchases and
+// (keyed together by a TimeStampKey unused in Jhd), the stock of the
+// product the rule for names reads each line's product as raised by the
+// line's quantity (ProductCatalogue::stockMove), the line under that
+// product's name, and the totals of the supplier the order names
+// (Suppliers::named), under that supplier's name as his row holds it when
+// the order is written: purchases and
 // quantity always, the unpaid amount by total less paid when the supplier
 // pays "现金" or "月结". Dates are stored ISO. Refused, with nothing
 // written, for a number a box cannot take (refusal()) and when a product's
 // stock or one of the supplier's totals would leave its column's range (the
-// refusal names the sum).
+// refusal names the sum), and when the order's supplier or a line's product
+// reads as several (the refusal says which, and the line).
 Saved save(Db::Connection db, const PurchaseEntry &entry);
 
 } // namespace PurchaseOrder

@@ -6,12 +6,13 @@ QList<TableDef> Tables::stock()
     using K = ColumnKind;
     return {
         // A supplier with its running purchase totals, which every saved
-        // order raises; orders find their supplier by name.
+        // order raises; orders find their supplier by name, one supplier a
+        // name.
         {QStringLiteral("GYS"),
          {col("GYS_ID", K::AutoKey), col("GYS_BH", K::Text), col("GYS_MC", K::Text), col("GYS_DH", K::Text),
           col("GYS_CZ", K::Text), col("GYS_FKFS", K::Text), col("GYS_QT", K::Integer, 0), col("GYS_WFJE", K::Money, 0),
           col("GYS_ZJE", K::Money, 0), col("GYS_ZSL", K::Real, 0), col("GYS_DZ", K::Text), col("GYS_BZ", K::Text)},
-         {index("GYS_name", {"GYS_MC"})}},
+         {index("GYS_name", {"GYS_MC"}), uniqueNameIndex("GYS_name_key", "GYS_MC")}},
         // An order's header; its lines carry the same indexflag.
         {QStringLiteral("Jhd"),
          {col("id", K::AutoKey), col("JHD_NO", K::Text), col("GYS_MC", K::Text), col("JHD_DATE", K::Date),

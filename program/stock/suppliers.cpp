@@ -2,9 +2,12 @@
 
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
+#include "shared/data/dialect.h"
 #include "shared/data/exchange.h"
+#include "shared/data/heldnames.h"
 #include "shared/data/numberrange.h"
 #include "shared/data/rowvalues.h"
+#include "shared/data/textfold.h"
 
 #include <QSqlError>
 
@@ -52,9 +55,38 @@ BoundSql countSql(qint64 id)
     return {QStringLiteral("select count(*) from GYS where GYS_ID = ?"), {id}};
 }
 
+// The suppliers, by their names.
+const HeldNames::List &suppliers()
+{
+    static const HeldNames::List list{QStringLiteral("GYS"), QStringLiteral("GYS_MC"), QStringLiteral("GYS_ID")};
+    return list;
+}
+
+// The columns of the purchase orders that hold a supplier's name.
+const QList<HeldNames::Holder> &holders()
+{
+    static const QList<HeldNames::Holder> columns = {{QStringLiteral("Jhd"), QStringLiteral("GYS_MC")},
+                                                     {QStringLiteral("JhMX"), QStringLiteral("GYS_ID")}};
+    return columns;
+}
+
+// The name the dialogs store: the box's text without the blanks around it.
+QString nameOf(const FormValues &values)
+{
+    return values.value(QStringLiteral("GYS_MC")).trimmed();
+}
+
+// Whether no other supplier reads as a save's name.
+Result allowed(const QList<QVariantList> &names)
+{
+    return HeldNames::freeAmong(names, nameTaken());
+}
+
 // Runs `write` on the supplier in one transaction, when the supplier is
-// there: the check goes with it, under the shop's turn.
-Written onSupplier(Db::Connection db, qint64 id, Result *why, const BoundSql &write)
+// there: the check goes with it, under the shop's turn; with a `name`, the
+// check that no other supplier reads as it, and the orders that held his
+// name taking it.
+Written onSupplier(Db::Connection db, qint64 id, Result *why, const BoundSql &write, const std::optional<QString> &name = {})
 {
     auto failed = [why](const Result &r) {
         if (why)
@@ -65,11 +97,18 @@ Written onSupplier(Db::Connection db, qint64 id, Result *why, const BoundSql &wr
     if (!transaction.isActive())
         return failed(transaction.failure());
     Db::Exchange writes(db);
-    const auto suppliers = writes.read(countSql(id));
+    const auto suppliersNow = writes.read(countSql(id));
+    Db::Exchange::Step names;
+    if (name) {
+        names = writes.read(HeldNames::readingAsSql(db, suppliers(), *name, id));
+        for (const HeldNames::Holder &holder : holders())
+            writes.write(HeldNames::carrySql(db, suppliers(), id, holder, *name));
+    }
     writes.write(write);
-    if (const auto failure = writes.send())
+    const auto failure = name ? writes.send(names, &allowed) : writes.send();
+    if (failure)
         return failed(*failure);
-    if (writes.count(suppliers) <= 0)
+    if (writes.count(suppliersNow) <= 0)
         return Written::Gone;
     const Result committed = transaction.commit();
     if (!committed)
@@ -120,9 +159,14 @@ QString savedMessage()
     return QStringLiteral("供应商资料已保存");
 }
 
+QString nameTaken()
+{
+    return QStringLiteral("该供应商名称已被其他供应商使用，请换一个");
+}
+
 bool hasName(const FormValues &values)
 {
-    return !values.value(QStringLiteral("GYS_MC")).trimmed().isEmpty();
+    return !TextFold::readsAsNothing(nameOf(values));
 }
 
 QString refusal(const FormValues &values, const FormValues &loaded)
@@ -140,7 +184,14 @@ QString refusal(const FormValues &values, const FormValues &loaded)
 
 Result add(Db::Connection db, const FormValues &values)
 {
-    return Db::insert(db, rowOf(values).insertSql());
+    // Checked and added in one turn: two counters adding one name at once
+    // make one supplier.
+    if (!hasName(values))
+        return Result::failed(nameMissingMessage());
+    const QString name = nameOf(values);
+    return Db::retried(db, [&] {
+        return Db::insertChecked(db, HeldNames::readingAsSql(db, suppliers(), name), &allowed, rowOf(values).insertSql());
+    });
 }
 
 std::optional<QSqlRecord> read(Db::Connection db, qint64 id, QString *error)
@@ -158,12 +209,53 @@ std::optional<QSqlRecord> read(Db::Connection db, qint64 id, QString *error)
 
 Written update(Db::Connection db, qint64 id, const FormValues &values, const FormValues &loaded, Result *why)
 {
-    return onSupplier(db, id, why, rowOf(values, loaded).updateSql({QStringLiteral("GYS_ID = ?"), {id}}));
+    if (!hasName(values)) {
+        if (why)
+            *why = Result::failed(nameMissingMessage());
+        return Written::Failed;
+    }
+    return Db::retried(db, [&] {
+        return onSupplier(db, id, why, rowOf(values, loaded).updateSql({QStringLiteral("GYS_ID = ?"), {id}}), nameOf(values));
+    });
 }
 
 Written remove(Db::Connection db, qint64 id, Result *why)
 {
     return onSupplier(db, id, why, {QStringLiteral("delete from GYS where GYS_ID = ?"), {id}});
+}
+
+std::optional<Named> named(Db::Connection db, const QString &name)
+{
+    const Dialect &sql = Dialect::of(db);
+    Db::Query q(db);
+    if (!q.exec({QStringLiteral("select GYS_ID, GYS_MC, GYS_FKFS, case when %1 = ? then 1 else 0 end from GYS where %2 = ?"
+                                " order by 4 desc, GYS_ID")
+                     .arg(sql.exact(QStringLiteral("GYS_MC")), sql.nameKey(QStringLiteral("GYS_MC"))),
+                 {name, TextFold::nameKey(name)}}))
+        return std::nullopt;
+    Named found;
+    while (q.next()) {
+        if (found.twins == 0) {
+            found.id = q.value(0).toLongLong();
+            found.name = q.value(1).toString();
+            found.paymentMode = q.value(2).toString();
+            // The supplier of exactly that name is the one meant.
+            if (q.value(3).toInt() == 1)
+                return found;
+        }
+        ++found.twins;
+    }
+    if (found.twins > 1)
+        found.id = 0;
+    return found;
+}
+
+QString twinsRefusal(const QString &name, qint64 count)
+{
+    return QStringLiteral("有 %1 个供应商的名称都读作“%2”（只差大小写、全角半角、空格或看不见的字符），"
+                          "不知道该记入哪一个；请先在供应商管理中给它们改成不同的名称")
+        .arg(count)
+        .arg(name);
 }
 
 QStringList names(Db::Connection db)

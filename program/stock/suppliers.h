@@ -38,8 +38,15 @@ struct Totals
 
 QString nameMissingMessage(); // 供应商名称不能为空
 QString savedMessage();       // 供应商资料已保存
+// The refusal of a name another supplier holds.
+QString nameTaken();
 
-// Whether the name box holds more than blanks.
+// Supplier names are told apart by the one rule for names
+// (TextFold::nameKey): two suppliers who read as one would share their
+// purchase orders.
+
+// Whether the name box holds a name: more than blanks and characters that
+// read as nothing.
 bool hasName(const FormValues &values);
 
 // The refusal when a total box holds what its column cannot keep as typed
@@ -50,7 +57,9 @@ bool hasName(const FormValues &values);
 QString refusal(const FormValues &values, const FormValues &loaded = {});
 
 // Adds a supplier from the dialog's boxes, after refusal() let them pass:
-// the texts without blanks at both ends, the totals as numbers. The result
+// the texts without blanks at both ends, the totals as numbers; refused
+// (nameTaken()) when another supplier's name reads as his, and
+// (nameMissingMessage()) when it reads as nothing. The result
 // carries the new GYS_ID.
 Result add(Db::Connection db, const FormValues &values);
 
@@ -64,10 +73,26 @@ enum class Written { Done, Gone, Failed };
 
 // Rewrites the supplier from the edit dialog's boxes, after refusal() let
 // them pass; a total that still shows what was loaded (`loaded`) stays as it
-// is.
+// is. A new name follows the add's rules (Failed, the refusal in `why`),
+// and in the same transaction every purchase order and line that held his
+// name takes the new one.
 Written update(Db::Connection db, qint64 id, const FormValues &values, const FormValues &loaded = {},
                Result *why = nullptr);
 Written remove(Db::Connection db, qint64 id, Result *why = nullptr);
+
+// The supplier a purchase order names: the one stored exactly so, else the
+// one the rule for names reads `name` as (key 0 when none does, or several:
+// `twins` then says how many). Nothing when it cannot be read.
+struct Named
+{
+    qint64 id = 0;
+    QString name;
+    QString paymentMode;
+    qint64 twins = 0;
+};
+std::optional<Named> named(Db::Connection db, const QString &name);
+// "有 2 个供应商的名称都读作“ABC”（…），…请先在供应商管理中给它们改成不同的名称"
+QString twinsRefusal(const QString &name, qint64 count);
 
 // The suppliers' names in table order, for the purchase order's list.
 QStringList names(Db::Connection db);

@@ -196,11 +196,18 @@ private slots:
         Kit::click(dialog, QStringLiteral("command1"));
         env.messages().clear();
 
-        // Looked up with the blanks as typed: nobody bears that name.
-        Kit::type(dialog, {{"User_name", " anna "}, {"User_pwd", ""}, {"a_conn", true}});
+        // Nobody bears that name.
+        Kit::type(dialog, {{"User_name", "anne"}, {"User_pwd", ""}, {"a_conn", true}});
         Kit::click(dialog, QStringLiteral("command3"));
         QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("保存失败：系统无此用户")});
         QCOMPARE(operatorRow(QStringLiteral("anna"))->value("a_conn").toString(), QStringLiteral("0"));
+
+        // Looked up by the rule for names: the blanks around are none of it.
+        env.messages().clear();
+        Kit::type(dialog, {{"User_name", " anna "}});
+        Kit::click(dialog, QStringLiteral("command3"));
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("用户权限已成功修改")});
+        QCOMPARE(operatorRow(QStringLiteral("anna"))->value("a_conn").toString(), QStringLiteral("1"));
     }
 
     void emptyNamesAreRefused()
@@ -212,7 +219,35 @@ private slots:
         Kit::click(dialog, QStringLiteral("command1"));
         Kit::click(dialog, QStringLiteral("command3"));
         QCOMPARE(env.messages().texts(), (QStringList{"用户名称不能为空", "请先选定用户"}));
+        // A name of invisible characters reads as nothing.
+        env.messages().clear();
+        Kit::type(dialog, {{"User_name", QString::fromUtf16(u"\u200B\u3164")}});
+        Kit::click(dialog, QStringLiteral("command1"));
+        Kit::click(dialog, QStringLiteral("command3"));
+        QCOMPARE(env.messages().texts(), (QStringList{"用户名称不能为空", "保存失败：用户名称不能为空"}));
         QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select count(*) from sys_user"), {}})->toInt(), 1);
+    }
+
+    // 修改 finds the operator by the rule for names, as 更改操作员密码 does:
+    // typed full-width, he is found and renamed so, records and all.
+    void modifyFindsTheOperatorByTheRule()
+    {
+        TestEnvironment env;
+        env.useLocalDatabase();
+        frmUserManage *dialog = openDialog();
+        Kit::type(dialog, {{"User_name", "amy"}, {"User_pwd", "secret"}});
+        Kit::click(dialog, QStringLiteral("command1"));
+        QVERIFY(Db::run(Db::inUse(), {QStringLiteral("insert into sales (sal_CZZ) values ('amy')"), {}}));
+        env.messages().clear();
+
+        Kit::type(dialog, {{"User_name", QString::fromUtf16(u"\uFF21\uFF2D\uFF39")}, {"User_pwd", ""}, {"a_conn", true}});
+        Kit::click(dialog, QStringLiteral("command3"));
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("用户权限已成功修改")});
+        const QString renamed = QString::fromUtf16(u"\uFF21\uFF2D\uFF39");
+        QVERIFY(operatorRow(renamed));
+        QCOMPARE(operatorRow(renamed)->value("a_conn").toString(), QStringLiteral("1"));
+        QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select sal_CZZ from sales"), {}})->toString(), renamed);
+        QVERIFY(passwordWorks(renamed, QStringLiteral("secret")));
     }
 
     void deleting()

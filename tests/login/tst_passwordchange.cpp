@@ -2,8 +2,19 @@
 #include "login/frmlogin.h"
 #include "login/frmusermanage.h"
 #include "login/loginservice.h"
+#include "login/memberimport.h"
 #include "login/operators.h"
 #include "login/passwordchange.h"
+#include "mainwindow/listqueries.h"
+#include "membercare/feedbackrecord.h"
+#include "membercare/interactionrecord.h"
+#include "membercare/pointsexchange.h"
+#include "members/memberrecord.h"
+#include "sales/recharge.h"
+#include "sales/salerecord.h"
+
+#include "login/memorysource.h"
+#include "sales/salefixture.h"
 
 #include "openers.h"
 #include "shared/data/appstate.h"
@@ -15,11 +26,15 @@
 
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
+#include "support/othercounter.h"
+#include "support/passingsession.h"
 #include "support/tablerows.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
 
 #include <QComboBox>
+#include <functional>
+#include <utility>
 #include <QLineEdit>
 #include <QTest>
 
@@ -117,7 +132,41 @@ QString loggedInAs(const QString &name, const QString &password)
                                                        : QString();
 }
 
+// A session that lets another counter act once, just before the exchange
+// that takes the shop's turn goes out: between what a save read before the
+// turn and its writes.
+class BeforeTheTurn final : public PassingSession
+{
+public:
+    BeforeTheTurn(std::unique_ptr<Db::Session> inner, std::function<void()> meanwhile)
+        : PassingSession(std::move(inner)), m_meanwhile(std::move(meanwhile))
+    {
+    }
+    QList<Db::Outcome> runTogether(const QList<BoundSql> &statements, const QList<Db::RowSink *> &sinks) override
+    {
+        const QString turn = Dialect::of(Dialect::Engine::Postgres).turnSql();
+        for (const BoundSql &statement : statements) {
+            if (statement.sql == turn && m_meanwhile)
+                std::exchange(m_meanwhile, {})();
+        }
+        return PassingSession::runTogether(statements, sinks);
+    }
+
+private:
+    std::function<void()> m_meanwhile;
+};
+
+// A save that writes an owner column, and the table and column it writes.
+struct OwnedSave
+{
+    QString table;
+    QString column;
+    std::function<bool(Db::Connection, qint64 member, const QString &operatorName)> save;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(OwnedSave)
 
 class TestPasswordChange : public QObject
 {
@@ -493,6 +542,175 @@ private slots:
         QVERIFY(Db::inUse().isValid());
         QCOMPARE(Operators::sameNames(Db::inUse()), QList<QStringList>{});
         QVERIFY(!insertName(QStringLiteral("Amy")));
+    }
+
+    // A change raced on a server by another counter that renamed the
+    // operator, or gave him another password, between what it read and its
+    // writes: it finds that out in its writes' exchange and looks him up
+    // again, so that it never carries his records from a name he no longer
+    // bears nor sets a password checked against one he no longer has.
+    void aChangeRacedByAnotherCounterIsCheckedAgain_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<int>("status");
+        using S = PasswordChange::Status;
+        QTest::newRow("renamed, a new password") << "renamed" << "" << int(S::NoSuchOperator);
+        QTest::newRow("renamed, a rename") << "renamed" << "tom" << int(S::NoSuchOperator);
+        QTest::newRow("another password, a rename") << "password" << "tom" << int(S::WrongOldPassword);
+    }
+    void aChangeRacedByAnotherCounterIsCheckedAgain()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, newName);
+        QFETCH(int, status);
+        if (!TestServer::available())
+            QSKIP(qPrintable(TestServer::missing()));
+        TestEnvironment env;
+        const QString address = TestServer::newShippedDatabase();
+        QVERIFY(!address.isEmpty());
+        OtherCounter other(address);
+        QString error;
+        Db::Connection db = TestServer::connectWatched(
+            address,
+            [&](std::unique_ptr<Db::Session> server) {
+                return std::make_unique<BeforeTheTurn>(std::move(server), [&] {
+                    if (meanwhile == QLatin1String("password")) {
+                        QVERIFY(other.run(QStringLiteral("update sys_user set user_pwd = '%1' where user_name = 'cat'")
+                                              .arg(Passwords::hash(QStringLiteral("other")))
+                                              .toUtf8()));
+                        return;
+                    }
+                    // 用户管理 at the other counter: his row and his records.
+                    QVERIFY(other.run("update sys_user set user_name = 'kitty' where user_name = 'cat'"));
+                    for (const auto &[table, column] : Operators::ownerColumns())
+                        QVERIFY(other.run(QStringLiteral("update %1 set %2 = 'kitty' where %2 = 'cat'")
+                                              .arg(Dialect::name(table), Dialect::name(column))
+                                              .toUtf8()));
+                });
+            },
+            &error);
+        QVERIFY2(db.isValid(), qPrintable(error));
+        QVERIFY(Db::run(db, {QStringLiteral("insert into sys_user (user_name, user_pwd, Uright) values ('cat', ?, '3')"),
+                             {Passwords::hash(QStringLiteral("pw"))}}));
+        for (const auto &[table, column] : Operators::ownerColumns())
+            QVERIFY(Db::run(db, {QStringLiteral("insert into %1 (%2) values ('cat')").arg(Dialect::name(table), Dialect::name(column)),
+                                 {}}));
+
+        const PasswordChange::Outcome changed =
+            PasswordChange::apply(db, {QStringLiteral("cat"), QStringLiteral("pw"), newName, QStringLiteral("new"), QStringLiteral("new")});
+        QCOMPARE(int(changed.status), status);
+        // What the other counter left stands: nobody bears the name the
+        // change would have given, and the records are where it put them.
+        const QString holder = meanwhile == QLatin1String("renamed") ? QStringLiteral("kitty") : QStringLiteral("cat");
+        QCOMPARE(SaleFixture::value(db, QStringLiteral("select count(*) from sys_user where user_name in ('tom', 'cat', 'kitty')")).toInt(),
+                 1);
+        for (const auto &[table, column] : Operators::ownerColumns()) {
+            QVERIFY2(SaleFixture::value(db, QStringLiteral("select count(*) from %1 where %2 = ?")
+                                                .arg(Dialect::name(table), Dialect::of(db).exact(Dialect::name(column))),
+                                        {holder})
+                             .toInt()
+                         == 1,
+                     qPrintable(table + "." + column));
+        }
+        const QString password = meanwhile == QLatin1String("renamed") ? QStringLiteral("pw") : QStringLiteral("other");
+        QCOMPARE(Login::check(db, holder, password).outcome, Login::Outcome::LoggedIn);
+        db = Db::Connection();
+        TestServer::drop(address);
+    }
+
+    // Renamed at another counter while logged in here (cat, then CAT, then
+    // kitty), an operator's saves here write the name his row holds: his
+    // new members and records are kitty's, and kitty's own list shows them.
+    void savesWriteTheOperatorsNameAsItStands_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<OwnedSave>("save");
+        const QDateTime now(QDate(2026, 5, 31), QTime(9, 0));
+        const QList<std::pair<const char *, OwnedSave>> saves = {
+            {"new member", {"company", "HY_CZZ", [=](Db::Connection db, qint64, const QString &name) {
+                 return MemberRecord::insert(db, MemberRecord::columnWrite({{"HY_XM", "李四"}}, name, now.date())).ok();
+             }}},
+            {"member import", {"company", "HY_CZZ", [](Db::Connection db, qint64, const QString &name) {
+                 MemorySource source;
+                 source.add(QStringLiteral("members"), {{"name"}, {{QStringLiteral("王五")}}});
+                 return MemberImport::run(db, source, {QStringLiteral("members"), {{"HY_XM", "name"}}, name}).status
+                        == MemberImport::Status::Imported;
+             }}},
+            {"consumption", {"sales", "sal_CZZ", [=](Db::Connection db, qint64 member, const QString &name) {
+                 return SaleRecord::save(db, SaleFixture::threeCoffees(member), name, now).outcome == SaleSaved::Outcome::Saved;
+             }}},
+            {"recharge", {"charge", "Chr_CZZ", [=](Db::Connection db, qint64 member, const QString &name) {
+                 RechargeEntry e;
+                 e.memberId = QString::number(member);
+                 e.cardKind = QStringLiteral("储值卡");
+                 e.date = e.expiry = now.date();
+                 e.amount = QStringLiteral("100");
+                 return Recharge::save(db, e, name).outcome == Recharge::Saved::Outcome::Saved;
+             }}},
+            {"points exchange", {"chance", "chance_CZZ", [](Db::Connection db, qint64 member, const QString &name) {
+                 const FormValues v{{"CustName", "张三"}, {"chance_title", "雨伞"}, {"Chance_No", "10"},
+                                    {"KH_ID", QString::number(member)}, {"salesdate", "2026-05-20"}, {"GK", "1"}};
+                 return PointsExchange::save(db, v, name).kind == PointsExchange::Outcome::Saved;
+             }}},
+            {"interaction", {"KH_ACT", "Action_CZZ", [=](Db::Connection db, qint64 member, const QString &name) {
+                 const FormValues v{{"KH_ID", QString::number(member)}, {"Action_Connect", "张三"}, {"ActionType", "电话"},
+                                    {"BeginTime", "2026/5/31 09:00:00"}, {"EndTime", "2026/5/31 09:30:00"}, {"Tixin", "0"}};
+                 return InteractionRecord::insert(db, v, name, now.date()).result.ok();
+             }}},
+            {"feedback", {"service", "service_CZZ", [=](Db::Connection db, qint64 member, const QString &name) {
+                 const FormValues v{{"service_Begintime", "2026/5/30"}, {"KH_ID", QString::number(member)},
+                                    {"service_connect", "张三"}, {"service_type", "投诉"}, {"service_end", "0"}};
+                 return FeedbackRecord::insert(db, v, name, now.date()).result.ok();
+             }}},
+        };
+        for (const char *engine : {"sqlite", "postgresql"}) {
+            for (const auto &[label, save] : saves)
+                QTest::addRow("%s, %s", engine, label) << QString::fromLatin1(engine) << save;
+        }
+    }
+    void savesWriteTheOperatorsNameAsItStands()
+    {
+        QFETCH(QString, engine);
+        QFETCH(OwnedSave, save);
+        TestEnvironment env;
+        if (!useEngine(env, engine))
+            QSKIP(qPrintable(TestServer::missing()));
+        Db::Connection db = Db::inUse();
+        SaleFixture::shop(db);
+        const qint64 member = SaleFixture::addMember(db, QStringLiteral("储值卡"), 1000, 10, 1000);
+        addOperator(QStringLiteral("cat"), QStringLiteral("pw"));
+        const Login::Attempt login = Login::check(db, QStringLiteral("cat"), QStringLiteral("pw"));
+        QCOMPARE(login.outcome, Login::Outcome::LoggedIn);
+        Login::applyLogin(db, login.operatorRow);
+        QCOMPARE(appState().OperatorName, QStringLiteral("cat"));
+
+        // Another counter renames him twice; this one still says "cat".
+        for (const auto &[from, to] : {std::pair{"cat", "CAT"}, std::pair{"CAT", "kitty"}}) {
+            const PasswordChange::Outcome renamed =
+                PasswordChange::apply(db, {from, QStringLiteral("pw"), to, QStringLiteral("pw"), QStringLiteral("pw")});
+            QCOMPARE(renamed.status, PasswordChange::Status::Changed);
+        }
+        QCOMPARE(appState().OperatorName, QStringLiteral("cat"));
+
+        const auto ownedBy = [&](const QString &name) {
+            return SaleFixture::value(db, QStringLiteral("select count(*) from %1 where %2 = ?")
+                                              .arg(Dialect::name(save.table), Dialect::of(db).exact(Dialect::name(save.column))),
+                                      {name})
+                .toInt();
+        };
+        const int before = ownedBy(QStringLiteral("kitty"));
+        QVERIFY(save.save(db, member, appState().OperatorName));
+        QCOMPARE(ownedBy(QStringLiteral("kitty")), before + 1);
+        QCOMPARE(ownedBy(QStringLiteral("cat")), 0);
+        if (save.table == QLatin1String("company")) {
+            const ListQuery own = ListQueries::list(ListMode::Members, TestEnvironment::rights(QStringLiteral("3")), QStringLiteral("kitty"));
+            QCOMPARE(TableRows::column(db, own.keysSql()).size(), 1);
+        }
+        // Where his row is gone, the name he logged in with stands.
+        QVERIFY(Db::run(db, {QStringLiteral("delete from sys_user where user_name = 'kitty'"), {}}));
+        QVERIFY(save.save(db, member, appState().OperatorName));
+        QCOMPARE(ownedBy(QStringLiteral("cat")), 1);
     }
 
     void shippedAdministratorWithEmptyPassword()

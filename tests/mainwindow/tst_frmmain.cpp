@@ -360,6 +360,54 @@ private slots:
         QCOMPARE(node(tree(w), QStringLiteral("销售趋势分析")) != nullptr, analysisBranch);
     }
 
+    // 充值列表 opens the recharge report: by its menu item, Ctrl+N and the
+    // tree, it checks the report right itself, whatever state its menu is in.
+    void rechargeListChecksTheReportRight_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("Ctrl+N") << "keys";
+        QTest::newRow("tree") << "tree";
+    }
+    void rechargeListChecksTheReportRight()
+    {
+        QFETCH(QString, road);
+        auto reportShown = [] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && w->windowTitle() == QStringLiteral("充值报表"))
+                    return true;
+            }
+            return false;
+        };
+        for (const bool granted : {false, true}) {
+            env->messages().clear();
+            env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", granted ? QStringList{"b_rept"} : QStringList{}));
+            frmMain w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            auto *item = w.findChild<QAction *>(QStringLiteral("mnuContectList"));
+            QVERIFY(item && item->isEnabled());
+            if (road == QLatin1String("menu")) {
+                item->trigger();
+            } else if (road == QLatin1String("keys")) {
+                w.activateWindow();
+                QTRY_VERIFY(w.isActiveWindow());
+                QTest::keySequence(&w, QKeySequence(QStringLiteral("Ctrl+N")));
+            } else {
+                click(w, QStringLiteral("充值列表"));
+            }
+            if (granted) {
+                QTRY_VERIFY(reportShown());
+                QCOMPARE(env->messages().texts(), QStringList{});
+            } else {
+                QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("您无权查看报表")});
+                QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+                QVERIFY(!reportShown());
+            }
+            closeOtherWindows();
+        }
+    }
+
     void reportNodeRefusedWithoutTheRight()
     {
         // A member type named like an analysis node shows as a type, and
@@ -467,6 +515,8 @@ private slots:
     void memberTypeNodes()
     {
         Fixture::fill(db);
+        // A shop from before types were kept apart: one of them twice.
+        QVERIFY(Db::run(db, {QStringLiteral("drop index client_type_name_key"), {}}));
         for (const char *type : {"金卡", "银卡", "金卡", "全部会员", "会员充值"})
             QVERIFY(Db::run(db, {QStringLiteral("insert into client_type (client_type) values (?)"), {QString::fromUtf8(type)}}));
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("2"));

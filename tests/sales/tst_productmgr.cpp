@@ -207,7 +207,8 @@ private slots:
         entry.lines.first().product = QStringLiteral("Latte");
         QVERIFY(Db::run(on, {QStringLiteral("update JSQ set Today = '2026-05-31', LSH = 4"), {}}));
         const SaleSaved sold = SaleRecord::save(on, entry, QStringLiteral("anna"), QDateTime(QDate(2026, 5, 31), QTime(9, 0)));
-        QCOMPARE(sold.refusal, ProductCatalogue::twinsRefusal(QStringLiteral("Latte"), 2));
+        // "Latte" twice, and "latte", which reads as it.
+        QCOMPARE(sold.refusal, ProductCatalogue::twinsRefusal(0, QStringLiteral("Latte"), 3));
         QCOMPARE(value(on, QStringLiteral("select count(*) from sales")).toInt(), 0);
 
         // Renamed apart in 商品设置.
@@ -394,6 +395,10 @@ private slots:
         QTest::newRow("part of a name") << "product" << " 茶 " << QStringList{"绿茶", "红茶"};
         QTest::newRow("part of a number") << "productNO" << "9" << QStringList{"绿茶"};
         QTest::newRow("a wildcard character is no wildcard") << "product" << "'" << QStringList{};
+        QTest::newRow("a percent sign is a character") << "product" << "%" << QStringList{};
+        QTest::newRow("full-width, another case") << "productNO" << QString::fromUtf16(u"\uFF50\uFF19") << QStringList{"绿茶"};
+        QTest::newRow("an invisible character typed") << "product" << QString::fromUtf16(u"\u7EFF\u200B\u8336")
+                                                      << QStringList{"绿茶"};
         QTest::newRow("blank does nothing") << "product" << "  " << QStringList{"绿茶", "红茶", "咖啡"};
     }
     void search()

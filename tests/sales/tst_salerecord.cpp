@@ -417,10 +417,11 @@ private slots:
         QCOMPARE(done.receipt.lines.size(), saved.size());
     }
 
-    // A line moves the stock of the product of exactly its name, and of no
-    // other. Of two products of one name, kept from before names were
-    // unique, a line cannot say which it means: the sale is refused saying
-    // so, with nothing written, until one of them is renamed.
+    // A line moves the stock of the product its name reads as by the rule
+    // for names, and of no other. Of two products that read as one, kept
+    // from before names were kept apart, a line cannot say which it means:
+    // the sale is refused saying so, naming the line, with nothing written,
+    // until they are renamed apart. A name no product has moves nothing.
     void stockOfTheOneProductOfThatName()
     {
         TestEnvironment env;
@@ -446,25 +447,42 @@ private slots:
                     stocks << coffees.value(0).toDouble();
             return stocks;
         };
+        auto nothingWritten = [&] {
+            QCOMPARE(coffeeStocks(), (QList<double>{50, 1}));
+            QCOMPARE(stockOf(db, QStringLiteral("Tea")), 20.0);
+            QCOMPARE(count(db, "sales"), 0);
+            QCOMPARE(count(db, "SalesMX"), 0);
+            QCOMPARE(memberValues(db, member).balance, 100.0);
+        };
 
         const SaleSaved twins = save(db, entry);
         QCOMPARE(twins.outcome, SaleSaved::Outcome::Refused);
-        QCOMPARE(twins.refusal, ProductCatalogue::twinsRefusal(QStringLiteral("咖啡"), 2));
-        QVERIFY2(twins.refusal.contains(QStringLiteral("咖啡")), qPrintable(twins.refusal));
-        QCOMPARE(coffeeStocks(), (QList<double>{50, 1}));
-        QCOMPARE(stockOf(db, QStringLiteral("Tea")), 20.0);
-        QCOMPARE(count(db, "sales"), 0);
-        QCOMPARE(count(db, "SalesMX"), 0);
-        QCOMPARE(memberValues(db, member).balance, 100.0);
+        QCOMPARE(twins.refusal, ProductCatalogue::twinsRefusal(0, QStringLiteral("咖啡"), 2));
+        QVERIFY2(twins.refusal.startsWith(QStringLiteral("第1行")) && twins.refusal.contains(QStringLiteral("咖啡")),
+                 qPrintable(twins.refusal));
+        nothingWritten();
 
         const qint64 second = value(db, QStringLiteral("select max(id) from product where product = '咖啡'")).toLongLong();
         QVERIFY(ProductCatalogue::change(db, second, QStringLiteral("product"), QStringLiteral(" 咖啡 大杯 ")));
+        // "Tea", "tea" and "Tea " read as one name: three products.
+        const SaleSaved triplets = save(db, entry);
+        QCOMPARE(triplets.outcome, SaleSaved::Outcome::Refused);
+        QCOMPARE(triplets.refusal, ProductCatalogue::twinsRefusal(1, QStringLiteral("Tea"), 3));
+        nothingWritten();
+
+        const auto idOf = [&db](const char *exactly) {
+            return value(db, QStringLiteral("select id from product where %1 = ?").arg(Dialect::of(db).exact(QStringLiteral("product"))),
+                         {QString::fromUtf8(exactly)})
+                .toLongLong();
+        };
+        QVERIFY(ProductCatalogue::change(db, idOf("tea"), QStringLiteral("product"), QStringLiteral("Green tea")));
+        QVERIFY(ProductCatalogue::change(db, idOf("Tea "), QStringLiteral("product"), QStringLiteral("Black tea")));
         QCOMPARE(save(db, entry).outcome, SaleSaved::Outcome::Saved);
         QCOMPARE(coffeeStocks(), (QList<double>{47, 1}));
         QCOMPARE(stockOf(db, QStringLiteral("咖啡 大杯")), 1.0);
         QCOMPARE(stockOf(db, QStringLiteral("Tea")), 18.0);
-        QCOMPARE(stockOf(db, QStringLiteral("tea")), 20.0);
-        QCOMPARE(stockOf(db, QStringLiteral("Tea ")), 20.0);
+        QCOMPARE(stockOf(db, QStringLiteral("Green tea")), 20.0);
+        QCOMPARE(stockOf(db, QStringLiteral("Black tea")), 20.0);
         QCOMPARE(stockOf(db, QStringLiteral("O'Brien's")), 19.0);
         QCOMPARE(count(db, "SalesMX"), 4);
     }

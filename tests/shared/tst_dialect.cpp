@@ -179,23 +179,53 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QString changed; // every character the rule changes, quotes and backslashes among what they become
-        for (const auto &[c, f] : TextFold::changes())
-            changed += QString::fromUcs4(&c, 1);
+        QString dropped; // every character it drops, a letter between them
+        for (const auto &[c, f] : TextFold::changes()) {
+            if (f.isEmpty())
+                dropped += QString::fromUcs4(&c, 1) + QLatin1Char('X');
+            else
+                changed += QString::fromUcs4(&c, 1);
+        }
         QString plain; // printable ASCII, a Chinese name, a character beyond the basic plane
         for (char c = ' '; c <= '~'; ++c)
             plain += QLatin1Char(c);
-        plain += QString::fromUtf8("张三𝒜😀ß");
+        plain += QString::fromUtf16(u"张三𝒜😀");
         QTest::newRow("every character it changes") << changed;
-        QString dropped; // every format character, a letter between them
-        for (const char32_t c : TextFold::dropped())
-            dropped += QString::fromUcs4(&c, 1) + QLatin1Char('X');
         QTest::newRow("every character it drops") << dropped;
         QTest::newRow("format characters among others")
-            << QString::fromUtf8("\uFEFFＡ\u200Bmy\u200D 张\u200E三\u2066Ｖ\u2069ip\U000E0001");
+            << QString::fromUtf16(u"\uFEFFＡ\u200Bmy\u200D 张\u200E三\u2066Ｖ\u2069ip\U000E0001");
         QTest::newRow("characters it keeps, ASCII capitals aside") << plain;
-        QTest::newRow("mixed") << QString::fromUtf8("ＶＩＰ会员 José ＤＭＩＴＲＩЙ　１２");
-        QTest::newRow("full-width forms alone") << QString::fromUtf8("Ｖip会员，＇１２＼\u3000ok！");
+        QTest::newRow("mixed") << QString::fromUtf16(u"ＶＩＰ会员 José ＤＭＩＴＲＩЙ　１２");
+        QTest::newRow("full-width forms alone") << QString::fromUtf16(u"Ｖip会员，＇１２＼\u3000ok！");
+        QTest::newRow("full-width forms and a combining mark") << QString::fromUtf16(u"Ｅ\u0301，ｅ\u0301");
         QTest::newRow("empty") << QString("");
+        // Texts the rule reads in full: composition, case folding of
+        // several letters, characters that read as nothing outside the
+        // format characters.
+        const QList<std::pair<const char *, const char16_t *>> hard = {
+            {"title-case digraph", u"\u01C5EMAL \u01C4 \u01C6"},
+            {"capital sharp s", u"\u1E9Eoo STRASSE Stra\u00DFe"},
+            {"final sigma", u"\u039B\u038C\u0393\u039F\u03A3 \u03BB\u03CC\u03B3\u03BF\u03C2"},
+            {"dotted capital I", u"\u0130stanbul"},
+            {"Kelvin sign", u"\u212A1"},
+            {"tag characters", u"\U0001F3F4\U000E0067\U000E0062\U000E007F"},
+            {"ligatures", u"\uFB01\uFB02\uFB03 \uFB06"},
+            {"composed", u"jos\u00E9"},
+            {"decomposed", u"jose\u0301"},
+            {"decomposed after a full-width form", u"Ｊose\u0301"},
+            {"a mark that becomes a letter", u"\u03B1\u0345\u0301 \u03B1\u0301\u0345"},
+            {"a combining grapheme joiner", u"a\u034Fb e\u034F\u0301"},
+            {"a variation selector", u"\u2764\uFE0F"},
+            {"Hangul fillers", u"\u3164\u115F\u1160\uFFA0\uAC00"},
+            {"Hangul jamo compose", u"\u1100\u1161\u11A8"},
+            {"zero-width space", u"\u200B\u5F20\u200B\u4E09\u200B"},
+            {"no-break space", u"\u00A0vip\u00A0"},
+            {"half-width katakana", u"\uFF76\uFF9E\uFF8A\uFF9F"},
+            {"squared words", u"\u3300\u33A1\u2460\u00BD"},
+            {"a long ligature", u"\uFDFA"},
+        };
+        for (const auto &[label, text] : hard)
+            QTest::newRow(label) << QString::fromUtf16(text);
     }
     void folded()
     {
@@ -209,7 +239,7 @@ private slots:
         QVERIFY(evaluate(QStringLiteral("t"), QVariant(), dialect().folded(QStringLiteral("t"))).isNull());
     }
 
-    // Texts compared by the fold rule, an index narrowing the rows first.
+    // Texts compared by the fold rule.
     void textMatch_data()
     {
         QTest::addColumn<QString>("stored");
@@ -225,9 +255,14 @@ private slots:
         QTest::newRow("final sigma") << "λς" << "equal" << "ΛΣ" << true;
         QTest::newRow("beyond the basic plane") << "𐐀x" << "equal" << "𐐨X" << true;
         QTest::newRow("the last character") << "a\U0010FFFF" << "equal" << "A\U0010FFFF" << true;
-        QTest::newRow("no index: full-width") << "ＶＩＰ" << "equal, no index" << "vip" << true;
-        QTest::newRow("no index: another way in the middle") << "ab\uFF23d" << "equal, no index" << "ABCD" << true;
-        QTest::newRow("no index: a letter apart") << "ab\uFF23d" << "equal, no index" << "ABCE" << false;
+        QTest::newRow("sharp s") << "STRASSE" << "equal" << "straße" << true;
+        QTest::newRow("decomposed stored") << "jose\u0301" << "equal" << "JOSÉ" << true;
+        QTest::newRow("an invisible inside a Chinese name") << "张\u200B三" << "equal" << "张三" << true;
+        QTest::newRow("an invisible typed") << "K9" << "equal" << "K\u200B9" << true;
+        QTest::newRow("a Hangul filler stored") << "K\u31649" << "equal" << "k9" << true;
+        QTest::newRow("the invisible one differs not") << "张\u200B三" << "differs" << "张三" << false;
+        QTest::newRow("contains past an invisible") << "张\u200B三丰" << "contains" << "张三" << true;
+        QTest::newRow("lacks past an invisible") << "张\u200B三丰" << "lacks" << "张三" << false;
         QTest::newRow("a letter apart") << "vip1" << "equal" << "vip2" << false;
         QTest::newRow("the beginning alone") << "vip" << "equal" << "vi" << false;
         QTest::newRow("longer") << "ｖｉｐ1" << "equal" << "vip" << false;
@@ -250,6 +285,8 @@ private slots:
         QTest::newRow("begins, full-width after it") << "XF260531-００05" << "beginning" << "XF260531-00" << true;
         QTest::newRow("the whole of it") << "XF260531-" << "beginning" << "xf260531-" << true;
         QTest::newRow("begins otherwise") << "XF260531-1005" << "beginning" << "XF260531-00" << false;
+        QTest::newRow("begins past an invisible") << "XF\u200B260531-0005" << "beginning" << "xf260531-00" << true;
+        QTest::newRow("begins with the last character") << "\U0010FFFFa" << "beginning" << "\U0010FFFF" << true;
         QTest::newRow("shorter than the beginning") << "XF2605" << "beginning" << "XF260531" << false;
         QTest::newRow("a beginning in the middle") << "0XF260531" << "beginning" << "XF26" << false;
     }
@@ -260,13 +297,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, holds);
         using F = BoundSql (*)(const Dialect &, const QString &, const QString &);
-        const auto equalByIndex = [](const Dialect &d, const QString &column, const QString &typed) {
-            return TextMatch::equal(d, column, typed, true);
-        };
-        const auto equal = [](const Dialect &d, const QString &column, const QString &typed) {
-            return TextMatch::equal(d, column, typed, false);
-        };
-        const QHash<QString, F> ops = {{"equal", equalByIndex}, {"equal, no index", equal}, {"differs", &TextMatch::differs},
+        const QHash<QString, F> ops = {{"equal", &TextMatch::equal}, {"differs", &TextMatch::differs},
                                        {"contains", &TextMatch::contains}, {"lacks", &TextMatch::lacks},
                                        {"atLeast", &TextMatch::atLeast}, {"atMost", &TextMatch::atMost},
                                        {"beginning", &TextMatch::beginning}};

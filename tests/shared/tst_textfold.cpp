@@ -1,6 +1,38 @@
 #include "shared/data/textfold.h"
 
+#include "support/namespellings.h"
+
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+namespace {
+
+QString u(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+QString character(char32_t c)
+{
+    return QString::fromUcs4(&c, 1);
+}
+
+// A text composed (NFC) by ICU.
+QString composed(const QString &text)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    const icu::Normalizer2 *nfc = icu::Normalizer2::getNFCInstance(error);
+    const icu::UnicodeString in(false, reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+    const icu::UnicodeString out = nfc->normalize(in, error);
+    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+}
+
+} // namespace
 
 class TestTextFold : public QObject
 {
@@ -12,32 +44,58 @@ private slots:
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("same");
         QTest::newRow("ascii case") << "VIP" << "vip" << true;
-        QTest::newRow("latin beyond ascii") << QString::fromUtf8("Ä") << QString::fromUtf8("ä") << true;
-        QTest::newRow("accented capital") << QString::fromUtf8("É") << QString::fromUtf8("é") << true;
-        QTest::newRow("cyrillic") << QString::fromUtf8("Д") << QString::fromUtf8("д") << true;
-        QTest::newRow("full-width capitals") << QString::fromUtf8("ＶＩＰ") << QString::fromUtf8("ｖｉｐ") << true;
-        QTest::newRow("full-width and plain") << QString::fromUtf8("ＶＩＰ") << "vip" << true;
-        QTest::newRow("full-width digits") << QString::fromUtf8("１２３") << "123" << true;
-        QTest::newRow("blanks around") << QString::fromUtf8(" 普通\u3000") << QString::fromUtf8("普通") << true;
-        QTest::newRow("blank inside stays") << QString::fromUtf8("金 卡") << QString::fromUtf8("金卡") << false;
-        QTest::newRow("ideographic space inside as a space") << QString::fromUtf8("金\u3000卡") << QString::fromUtf8("金 卡") << true;
+        QTest::newRow("latin beyond ascii") << u(u"Ä") << u(u"ä") << true;
+        QTest::newRow("accented capital") << u(u"É") << u(u"é") << true;
+        QTest::newRow("cyrillic") << u(u"Д") << u(u"д") << true;
+        QTest::newRow("full-width capitals") << u(u"ＶＩＰ") << u(u"ｖｉｐ") << true;
+        QTest::newRow("full-width and plain") << u(u"ＶＩＰ") << "vip" << true;
+        QTest::newRow("full-width digits") << u(u"１２３") << "123" << true;
+        QTest::newRow("blanks around") << u(u" 普通\u3000") << u(u"普通") << true;
+        QTest::newRow("blank inside stays") << u(u"金 卡") << u(u"金卡") << false;
+        QTest::newRow("ideographic space inside as a space") << u(u"金\u3000卡") << u(u"金 卡") << true;
         QTest::newRow("different letters") << "VIP1" << "VIP2" << false;
-        QTest::newRow("han untouched") << QString::fromUtf8("黄金卡") << QString::fromUtf8("黄金卡") << true;
-        QTest::newRow("accent is no case") << QString::fromUtf8("é") << "e" << false;
+        QTest::newRow("han untouched") << u(u"黄金卡") << u(u"黄金卡") << true;
+        QTest::newRow("accent is no case") << u(u"é") << "e" << false;
         // Format characters show nothing and are read as nothing.
-        QTest::newRow("a zero-width space after") << QString::fromUtf8("amy\u200B") << "amy" << true;
-        QTest::newRow("a zero-width non-joiner inside") << QString::fromUtf8("a\u200Cmy") << "amy" << true;
-        QTest::newRow("a zero-width joiner inside") << QString::fromUtf8("a\u200Dmy") << "AMY" << true;
-        QTest::newRow("a word joiner") << QString::fromUtf8("\u2060amy") << "amy" << true;
-        QTest::newRow("a byte order mark before") << QString::fromUtf8("\uFEFFamy") << "amy" << true;
-        QTest::newRow("direction marks") << QString::fromUtf8("\u200E张三\u200F") << QString::fromUtf8("张三") << true;
-        QTest::newRow("embeddings and overrides") << QString::fromUtf8("\u202A\u202B\u202C\u202D\u202Eamy") << "amy" << true;
-        QTest::newRow("isolates") << QString::fromUtf8("\u2066a\u2067m\u2068y\u2069") << "amy" << true;
-        QTest::newRow("a soft hyphen") << QString::fromUtf8("am\u00ADy") << "amy" << true;
-        QTest::newRow("beyond the basic plane") << QString::fromUtf8("amy\U000E0001") << "amy" << true;
-        QTest::newRow("a blank it hid") << QString::fromUtf8("amy \u200B") << "amy" << true;
-        QTest::newRow("between blanks inside") << QString::fromUtf8("金 \u200B卡") << QString::fromUtf8("金 卡") << true;
-        QTest::newRow("no blank it stands for") << QString::fromUtf8("金\u200B卡") << QString::fromUtf8("金 卡") << false;
+        QTest::newRow("a zero-width space after") << u(u"amy\u200B") << "amy" << true;
+        QTest::newRow("a zero-width non-joiner inside") << u(u"a\u200Cmy") << "amy" << true;
+        QTest::newRow("a zero-width joiner inside") << u(u"a\u200Dmy") << "AMY" << true;
+        QTest::newRow("a word joiner") << u(u"\u2060amy") << "amy" << true;
+        QTest::newRow("a byte order mark before") << u(u"\uFEFFamy") << "amy" << true;
+        QTest::newRow("direction marks") << u(u"\u200E张三\u200F") << u(u"张三") << true;
+        QTest::newRow("embeddings and overrides") << u(u"\u202A\u202B\u202C\u202D\u202Eamy") << "amy" << true;
+        QTest::newRow("isolates") << u(u"\u2066a\u2067m\u2068y\u2069") << "amy" << true;
+        QTest::newRow("a soft hyphen") << u(u"am\u00ADy") << "amy" << true;
+        QTest::newRow("beyond the basic plane") << u(u"amy\U000E0001") << "amy" << true;
+        QTest::newRow("a blank it hid") << u(u"amy \u200B") << "amy" << true;
+        QTest::newRow("between blanks inside") << u(u"金 \u200B卡") << u(u"金 卡") << true;
+        QTest::newRow("no blank it stands for") << u(u"金\u200B卡") << u(u"金 卡") << false;
+        // Invisible characters outside the format category.
+        QTest::newRow("a combining grapheme joiner") << u(u"am\u034Fy") << "amy" << true;
+        QTest::newRow("a variation selector") << u(u"amy\uFE0F") << "amy" << true;
+        QTest::newRow("a Hangul filler") << u(u"\u3164amy") << "amy" << true;
+        QTest::newRow("a Hangul choseong filler") << u(u"am\u115Fy") << "amy" << true;
+        QTest::newRow("an invisible inside a Chinese name") << u(u"张\u200B三") << u(u"张三") << true;
+        // Full case folding and normalisation.
+        QTest::newRow("sharp s as ss") << u(u"Straße") << "STRASSE" << true;
+        QTest::newRow("capital sharp s") << u(u"ẞ") << "ss" << true;
+        QTest::newRow("a title-case digraph") << u(u"ǅ") << u(u"ǆ") << true;
+        QTest::newRow("a digraph and its letters") << u(u"Ǆ") << u(u"dž") << true;
+        QTest::newRow("final sigma") << u(u"ΛΌΓΟΣ") << u(u"λόγος") << true;
+        QTest::newRow("dotted capital I") << u(u"İ") << u(u"i\u0307") << true;
+        QTest::newRow("dotted capital I is no i") << u(u"İ") << "i" << false;
+        QTest::newRow("the Kelvin sign") << u(u"\u212A") << "k" << true;
+        QTest::newRow("a ligature") << u(u"ﬁle") << "FILE" << true;
+        QTest::newRow("composed and decomposed") << NameSpellings::joseComposed() << NameSpellings::joseDecomposed()
+                                                 << true;
+        QTest::newRow("a circled digit") << u(u"①") << "1" << true;
+        QTest::newRow("a compatibility ideograph") << u(u"\uF900") << u(u"\u8C48") << true;
+        QTest::newRow("half-width katakana") << u(u"ｶﾞ") << u(u"ガ") << true;
+        // The blanks around are spaces alone, as a database's trim() has them.
+        QTest::newRow("a no-break space after") << u(u"amy\u00A0") << "amy" << true;
+        QTest::newRow("an em space before") << u(u"\u2003amy") << "amy" << true;
+        QTest::newRow("a tab after is no blank") << u(u"amy\t") << "amy" << false;
+        QTest::newRow("a line feed before is no blank") << u(u"\namy") << "amy" << false;
     }
     void sameName()
     {
@@ -47,6 +105,108 @@ private slots:
         QCOMPARE(TextFold::nameKey(a) == TextFold::nameKey(b), same);
     }
 
+    // Every way of writing "vip" that a test of the windows tries reads as it.
+    void spellingsReadAsTheName()
+    {
+        for (const NameSpellings::Spelling &spelling : NameSpellings::ofVip())
+            QVERIFY2(TextFold::nameKey(spelling.text) == QStringLiteral("vip"), spelling.label);
+        for (const NameSpellings::Spelling &spelling : NameSpellings::ofNothing())
+            QVERIFY2(TextFold::readsAsNothing(spelling.text), spelling.label);
+        QVERIFY(!TextFold::readsAsNothing(QStringLiteral(".")));
+    }
+
+    void keyOfHardTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("beyond the basic plane") << u(u"ＡbÉ𐐀z") << u(u"abé𐐨z");
+        QTest::newRow("format and tag characters") << u(u"Ａ\u200Bb\U000E0041") << "ab";
+        QTest::newRow("sharp s") << u(u"Straße") << "strasse";
+        QTest::newRow("title-case digraph") << u(u"ǅemal") << u(u"džemal");
+        QTest::newRow("dotted capital I") << u(u"İ") << u(u"i\u0307");
+        QTest::newRow("decomposed composes") << NameSpellings::joseDecomposed() << NameSpellings::joseComposed();
+        QTest::newRow("no-break space as a space") << u(u"a\u00A0b") << "a b";
+        QTest::newRow("blanks around kept by the key") << u(u" a ") << " a ";
+        QTest::newRow("a Chinese name as it is") << u(u"张三") << u(u"张三");
+    }
+    void keyOfHardTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QCOMPARE(TextFold::key(text), key);
+        std::string folded;
+        const QByteArray utf8 = text.toUtf8();
+        const bool changed = TextFold::keyUtf8(std::string_view(utf8.constData(), size_t(utf8.size())), folded);
+        QCOMPARE(changed, key != text);
+        QCOMPARE(changed ? QString::fromStdString(folded) : text, key);
+    }
+
+    // Every default-ignorable code point is dropped, and no other character.
+    void dropsExactlyTheDefaultIgnorables()
+    {
+        QSet<char32_t> dropped;
+        for (const auto &[c, f] : TextFold::changes()) {
+            if (f.isEmpty())
+                dropped << c;
+        }
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            if (c == 0xD800)
+                c = 0xE000;
+            const bool ignorable = u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+            QVERIFY2(dropped.contains(c) == ignorable, qPrintable(QString::number(c, 16)));
+            if (ignorable)
+                QVERIFY(TextFold::key(character(c)).isEmpty());
+        }
+        for (const char32_t c : {0x00AD, 0x034F, 0x115F, 0x200B, 0x200D, 0x2060, 0x3164, 0xFE0F, 0xFEFF, 0xE0041})
+            QVERIFY2(dropped.contains(c), qPrintable(QString::number(c, 16)));
+    }
+
+    // Of ASCII the rule changes the capitals alone, each into its small
+    // letter: what a database answers at once, without the rule's tables.
+    void asciiChangesItsCapitalsAlone()
+    {
+        QString capitals;
+        for (const auto &[c, f] : TextFold::changes()) {
+            if (c < 0x80) {
+                QVERIFY(c >= U'A' && c <= U'Z');
+                QCOMPARE(f, QString(QChar(char16_t(c - U'A' + U'a'))));
+                capitals += QChar(char16_t(c));
+            }
+        }
+        QCOMPARE(capitals, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    }
+
+    // What the rule makes of each character alone, put together and
+    // composed, is the key of the whole text: how a database that applies
+    // the rule character by character (the server) comes to the same key.
+    void keyIsTheCharactersComposed()
+    {
+        QHash<char32_t, QString> each;
+        QList<char32_t> pool;
+        for (const auto &[c, f] : TextFold::changes()) {
+            each.insert(c, f);
+            pool << c;
+        }
+        // Combining marks, whose order and composition decide the key.
+        for (char32_t c = 0x300; c < 0x370; ++c)
+            pool << c;
+        for (const char32_t c : {0x0345, 0x0F71, 0x0F72, 0x0F74, 0x05B0, 0x05BC, 0x3099, 0x309A, 0x1100, 0x1161, 0x11A8, 0xAC00})
+            pool << c;
+        QRandomGenerator random(66);
+        for (int n = 0; n < 30000; ++n) {
+            QString text;
+            QString pieces;
+            const int length = 1 + int(random.bounded(4));
+            for (int i = 0; i < length; ++i) {
+                const char32_t c = random.bounded(3) == 0 ? char32_t(U'a' + random.bounded(26))
+                                                           : pool.at(random.bounded(pool.size()));
+                text += character(c);
+                pieces += each.value(c, character(c));
+            }
+            QCOMPARE(composed(pieces), TextFold::key(text));
+        }
+    }
+
     // A one-line name or number: blanks around it are no break, a line
     // break, tab or other control character inside it is.
     void breaksLine_data()
@@ -54,51 +214,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("breaks");
         QTest::newRow("plain") << "XF260531-0001" << false;
-        QTest::newRow("a blank inside") << QString::fromUtf8("金 卡") << false;
-        QTest::newRow("a line break after, pasted") << QString::fromUtf8("茶杯\n") << false;
-        QTest::newRow("a tab before") << QString::fromUtf8("\t茶杯") << false;
-        QTest::newRow("a line break inside") << QString::fromUtf8("茶\n杯") << true;
+        QTest::newRow("a blank inside") << u(u"金 卡") << false;
+        QTest::newRow("a line break after, pasted") << u(u"茶杯\n") << false;
+        QTest::newRow("a tab before") << u(u"\t茶杯") << false;
+        QTest::newRow("a line break inside") << u(u"茶\n杯") << true;
         QTest::newRow("a carriage return inside") << "XF26\r0531" << true;
         QTest::newRow("a tab inside") << "XF\t0001" << true;
-        QTest::newRow("a line separator inside") << QString::fromUtf8("茶\u2028杯") << true;
-        QTest::newRow("a paragraph separator inside") << QString::fromUtf8("茶\u2029杯") << true;
-        QTest::newRow("another control character") << QString::fromUtf8("茶\a杯") << true;
-        QTest::newRow("an ideographic space inside") << QString::fromUtf8("金\u3000卡") << false;
+        QTest::newRow("a line separator inside") << u(u"茶\u2028杯") << true;
+        QTest::newRow("a paragraph separator inside") << u(u"茶\u2029杯") << true;
+        QTest::newRow("another control character") << u(u"茶\a杯") << true;
+        QTest::newRow("an ideographic space inside") << u(u"金\u3000卡") << false;
     }
     void breaksLine()
     {
         QFETCH(QString, text);
         QFETCH(bool, breaks);
         QCOMPARE(TextFold::breaksLine(text), breaks);
-    }
-
-    void keyKeepsLength()
-    {
-        // Beyond the basic plane too: a search matches at the place it found.
-        const QString text = QString::fromUtf8("ＡbÉ𐐀z");
-        const QString key = TextFold::key(text);
-        QCOMPARE(key.toUcs4().size(), text.toUcs4().size());
-        QCOMPARE(key, QString::fromUtf8("abé𐐨z"));
-        // But for the format characters, which it drops.
-        QCOMPARE(TextFold::key(QString::fromUtf8("Ａ\u200Bb\U000E0041")), QStringLiteral("ab"));
-    }
-
-    // Every character of category Cf is dropped, and none other; the rule
-    // changes none of them into another.
-    void dropsExactlyTheFormatCharacters()
-    {
-        const QList<char32_t> &dropped = TextFold::dropped();
-        for (const char32_t c : {0x00AD, 0x200B, 0x200C, 0x200D, 0x200E, 0x200F, 0x202A, 0x202E, 0x2060, 0x2066,
-                                 0x2069, 0xFEFF, 0xE0001})
-            QVERIFY2(dropped.contains(c), qPrintable(QString::number(c, 16)));
-        for (const char32_t c : dropped) {
-            QCOMPARE(QChar::category(c), QChar::Other_Format);
-            QVERIFY(TextFold::key(QString::fromUcs4(&c, 1)).isEmpty());
-        }
-        for (const auto &[c, f] : TextFold::changes())
-            QVERIFY(!dropped.contains(c) && !dropped.contains(f));
-        for (const char32_t c : {U' ', U'a', U'　', U' ', U' '})
-            QVERIFY(!dropped.contains(c));
     }
 };
 

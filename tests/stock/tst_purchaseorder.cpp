@@ -340,7 +340,7 @@ private slots:
         addProduct(db, QStringLiteral("茶杯"), 7);
         const PurchaseOrder::Saved saved = PurchaseOrder::save(db, cupsAndBowls());
         QCOMPARE(saved.outcome, PurchaseOrder::Outcome::Refused);
-        QCOMPARE(saved.refusal, ProductCatalogue::twinsRefusal(QStringLiteral("茶杯"), 2));
+        QCOMPARE(saved.refusal, ProductCatalogue::twinsRefusal(0, QStringLiteral("茶杯"), 2));
         QCOMPARE(stocks(db), (QList<double>{10, 5, 0, 7}));
         QCOMPARE(count(db, QStringLiteral("Jhd")), 0);
         QCOMPARE(count(db, QStringLiteral("JhMX")), 0);
@@ -410,9 +410,9 @@ private slots:
 
         const QList<QSqlRecord> lines = rows(db, QStringLiteral("select productname, price, num, unitprice from JhMX order by id"));
         QCOMPARE(lines.size(), 3);
-        QCOMPARE(lines.at(1).value(0).toString(), QStringLiteral("茶杯 "));
-        // "茶杯 " names no product.
-        QCOMPARE(stocks(db), (QList<double>{11, 5, 9}));
+        // "茶杯 " reads as 茶杯: stored under its name, and raising its stock.
+        QCOMPARE(lines.at(1).value(0).toString(), QStringLiteral("茶杯"));
+        QCOMPARE(stocks(db), (QList<double>{15, 5, 9}));
         QCOMPARE(value(db, QStringLiteral("select JHD_JE from Jhd")).toDouble(), 12.5);
         QCOMPARE(supplierTotals(db, supplier).at(2).toDouble(), 64.0);
     }

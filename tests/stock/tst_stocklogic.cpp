@@ -135,7 +135,7 @@ private slots:
     void listShowsEverySupplierWithItsTotals()
     {
         addSupplier(db, QStringLiteral("甲"), QStringLiteral("现金"), 10.25, 100, 30000);
-        addSupplier(db, QStringLiteral("甲"), QStringLiteral("月结"), QVariant(), 0.75, 30000);
+        addSupplier(db, QStringLiteral("乙"), QStringLiteral("月结"), QVariant(), 0.75, 30000);
         addSupplier(db, QStringLiteral("丙"), QString(), 0.5, QVariant(), QVariant());
         SnapshotModel model;
         QVERIFY(model.setQuery(db, Suppliers::listQuery()));
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(totals.unpaid.toString(), QStringLiteral("10.75"));
         QCOMPARE(totals.purchases.toString(), QStringLiteral("100.75"));
         QCOMPARE(totals.quantity.text(), QStringLiteral("60000"));
-        QCOMPARE(Suppliers::names(db), (QStringList{"甲", "甲", "丙"}));
+        QCOMPARE(Suppliers::names(db), (QStringList{"甲", "乙", "丙"}));
     }
 
     void kindOfCode_data()

@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(Kit::textOf(empty, "Label1"), QStringLiteral("总计："));
 
         addSupplier(db, QStringLiteral("甲"), QStringLiteral("月结"), 100.25, 1000, 30000);
-        addSupplier(db, QStringLiteral("甲"), QStringLiteral("现金"), QVariant(), 0.5, 30000);
+        addSupplier(db, QStringLiteral("乙"), QStringLiteral("现金"), QVariant(), 0.5, 30000);
         const qint64 blank = addSupplier(db, QStringLiteral("丙"), QString(), 1, QVariant(), QVariant());
         empty->DataGridFresh();
         frmGYS *list = empty;
@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(headings, (QStringList{"供应商", "电话", "付款方式", "欠瓶", "未付金额", "累计进货", "总数量", "地址", "经营范围"}));
         QCOMPARE(grid->columnWidth(1), Twips::px(1500));
         QCOMPARE(grid->columnWidth(5), Twips::px(800));
-        QCOMPARE(column(list, 1), (QStringList{"甲", "甲", "丙"}));
+        QCOMPARE(column(list, 1), (QStringList{"甲", "乙", "丙"}));
         QCOMPARE(column(list, 5), (QStringList{"100.25", "", "1"}));
         // Sums past 16 bits, empty values adding nothing.
         QCOMPARE(totalsOf(list), (QStringList{"101.25", "1000.5", "60000"}));

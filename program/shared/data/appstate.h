@@ -25,6 +25,9 @@ struct AppState
     // Path of the database file in use (local, or the server's on a workstation).
     QString ConnectionString;
     QString OperatorName;
+    // The key of the operator's row (sys_user.User_id), by which saves read
+    // his name as it stands (CurrentOperator); 0 before a login.
+    qint64 OperatorId = 0;
     QString UserRights;
     QString RecordFolder;
 

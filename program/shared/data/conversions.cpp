@@ -19,7 +19,7 @@ std::optional<TypedNumber> typedNumber(QStringView text)
     int zerosAtEnd = 0; // trailing zeros after the point
     for (qsizetype i = 0; i < t.size(); ++i) {
         // Full-width forms as the plain ones; no folding makes anything else a digit.
-        const char32_t c = TextFold::folded(t[i].unicode());
+        const char32_t c = TextFold::narrowed(t[i].unicode());
         if (c >= u'0' && c <= u'9') {
             ++digits;
             if (point) {

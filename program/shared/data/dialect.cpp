@@ -21,3 +21,8 @@ QString Dialect::name(const QString &name)
 {
     return QLatin1Char('"') + name.toLower() + QLatin1Char('"');
 }
+
+QString Dialect::nameKey(const QString &expr) const
+{
+    return QStringLiteral("trim(%1)").arg(foldKey(expr));
+}

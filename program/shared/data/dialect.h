@@ -99,17 +99,23 @@ public:
     // `expr` as a floating-point number.
     virtual QString asReal(const QString &expr) const = 0;
 
-    // The text of `expr` as TextFold::key() reads it (letter case folded,
-    // full-width forms as plain, format characters dropped), to be compared
-    // exactly with a key folded in the program: by code point, on both
-    // engines. Null stays null.
+    // The text of `expr` as TextFold::key() reads it (NFKC_Casefold), to be
+    // compared exactly with a key folded in the program: by code point, on
+    // both engines. Null stays null.
     virtual QString folded(const QString &expr) const = 0;
 
     // The same key as folded() gives, in a form an index can hold: a
     // list sorted by a folded text sorts by it, and its index is made of it.
     virtual QString foldKey(const QString &expr) const = 0;
-    // The statements that make what foldKey() calls, run before an index of
-    // it is made; none where the program gives it to each session.
+    // A name's key as TextFold::nameKey() reads it: foldKey() with the
+    // blanks (U+0020) around it removed, as trim() removes them on both
+    // engines. What the indexes of unique names are made of, so that a
+    // statement comparing it finds its row through them.
+    QString nameKey(const QString &expr) const;
+    // The statement whose one row says whether what foldKey() calls is
+    // made (1, else 0); none where the program gives it to each session...
+    virtual QString foldKeyMadeSql() const { return {}; }
+    // ...and the statements that make it.
     virtual QStringList foldKeySql() const = 0;
     // The statement that names, a row each, the indexes of the fold rule's
     // keys that an earlier version of the rule made (TextFold::version):

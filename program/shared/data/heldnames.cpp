@@ -5,45 +5,51 @@
 
 namespace HeldNames {
 
-BoundSql textsSql(Db::Connection db, const QString &table, const QString &column, const QString &keyColumn,
-                  qint64 exceptKey)
+BoundSql readingAsSql(Db::Connection db, const List &list, const QString &name, qint64 exceptKey)
 {
-    // Each text as stored: the engines' own comparison would take "vip" and
-    // "VIP" for one.
-    const QString exact = Dialect::of(db).exact(Dialect::name(column));
-    if (keyColumn.isEmpty())
-        return {QStringLiteral("select distinct %1 from %2").arg(exact, Dialect::name(table)), {}};
-    return {QStringLiteral("select %1 from %2 where %3 <> ?").arg(exact, Dialect::name(table), Dialect::name(keyColumn)),
-            {exceptKey}};
+    const Dialect &sql = Dialect::of(db);
+    const QString column = Dialect::name(list.column);
+    return {QStringLiteral("select %1 from %2 where %3 = ? and %4 <> ?")
+                .arg(sql.exact(column), Dialect::name(list.table), sql.nameKey(column), Dialect::name(list.key)),
+            {TextFold::nameKey(name), exceptKey}};
 }
 
-QStringList readingAs(const QList<QVariantList> &rows, const QString &name)
+Result freeAmong(const QList<QVariantList> &rows, const QString &refusal)
 {
-    const QString key = TextFold::nameKey(name);
-    QStringList out;
-    for (const QVariantList &row : rows) {
-        const QString held = row.value(0).toString();
-        if (TextFold::nameKey(held) == key && !out.contains(held))
-            out << held;
-    }
-    return out;
+    return rows.isEmpty() ? Result::done() : Result::failed(refusal);
 }
 
-Result freeAmong(const QList<QVariantList> &rows, const QString &name, const QString &refusal)
+BoundSql carrySql(Db::Connection db, const List &list, qint64 id, const Holder &holder, const QString &name)
 {
-    return readingAs(rows, name).isEmpty() ? Result::done() : Result::failed(refusal);
+    const Dialect &sql = Dialect::of(db);
+    const QString listColumn = Dialect::name(list.column);
+    const QString table = Dialect::name(list.table);
+    const QString key = Dialect::name(list.key);
+    const QString column = Dialect::name(holder.column);
+    // The row's name and its key, read by the statement itself.
+    const QString oldKey = QStringLiteral("(select %1 from %2 where %3 = ?)").arg(sql.nameKey(listColumn), table, key);
+    const QString oldName = QStringLiteral("(select %1 from %2 where %3 = ?)").arg(sql.exact(listColumn), table, key);
+    return {QStringLiteral("update %1 set %2 = ? where %3 = %4 and %4 <> '' and (%5 = %6 or not exists "
+                           "(select 1 from %7 where %8 <> ? and %9 = %4))")
+                .arg(Dialect::name(holder.table), column, sql.nameKey(column), oldKey, sql.exact(column), oldName, table, key,
+                     sql.nameKey(listColumn)),
+            {name, id, id, id, id, id}};
 }
 
-std::optional<QSet<QString>> keysOf(Db::Connection db, const QString &table, const QString &column)
+std::optional<QHash<QString, QString>> byKey(Db::Connection db, const QString &table, const QString &column)
 {
     Db::Query q(db);
     const QString name = Dialect::name(column);
     if (!q.exec({QStringLiteral("select %1 from %2 where %1 is not null").arg(name, Dialect::name(table)), {}}))
         return std::nullopt;
-    QSet<QString> keys;
-    while (q.next())
-        keys.insert(TextFold::nameKey(q.value(0).toString()));
-    return keys;
+    QHash<QString, QString> names;
+    while (q.next()) {
+        const QString held = q.value(0).toString();
+        const QString key = TextFold::nameKey(held);
+        if (!names.contains(key))
+            names.insert(key, held);
+    }
+    return names;
 }
 
 } // namespace HeldNames

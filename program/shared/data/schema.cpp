@@ -123,12 +123,11 @@ QString createTableSql(const Db::Connection &db, const TableDef &table)
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(sql.declared(table.name), cols.join(QStringLiteral(", ")));
 }
 
-// A name's key as the program reads names: the blanks around removed, then
-// the fold rule (on a server through the function foldKeySql() makes).
+// A name's key as the program reads names (TextFold::nameKey).
 static QString nameKeySql(const Db::Connection &db, const IndexDef &index)
 {
     const Dialect &sql = Dialect::of(db);
-    return QStringLiteral("trim(%1)").arg(sql.foldKey(sql.declared(index.columns.first())));
+    return sql.nameKey(sql.declared(index.columns.first()));
 }
 
 std::optional<QList<QStringList>> sameNames(const Db::Connection &db, const QString &table, const IndexDef &index)
@@ -195,6 +194,30 @@ bool awaitBuilders(const Db::Connection &db, QString *error, const Progress &pro
         told = true;
         QThread::msleep(250);
     }
+}
+
+// What the fold rule's keys call (Dialect::foldKey()), on a database that
+// lacks it: its indexes are made of it, and searches compare by it.
+static bool makeFoldKey(const Db::Connection &db, QString *error)
+{
+    const Dialect &sql = Dialect::of(db);
+    const QString made = sql.foldKeyMadeSql();
+    if (made.isEmpty())
+        return true;
+    Db::Query q(db);
+    if (!q.exec(made) || !q.next()) {
+        if (error)
+            *error = DbTrouble::said(q.lastError());
+        return false;
+    }
+    if (q.value(0).toInt() == 1)
+        return true;
+    q.finish();
+    for (const QString &statement : sql.foldKeySql()) {
+        if (!run(db, statement, error))
+            return false;
+    }
+    return true;
 }
 
 static bool hasFoldIndex(const TableDef &table)
@@ -269,18 +292,6 @@ static std::optional<QList<PlannedIndex>> indexesToMake(const Db::Connection &db
     return plan;
 }
 
-// Whether an index of `tables` that is not among `made` reads names by the fold rule.
-static bool foldsNames(const QList<TableDef> &tables, const QStringList &made)
-{
-    for (const TableDef &table : tables) {
-        for (const IndexDef &index : table.indexes) {
-            if ((index.folded || index.uniqueName) && !listedIn(made, index.name))
-                return true;
-        }
-    }
-    return false;
-}
-
 static QString createIndexSql(const Db::Connection &db, const TableDef &table, const IndexDef &index)
 {
     const Dialect &sql = Dialect::of(db);
@@ -337,6 +348,7 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
             foldIndexesMade = true;
         }
     }
+    ok = ok && makeFoldKey(db, error);
     bool typesMade = false;
     for (const TableDef &table : tables) {
         if (!ok)
@@ -362,11 +374,6 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
                              error);
             }
         }
-    }
-    // The names of a unique name index are read by the rule's function.
-    if (ok && foldsNames(tables, indexesMade)) {
-        for (const QString &made : sql.foldKeySql())
-            ok = ok && run(db, made, error);
     }
     // Counted before the first is made, so that a long build can say how far it is.
     const auto plan = ok ? indexesToMake(db, tables, indexesMade, error) : std::nullopt;

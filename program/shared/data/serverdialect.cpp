@@ -3,7 +3,8 @@
 #include "schema.h"
 #include "textfold.h"
 
-#include <algorithm>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -21,28 +22,34 @@ QString literal(const QString &text)
     return QStringLiteral("E'") + out + QLatin1Char('\'');
 }
 
-// The fold rule as the server's own functions apply it: lower() in the "C"
-// collation folds ASCII letters alone, translate() maps the rest one
-// character for one. translate() looks each character up along its whole
-// list, so it runs only on texts holding a character it changes (bracket
-// expressions of those characters find them at once), and on texts whose
-// only such characters are full-width forms (Chinese punctuation, mostly)
-// with the short list of those alone.
+// The fold rule (TextFold) as the server applies it: PostgreSQL 15 has no
+// NFKC_Casefold of its own, but it composes (normalize(..., NFC)), so the
+// rule goes in character by character, from the program's own table of what
+// it makes of each (TextFold::changes()), and the result is composed. Most
+// texts never reach the table: ASCII takes lower() in the "C" collation (its
+// capitals are the only ASCII characters the rule changes), a text holding
+// no other character the rule changes is only composed, and one whose only
+// such characters are full-width forms (Chinese punctuation, mostly) takes
+// translate() with the short list of those. The rest is read character by
+// character, the characters that read as nothing removed first.
 struct ServerFold
 {
-    // Patterns of a text holding such a character: one of the full-width
-    // forms, one of the others.
-    QString holdsWide;
-    QString holdsOther;
-    QString wideFrom;
-    QString wideTo;
-    QString allFrom;
-    QString allTo;
+    QString changed;    // a pattern of a text holding a character the rule changes, beyond ASCII
+    QString beyondWide; // the same but for the full-width forms
+    QString wideFrom;   // the full-width forms...
+    QString wideTo;     // ...and the characters they read as
+    QString dropped;    // a pattern of a character it reads as nothing
+    QString each;       // what it makes of every character it does not drop, as a jsonb object
 };
 
 bool wide(char32_t c)
 {
     return c == 0x3000 || (c >= 0xFF01 && c <= 0xFF5E);
+}
+
+QString character(char32_t c)
+{
+    return QString::fromUcs4(&c, 1);
 }
 
 // A bracket expression of `characters` (in order), runs written as ranges.
@@ -53,9 +60,9 @@ QString bracket(const QList<char32_t> &characters)
         qsizetype last = i;
         while (last + 1 < characters.size() && characters.at(last + 1) == characters.at(last) + 1)
             ++last;
-        out += QString::fromUcs4(&characters.at(i), 1);
+        out += character(characters.at(i));
         if (last > i)
-            out += QLatin1Char('-') + QString::fromUcs4(&characters.at(last), 1);
+            out += QLatin1Char('-') + character(characters.at(last));
         i = last;
     }
     return out + QLatin1Char(']');
@@ -64,38 +71,45 @@ QString bracket(const QList<char32_t> &characters)
 const ServerFold &serverFold()
 {
     static const ServerFold fold = [] {
-        QList<char32_t> wideOnes;
-        QList<char32_t> otherOnes;
-        QString wideFrom, wideTo, otherFrom, otherTo;
+        QList<char32_t> changed, beyondWide, dropped;
+        QString wideFrom, wideTo;
+        QJsonObject each;
         for (const auto &[c, f] : TextFold::changes()) {
             if (c < 0x80)
                 continue; // lower() has them
-            (wide(c) ? wideOnes : otherOnes) << c;
-            (wide(c) ? wideFrom : otherFrom) += QString::fromUcs4(&c, 1);
-            (wide(c) ? wideTo : otherTo) += QString::fromUcs4(&f, 1);
+            changed << c;
+            if (f.isEmpty())
+                dropped << c;
+            else
+                each.insert(character(c), f);
+            if (wide(c) && f.size() == 1) {
+                wideFrom += character(c);
+                wideTo += f;
+            } else {
+                beyondWide << c;
+            }
         }
-        // translate() drops the characters its first list has beyond the
-        // second.
-        QString droppedFrom;
-        for (const char32_t c : TextFold::dropped()) {
-            otherOnes << c;
-            droppedFrom += QString::fromUcs4(&c, 1);
-        }
-        std::sort(otherOnes.begin(), otherOnes.end());
-        return ServerFold{literal(bracket(wideOnes)), literal(bracket(otherOnes)), literal(wideFrom), literal(wideTo),
-                          literal(wideFrom + otherFrom + droppedFrom),  literal(wideTo + otherTo)};
+        const QString eachJson = QString::fromUtf8(QJsonDocument(each).toJson(QJsonDocument::Compact));
+        return ServerFold{literal(bracket(changed)), literal(bracket(beyondWide)), literal(wideFrom), literal(wideTo),
+                          literal(bracket(dropped)), QStringLiteral("cast(%1 as jsonb)").arg(literal(eachJson))};
     }();
     return fold;
 }
 
-// The server's function of the fold rule (TextFold), named after the rule's
-// version: indexes made of an earlier one keep calling that one until they
-// are made anew.
+// The server's functions of the fold rule, named after the rule's version:
+// indexes made of an earlier one keep calling that one until they are made
+// anew.
 constexpr const char *foldFunctionStem = "clhy_textfold";
 
 QString foldFunction()
 {
     return QLatin1String(foldFunctionStem) + QString::number(TextFold::version);
+}
+
+// The one for texts that need the rule's table, character by character.
+QString foldEachFunction()
+{
+    return foldFunction() + QStringLiteral("_each");
 }
 
 // The lock workstations take while they build tables on a server.
@@ -215,11 +229,7 @@ public:
 
     QString folded(const QString &expr) const override
     {
-        const ServerFold &fold = serverFold();
-        const QString t = QStringLiteral("(%1 collate \"C\")").arg(text(expr));
-        return QStringLiteral("(case when %1 ~ %2 then translate(lower(%1), %3, %4)"
-                              " when %1 ~ %5 then translate(lower(%1), %6, %7) else lower(%1) end)")
-            .arg(t, fold.holdsOther, fold.allFrom, fold.allTo, fold.holdsWide, fold.wideFrom, fold.wideTo);
+        return foldKey(expr);
     }
 
     QString foldKey(const QString &expr) const override
@@ -227,14 +237,36 @@ public:
         return QStringLiteral("%1(%2)").arg(foldFunction(), text(expr));
     }
 
+    QString foldKeyMadeSql() const override
+    {
+        return QStringLiteral("select case when count(*) = 2 then 1 else 0 end from pg_proc"
+                              " where pronamespace = cast(current_schema() as regnamespace) and proname in ('%1', '%2')")
+            .arg(foldFunction(), foldEachFunction());
+    }
+
     QStringList foldKeySql() const override
     {
-        // The rule's lists are too long for an index's own definition; in a
-        // function of one expression the planner reads it in place, in a
-        // statement as in an index, so that the two are the same.
-        return {QStringLiteral("CREATE OR REPLACE FUNCTION %1(t text) RETURNS text LANGUAGE sql IMMUTABLE "
-                               "PARALLEL SAFE AS $clhy$ select %2 $clhy$")
-                    .arg(foldFunction(), folded(QStringLiteral("t")))};
+        // Bodies in the standard's form: read once, as the functions are
+        // made, so that a dump of the shop brings them back whatever the
+        // search path of its restore. The first is one expression, which the
+        // planner reads in place in a statement as in an index, so that the
+        // two are the same and a text the table is not needed for costs no
+        // call of a function.
+        const ServerFold &fold = serverFold();
+        const QString t = QStringLiteral("(t collate \"C\")");
+        const QString lowered = QStringLiteral("lower(%1)").arg(t);
+        return {QStringLiteral("CREATE OR REPLACE FUNCTION %1(t text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+                               "PARALLEL SAFE RETURN (select normalize(coalesce(string_agg(coalesce(%2 ->> c, c), '' "
+                               "order by i), ''), NFC) from regexp_split_to_table(regexp_replace(t, %3, '', 'g'), '') "
+                               "with ordinality as x(c, i))")
+                    .arg(foldEachFunction(), fold.each, fold.dropped),
+                QStringLiteral("CREATE OR REPLACE FUNCTION %1(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+                               "RETURN case when octet_length(t) = char_length(t) then %2"
+                               " when %3 !~ %4 then (case when %2 is nfc normalized then %2 else normalize(%2, NFC) end)"
+                               " when %3 !~ %5 then normalize(translate(%2, %6, %7), NFC)"
+                               " else %8(%2) end")
+                    .arg(foldFunction(), lowered, t, fold.changed, fold.beyondWide, fold.wideFrom, fold.wideTo,
+                         foldEachFunction())};
     }
 
     QString outdatedFoldIndexesSql() const override

@@ -3,7 +3,6 @@
 #include "textfold.h"
 
 #include <QByteArray>
-#include <QString>
 
 // Built into the program, or into the loadable extension (textfoldextension.cpp),
 // where SQLite's functions come through the table the shell hands over.
@@ -29,8 +28,8 @@ void foldText(sqlite3_context *context, int, sqlite3_value **args)
         sqlite3_result_error_nomem(context);
         return;
     }
-    // Most stored texts are plain ASCII, or hold nothing the rule changes or
-    // drops (Chinese names): they are answered without making a new text.
+    // Most stored texts are plain ASCII, whose key is the text in small
+    // letters: answered without the rule's tables.
     bool plain = true;
     bool capitals = false;
     for (int i = 0; i < size && plain; ++i) {
@@ -51,22 +50,12 @@ void foldText(sqlite3_context *context, int, sqlite3_value **args)
                               SQLITE_UTF8);
         return;
     }
-    const QString decoded = QString::fromUtf8(text, size);
-    bool changes = false;
-    for (qsizetype i = 0; i < decoded.size() && !changes; ++i) {
-        char32_t c = decoded.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < decoded.size() && decoded.at(i + 1).isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(decoded.at(i), decoded.at(i + 1));
-            ++i;
-        }
-        changes = TextFold::folded(c) != c || TextFold::isDropped(c);
-    }
-    if (!changes) {
+    std::string folded;
+    if (!TextFold::keyUtf8(std::string_view(text, size_t(size)), folded)) {
         sqlite3_result_text64(context, text, sqlite3_uint64(size), SQLITE_TRANSIENT, SQLITE_UTF8);
         return;
     }
-    const QByteArray folded = TextFold::key(decoded).toUtf8();
-    sqlite3_result_text64(context, folded.constData(), sqlite3_uint64(folded.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    sqlite3_result_text64(context, folded.data(), sqlite3_uint64(folded.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 } // namespace

@@ -2,83 +2,109 @@
 
 #include <QChar>
 
+#include <unicode/bytestream.h>
+#include <unicode/normalizer2.h>
+#include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
+
 namespace TextFold {
-
-char32_t folded(char32_t c)
-{
-    // The full-width block mirrors printable ASCII one for one.
-    if (c >= 0xFF01 && c <= 0xFF5E)
-        c -= 0xFEE0;
-    else if (c == 0x3000)
-        c = 0x20;
-    // Simple folding: one character for one, the same on every engine.
-    return QChar::toCaseFolded(c);
-}
-
-bool isDropped(char32_t c)
-{
-    return QChar::category(c) == QChar::Other_Format;
-}
-
-QString key(QStringView text)
-{
-    QString result;
-    result.reserve(text.size());
-    const QList<uint> points = text.toUcs4();
-    for (uint c : points) {
-        if (isDropped(c))
-            continue;
-        const char32_t f = folded(c);
-        result.append(QString::fromUcs4(&f, 1));
-    }
-    return result;
-}
-
 namespace {
 
-// Calls `take` with every character, in the order of their code points.
-template<typename Take>
-void everyCharacter(Take take)
+// ICU's own instance: its data is built into the library, so it is always there.
+const icu::Normalizer2 &rule()
 {
-    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-        if (c == 0xD800)
-            c = 0xE000; // surrogates are no characters
-        take(c);
-    }
+    static const icu::Normalizer2 *const instance = [] {
+        UErrorCode error = U_ZERO_ERROR;
+        const icu::Normalizer2 *found = icu::Normalizer2::getNFKCCasefoldInstance(error);
+        Q_ASSERT_X(U_SUCCESS(error) && found, "TextFold", "ICU has no NFKC_Casefold data");
+        return found;
+    }();
+    return *instance;
+}
+
+QString fromIcu(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
 } // namespace
 
-const QList<std::pair<char32_t, char32_t>> &changes()
+QString key(QStringView text)
 {
-    static const QList<std::pair<char32_t, char32_t>> all = [] {
-        QList<std::pair<char32_t, char32_t>> out;
-        everyCharacter([&out](char32_t c) {
-            if (const char32_t f = folded(c); f != c)
-                out.append({c, f});
-        });
-        return out;
-    }();
-    return all;
+    // An alias of the text, not a copy.
+    const icu::UnicodeString in(false, reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
+    UErrorCode error = U_ZERO_ERROR;
+    // Most texts are their own key (Chinese names, small letters): said at once.
+    if (rule().spanQuickCheckYes(in, error) == in.length() && U_SUCCESS(error))
+        return text.toString();
+    error = U_ZERO_ERROR;
+    const icu::UnicodeString out = rule().normalize(in, error);
+    // ICU fails only when it cannot have the memory for the key.
+    Q_ASSERT(U_SUCCESS(error));
+    return fromIcu(out);
 }
 
-const QList<char32_t> &dropped()
+bool keyUtf8(std::string_view text, std::string &out)
 {
-    static const QList<char32_t> all = [] {
-        QList<char32_t> out;
-        everyCharacter([&out](char32_t c) {
-            if (isDropped(c))
-                out.append(c);
-        });
-        return out;
-    }();
-    return all;
+    const icu::StringPiece in(text.data(), int32_t(text.size()));
+    UErrorCode error = U_ZERO_ERROR;
+    if (rule().isNormalizedUTF8(in, error) && U_SUCCESS(error))
+        return false;
+    error = U_ZERO_ERROR;
+    out.clear();
+    icu::StringByteSink<std::string> sink(&out, int32_t(text.size()));
+    rule().normalizeUTF8(0, in, sink, nullptr, error);
+    Q_ASSERT(U_SUCCESS(error));
+    return true;
 }
 
 QString nameKey(QStringView name)
 {
-    // Folded first: blanks a format character stood beside are blanks around.
-    return key(name).trimmed();
+    QString k = key(name);
+    qsizetype begin = 0;
+    qsizetype end = k.size();
+    while (begin < end && k.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && k.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return begin == 0 && end == k.size() ? k : k.mid(begin, end - begin);
+}
+
+bool readsAsNothing(QStringView name)
+{
+    return nameKey(name).isEmpty();
+}
+
+const QList<std::pair<char32_t, QString>> &changes()
+{
+    static const QList<std::pair<char32_t, QString>> all = [] {
+        QList<std::pair<char32_t, QString>> out;
+        icu::UnicodeString mapping;
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            if (c == 0xD800)
+                c = 0xE000; // surrogates are no characters
+            // A character without a mapping of its own stays as it is.
+            if (!rule().getDecomposition(UChar32(c), mapping))
+                continue;
+            UErrorCode error = U_ZERO_ERROR;
+            const icu::UnicodeString alone = icu::UnicodeString(UChar32(c));
+            const icu::UnicodeString folded = rule().normalize(alone, error);
+            if (U_SUCCESS(error) && folded != alone)
+                out.append({c, fromIcu(folded)});
+        }
+        return out;
+    }();
+    return all;
+}
+
+char32_t narrowed(char32_t c)
+{
+    // The full-width block mirrors printable ASCII one for one.
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        return c - 0xFEE0;
+    if (c == 0x3000)
+        return 0x20;
+    return c;
 }
 
 bool breaksLine(QStringView text)

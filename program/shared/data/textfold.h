@@ -4,40 +4,52 @@
 #include <QString>
 #include <QStringView>
 
+#include <string>
+#include <string_view>
 #include <utility>
 
-// The program's own rule for "the same name, written another way": letter
-// case by Unicode case folding (Ä = ä, Д = д, ＶＩＰ = vip), the full-width
-// forms a Chinese input method types read as their plain forms (ＶＩＰ = VIP,
-// "１２" = "12", the ideographic space as a space), and the invisible format
-// characters (zero-width spaces and joiners, U+2060, U+FEFF, direction marks:
-// Unicode's category Cf) read as nothing, so that "amy" followed by a
-// zero-width space is "amy". Both database engines compare by it, so a shop
-// moved onto a server meets the same rules it had on its file.
+// The program's own rule for "the same name, written another way": Unicode's
+// NFKC_Casefold, as ICU implements it. A text is normalised (the full-width
+// forms a Chinese input method types read as their plain forms, ＶＩＰ = VIP,
+// "１２" = "12", the ideographic and no-break spaces as a space, ligatures as
+// their letters, é composed or decomposed as one), its letter case folded in
+// full (Ä = ä, ß = ss, ς = σ, the Kelvin sign = k), and every character that
+// shows nothing (Unicode's default-ignorable code points: zero-width spaces
+// and joiners, direction marks, variation selectors, the Hangul fillers, tag
+// characters) read as nothing. Both database engines compare by it, so a
+// shop moved onto a server meets the same rules it had on its file.
 namespace TextFold {
 
 // The rule's version: a database's stored keys (indexes) made under an
 // earlier one are made anew.
-inline constexpr int version = 2;
+inline constexpr int version = 3;
 
-// The key two texts are compared by: equal keys, the same text. Each
-// character gives one character, but a format character gives none.
+// The key two texts are compared by: equal keys, the same text.
 QString key(QStringView text);
+// The same for a text in UTF-8: false when the key is the text itself, else
+// the key in `out`.
+bool keyUtf8(std::string_view text, std::string &out);
 
-// One character as the rule reads it, the format characters aside.
-char32_t folded(char32_t c);
-// Whether the rule reads the character as nothing (category Cf).
-bool isDropped(char32_t c);
-
-// Every character the rule changes, with the character it reads it as, in
-// the order of their code points; and every character it drops: what a
-// database needs to fold a stored text by the same rule.
-const QList<std::pair<char32_t, char32_t>> &changes();
-const QList<char32_t> &dropped();
-
-// Names as an editor compares them: folded, then the blanks around removed
-// (the ideographic space among them, and those a format character hid).
+// Names as an editor compares them: the key, then the blanks around it
+// removed. A blank is the space U+0020 alone, which every other space
+// (ideographic, no-break, en, em, ...) reads as; a database trims its keys by
+// the same rule (Dialect::nameKey()).
 QString nameKey(QStringView name);
+// Whether a name reads as nothing at all (empty, blanks, invisible
+// characters): no window stores such a name.
+bool readsAsNothing(QStringView name);
+
+// What the rule makes of each character alone, for a database that applies
+// it character by character: every character it changes, in the order of
+// their code points, with the text it reads as (empty: a character it
+// drops). The key of a text is its characters' texts put together and
+// composed (normalised to NFC).
+const QList<std::pair<char32_t, QString>> &changes();
+
+// The full-width form of a printable ASCII character (and the ideographic
+// space) as that character; any other character as it is. What a number box
+// reads as digits, a point and signs.
+char32_t narrowed(char32_t c);
 
 // Whether a one-line name or number holds, inside the blanks around it, a
 // line break, a tab or another control character (pasted from elsewhere):

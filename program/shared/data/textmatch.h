@@ -7,19 +7,15 @@
 
 // Conditions comparing a text column with a typed text by the program's own
 // rule for the same text written another way (TextFold): the typed text is
-// folded here, the column's by the database (Dialect::folded), so that a shop
-// finds the same rows on a file and on a server. What is typed is the text
-// itself: '%' and '_' are characters like any other.
-// `column` is a text column whose own comparison ignores ASCII letter case
-// (every text column the program declares).
+// folded here, the column's by the database (Dialect::foldKey), so that a
+// shop finds the same rows on a file and on a server. What is typed is the
+// text itself: '%' and '_' are characters like any other. A column whose
+// fold rule's keys an index holds (foldedIndex) finds the rows of equal()
+// and beginning() through it.
 namespace TextMatch {
 
-// With `indexed` (an index begins with the column) the condition lets the
-// index find the few rows the rule then decides on; without, that would
-// only cost every row a few more comparisons.
-BoundSql equal(const Dialect &dialect, const QString &column, const QString &typed, bool indexed);
-// The column's texts the rule reads as beginning with the typed one, found
-// through an index that begins with the column.
+BoundSql equal(const Dialect &dialect, const QString &column, const QString &typed);
+// The column's texts the rule reads as beginning with the typed one.
 BoundSql beginning(const Dialect &dialect, const QString &column, const QString &typed);
 BoundSql differs(const Dialect &dialect, const QString &column, const QString &typed);
 BoundSql contains(const Dialect &dialect, const QString &column, const QString &typed);

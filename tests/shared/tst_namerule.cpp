@@ -1,0 +1,507 @@
+// One rule for names wherever a typed name meets the stored ones: every kind
+// of name the program keeps apart, every way of writing a held name that
+// reads as it (letter case, full-width forms, each kind of invisible
+// character, composed and decomposed accents), and every road by which a
+// typed name meets the stored ones (an add, a rename, the import, a sale
+// line, a purchase line, a search, the member-number question), on both
+// engines.
+
+#include "login/memberimport.h"
+#include "login/memorysource.h"
+#include "login/operators.h"
+#include "login/passwordchange.h"
+#include "mainwindow/quicksearch.h"
+#include "members/lookuplistedit.h"
+#include "members/memberrecord.h"
+#include "sales/productcatalogue.h"
+#include "sales/salerecord.h"
+#include "stock/purchaseorder.h"
+#include "stock/suppliers.h"
+
+#include "shared/data/database.h"
+#include "shared/data/dialect.h"
+#include "shared/data/textfold.h"
+
+#include "sales/salefixture.h"
+#include "support/namespellings.h"
+#include "support/tablerows.h"
+#include "support/testengines.h"
+#include "support/testenvironment.h"
+
+#include <QTest>
+
+namespace {
+
+enum class Kind { Operator, Product, Supplier, MemberType, ConsumptionMode, InteractionType, FeedbackType };
+
+// A held name and a way of writing it.
+struct Spelling
+{
+    QString label;
+    QString held;
+    QString typed;
+};
+
+QList<Spelling> spellings()
+{
+    QList<Spelling> out;
+    for (const NameSpellings::Spelling &s : NameSpellings::ofVip())
+        out.append({QString::fromLatin1(s.label), QStringLiteral("vip"), s.text});
+    out.append({QStringLiteral("decomposed"), NameSpellings::joseComposed(), NameSpellings::joseDecomposed()});
+    out.append({QStringLiteral("decomposed capitals"), NameSpellings::joseComposed(), QString::fromUtf16(u"JOSE\u0301")});
+    return out;
+}
+
+// The names each kind holds at the start of every test.
+const QStringList &heldNames()
+{
+    static const QStringList names = {QStringLiteral("vip"), QStringLiteral("other"), NameSpellings::joseComposed()};
+    return names;
+}
+
+const LookupListEdit::ListDef &listOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::MemberType: return LookupListEdit::memberTypes();
+    case Kind::ConsumptionMode: return LookupListEdit::consumptionModes();
+    case Kind::InteractionType: return LookupListEdit::interactionTypes();
+    default: return LookupListEdit::feedbackTypes();
+    }
+}
+
+FormValues supplierBoxes(const QString &name)
+{
+    return {{"GYS_MC", name}, {"GYS_FKFS", "月结"}, {"GYS_WFJE", "0"}, {"gys_ZJE", "0"}, {"Gys_ZSL", "0"}};
+}
+
+// What an add of `name` says: empty when it was added.
+QString add(Db::Connection db, Kind kind, const QString &name)
+{
+    switch (kind) {
+    case Kind::Operator: return Operators::add(db, {name, QStringLiteral("pw"), QStringLiteral("3"), {}}).error;
+    case Kind::Product: {
+        ProductCatalogue::NewProduct p;
+        p.name = name;
+        p.unit = QStringLiteral("个");
+        p.stock = QStringLiteral("100");
+        const ProductCatalogue::Added added = ProductCatalogue::add(db, p);
+        return added.outcome == ProductCatalogue::Added::Outcome::Added ? QString() : added.message();
+    }
+    case Kind::Supplier: return Suppliers::add(db, supplierBoxes(name)).error;
+    default: return LookupListEdit::add(db, listOf(kind), {name}).error;
+    }
+}
+
+// The table and column of a kind's names, and its key.
+struct Stored
+{
+    const char *table;
+    const char *column;
+    const char *key;
+};
+
+Stored storedOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Operator: return {"sys_user", "user_name", "User_id"};
+    case Kind::Product: return {"product", "product", "id"};
+    case Kind::Supplier: return {"GYS", "GYS_MC", "GYS_ID"};
+    default: return {nullptr, nullptr, "id"};
+    }
+}
+
+QString tableOf(Kind kind)
+{
+    const Stored s = storedOf(kind);
+    return s.table ? QLatin1String(s.table) : listOf(kind).table;
+}
+
+QString columnOf(Kind kind)
+{
+    const Stored s = storedOf(kind);
+    return s.column ? QLatin1String(s.column) : listOf(kind).columns.first();
+}
+
+// The names a kind holds, exactly as stored, in stored order.
+QStringList namesOf(Db::Connection db, Kind kind)
+{
+    const Dialect &sql = Dialect::of(db);
+    return TableRows::column(db, {QStringLiteral("select %1 from %2 order by %3")
+                                      .arg(sql.exact(Dialect::name(columnOf(kind))), Dialect::name(tableOf(kind)),
+                                           Dialect::name(QLatin1String(storedOf(kind).key))),
+                                  {}});
+}
+
+// The key of the kind's one row whose name reads as `name`.
+qint64 keyOf(Db::Connection db, Kind kind, const QString &name)
+{
+    const Dialect &sql = Dialect::of(db);
+    const QStringList keys = TableRows::column(db, {QStringLiteral("select %1 from %2 where %3 = ?")
+                                                        .arg(Dialect::name(QLatin1String(storedOf(kind).key)),
+                                                             Dialect::name(tableOf(kind)), sql.nameKey(Dialect::name(columnOf(kind)))),
+                                                    {TextFold::nameKey(name)}});
+    [&] { QCOMPARE(keys.size(), 1); }();
+    return keys.value(0).toLongLong();
+}
+
+// What a rename of the kind's "other" to `name` says: empty when renamed.
+QString renameOther(Db::Connection db, Kind kind, const QString &name)
+{
+    const qint64 other = keyOf(db, kind, QStringLiteral("other"));
+    switch (kind) {
+    case Kind::Operator: {
+        const PasswordChange::Outcome changed =
+            PasswordChange::apply(db, {QStringLiteral("other"), QStringLiteral("pw"), name, QStringLiteral("pw"), QStringLiteral("pw")});
+        if (changed.status == PasswordChange::Status::EmptyName)
+            return Operators::nameEmpty();
+        return changed.status == PasswordChange::Status::Changed ? QString() : changed.reason;
+    }
+    case Kind::Product: return ProductCatalogue::change(db, other, QStringLiteral("product"), name).error;
+    case Kind::Supplier: {
+        Result why;
+        return Suppliers::update(db, other, supplierBoxes(name), {}, &why) == Suppliers::Written::Done ? QString() : why.error;
+    }
+    default: return LookupListEdit::update(db, listOf(kind), other, 0, name).error;
+    }
+}
+
+// The refusals of a held name and of one that reads as nothing.
+QString takenOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Operator: return Operators::nameTaken();
+    case Kind::Product: return QStringLiteral("该产品已存在，不能重复添加!");
+    case Kind::Supplier: return Suppliers::nameTaken();
+    default: return LookupListEdit::nameTaken();
+    }
+}
+
+QString emptyOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Operator: return Operators::nameEmpty();
+    case Kind::Product: return QStringLiteral("产品名不能为空");
+    case Kind::Supplier: return Suppliers::nameMissingMessage();
+    default: return listOf(kind).emptyName;
+    }
+}
+
+void addKinds()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("operator") << Kind::Operator;
+    QTest::newRow("product") << Kind::Product;
+    QTest::newRow("supplier") << Kind::Supplier;
+    QTest::newRow("member type") << Kind::MemberType;
+    QTest::newRow("consumption mode") << Kind::ConsumptionMode;
+    QTest::newRow("interaction type") << Kind::InteractionType;
+    QTest::newRow("feedback type") << Kind::FeedbackType;
+}
+
+double stockOf(Db::Connection db, const QString &product)
+{
+    return SaleFixture::value(db, QStringLiteral("select kcl from product where %1 = ?")
+                                      .arg(Dialect::of(db).exact(QStringLiteral("product"))),
+                              {product})
+        .toDouble();
+}
+
+// The distinct texts of `column` in `table`, exactly as stored, sorted.
+QStringList distinctOf(Db::Connection db, const QString &table, const QString &column)
+{
+    QStringList texts = TableRows::column(
+        db, {QStringLiteral("select distinct %1 from %2").arg(Dialect::of(db).exact(column), table), {}});
+    texts.sort();
+    return texts;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestNameRule : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    Db::Connection db;
+
+private slots:
+    void initTestCase_data() { TestEngines::addRows(); }
+    void init()
+    {
+        if (TestEngines::skipUnavailable())
+            return;
+        env = std::make_unique<TestEnvironment>();
+        db = env->useDatabase(TestEngines::current());
+        QVERIFY(db.isValid());
+        for (Kind kind : {Kind::Operator, Kind::Product, Kind::Supplier, Kind::MemberType, Kind::ConsumptionMode,
+                          Kind::InteractionType, Kind::FeedbackType}) {
+            for (const QString &name : heldNames())
+                QCOMPARE(add(db, kind, name), QString());
+        }
+    }
+    void cleanup()
+    {
+        db = Db::Connection();
+        env.reset();
+    }
+
+    void addingAHeldNameIsRefused_data() { addKinds(); }
+    void addingAHeldNameIsRefused()
+    {
+        QFETCH(Kind, kind);
+        for (const Spelling &s : spellings())
+            QVERIFY2(add(db, kind, s.typed) == takenOf(kind), qPrintable(s.label));
+        for (const NameSpellings::Spelling &s : NameSpellings::ofNothing())
+            QVERIFY2(add(db, kind, s.text) == emptyOf(kind), s.label);
+        QCOMPARE(namesOf(db, kind).mid(namesOf(db, kind).size() - heldNames().size()), heldNames());
+        QCOMPARE(add(db, kind, QStringLiteral("vip2")), QString());
+    }
+
+    void renamingOntoAHeldNameIsRefused_data() { addKinds(); }
+    void renamingOntoAHeldNameIsRefused()
+    {
+        QFETCH(Kind, kind);
+        const QStringList before = namesOf(db, kind);
+        for (const Spelling &s : spellings())
+            QVERIFY2(renameOther(db, kind, s.typed) == takenOf(kind), qPrintable(s.label));
+        for (const NameSpellings::Spelling &s : NameSpellings::ofNothing())
+            QVERIFY2(renameOther(db, kind, s.text) == emptyOf(kind), s.label);
+        QCOMPARE(namesOf(db, kind), before);
+        // Renamed to another spelling of its own name, or to a free one.
+        QCOMPARE(renameOther(db, kind, QStringLiteral("ＯＴＨＥＲ")), QString());
+        QCOMPARE(renameOther(db, kind, QStringLiteral("vip2")), QString());
+    }
+
+    // The import leaves out the products and member types of names the shop
+    // holds, counting them, and a member brought with such a type takes the
+    // shop's.
+    void importLeavesHeldNamesOut()
+    {
+        MemorySource source;
+        MemorySource::Table members{{"HY_XM", "HY_LB", "HY_KLX"}, {}};
+        MemorySource::Table products{{"product", "dw"}, {}};
+        MemorySource::Table types{{"client_type", "Zkrate"}, {}};
+        for (const Spelling &s : spellings()) {
+            members.rows.append({s.label, s.typed, QStringLiteral("储值卡")});
+            products.rows.append({s.typed, QStringLiteral("个")});
+            types.rows.append({s.typed, 90});
+        }
+        products.rows.append({QStringLiteral("新品"), QStringLiteral("个")});
+        types.rows.append({QStringLiteral("新类"), 80});
+        source.add(QStringLiteral("company"), members);
+        source.add(QStringLiteral("product"), products);
+        source.add(QStringLiteral("client_type"), types);
+        const MemberImport::Outcome imported =
+            MemberImport::run(db, source, {QStringLiteral("company"), {{"HY_XM", "HY_XM"}}, QStringLiteral("anna")});
+        QCOMPARE(imported.status, MemberImport::Status::Imported);
+        const int count = int(spellings().size());
+        QCOMPARE(imported.members, count);
+        QCOMPARE(imported.products, 1);
+        QCOMPARE(imported.productsLeftOut, count);
+        QCOMPARE(imported.memberTypes, 1);
+        QCOMPARE(imported.memberTypesLeftOut, count);
+        QVERIFY2(MemberImport::message(imported).contains(QStringLiteral("有 %1 个会员类别").arg(count)),
+                 qPrintable(MemberImport::message(imported)));
+        QCOMPARE(namesOf(db, Kind::Product), heldNames() + QStringList{"新品"});
+        QCOMPARE(namesOf(db, Kind::MemberType), heldNames() + QStringList{"新类"});
+        QCOMPARE(distinctOf(db, QStringLiteral("company"), QStringLiteral("HY_LB")),
+                 (QStringList{NameSpellings::joseComposed(), QStringLiteral("vip")}));
+        // Charged at the rate of the shop's own type.
+        QCOMPARE(SaleFixture::value(db, QStringLiteral("select count(*) from company a, client_type b where a.HY_LB = b.client_type"
+                                                       " and b.zkrate = 100")).toInt(),
+                 count);
+    }
+
+    // A sale line names the product its name reads as: that product's stock
+    // goes down, and the line is stored under its name.
+    void saleLinesNameTheHeldProduct()
+    {
+        SaleFixture::shop(db);
+        const qint64 member = SaleFixture::addMember(db, QStringLiteral("储值卡"), 10000);
+        int n = 0;
+        QHash<QString, double> stock{{QStringLiteral("vip"), 100}, {NameSpellings::joseComposed(), 100}};
+        for (const Spelling &s : spellings()) {
+            SaleEntry entry = SaleFixture::threeCoffees(member);
+            entry.number = QStringLiteral("T%1").arg(++n);
+            entry.proposedNumber.clear();
+            entry.lines = {{s.typed, {}, QStringLiteral("12"), QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("0")}, {}};
+            const SaleSaved saved = SaleRecord::save(db, entry, QStringLiteral("anna"), QDateTime(QDate(2026, 5, 31), QTime(9, 0)));
+            QVERIFY2(saved.outcome == SaleSaved::Outcome::Saved, qPrintable(s.label + saved.refusal + saved.result.error));
+            stock[s.held] -= 2;
+            QCOMPARE(stockOf(db, s.held), stock.value(s.held));
+        }
+        QCOMPARE(stockOf(db, QStringLiteral("other")), 100.0);
+        QCOMPARE(distinctOf(db, QStringLiteral("SalesMX"), QStringLiteral("productname")),
+                 (QStringList{NameSpellings::joseComposed(), QStringLiteral("vip")}));
+    }
+
+    // A purchase line names the product its name reads as, the order the
+    // supplier its name reads as: their stock and totals go up, and the
+    // order and its lines are stored under their names.
+    void purchaseLinesNameTheHeldProductAndSupplier()
+    {
+        int n = 0;
+        QHash<QString, double> stock{{QStringLiteral("vip"), 100}, {NameSpellings::joseComposed(), 100}};
+        QHash<QString, double> bought;
+        for (const Spelling &s : spellings()) {
+            PurchaseEntry entry;
+            entry.number = QStringLiteral("JH%1").arg(++n);
+            entry.supplier = s.typed;
+            entry.date = QStringLiteral("2024/3/5");
+            entry.paid = QStringLiteral("0");
+            entry.lines = {{s.typed, {}, QStringLiteral("1.5"), QStringLiteral("2"), QStringLiteral("3")}, {}};
+            entry.total = QStringLiteral("3");
+            const PurchaseOrder::Saved saved = PurchaseOrder::save(db, entry);
+            QVERIFY2(saved.outcome == PurchaseOrder::Outcome::Saved, qPrintable(s.label + saved.refusal + saved.result.error));
+            stock[s.held] += 2;
+            bought[s.held] += 3;
+            QCOMPARE(stockOf(db, s.held), stock.value(s.held));
+            QCOMPARE(SaleFixture::value(db, QStringLiteral("select GYS_ZJE from GYS where GYS_ID = ?"),
+                                        {keyOf(db, Kind::Supplier, s.held)})
+                         .toDouble(),
+                     bought.value(s.held));
+        }
+        const QStringList held{NameSpellings::joseComposed(), QStringLiteral("vip")};
+        QCOMPARE(distinctOf(db, QStringLiteral("Jhd"), QStringLiteral("GYS_MC")), held);
+        QCOMPARE(distinctOf(db, QStringLiteral("JhMX"), QStringLiteral("GYS_ID")), held);
+        QCOMPARE(distinctOf(db, QStringLiteral("JhMX"), QStringLiteral("productname")), held);
+    }
+
+    // A rename carries into every record that holds the name, written any
+    // way the rule reads as it, in one transaction; while another entry of
+    // the list reads as the name too (kept from before names were kept
+    // apart), only the records that hold the renamed entry's own text.
+    void renamesCarryIntoTheRecordsThatHoldTheName_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QStringList>("holders"); // table.column
+        QTest::newRow("product") << Kind::Product
+                                 << QStringList{"SalesMX.productname", "JhMX.productname", "service.service_product"};
+        QTest::newRow("supplier") << Kind::Supplier << QStringList{"Jhd.GYS_MC", "JhMX.GYS_ID"};
+        QTest::newRow("member type") << Kind::MemberType << QStringList{"company.HY_LB"};
+        QTest::newRow("interaction type") << Kind::InteractionType << QStringList{"KH_ACT.ActionType"};
+        QTest::newRow("feedback type") << Kind::FeedbackType << QStringList{"service.service_type"};
+    }
+    void renamesCarryIntoTheRecordsThatHoldTheName()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(QStringList, holders);
+        const QString upper = QStringLiteral("GOLD");
+        auto rename = [&](const QString &from, const QString &to) {
+            const qint64 key = SaleFixture::value(db, QStringLiteral("select %1 from %2 where %3 = ?")
+                                                          .arg(Dialect::name(QLatin1String(storedOf(kind).key)),
+                                                               Dialect::name(tableOf(kind)),
+                                                               Dialect::of(db).exact(Dialect::name(columnOf(kind)))),
+                                                      {from})
+                                      .toLongLong();
+            switch (kind) {
+            case Kind::Product: return ProductCatalogue::change(db, key, QStringLiteral("product"), to).error;
+            case Kind::Supplier: {
+                Result why;
+                return Suppliers::update(db, key, supplierBoxes(to), {}, &why) == Suppliers::Written::Done ? QString()
+                                                                                                             : why.error;
+            }
+            default: return LookupListEdit::update(db, listOf(kind), key, 0, to).error;
+            }
+        };
+        // Records of every spelling, and of another name.
+        QStringList held{QStringLiteral("vip")};
+        for (const Spelling &s : spellings()) {
+            if (s.held == QLatin1String("vip"))
+                held << s.typed;
+        }
+        for (const QString &holder : holders) {
+            const QString table = holder.section(QLatin1Char('.'), 0, 0);
+            const QString column = holder.section(QLatin1Char('.'), 1);
+            for (const QString &text : held + QStringList{QStringLiteral("other")})
+                QVERIFY(TableRows::insert(db, table, {{column, text}}));
+        }
+        auto texts = [&](const QString &holder) {
+            return distinctOf(db, holder.section(QLatin1Char('.'), 0, 0), holder.section(QLatin1Char('.'), 1));
+        };
+
+        QList<QStringList> before;
+        for (const QString &holder : holders) {
+            before << texts(holder);
+            QVERIFY(before.last().size() > 10);
+        }
+
+        // A rename that cannot write one of the records writes nothing.
+        const QString refused = holders.last().section(QLatin1Char('.'), 0, 0);
+        TableRows::refuse(db, refused, QStringLiteral("update"));
+        QVERIFY(!rename(QStringLiteral("vip"), QStringLiteral("gold")).isEmpty());
+        TableRows::allow(db, refused, QStringLiteral("update"));
+        QVERIFY(namesOf(db, kind).contains(QStringLiteral("vip")));
+        for (qsizetype h = 0; h < holders.size(); ++h)
+            QCOMPARE(texts(holders.at(h)), before.at(h));
+
+        QCOMPARE(rename(QStringLiteral("vip"), QStringLiteral("gold")), QString());
+        for (const QString &holder : holders)
+            QCOMPARE(texts(holder), (QStringList{QStringLiteral("gold"), QStringLiteral("other")}));
+
+        // Twins from before: while another entry reads as the name too,
+        // only the renamed entry's own records follow it.
+        QVERIFY(Db::run(db, {QStringLiteral("drop index %1").arg(Dialect::name(tableOf(kind) + QStringLiteral("_name_key"))), {}}));
+        QVERIFY(TableRows::insert(db, tableOf(kind), {{columnOf(kind), upper}}));
+        for (const QString &holder : holders)
+            QVERIFY(TableRows::insert(db, holder.section(QLatin1Char('.'), 0, 0), {{holder.section(QLatin1Char('.'), 1), upper}}));
+        QCOMPARE(rename(QStringLiteral("gold"), QStringLiteral("gold1")), QString());
+        for (const QString &holder : holders)
+            QCOMPARE(texts(holder), (QStringList{upper, QStringLiteral("gold1"), QStringLiteral("other")}));
+        QCOMPARE(rename(upper, QStringLiteral("gold2")), QString());
+        for (const QString &holder : holders)
+            QCOMPARE(texts(holder), (QStringList{QStringLiteral("gold1"), QStringLiteral("gold2"), QStringLiteral("other")}));
+    }
+
+    // Every way of writing a name finds the members that hold any way of
+    // writing it, by 等于 and 包含, and 不等于 lists none of them; the same for
+    // the member-number question of 新增客户资料.
+    void searchesFindEverySpelling_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("会员编号") << "会员编号" << "HY_NO";
+        QTest::newRow("会员姓名") << "会员姓名" << "HY_XM";
+        QTest::newRow("会员类别") << "会员类别" << "HY_LB";
+        QTest::newRow("操作者") << "操作者" << "HY_CZZ";
+    }
+    void searchesFindEverySpelling()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, column);
+        // A member of each held name, and one of each way of writing it.
+        QHash<QString, int> holding;
+        auto member = [&](const QString &text, const QString &held) {
+            QVERIFY(TableRows::addMember(db, {{column, text}, {"HY_XM", column == QLatin1String("HY_XM") ? text : "某人"}}));
+            ++holding[held];
+        };
+        for (const QString &name : heldNames())
+            member(name, name);
+        // Stored as the member dialogs store a box: without the blanks around.
+        for (const Spelling &s : spellings())
+            member(s.typed.trimmed(), s.held);
+        const int all = TableRows::count(db, QStringLiteral("company"));
+        auto found = [&](const QString &op, const QString &typed) {
+            const QuickSearch::Outcome search = QuickSearch::search(ListMode::Members, field, op, typed,
+                                                                    TestEnvironment::rights(QStringLiteral("1")),
+                                                                    QStringLiteral("anna"));
+            return int(TableRows::column(db, search.query.keysSql()).size());
+        };
+        for (const Spelling &s : spellings()) {
+            QVERIFY2(found(QStringLiteral("等于"), s.typed) == holding.value(s.held), qPrintable(s.label));
+            QVERIFY2(found(QStringLiteral("包含"), s.typed) == holding.value(s.held), qPrintable(s.label));
+            QVERIFY2(found(QStringLiteral("不等于"), s.typed) == all - holding.value(s.held), qPrintable(s.label));
+            if (column == QLatin1String("HY_NO"))
+                QVERIFY2(MemberRecord::numberExists(db, s.typed) == std::optional<bool>(true), qPrintable(s.label));
+        }
+        QCOMPARE(found(QStringLiteral("等于"), QStringLiteral("vip")), holding.value(QStringLiteral("vip")));
+        QCOMPARE(found(QStringLiteral("等于"), QStringLiteral("nobody")), 0);
+        if (column == QLatin1String("HY_NO"))
+            QCOMPARE(MemberRecord::numberExists(db, QStringLiteral("nobody")), std::optional<bool>(false));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNameRule)
+#include "tst_namerule.moc"
