@@ -1,12 +1,13 @@
 #include "analysiswindow.h"
 
 #include "analysischart.h"
-#include "shared/ui/busyindicator.h"
 
 #include "shared/data/clock.h"
+#include "shared/data/database.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/windowwork.h"
 
 #include <QDateEdit>
 #include <QFont>
@@ -68,6 +69,7 @@ AnalysisWindow::AnalysisWindow(const QString &caption, int clientWidthTwips, int
     m_first->setDate(Clock::today());
     m_last->setDate(Clock::today());
 
+    m_work = new WindowWork(this);
     connect(findChild<ImageButton *>(QStringLiteral("Command3")), &ImageButton::clicked, this,
             &AnalysisWindow::runAnalysis);
     for (const char *close : {"Command4", "Command5", "Command6"})
@@ -154,7 +156,7 @@ int AnalysisWindow::selectedOption(const QString &arrayName) const
 
 void AnalysisWindow::runAnalysis()
 {
-    if (m_running)
+    if (m_work->isRunning())
         return;
     const QDate first = m_first->date();
     if (!first.isValid()) {
@@ -170,19 +172,29 @@ void AnalysisWindow::runAnalysis()
         Messages::information(this, QStringLiteral("结束日期不能早于开始日期"));
         return;
     }
-    m_running = true;
-    QString error;
-    std::optional<Analysis::Outcome> outcome;
+    QString openError;
+    const Db::Connection db = Db::inUse(&openError);
+    struct Done
     {
-        BusyIndicator busy(this);
-        outcome = analyse({first, last}, busy.progress(), &error);
-    }
-    m_running = false;
-    if (!outcome) {
-        Messages::critical(this, error, windowTitle());
-        return;
-    }
-    showOutcome(*outcome);
+        std::optional<Analysis::Outcome> outcome;
+        QString error;
+    };
+    m_work->start<Done>(
+        db,
+        [run = analysis({first, last}), openError](AsideWork::Control &control) {
+            Done done;
+            done.error = openError;
+            const Db::Connection aside = control.open(Db::Access::ReadOnly, &done.error);
+            done.outcome = run(aside, [&](qint64 rows) { control.progress(rows); }, &done.error);
+            return done;
+        },
+        [this](Done done) {
+            if (!done.outcome) {
+                Messages::critical(this, done.error, windowTitle());
+                return;
+            }
+            showOutcome(*done.outcome);
+        });
 }
 
 void AnalysisWindow::showOutcome(const Analysis::Outcome &outcome)

@@ -1,25 +1,68 @@
 #include "reportlistview.h"
 
 #include "shared/ui/twips.h"
+#include "shared/ui/windowwork.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-namespace {
+#include <numeric>
 
-// Cells compare as texts.
-class TextItem : public QTreeWidgetItem
+// The rows of a report in the order shown. The table is shared with the
+// work that sorts it, so that a new report may replace it meanwhile.
+class ReportModel final : public QAbstractTableModel
 {
 public:
-    using QTreeWidgetItem::QTreeWidgetItem;
+    using QAbstractTableModel::QAbstractTableModel;
 
-    bool operator<(const QTreeWidgetItem &other) const override
+    void show(QStringList captions, std::shared_ptr<const ListReports::Table> table, std::vector<qsizetype> order)
     {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
+        beginResetModel();
+        m_captions = std::move(captions);
+        m_table = std::move(table);
+        m_order = std::move(order);
+        endResetModel();
     }
+    void setOrder(std::vector<qsizetype> order)
+    {
+        if (order.size() != m_order.size())
+            return;
+        m_order = std::move(order);
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
+    const std::shared_ptr<const ListReports::Table> &table() const { return m_table; }
+    const std::vector<qsizetype> &order() const { return m_order; }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_order.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_captions.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid() || !m_table)
+            return {};
+        return m_table->rows.cell(m_order[size_t(index.row())], index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return m_captions.value(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    QStringList m_captions = {QString()};
+    std::shared_ptr<const ListReports::Table> m_table;
+    std::vector<qsizetype> m_order;
 };
+
+namespace {
 
 // Grid lines under and right of every cell.
 class GridDelegate : public QStyledItemDelegate
@@ -42,8 +85,11 @@ public:
 } // namespace
 
 ReportListView::ReportListView(QWidget *parent)
-    : QTreeWidget(parent)
+    : QTreeView(parent)
+    , m_model(new ReportModel(this))
+    , m_sorting(new WindowWork(this, QStringLiteral("正在排序…")))
 {
+    setModel(m_model);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
@@ -54,36 +100,71 @@ ReportListView::ReportListView(QWidget *parent)
     header()->setStretchLastSection(false);
     header()->setMinimumSectionSize(1); // the key column is all but hidden
     header()->setSectionsClickable(true);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(header(), &QHeaderView::sectionClicked, this, &ReportListView::sortByHeader);
-    // Until the first run the list has no columns: no default caption shows.
-    setHeaderLabels({QString()});
 }
 
-void ReportListView::showReport(const ListReports::Definition &definition, const ListReports::Table &table)
+void ReportListView::showReport(const ListReports::Definition &definition, ListReports::Table table,
+                                std::vector<qsizetype> order)
 {
-    clear();
+    // A sort of the rows shown before would put them in the order of those.
+    m_sorting->stop();
     QStringList captions;
     for (const ListReports::Column &c : definition.columns)
         captions << c.caption;
-    setColumnCount(int(captions.size()));
-    setHeaderLabels(captions);
+    if (order.size() != size_t(table.rows.size())) {
+        order.resize(size_t(table.rows.size()));
+        std::iota(order.begin(), order.end(), qsizetype(0));
+    }
+    m_model->show(captions, std::make_shared<const ListReports::Table>(std::move(table)), std::move(order));
     for (int i = 0; i < definition.columns.size(); ++i)
         setColumnWidth(i, Twips::px(definition.columns.at(i).widthTwips));
-
-    QList<QTreeWidgetItem *> items;
-    items.reserve(table.rows.size());
-    for (const QStringList &cells : table.rows)
-        items << new TextItem(cells);
-    addTopLevelItems(items);
     if (m_sorted)
-        sortItems(m_sortColumn, m_order);
+        header()->setSortIndicator(m_sortColumn, m_order);
 }
 
 void ReportListView::sortByHeader(int column)
 {
+    if (m_sorting->isRunning() || !m_model->table()) {
+        if (m_sorted)
+            header()->setSortIndicator(m_sortColumn, m_order);
+        return;
+    }
+    const Qt::SortOrder direction = m_order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     m_sorted = true;
     m_sortColumn = column;
-    m_order = m_order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_order = direction;
     header()->setSortIndicatorShown(true);
-    sortItems(column, m_order);
+    header()->setSortIndicator(column, direction);
+    // The rows as they stand now, so that equal texts keep their order.
+    std::shared_ptr<const ListReports::Table> table = m_model->table();
+    std::vector<qsizetype> order = m_model->order();
+    m_sorting->start<std::vector<qsizetype>>(
+        Db::Connection(),
+        [table, order = std::move(order), column, direction](AsideWork::Control &) mutable {
+            return ListReports::sorted(table->rows, std::move(order), column, direction);
+        },
+        [this](std::vector<qsizetype> sorted) { m_model->setOrder(std::move(sorted)); });
+}
+
+std::optional<ReportListView::Sort> ReportListView::sort() const
+{
+    if (!m_sorted)
+        return std::nullopt;
+    return Sort{m_sortColumn, m_order};
+}
+
+int ReportListView::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+QString ReportListView::text(int row, int column) const
+{
+    return m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
+}
+
+QString ReportListView::caption(int column) const
+{
+    return m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
 }

@@ -1,6 +1,7 @@
 #include "formdriver.h"
 
 #include "shared/ui/windowregistry.h"
+#include "shared/ui/windowwork.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -8,12 +9,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace Kit {
 
@@ -87,6 +91,19 @@ QStringList items(const QWidget *window, const QString &name)
             out << list->item(i)->text();
     }
     return out;
+}
+
+bool waitForWork(QWidget *window, int timeoutMs)
+{
+    const auto running = [window] {
+        const QList<WindowWork *> works = window->findChildren<WindowWork *>();
+        return std::any_of(works.cbegin(), works.cend(), [](const WindowWork *w) { return w->isRunning(); });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (running() && clock.elapsed() < timeoutMs)
+        QTest::qWait(5);
+    return !running();
 }
 
 void closeAllWindows()
