@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTextEdit>
 
@@ -95,8 +96,12 @@ QStringList items(const QWidget *window, const QString &name)
 
 bool waitForWork(QWidget *window, int timeoutMs)
 {
-    const auto running = [window] {
-        const QList<WindowWork *> works = window->findChildren<WindowWork *>();
+    // The window may close once its work is done (a printout that could not read).
+    const QPointer<QWidget> watched(window);
+    const auto running = [watched] {
+        if (!watched)
+            return false;
+        const QList<WindowWork *> works = watched->findChildren<WindowWork *>();
         return std::any_of(works.cbegin(), works.cend(), [](const WindowWork *w) { return w->isRunning(); });
     };
     QElapsedTimer clock;
