@@ -18,6 +18,9 @@
 struct AsideWork::State
 {
     std::atomic<bool> stopped{false};
+    AsideWork::Stopping stopping = AsideWork::Stopping::Interrupts;
+    // Whether the work's statements are cut short: stopped, and a stop interrupts.
+    bool cutShort() const { return stopped && stopping == AsideWork::Stopping::Interrupts; }
     std::atomic<qint64> done{0};
     std::atomic<qint64> total{0};
     Db::Opener opener; // null: no database to open
@@ -65,13 +68,13 @@ public:
     QString name() const override { return m_inner->name(); }
     Db::Outcome run(const BoundSql &sql, Db::RowSink *sink) override
     {
-        if (m_state->stopped && !isRollback(sql))
+        if (m_state->cutShort() && !isRollback(sql))
             return {stoppedError()};
         return m_inner->run(sql, sink);
     }
     QList<Db::Outcome> runTogether(const QList<BoundSql> &statements, const QList<Db::RowSink *> &sinks) override
     {
-        if (m_state->stopped && !std::all_of(statements.cbegin(), statements.cend(), isRollback))
+        if (m_state->cutShort() && !std::all_of(statements.cbegin(), statements.cend(), isRollback))
             return {Db::Outcome{stoppedError()}};
         return m_inner->runTogether(statements, sinks);
     }
@@ -127,7 +130,7 @@ Db::Connection AsideWork::Control::open(Db::Access access, QString *why) const
             *why = Reason::noDatabase();
         return {};
     }
-    if (state->stopped) {
+    if (state->cutShort()) {
         *why = DbTrouble::said(stoppedError());
         return {};
     }
@@ -163,13 +166,14 @@ AsideWork::~AsideWork()
 }
 
 std::shared_ptr<AsideWork> AsideWork::begin(const Db::Connection &db, std::function<void(Control &)> work,
-                                            QObject *receiver, std::function<void()> finished)
+                                            QObject *receiver, std::function<void()> finished, Stopping stopping)
 {
     auto state = std::make_shared<State>();
+    state->stopping = stopping;
     state->opener = db.isValid() ? db.opener() : Db::Opener();
     state->engine = db.engine();
     workThreads().start([state, work = std::move(work), receiver, finished = std::move(finished)] {
-        if (!state->stopped) {
+        if (!state->cutShort()) {
             // Its statements on a server wait as long as the server works on them.
             const Db::ServerWait::Stoppable stoppable;
             Control control(state);
@@ -180,11 +184,11 @@ std::shared_ptr<AsideWork> AsideWork::begin(const Db::Connection &db, std::funct
         state->endedNow.notify_all();
         // Under the lock: once stop() has returned, nothing more is posted
         // to the receiver, which may be gone then.
-        if (!state->stopped) {
+        if (!state->cutShort()) {
             QMetaObject::invokeMethod(
                 receiver,
                 [state, finished] {
-                    if (!state->stopped)
+                    if (!state->cutShort())
                         finished();
                 },
                 Qt::QueuedConnection);
@@ -199,6 +203,8 @@ void AsideWork::stop()
     if (m_state->stopped)
         return;
     m_state->stopped = true;
+    if (m_state->stopping == Stopping::Asks)
+        return;
     for (Db::Session *session : std::as_const(m_state->sessions))
         session->interrupt();
 }

@@ -47,13 +47,20 @@ public:
         std::shared_ptr<State> m_state;
     };
 
+    // How a stop ends the work: at once, its statement interrupted and what
+    // it gives dropped; or by asking it (Control::stopped()), for work that
+    // writes: it ends where it can, its transaction whole or not at all, and
+    // what it gives is handed over all the same.
+    enum class Stopping { Interrupts, Asks };
+
     // Starts `work` on a thread of its own, with sessions of its own on the
     // database of `db` (which may be invalid: the work opens nothing then).
     // `done` runs on the thread of `receiver` with what it gave, unless it
-    // was stopped; never after `receiver` is gone.
+    // was stopped (and the stop interrupts); never after `receiver` is gone.
     template<typename T>
     static std::shared_ptr<AsideWork> start(const Db::Connection &db, std::function<T(Control &)> work,
-                                            QObject *receiver, std::function<void(T)> done)
+                                            QObject *receiver, std::function<void(T)> done,
+                                            Stopping stopping = Stopping::Interrupts)
     {
         auto given = std::make_shared<std::optional<T>>();
         return begin(
@@ -61,7 +68,8 @@ public:
             [given, done = std::move(done)] {
                 if (*given)
                     done(std::move(**given));
-            });
+            },
+            stopping);
     }
 
     ~AsideWork();
@@ -82,6 +90,6 @@ public:
 private:
     explicit AsideWork(std::shared_ptr<State> state);
     static std::shared_ptr<AsideWork> begin(const Db::Connection &db, std::function<void(Control &)> work,
-                                            QObject *receiver, std::function<void()> finished);
+                                            QObject *receiver, std::function<void()> finished, Stopping stopping);
     std::shared_ptr<State> m_state;
 };

@@ -46,9 +46,11 @@ void WindowWork::ended()
 
 void WindowWork::stop()
 {
-    if (!m_running)
+    if (!m_running || m_work->isStopped())
         return;
     m_work->stop();
+    if (m_stopping == AsideWork::Stopping::Asks)
+        return; // its outcome comes as always
     ended();
     emit stopped();
 }

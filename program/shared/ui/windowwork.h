@@ -30,6 +30,9 @@ public:
     ~WindowWork() override;
 
     void setText(const QString &text) { m_text = text; }
+    // How a stop ends the works started from now on (AsideWork::Stopping):
+    // asked, the work goes on to where it can end and `done` runs as always.
+    void setStopping(AsideWork::Stopping stopping) { m_stopping = stopping; }
     bool isRunning() const { return m_running; }
 
     // Starts `work` on the database of `db`, unless a work runs: false then.
@@ -40,14 +43,18 @@ public:
         if (m_running)
             return false;
         began();
-        m_work = AsideWork::start<T>(db, std::move(work), this, [this, done = std::move(done)](T given) {
-            ended();
-            done(std::move(given));
-        });
+        m_work = AsideWork::start<T>(
+            db, std::move(work), this,
+            [this, done = std::move(done)](T given) {
+                ended();
+                done(std::move(given));
+            },
+            m_stopping);
         return true;
     }
 
-    // Stops the work under way: its statement ends, nothing is shown.
+    // Stops the work under way: its statement ends, nothing is shown (or,
+    // when a stop asks, the work is asked to end and its outcome shows).
     void stop();
     // The last work started, whether it runs still or not (for a test that
     // waits for its thread to be done with it).
@@ -64,6 +71,7 @@ private:
     QPointer<QWidget> m_window;
     QString m_text;
     bool m_running = false;
+    AsideWork::Stopping m_stopping = AsideWork::Stopping::Interrupts;
     std::shared_ptr<AsideWork> m_work;
     std::unique_ptr<BusyIndicator> m_busy;
     QTimer *m_tick = nullptr;
