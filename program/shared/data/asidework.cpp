@@ -121,7 +121,7 @@ void AsideWork::Control::progress(qint64 done, qint64 total)
     m_state->total = total;
 }
 
-Db::Connection AsideWork::Control::open(Db::Access access, QString *why) const
+Db::Connection AsideWork::Control::open(Db::Access access, QString *why, QSqlError *said) const
 {
     const std::shared_ptr<State> state = m_state;
     if (!state->opener) {
@@ -144,6 +144,8 @@ Db::Connection AsideWork::Control::open(Db::Access access, QString *why) const
     };
     QSqlError error;
     std::unique_ptr<Db::Session> session = opener(access, &error);
+    if (said)
+        *said = error;
     if (!session) {
         const DbTrouble::Kind kind = state->engine == Dialect::Engine::Postgres ? DbTrouble::Kind::ConnectionLost
                                                                                 : DbTrouble::ofFile(error);

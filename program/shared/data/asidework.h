@@ -41,7 +41,8 @@ public:
         // keeps what it holds ("数据库无法打开" when nothing). Read-only where the engine allows it,
         // unless asked; one that writes can ask on a session again what
         // became of a commit whose answer was lost (see Db::UnsureCommits).
-        Db::Connection open(Db::Access access, QString *why) const;
+        // `error`, when given, takes what the database said.
+        Db::Connection open(Db::Access access, QString *why, QSqlError *error = nullptr) const;
 
     private:
         std::shared_ptr<State> m_state;
