@@ -1,6 +1,7 @@
 #include "analysiswindow.h"
 
 #include "analysischart.h"
+#include "chartlabels.h"
 
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
@@ -10,6 +11,7 @@
 #include "shared/ui/windowwork.h"
 
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -18,6 +20,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTimer>
 
 namespace {
 
@@ -58,9 +62,9 @@ AnalysisWindow::AnalysisWindow(const QString &caption, int clientWidthTwips, int
 
     m_chart = findChild<AnalysisChart *>(QStringLiteral("MSChart1"));
     m_table = findChild<QPlainTextEdit *>(QStringLiteral("Text3"));
-    // Columns of the table line up in a font whose Chinese characters are two
-    // Latin characters wide.
-    m_table->setFont(QFont(QStringLiteral("WenQuanYi Micro Hei Mono"), 9));
+    m_table->setFont(tableFont());
+    // Filled a slice at a time, and never undone.
+    m_table->setUndoRedoEnabled(false);
     m_table->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_total1 = findChild<QLabel *>(QStringLiteral("Label3"));
     m_total2 = findChild<QLabel *>(QStringLiteral("Label4"));
@@ -178,6 +182,7 @@ void AnalysisWindow::runAnalysis()
     {
         std::optional<Analysis::Outcome> outcome;
         QString error;
+        Shown shown;
     };
     m_work->start<Done>(
         db,
@@ -186,6 +191,8 @@ void AnalysisWindow::runAnalysis()
             done.error = openError;
             const Db::Connection aside = control.open(Db::Access::ReadOnly, &done.error);
             done.outcome = run(aside, [&](qint64 rows) { control.progress(rows); }, &done.error);
+            if (done.outcome)
+                done.shown = prepared(*done.outcome);
             return done;
         },
         [this](Done done) {
@@ -193,19 +200,68 @@ void AnalysisWindow::runAnalysis()
                 Messages::critical(this, done.error, windowTitle());
                 return;
             }
-            showOutcome(*done.outcome);
+            showOutcome(*done.outcome, std::move(done.shown));
         });
 }
 
-void AnalysisWindow::showOutcome(const Analysis::Outcome &outcome)
+AnalysisWindow::Shown AnalysisWindow::prepared(const Analysis::Outcome &outcome)
 {
+    Shown shown;
+    QStringList labels;
+    labels.reserve(outcome.points.size());
+    for (const Analysis::Point &p : outcome.points)
+        labels << p.label;
+    shown.partings = ChartLabels::partings(labels);
     // The box keeps lines apart by its own line breaks.
-    QString table = outcome.table;
-    m_table->setPlainText(table.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    shown.table = outcome.table;
+    shown.table.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+void AnalysisWindow::showOutcome(const Analysis::Outcome &outcome, Shown shown)
+{
+    m_table->clear();
+    m_tableText = std::move(shown.table);
+    m_tableFilled = 0;
+    fillTable();
     m_total1->setText(outcome.total1);
     m_total2->setText(outcome.total2);
-    m_chart->feed(outcome.chartTitle, outcome.points);
+    m_chart->feed(outcome.chartTitle, outcome.points, std::move(shown.partings));
     m_tabs->setCurrentIndex(1);
+}
+
+void AnalysisWindow::fillTable()
+{
+    // A line a group, a million for the members of a large shop: the box
+    // takes them a moment's worth at a time, the window answering between.
+    constexpr qint64 sliceNs = 10'000'000;
+    constexpr int linesAtOnce = 500;
+    QElapsedTimer slice;
+    slice.start();
+    QTextCursor end(m_table->document());
+    end.movePosition(QTextCursor::End);
+    while (m_tableFilled < m_tableText.size() && slice.nsecsElapsed() < sliceNs) {
+        qsizetype to = m_tableFilled;
+        for (int n = 0; n < linesAtOnce && to < m_tableText.size(); ++n) {
+            const qsizetype next = m_tableText.indexOf(QLatin1Char('\n'), to + 1);
+            to = next < 0 ? m_tableText.size() : next;
+        }
+        end.insertText(QStringView(m_tableText).sliced(m_tableFilled, to - m_tableFilled).toString());
+        m_tableFilled = to;
+    }
+    if (m_tableFilled < m_tableText.size()) {
+        QTimer::singleShot(0, this, &AnalysisWindow::fillTable);
+        return;
+    }
+    m_tableText.clear();
+    m_tableFilled = 0;
+}
+
+QFont AnalysisWindow::tableFont()
+{
+    // Columns of the table line up in a font whose Chinese characters are two
+    // Latin characters wide.
+    return QFont(QStringLiteral("WenQuanYi Micro Hei Mono"), 9);
 }
 
 void AnalysisWindow::showEvent(QShowEvent *event)

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AnalysisChart;
@@ -56,7 +57,17 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void showOutcome(const Analysis::Outcome &outcome);
+    // What is made of an outcome for the window before it shows: the chart
+    // labels' partings and the text table's lines.
+    struct Shown
+    {
+        QList<qsizetype> partings;
+        QString table;
+    };
+    static Shown prepared(const Analysis::Outcome &outcome);
+    static QFont tableFont();
+    void showOutcome(const Analysis::Outcome &outcome, Shown shown);
+    void fillTable();
     void lineUpChartTypes();
 
     // A control that follows the window's size: it grows with it, or keeps
@@ -79,6 +90,9 @@ private:
     QDateEdit *m_first = nullptr;
     QDateEdit *m_last = nullptr;
     WindowWork *m_work = nullptr;
+    // The lines of the text table still to go into the box, from m_tableFilled.
+    QString m_tableText;
+    qsizetype m_tableFilled = 0;
     bool m_centred = false;
 };
 
