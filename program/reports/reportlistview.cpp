@@ -5,8 +5,6 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
-#include <QPainter>
-#include <QStyledItemDelegate>
 
 #include <numeric>
 
@@ -62,46 +60,30 @@ private:
     std::vector<qsizetype> m_order;
 };
 
-namespace {
-
-// Grid lines under and right of every cell.
-class GridDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        painter->save();
-        painter->setPen(QColor(0xd0, 0xd0, 0xd0));
-        const QRect r = option.rect;
-        painter->drawLine(r.bottomLeft(), r.bottomRight());
-        painter->drawLine(r.topRight(), r.bottomRight());
-        painter->restore();
-    }
-};
-
-} // namespace
-
 ReportListView::ReportListView(QWidget *parent)
-    : QTreeView(parent)
+    : QTableView(parent)
     , m_model(new ReportModel(this))
     , m_sorting(new WindowWork(this, QStringLiteral("正在排序…")))
 {
     setModel(m_model);
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    // A report list: rows of one line each, grid lines, no row captions.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    setShowGrid(true);
+    setGridStyle(Qt::SolidLine);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setItemDelegate(new GridDelegate(this));
-    header()->setStretchLastSection(false);
-    header()->setMinimumSectionSize(1); // the key column is all but hidden
-    header()->setSectionsClickable(true);
-    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(header(), &QHeaderView::sectionClicked, this, &ReportListView::sortByHeader);
+    QHeaderView *header = horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(1); // the key column is all but hidden
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(header, &QHeaderView::sectionClicked, this, &ReportListView::sortByHeader);
 }
 
 void ReportListView::showReport(const ListReports::Definition &definition, ListReports::Table table,
@@ -120,22 +102,22 @@ void ReportListView::showReport(const ListReports::Definition &definition, ListR
     for (int i = 0; i < definition.columns.size(); ++i)
         setColumnWidth(i, Twips::px(definition.columns.at(i).widthTwips));
     if (m_sorted)
-        header()->setSortIndicator(m_sortColumn, m_order);
+        horizontalHeader()->setSortIndicator(m_sortColumn, m_order);
 }
 
 void ReportListView::sortByHeader(int column)
 {
     if (m_sorting->isRunning() || !m_model->table()) {
         if (m_sorted)
-            header()->setSortIndicator(m_sortColumn, m_order);
+            horizontalHeader()->setSortIndicator(m_sortColumn, m_order);
         return;
     }
     const Qt::SortOrder direction = m_order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     m_sorted = true;
     m_sortColumn = column;
     m_order = direction;
-    header()->setSortIndicatorShown(true);
-    header()->setSortIndicator(column, direction);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(column, direction);
     // The rows as they stand now, so that equal texts keep their order.
     std::shared_ptr<const ListReports::Table> table = m_model->table();
     std::vector<qsizetype> order = m_model->order();

@@ -2,7 +2,7 @@
 
 #include "listreports.h"
 
-#include <QTreeView>
+#include <QTableView>
 
 #include <memory>
 #include <optional>
@@ -16,9 +16,9 @@ class WindowWork;
 // column header sorts by that column's text, the order flipping at every
 // click (whichever column), descending first; the totals row sorts with the
 // others. The sort stays for later runs. A report of millions of rows shows
-// at once, and is sorted away from the window's thread (a click while it
-// sorts starts nothing).
-class ReportListView : public QTreeView
+// at once (a table lays out no row it does not show), and is sorted away from
+// the window's thread (a click while it sorts starts nothing).
+class ReportListView : public QTableView
 {
     Q_OBJECT
 public:

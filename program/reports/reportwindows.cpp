@@ -157,8 +157,8 @@ RepHYSal::RepHYSal(QWidget *parent)
     : ReportWindow(QStringLiteral("会员消费统计表"), 9045, 7770, memberSalesControls(), parent)
 {
     findChild<QLineEdit *>(QStringLiteral("Text3"))->setFont(songti());
-    connect(list(), &QTreeView::clicked, this, [this](const QModelIndex &index) { rowClicked(index); });
-    connect(list(), &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+    connect(list(), &QTableView::clicked, this, [this](const QModelIndex &index) { rowClicked(index); });
+    connect(list(), &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         rowClicked(index);
         openSelectedSale();
     });

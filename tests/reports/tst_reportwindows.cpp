@@ -81,7 +81,7 @@ void clickRow(ReportListView *list, int row, bool twice = false)
 
 void clickHeader(ReportListView *list, int column)
 {
-    QHeaderView *h = list->header();
+    QHeaderView *h = list->horizontalHeader();
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
     // The rows are sorted away from the window's thread.
     QVERIFY(Kit::waitForWork(list));
