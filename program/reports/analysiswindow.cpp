@@ -15,12 +15,15 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -220,7 +223,21 @@ AnalysisWindow::Shown AnalysisWindow::prepared(const Analysis::Outcome &outcome)
 
 void AnalysisWindow::showOutcome(const Analysis::Outcome &outcome, Shown shown)
 {
-    m_table->clear();
+    // A fresh document: the lines shown before, a million perhaps, are let
+    // go away from the window's thread.
+    // (The box's own first document goes with the change itself.)
+    QTextDocument *before = m_table->document();
+    const bool ours = before && before->parent() == m_table;
+    auto *fresh = new QTextDocument(m_table);
+    fresh->setDocumentLayout(new QPlainTextDocumentLayout(fresh));
+    fresh->setDefaultFont(m_table->font());
+    fresh->setUndoRedoEnabled(false);
+    m_table->setDocument(fresh);
+    if (ours) {
+        before->setParent(nullptr);
+        before->moveToThread(nullptr);
+        QThreadPool::globalInstance()->start([before] { delete before; });
+    }
     m_tableText = std::move(shown.table);
     m_tableFilled = 0;
     fillTable();

@@ -5,37 +5,52 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <numeric>
 
 // The rows of a report in the order shown. The table is shared with the
-// work that sorts it, so that a new report may replace it meanwhile.
+// work that sorts it, so that a new report may replace it meanwhile. A view
+// keeps a place for each row it is given: millions come a few hundred
+// thousand at a time, the window answering between.
 class ReportModel final : public QAbstractTableModel
 {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit ReportModel(QObject *parent)
+        : QAbstractTableModel(parent)
+    {
+        m_more.setSingleShot(true);
+        connect(&m_more, &QTimer::timeout, this, &ReportModel::showMore);
+    }
 
     void show(QStringList captions, std::shared_ptr<const ListReports::Table> table, std::vector<qsizetype> order)
     {
         beginResetModel();
         m_captions = std::move(captions);
-        m_table = std::move(table);
-        m_order = std::move(order);
+        // The rows shown before are let go away from the window's thread.
+        QThreadPool::globalInstance()->start(
+            [gone = std::exchange(m_table, std::move(table)), goneOrder = std::exchange(m_order, std::move(order))] {});
+        m_shown = std::min<qsizetype>(qsizetype(m_order.size()), rowsAtOnce);
         endResetModel();
+        if (m_shown < qsizetype(m_order.size()))
+            m_more.start(0);
     }
     void setOrder(std::vector<qsizetype> order)
     {
         if (order.size() != m_order.size())
             return;
-        m_order = std::move(order);
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        QThreadPool::globalInstance()->start([gone = std::exchange(m_order, std::move(order))] {});
+        if (m_shown > 0)
+            emit dataChanged(index(0, 0), index(int(m_shown) - 1, columnCount() - 1));
     }
     const std::shared_ptr<const ListReports::Table> &table() const { return m_table; }
     const std::vector<qsizetype> &order() const { return m_order; }
+    bool complete() const { return m_shown == qsizetype(m_order.size()); }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : int(m_order.size());
+        return parent.isValid() ? 0 : int(m_shown);
     }
     int columnCount(const QModelIndex &parent = {}) const override
     {
@@ -55,9 +70,24 @@ public:
     }
 
 private:
+    // A few milliseconds' work for a view.
+    static constexpr qsizetype rowsAtOnce = 200000;
+
+    void showMore()
+    {
+        const qsizetype to = std::min<qsizetype>(qsizetype(m_order.size()), m_shown + rowsAtOnce);
+        beginInsertRows({}, int(m_shown), int(to - 1));
+        m_shown = to;
+        endInsertRows();
+        if (m_shown < qsizetype(m_order.size()))
+            m_more.start(0);
+    }
+
     QStringList m_captions = {QString()};
     std::shared_ptr<const ListReports::Table> m_table;
     std::vector<qsizetype> m_order;
+    qsizetype m_shown = 0; // the rows the view has been given
+    QTimer m_more;
 };
 
 ReportListView::ReportListView(QWidget *parent)
@@ -138,12 +168,21 @@ std::optional<ReportListView::Sort> ReportListView::sort() const
 
 int ReportListView::rowCount() const
 {
-    return m_model->rowCount();
+    return int(m_model->order().size());
+}
+
+bool ReportListView::complete() const
+{
+    return m_model->complete();
 }
 
 QString ReportListView::text(int row, int column) const
 {
-    return m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
+    const auto &table = m_model->table();
+    const auto &order = m_model->order();
+    if (!table || row < 0 || size_t(row) >= order.size())
+        return {};
+    return table->rows.cell(order[size_t(row)], column);
 }
 
 QString ReportListView::caption(int column) const

@@ -41,6 +41,8 @@ public:
 
     // What the list shows: its rows, a row's cell and a column's caption.
     int rowCount() const;
+    // Whether the view has been given every row (millions come a part at a time).
+    bool complete() const;
     QString text(int row, int column) const;
     QString caption(int column) const;
 
