@@ -251,8 +251,8 @@ void AnalysisWindow::fillTable()
 {
     // A line a group, a million for the members of a large shop: the box
     // takes them a moment's worth at a time, the window answering between.
-    constexpr qint64 sliceNs = 10'000'000;
-    constexpr int linesAtOnce = 500;
+    constexpr qint64 sliceNs = 4'000'000;
+    constexpr int linesAtOnce = 200;
     QElapsedTimer slice;
     slice.start();
     QTextCursor end(m_table->document());
