@@ -68,12 +68,22 @@ void BusyIndicator::reached(qint64 done, qint64 total)
     m_total = total;
     if (!m_dialog)
         return;
-    m_dialog->setLabelText(m_text.contains(QLatin1String("%1")) ? m_text.arg(done) : m_text);
+    m_dialog->setLabelText(m_text.contains(QLatin1String("%1")) ? counted(done) : m_text);
     if (total > 0) {
         // Shown in thousandths: the bar takes an int.
         m_dialog->setMaximum(1000);
         m_dialog->setValue(int(1000 * qMin(done, total) / total));
     }
+}
+
+QString BusyIndicator::counted(qint64 done) const
+{
+    // Until the first rows are in (a server sends them all at its end), the
+    // box says what is done without a count: "正在读取数据…".
+    const qsizetype clause = m_text.indexOf(QStringLiteral("，"));
+    if (done > 0 || clause < 0)
+        return m_text.arg(done);
+    return m_text.left(clause) + QStringLiteral("…");
 }
 
 void BusyIndicator::showBox(Qt::WindowModality modality)

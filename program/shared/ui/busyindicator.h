@@ -37,11 +37,13 @@ public:
     // closing the box) calls `stop`.
     void offerStop(std::function<void()> stop);
     // How far such a run got: `done` of `total` (0: not known), shown once
-    // the box is there.
+    // the box is there; before the first is done the box says the text
+    // before its first "，" ("正在读取数据…").
     void reached(qint64 done, qint64 total);
 
 private:
     void tick(qint64 rowsRead);
+    QString counted(qint64 done) const;
     void showBox(Qt::WindowModality modality);
 
     QPointer<QWidget> m_owner;
