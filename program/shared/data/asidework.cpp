@@ -4,6 +4,7 @@
 #include "result.h"
 #include "serverwait.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QSqlError>
@@ -90,17 +91,42 @@ private:
     std::shared_ptr<AsideWork::State> m_state;
 };
 
+// The works under way, so that the program's end stops them all: it then
+// waits for none of them.
+std::mutex runningLock;
+QList<std::weak_ptr<AsideWork::State>> running;
+
+void stopAll();
+
 // The works' own threads: a report waiting on a server for minutes never
-// holds back the reads of a list (BackgroundKeys), which take the common
-// pool.
+// holds back the common pool's.
 QThreadPool &workThreads()
 {
     static QThreadPool &pool = []() -> QThreadPool & {
         static QThreadPool p;
         p.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, stopAll, Qt::DirectConnection);
         return p;
     }();
     return pool;
+}
+
+} // namespace
+
+namespace {
+
+void stopAll()
+{
+    QList<std::weak_ptr<AsideWork::State>> works;
+    {
+        std::lock_guard<std::mutex> lock(runningLock);
+        works = std::exchange(running, {});
+    }
+    for (const std::weak_ptr<AsideWork::State> &work : std::as_const(works)) {
+        if (const std::shared_ptr<AsideWork::State> state = work.lock())
+            AsideWork::stop(*state);
+    }
 }
 
 } // namespace
@@ -174,6 +200,11 @@ std::shared_ptr<AsideWork> AsideWork::begin(const Db::Connection &db, std::funct
     state->stopping = stopping;
     state->opener = db.isValid() ? db.opener() : Db::Opener();
     state->engine = db.engine();
+    {
+        std::lock_guard<std::mutex> lock(runningLock);
+        running.removeIf([](const std::weak_ptr<State> &w) { return w.expired(); });
+        running << state;
+    }
     workThreads().start([state, work = std::move(work), receiver, finished = std::move(finished)] {
         if (!state->cutShort()) {
             // Its statements on a server wait as long as the server works on them.
@@ -201,13 +232,18 @@ std::shared_ptr<AsideWork> AsideWork::begin(const Db::Connection &db, std::funct
 
 void AsideWork::stop()
 {
-    std::lock_guard<std::mutex> lock(m_state->mutex);
-    if (m_state->stopped)
+    stop(*m_state);
+}
+
+void AsideWork::stop(State &state)
+{
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.stopped)
         return;
-    m_state->stopped = true;
-    if (m_state->stopping == Stopping::Asks)
+    state.stopped = true;
+    if (state.stopping == Stopping::Asks)
         return;
-    for (Db::Session *session : std::as_const(m_state->sessions))
+    for (Db::Session *session : std::as_const(state.sessions))
         session->interrupt();
 }
 

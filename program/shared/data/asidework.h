@@ -77,8 +77,10 @@ public:
     AsideWork(const AsideWork &) = delete;
     AsideWork &operator=(const AsideWork &) = delete;
 
-    // Stops it now: its statement ends, `done` does not run.
+    // Stops it now: its statement ends, `done` does not run. The program's
+    // end stops every work under way.
     void stop();
+    static void stop(State &state);
     bool isStopped() const;
     // Whether the work's thread is done with it (stopped or not).
     bool hasEnded() const;
