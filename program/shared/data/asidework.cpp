@@ -48,11 +48,11 @@ bool isRollback(const BoundSql &sql)
 // A session of the work: once the work is stopped, its statement running
 // then ends and every one after fails at once, but for the rollback that
 // gives back what a transaction held.
-class StoppableSession final : public Db::Session
+class StoppableSession final : public Db::PassingSession
 {
 public:
     StoppableSession(std::unique_ptr<Db::Session> inner, std::shared_ptr<AsideWork::State> state)
-        : m_inner(std::move(inner))
+        : PassingSession(std::move(inner))
         , m_state(std::move(state))
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
@@ -64,30 +64,20 @@ public:
         m_state->sessions.removeOne(this);
     }
 
-    Dialect::Engine engine() const override { return m_inner->engine(); }
-    QString where() const override { return m_inner->where(); }
-    QString name() const override { return m_inner->name(); }
     Db::Outcome run(const BoundSql &sql, Db::RowSink *sink) override
     {
         if (m_state->cutShort() && !isRollback(sql))
             return {stoppedError()};
-        return m_inner->run(sql, sink);
+        return PassingSession::run(sql, sink);
     }
     QList<Db::Outcome> runTogether(const QList<BoundSql> &statements, const QList<Db::RowSink *> &sinks) override
     {
         if (m_state->cutShort() && !std::all_of(statements.cbegin(), statements.cend(), isRollback))
             return {Db::Outcome{stoppedError()}};
-        return m_inner->runTogether(statements, sinks);
+        return PassingSession::runTogether(statements, sinks);
     }
-    quint64 roundTrips() const override { return m_inner->roundTrips(); }
-    bool isLost() const override { return m_inner->isLost(); }
-    bool stillThere() override { return m_inner->stillThere(); }
-    void interrupt() override { m_inner->interrupt(); }
-    BoundSql tablesSql() const override { return m_inner->tablesSql(); }
-    BoundSql columnsSql(const QString &table) const override { return m_inner->columnsSql(table); }
 
 private:
-    std::unique_ptr<Db::Session> m_inner;
     std::shared_ptr<AsideWork::State> m_state;
 };
 
