@@ -14,7 +14,8 @@
 //            1 runs everything once
 //   --data   where the generated shop is kept and reused (default:
 //            bench-data/ in the build folder); the run works on a copy
-//   --only   lists, sorts, columns, searches, writes, growth, analyses, backup, start, calls;
+//   --only   lists, sorts, columns, searches, writes, growth, analyses, backup, start, calls, reports
+//            (every report, analysis, printout and export in its window);
 //            memory (the memory over a day's thousands of saves, run only
 //            when named, on the small shop best: each round reads the whole
 //            consumption list)
@@ -156,7 +157,8 @@ int usage()
     std::fprintf(stderr, "usage: clhy_bench [--size full|small|tenfold] [--runs N] [--data FOLDER] [--only SECTION,...] "
                          "[--server [ADDRESS]] [--tenfold]\n"
                          "sections: lists, sorts, columns, searches, writes, growth, analyses, backup, start, calls, "
-                         "memory (on a server: lists, sorts, columns, searches, writes, growth, counters, waits, memory)\n");
+                         "reports, memory (on a server: lists, sorts, columns, searches, writes, growth, counters, waits, "
+                         "reports, memory)\n");
     return 2;
 }
 
@@ -183,6 +185,8 @@ int main(int argc, char *argv[])
         return CallBurstProbe::run(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-columns") == 0)
         return ColumnsProbe::run(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--probe-reports") == 0)
+        return ReportsProbe::run(argc, argv);
 
     QCoreApplication app(argc, argv);
     // Dates and numbers shown as the program shows them.
@@ -276,13 +280,14 @@ int main(int argc, char *argv[])
                                         {"columns", Sections::columns}, {"searches", Sections::searches},
                                         {"writes", Sections::saleSaves}, {"growth", Sections::growth},
                                         {"counters", Sections::counters}, {"waits", Sections::waits},
-                                        {"memory", Sections::memory, false}}
+                                        {"reports", Sections::reportWindows}, {"memory", Sections::memory, false}}
                        : QList<Section>{
                              {"lists", Sections::lists},       {"sorts", Sections::sorts},
                              {"columns", Sections::columns},   {"searches", Sections::searches},
                              {"writes", Sections::lookupsAndWrites}, {"growth", Sections::growth},
                              {"analyses", Sections::analyses}, {"backup", Sections::backup},
                              {"start", Sections::start},     {"calls", Sections::calls},
+                             {"reports", Sections::reportWindows},
                              {"memory", Sections::memory, false},
                          };
     for (const Section &s : sections) {

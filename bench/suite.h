@@ -84,7 +84,20 @@ void waits(Suite &suite);
 // Thousands of rounds of a save and the consumption list, and the memory they leave.
 void memory(Suite &suite);
 void calls(Suite &suite);
+// Every report, analysis, printout and export over the whole shop, in its
+// window: until its rows show, and the longest hold of the window's thread.
+void reportWindows(Suite &suite);
 } // namespace Sections
+
+// The probe of reportWindows(), as a process of its own with the windows on
+// the shop at ADDRESS: prints each report's time until its rows show and the
+// window's longest holds, medians of RUNS over the records from FIRST on.
+//   clhy_bench --probe-reports ADDRESS RUNS FIRST
+namespace ReportsProbe {
+// The reports it runs, in the order of its figures.
+const QStringList &names();
+int run(int argc, char *argv[]);
+} // namespace ReportsProbe
 
 // A counter of counters(), as a process of its own: saves consumptions on the
 // server at ADDRESS once told "go", and prints each save's time and how long

@@ -2,7 +2,8 @@
 # Builds the benchmark suite and runs it on the full generated shop (made once
 # into build-tests/bench-data/ and reused), headless; prints the Markdown tables.
 # Arguments go to the suite: --runs N,
-# --only lists,sorts,columns,searches,writes,growth,analyses,backup,start,calls, or memory
+# --only lists,sorts,columns,searches,writes,growth,analyses,backup,start,calls,reports
+# (reports: every report, analysis, printout and export in its window), or memory
 # (thousands of saves and the memory they leave; only when named, best with
 # --size small), --size tenfold (every section named on the shop of
 # --tenfold: --size tenfold --only columns times every column of the member

@@ -12,16 +12,15 @@
 #include "shared/ui/twips.h"
 #include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
+#include "shared/ui/windowwork.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 
-#include <limits>
 
 namespace {
 
@@ -112,6 +111,8 @@ inpordatnex::inpordatnex(QWidget *parent)
     connect(m_fields, &QComboBox::activated, this, &inpordatnex::writePick);
     connect(m_ownFormat, &QCheckBox::clicked, this, &inpordatnex::ownFormatClicked);
     connect(m_start, &ImageButton::clicked, this, &inpordatnex::startImport);
+    m_work = new WindowWork(this, QStringLiteral("正在导入数据，已导入 %1 行…"));
+    m_work->setStopping(AsideWork::Stopping::Asks);
     connect(findChild<ImageButton *>(QStringLiteral("command2")), &ImageButton::clicked, this, &inpordatnex::back);
     connect(findChild<ImageButton *>(QStringLiteral("command3")), &ImageButton::clicked, this, &QWidget::close);
 
@@ -187,9 +188,11 @@ void inpordatnex::ownFormatClicked(bool ticked)
 
 void inpordatnex::startImport()
 {
+    if (m_work->isRunning())
+        return;
     // One run at a time from this dialog.
     m_start->setEnabled(false);
-    const auto source = AccessFile::open(sourcePath());
+    std::shared_ptr<ImportSource> source = AccessFile::open(sourcePath());
     if (!source) {
         Messages::critical(this, MemberImport::unreadableSource(), title());
         m_start->setEnabled(true);
@@ -199,33 +202,49 @@ void inpordatnex::startImport()
     for (const MemberImport::Box &box : MemberImport::boxes())
         request.mapping.append({box.column, findChild<QLineEdit *>(box.name)->text()});
 
-    QProgressDialog progress(QStringLiteral("正在导入数据……"), QStringLiteral("取消"), 0, 1, this);
-    progress.setWindowTitle(title());
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(400);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    progress.setValue(0);
-    QElapsedTimer sinceShown;
-    sinceShown.start();
-    const auto onProgress = [&](qint64 done, qint64 total) {
-        // Showing every row would cost more than the import itself.
-        if (sinceShown.elapsed() >= 40 || done == total) {
-            progress.setMaximum(int(qMin<qint64>(total, std::numeric_limits<int>::max())));
-            progress.setValue(int(qMin<qint64>(done, progress.maximum())));
-            sinceShown.restart();
-        }
-        return !progress.wasCanceled();
-    };
+    // An earlier run whose outcome was open is found out first.
     MemberImport::Outcome outcome;
-    const bool known =
-        UnsureSave::run(this, outcome, [&] { return MemberImport::run(Db::inUse(), *source, request, onProgress); });
-    progress.close();
-    if (!known) {
-        m_start->setEnabled(true);
-        return;
+    switch (UnsureSave::findOutEarlier(this, outcome)) {
+    case UnsureSave::Earlier::Stored: finishImport(outcome); return;
+    case UnsureSave::Earlier::Open: m_start->setEnabled(true); return;
+    case UnsureSave::Earlier::None: break;
     }
+    struct Ran
+    {
+        MemberImport::Outcome outcome;
+        QList<Db::UnsureCommit> unsure;
+    };
+    // Away from the window's thread, on a session of its own; a stop is
+    // taken between rows, so that the import adds all its rows or none.
+    m_work->start<Ran>(
+        Db::inUse(),
+        [source, request](AsideWork::Control &control) {
+            Ran ran;
+            QString why;
+            const Db::Connection aside = control.open(Db::Access::ReadWrite, &why);
+            const Db::UnsureCommits unsure;
+            ran.outcome = MemberImport::run(aside, *source, request, [&](qint64 done, qint64 total) {
+                control.progress(done, total);
+                return !control.stopped();
+            });
+            if (!aside.isValid() && ran.outcome.status == MemberImport::Status::WriteFailed && !why.isEmpty())
+                ran.outcome.reason = Result::failed(Reason::noDatabase(), why).error;
+            ran.unsure = unsure.commits();
+            return ran;
+        },
+        [this](Ran ran) {
+            if (!ran.unsure.isEmpty()) {
+                UnsureSave::Pending::keep(this, ran.unsure, ran.outcome);
+                UnsureSave::sayUnknown(this, ran.unsure.constFirst().reason, UnsureSave::Pending::of(this)->askable());
+                m_start->setEnabled(true);
+                return;
+            }
+            finishImport(ran.outcome);
+        });
+}
 
+void inpordatnex::finishImport(const MemberImport::Outcome &outcome)
+{
     if (outcome.status != MemberImport::Status::Imported) {
         Messages::critical(this, MemberImport::message(outcome), title());
         m_start->setEnabled(true);
@@ -235,8 +254,21 @@ void inpordatnex::startImport()
     close();
 }
 
+void inpordatnex::closeEvent(QCloseEvent *event)
+{
+    // An import under way is asked to end first: it then says what it did.
+    if (m_work->isRunning()) {
+        m_work->stop();
+        event->ignore();
+        return;
+    }
+    SkinnedDialog::closeEvent(event);
+}
+
 void inpordatnex::back()
 {
+    if (m_work->isRunning())
+        return;
     WindowRegistry::open<inpordat>();
     close();
 }

@@ -6,7 +6,7 @@
 #include "listmodel.h"
 #include "maincanvas.h"
 #include "listqueries.h"
-#include "memberexport.h"
+#include "memberexportrun.h"
 #include "memberlookup.h"
 #include "quicksearch.h"
 #include "recorddeletion.h"
@@ -218,13 +218,7 @@ void frmMain::Exporttoexcel()
         Messages::critical(this, QStringLiteral("您无权导出会员资料"), QStringLiteral("导出资料"));
         return;
     }
-    const QString path = MemberExport::defaultPath();
-    const Result written = MemberExport::write(Db::inUse(), appState().LastMemberQuery, path);
-    if (!written) {
-        Messages::critical(this, QStringLiteral("导出失败：") + written.error, QStringLiteral("导出资料"));
-        return;
-    }
-    Desktop::openFile(path);
+    MemberExportRun::start(this, appState().LastMemberQuery);
 }
 
 void frmMain::printMembers(const QString &report, const QString &notInMemberList)

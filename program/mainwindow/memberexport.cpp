@@ -95,7 +95,8 @@ QString exportNotWritten()
     return QStringLiteral("无法写入导出文件");
 }
 
-Result writeWorkbook(Db::Connection db, const ListQuery &last, const QString &path)
+Result writeWorkbook(Db::Connection db, const ListQuery &last, const QString &path,
+                     const std::function<void(qint64 rows)> &progress)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go to disk as written: any number of members
@@ -131,6 +132,8 @@ Result writeWorkbook(Db::Connection db, const ListQuery &last, const QString &pa
             }
         }
         ++row;
+        if (progress && row % 5000 == 0)
+            progress(row - 1);
     }, &why);
     if (!read)
         return Result::failed(Reason::readFailed(), why);
@@ -160,7 +163,8 @@ const QStringList &captions()
     return all;
 }
 
-Result write(Db::Connection db, const ListQuery &lastMemberQuery, const QString &path)
+Result write(Db::Connection db, const ListQuery &lastMemberQuery, const QString &path,
+             const std::function<void(qint64 rows)> &progress)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
@@ -183,7 +187,7 @@ Result write(Db::Connection db, const ListQuery &lastMemberQuery, const QString 
     if (!part.open())
         return Result::failed(exportNotWritten(), part.errorString());
     part.close();
-    const Result written = writeWorkbook(db, lastMemberQuery, part.fileName());
+    const Result written = writeWorkbook(db, lastMemberQuery, part.fileName(), progress);
     if (!written)
         return written;
     if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(path).constData()) != 0)

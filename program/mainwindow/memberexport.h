@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The member export: the members of the last member list written to an
 // Excel workbook with one sheet "data", a header row of 21 captions and one
 // row per member.
@@ -21,7 +23,9 @@ const QStringList &captions();
 // Writes the members that `lastMemberQuery` names: the rows of its condition
 // in its order; a query without a condition writes every member in the order
 // they were added. The previous file at `path` is removed first; the new one
-// appears only once it is complete.
-Result write(Db::Connection db, const ListQuery &lastMemberQuery, const QString &path);
+// appears only once it is complete. `progress`, when given, hears the rows
+// written so far now and then.
+Result write(Db::Connection db, const ListQuery &lastMemberQuery, const QString &path,
+             const std::function<void(qint64 rows)> &progress = {});
 
 } // namespace MemberExport

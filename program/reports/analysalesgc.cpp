@@ -57,10 +57,11 @@ AnalySalesGc::AnalySalesGc(QWidget *parent)
     chart()->setNamesEveryGroup(true);
 }
 
-std::optional<Analysis::Outcome> AnalySalesGc::analyse(const DateRange &range, const Analysis::Progress &progress,
-                                                       QString *error)
+AnalysisWindow::Run AnalySalesGc::analysis(const DateRange &range) const
 {
     const Composition::Mode mode =
         selectedOption(QStringLiteral("Option1")) == 1 ? Composition::Mode::ByMember : Composition::Mode::ByProduct;
-    return Composition::run(Db::inUse(error), mode, range, progress, error);
+    return [mode, range](const Db::Connection &db, const Analysis::Progress &progress, QString *error) {
+        return Composition::run(db, mode, range, progress, error);
+    };
 }

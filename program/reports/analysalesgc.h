@@ -11,6 +11,5 @@ public:
     explicit AnalySalesGc(QWidget *parent = nullptr);
 
 protected:
-    std::optional<Analysis::Outcome> analyse(const DateRange &range, const Analysis::Progress &progress,
-                                             QString *error) override;
+    Run analysis(const DateRange &range) const override;
 };

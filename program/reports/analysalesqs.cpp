@@ -88,8 +88,7 @@ void AnalySalesQs::productScopeChosen()
     box->setCurrentText(typed);
 }
 
-std::optional<Analysis::Outcome> AnalySalesQs::analyse(const DateRange &range, const Analysis::Progress &progress,
-                                                       QString *error)
+AnalysisWindow::Run AnalySalesQs::analysis(const DateRange &range) const
 {
     const int byOption = selectedOption(QStringLiteral("Option1"));
     const Trend::Grouping grouping = byOption == 1   ? Trend::Grouping::Month
@@ -98,5 +97,7 @@ std::optional<Analysis::Outcome> AnalySalesQs::analyse(const DateRange &range, c
     const Trend::Scope scope =
         selectedOption(QStringLiteral("Option2")) == 1 ? Trend::Scope::OneProduct : Trend::Scope::AllProducts;
     const QString product = findChild<QComboBox *>(QStringLiteral("Combo1"))->currentText();
-    return Trend::run(Db::inUse(error), grouping, scope, product, range, progress, error);
+    return [grouping, scope, product, range](const Db::Connection &db, const Analysis::Progress &progress, QString *error) {
+        return Trend::run(db, grouping, scope, product, range, progress, error);
+    };
 }

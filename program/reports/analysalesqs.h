@@ -11,8 +11,7 @@ public:
     explicit AnalySalesQs(QWidget *parent = nullptr);
 
 protected:
-    std::optional<Analysis::Outcome> analyse(const DateRange &range, const Analysis::Progress &progress,
-                                             QString *error) override;
+    Run analysis(const DateRange &range) const override;
 
 private:
     // Shows the product box, filled with every product, when one product is

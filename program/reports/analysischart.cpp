@@ -10,6 +10,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
+#include <QThreadPool>
 #include <QToolTip>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -127,14 +128,20 @@ void AnalysisChart::setNamesEveryGroup(bool every)
     rebuild();
 }
 
-void AnalysisChart::feed(const QString &title, const QList<Analysis::Point> &points)
+void AnalysisChart::feed(const QString &title, const QList<Analysis::Point> &points,
+                         std::optional<QList<qsizetype>> partings)
 {
     chart()->setTitle(title);
-    m_points = points;
-    QStringList labels;
-    for (const Analysis::Point &p : points)
-        labels << p.label;
-    m_partings = ChartLabels::partings(labels);
+    // A million groups before are let go away from the window's thread.
+    QThreadPool::globalInstance()->start([gone = std::exchange(m_points, points)] {});
+    if (partings && partings->size() == points.size()) {
+        m_partings = std::move(*partings);
+    } else {
+        QStringList labels;
+        for (const Analysis::Point &p : points)
+            labels << p.label;
+        m_partings = ChartLabels::partings(labels);
+    }
     m_first = 0;
     rebuild();
 }

@@ -4,6 +4,8 @@
 
 #include <QtCharts/QChartView>
 
+#include <optional>
+
 class QScrollBar;
 
 // The analyses' chart: one series "销售额" of one point per group on a
@@ -29,7 +31,9 @@ public:
     // Every group shown carries its label (groups that have no order to be
     // read by, as products and members); fewer are shown at a time.
     void setNamesEveryGroup(bool every);
-    void feed(const QString &title, const QList<Analysis::Point> &points);
+    // `partings` of the points' labels (ChartLabels::partings()), when known.
+    void feed(const QString &title, const QList<Analysis::Point> &points,
+              std::optional<QList<qsizetype>> partings = std::nullopt);
 
     const QList<Analysis::Point> &points() const { return m_points; }
     // The series shown (bars, line or area).

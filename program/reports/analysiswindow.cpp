@@ -1,22 +1,30 @@
 #include "analysiswindow.h"
 
 #include "analysischart.h"
-#include "shared/ui/busyindicator.h"
+#include "chartlabels.h"
 
 #include "shared/data/clock.h"
+#include "shared/data/database.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/windowwork.h"
 
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QThreadPool>
+#include <QTimer>
 
 namespace {
 
@@ -57,9 +65,9 @@ AnalysisWindow::AnalysisWindow(const QString &caption, int clientWidthTwips, int
 
     m_chart = findChild<AnalysisChart *>(QStringLiteral("MSChart1"));
     m_table = findChild<QPlainTextEdit *>(QStringLiteral("Text3"));
-    // Columns of the table line up in a font whose Chinese characters are two
-    // Latin characters wide.
-    m_table->setFont(QFont(QStringLiteral("WenQuanYi Micro Hei Mono"), 9));
+    m_table->setFont(tableFont());
+    // Filled a slice at a time, and never undone.
+    m_table->setUndoRedoEnabled(false);
     m_table->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_total1 = findChild<QLabel *>(QStringLiteral("Label3"));
     m_total2 = findChild<QLabel *>(QStringLiteral("Label4"));
@@ -68,6 +76,7 @@ AnalysisWindow::AnalysisWindow(const QString &caption, int clientWidthTwips, int
     m_first->setDate(Clock::today());
     m_last->setDate(Clock::today());
 
+    m_work = new WindowWork(this);
     connect(findChild<ImageButton *>(QStringLiteral("Command3")), &ImageButton::clicked, this,
             &AnalysisWindow::runAnalysis);
     for (const char *close : {"Command4", "Command5", "Command6"})
@@ -154,7 +163,7 @@ int AnalysisWindow::selectedOption(const QString &arrayName) const
 
 void AnalysisWindow::runAnalysis()
 {
-    if (m_running)
+    if (m_work->isRunning())
         return;
     const QDate first = m_first->date();
     if (!first.isValid()) {
@@ -170,30 +179,106 @@ void AnalysisWindow::runAnalysis()
         Messages::information(this, QStringLiteral("结束日期不能早于开始日期"));
         return;
     }
-    m_running = true;
-    QString error;
-    std::optional<Analysis::Outcome> outcome;
+    QString openError;
+    const Db::Connection db = Db::inUse(&openError);
+    struct Done
     {
-        BusyIndicator busy(this);
-        outcome = analyse({first, last}, busy.progress(), &error);
-    }
-    m_running = false;
-    if (!outcome) {
-        Messages::critical(this, error, windowTitle());
-        return;
-    }
-    showOutcome(*outcome);
+        std::optional<Analysis::Outcome> outcome;
+        QString error;
+        Shown shown;
+    };
+    m_work->start<Done>(
+        db,
+        [run = analysis({first, last}), openError](AsideWork::Control &control) {
+            Done done;
+            done.error = openError;
+            const Db::Connection aside = control.open(Db::Access::ReadOnly, &done.error);
+            done.outcome = run(aside, [&](qint64 rows) { control.progress(rows); }, &done.error);
+            if (done.outcome)
+                done.shown = prepared(*done.outcome);
+            return done;
+        },
+        [this](Done done) {
+            if (!done.outcome) {
+                Messages::critical(this, done.error, windowTitle());
+                return;
+            }
+            showOutcome(*done.outcome, std::move(done.shown));
+        });
 }
 
-void AnalysisWindow::showOutcome(const Analysis::Outcome &outcome)
+AnalysisWindow::Shown AnalysisWindow::prepared(const Analysis::Outcome &outcome)
 {
+    Shown shown;
+    QStringList labels;
+    labels.reserve(outcome.points.size());
+    for (const Analysis::Point &p : outcome.points)
+        labels << p.label;
+    shown.partings = ChartLabels::partings(labels);
     // The box keeps lines apart by its own line breaks.
-    QString table = outcome.table;
-    m_table->setPlainText(table.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    shown.table = outcome.table;
+    shown.table.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+void AnalysisWindow::showOutcome(const Analysis::Outcome &outcome, Shown shown)
+{
+    // A fresh document: the lines shown before, a million perhaps, are let
+    // go away from the window's thread.
+    // (The box's own first document goes with the change itself.)
+    QTextDocument *before = m_table->document();
+    const bool ours = before && before->parent() == m_table;
+    auto *fresh = new QTextDocument(m_table);
+    fresh->setDocumentLayout(new QPlainTextDocumentLayout(fresh));
+    fresh->setDefaultFont(m_table->font());
+    fresh->setUndoRedoEnabled(false);
+    m_table->setDocument(fresh);
+    if (ours) {
+        before->setParent(nullptr);
+        before->moveToThread(nullptr);
+        QThreadPool::globalInstance()->start([before] { delete before; });
+    }
+    m_tableText = std::move(shown.table);
+    m_tableFilled = 0;
+    fillTable();
     m_total1->setText(outcome.total1);
     m_total2->setText(outcome.total2);
-    m_chart->feed(outcome.chartTitle, outcome.points);
+    m_chart->feed(outcome.chartTitle, outcome.points, std::move(shown.partings));
     m_tabs->setCurrentIndex(1);
+}
+
+void AnalysisWindow::fillTable()
+{
+    // A line a group, a million for the members of a large shop: the box
+    // takes them a moment's worth at a time, the window answering between.
+    constexpr qint64 sliceNs = 4'000'000;
+    constexpr int linesAtOnce = 200;
+    QElapsedTimer slice;
+    slice.start();
+    QTextCursor end(m_table->document());
+    end.movePosition(QTextCursor::End);
+    while (m_tableFilled < m_tableText.size() && slice.nsecsElapsed() < sliceNs) {
+        qsizetype to = m_tableFilled;
+        for (int n = 0; n < linesAtOnce && to < m_tableText.size(); ++n) {
+            const qsizetype next = m_tableText.indexOf(QLatin1Char('\n'), to + 1);
+            to = next < 0 ? m_tableText.size() : next;
+        }
+        end.insertText(QStringView(m_tableText).sliced(m_tableFilled, to - m_tableFilled).toString());
+        m_tableFilled = to;
+    }
+    if (m_tableFilled < m_tableText.size()) {
+        QTimer::singleShot(0, this, &AnalysisWindow::fillTable);
+        return;
+    }
+    m_tableText.clear();
+    m_tableFilled = 0;
+}
+
+QFont AnalysisWindow::tableFont()
+{
+    // Columns of the table line up in a font whose Chinese characters are two
+    // Latin characters wide.
+    return QFont(QStringLiteral("WenQuanYi Micro Hei Mono"), 9);
 }
 
 void AnalysisWindow::showEvent(QShowEvent *event)

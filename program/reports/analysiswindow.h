@@ -4,13 +4,17 @@
 #include "daterange.h"
 
 #include "shared/ui/layouttable.h"
+#include "shared/data/connection.h"
 #include "shared/ui/openingreads.h"
 
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class AnalysisChart;
 class QDateEdit;
+class WindowWork;
 class QLabel;
 class QPlainTextEdit;
 class QTabWidget;
@@ -26,6 +30,8 @@ class AnalysisWindow : public QWidget, public OpeningReads::Window
     Q_OBJECT
 public:
     AnalysisChart *chart() const { return m_chart; }
+    // The analysis's run, away from the window's thread.
+    WindowWork *work() const { return m_work; }
     // An analysis stores nothing.
     QList<QWidget *> saveButtons() const override { return {}; }
 
@@ -37,8 +43,12 @@ protected:
     AnalysisWindow(const QString &caption, int clientWidthTwips, int clientHeightTwips, const Layout::Table &controls,
                    QWidget *parent);
 
-    virtual std::optional<Analysis::Outcome> analyse(const DateRange &range, const Analysis::Progress &progress,
-                                                     QString *error) = 0;
+    // One run with the options chosen now, done away from the window's
+    // thread: its outcome, or nothing with the reason in `error` (which
+    // holds why the database could not be opened, when it could not).
+    using Run = std::function<std::optional<Analysis::Outcome>(const Db::Connection &db, const Analysis::Progress &progress,
+                                                               QString *error)>;
+    virtual Run analysis(const DateRange &range) const = 0;
 
     // The checked button of an option array (name_0, name_1, ...), or -1.
     int selectedOption(const QString &arrayName) const;
@@ -47,7 +57,17 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void showOutcome(const Analysis::Outcome &outcome);
+    // What is made of an outcome for the window before it shows: the chart
+    // labels' partings and the text table's lines.
+    struct Shown
+    {
+        QList<qsizetype> partings;
+        QString table;
+    };
+    static Shown prepared(const Analysis::Outcome &outcome);
+    static QFont tableFont();
+    void showOutcome(const Analysis::Outcome &outcome, Shown shown);
+    void fillTable();
     void lineUpChartTypes();
 
     // A control that follows the window's size: it grows with it, or keeps
@@ -69,7 +89,10 @@ private:
     QLabel *m_total2 = nullptr;
     QDateEdit *m_first = nullptr;
     QDateEdit *m_last = nullptr;
-    bool m_running = false;
+    WindowWork *m_work = nullptr;
+    // The lines of the text table still to go into the box, from m_tableFilled.
+    QString m_tableText;
+    qsizetype m_tableFilled = 0;
     bool m_centred = false;
 };
 

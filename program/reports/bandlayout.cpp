@@ -65,7 +65,7 @@ QString Rows::value(int row, const QString &field) const
         return {};
     for (qsizetype column = 0; column < fields.size(); ++column) {
         if (fields.at(column).compare(field, Qt::CaseInsensitive) == 0)
-            return values.at(row).value(column);
+            return values.cell(row, column);
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textrows.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -95,7 +97,7 @@ QList<Page> paginate(const Report &report, int rows, int pageHeight);
 struct Rows
 {
     QStringList fields;
-    QList<QStringList> values;
+    TextRows values;
 
     int count() const { return int(values.size()); }
     // Fields are found without regard to letter case; empty for no such field.

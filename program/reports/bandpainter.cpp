@@ -1,6 +1,7 @@
 #include "bandpainter.h"
 
 #include <QFontMetricsF>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrinter>
 
@@ -144,16 +145,33 @@ int pageHeight(const QPrinter &printer)
 
 bool print(QPrinter *printer, const Band::Report &report, const Band::Rows &rows)
 {
+    return print(printer, report, rows, {});
+}
+
+bool print(QPrinter *printer, const Band::Report &report, const Band::Rows &rows,
+           const std::function<bool(int printed, int pages)> &going)
+{
     // The layout sets its own margins, measured from the paper's edge.
     printer->setFullPage(true);
     const QList<Band::Page> pages = Band::paginate(report, rows.count(), pageHeight(*printer));
+    const QPageRanges ranges = printer->pageRanges();
+    QList<int> chosen;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (ranges.isEmpty() || ranges.contains(i + 1))
+            chosen << i;
+    }
     QPainter painter;
     if (!painter.begin(printer))
         return false;
-    for (int i = 0; i < pages.size(); ++i) {
-        if (i > 0)
+    for (int n = 0; n < chosen.size(); ++n) {
+        if (n > 0)
             printer->newPage();
-        paintPage(painter, report, pages.at(i), rows, printer->resolution());
+        paintPage(painter, report, pages.at(chosen.at(n)), rows, printer->resolution());
+        if (going && !going(n + 1, int(chosen.size()))) {
+            printer->abort();
+            painter.end();
+            return false;
+        }
     }
     return painter.end();
 }

@@ -2,6 +2,8 @@
 
 #include "bandlayout.h"
 
+#include <functional>
+
 class QPainter;
 class QPrinter;
 
@@ -20,7 +22,12 @@ void paintPage(QPainter &painter, const Band::Report &report, const Band::Page &
 // The paper's height of the printer, in twips.
 int pageHeight(const QPrinter &printer);
 
-// Prints every page. False when the printer could not be started.
+// Prints every page (those of the printer's page ranges, when it has some).
+// False when the printer could not be started.
 bool print(QPrinter *printer, const Band::Report &report, const Band::Rows &rows);
+// The same, told after each page the pages printed of those to print; when
+// it answers false the print is given up (nothing goes to the printer).
+bool print(QPrinter *printer, const Band::Report &report, const Band::Rows &rows,
+           const std::function<bool(int printed, int pages)> &going);
 
 } // namespace BandPainter

@@ -9,6 +9,8 @@
 #include "shared/data/schema.h"
 #include "shared/data/textmatch.h"
 
+#include <algorithm>
+
 
 namespace ListReports {
 namespace {
@@ -209,6 +211,23 @@ QStringList Totals::row(const Definition &definition, int number) const
     return cells;
 }
 
+std::vector<qsizetype> sorted(const TextRows &rows, std::vector<qsizetype> order, int column, Qt::SortOrder direction)
+{
+    // Each text once, not once a comparison.
+    QStringList keys;
+    keys.reserve(rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        keys << rows.cell(r, column);
+    const auto before = [&](qsizetype a, qsizetype b) {
+        return keys.at(a).compare(keys.at(b), Qt::CaseInsensitive) < 0;
+    };
+    if (direction == Qt::AscendingOrder)
+        std::stable_sort(order.begin(), order.end(), before);
+    else
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return before(b, a); });
+    return order;
+}
+
 Table build(const Definition &definition, const QList<QVariantList> &rows)
 {
     const QList<ColumnKind> kinds = kindsOf(definition);
@@ -234,11 +253,12 @@ std::optional<Table> run(Db::Connection db, const Definition &definition, const 
     Totals totals(definition);
     const int fields = int(definition.columns.size()) - 1;
     QString why;
+    QStringList cells;
+    cells.reserve(fields + 1);
     // Every row of the range, read straight from the database, each cell made
     // its text at once.
     const bool read = RowReader::eachRow(db, query, [&](const QList<RowReader::Cell> &row) {
-        QStringList cells;
-        cells.reserve(fields + 1);
+        cells.clear();
         cells << QString::number(table.rows.size() + 1);
         for (int i = 0; i < fields; ++i) {
             const RowReader::Cell cell = i < row.size() ? row.at(i) : RowReader::Cell();

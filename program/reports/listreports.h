@@ -3,6 +3,7 @@
 #include "shared/data/connection.h"
 #include "analysisoutcome.h"
 #include "daterange.h"
+#include "textrows.h"
 
 #include "shared/data/boundsql.h"
 #include "shared/data/rowcells.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
 // The recharge report and the member consumption report: numbered rows of a
 // date range with a totals row at the end.
@@ -61,8 +63,13 @@ private:
 
 struct Table
 {
-    QList<QStringList> rows; // the data rows, then the totals row
+    TextRows rows; // the data rows, then the totals row
 };
+
+// The order a click on a column header gives: the rows in `order` (indexes
+// into `rows`) sorted by the texts of `column`, letter case ignored, equal
+// texts keeping their order.
+std::vector<qsizetype> sorted(const TextRows &rows, std::vector<qsizetype> order, int column, Qt::SortOrder direction);
 
 // The report over rows in hand (the values of the columns after the number).
 Table build(const Definition &definition, const QList<QVariantList> &rows);

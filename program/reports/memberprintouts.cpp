@@ -1,9 +1,7 @@
 #include "memberprintouts.h"
 
 #include "shared/data/database.h"
-
-#include <QSqlError>
-#include <QSqlRecord>
+#include "shared/data/rowreader.h"
 
 namespace MemberPrintouts {
 namespace {
@@ -28,29 +26,34 @@ Control vLine(const char *name, int left, int top, int length)
     return {Kind::SolidLine, QLatin1String(name), left, top, 0, length};
 }
 
-std::optional<Band::Rows> read(Db::Connection db, const QString &sql, const Analysis::Progress &progress, QString *error)
+// Every member's `fields`, newest first.
+std::optional<Band::Rows> read(Db::Connection db, const QStringList &fields, const Analysis::Progress &progress,
+                               QString *error)
 {
     if (!db.isValid()) {
         *error = Db::readFailure(db, {}, *error);
         return std::nullopt;
     }
-    Db::Query q(db);
-    if (!q.exec(sql)) {
-        *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
-        return std::nullopt;
-    }
     Band::Rows rows;
-    const QSqlRecord record = q.record();
-    for (int i = 0; i < record.count(); ++i)
-        rows.fields << record.fieldName(i);
-    while (q.next()) {
-        QStringList values;
-        values.reserve(rows.fields.size());
-        for (int i = 0; i < rows.fields.size(); ++i)
-            values << q.value(i).toString(); // an empty field prints as nothing
-        rows.values << values;
-        if (progress && rows.values.size() % Analysis::progressStep == 0)
-            progress(rows.values.size());
+    rows.fields = fields;
+    const QString sql = QStringLiteral("select %1 from company order by HY_ID desc").arg(fields.join(QStringLiteral(", ")));
+    QStringList values;
+    QString why;
+    // A million members: each row made its text as it is read.
+    const bool read = RowReader::eachRow(
+        db, {sql, {}},
+        [&](const QList<RowReader::Cell> &cells) {
+            values.clear();
+            for (const RowReader::Cell &cell : cells)
+                values << cell.toString(); // an empty field prints as nothing
+            rows.values << values;
+            if (progress && rows.values.size() % Analysis::progressStep == 0)
+                progress(rows.values.size());
+        },
+        &why);
+    if (!read) {
+        *error = Db::readFailure(db, why);
+        return std::nullopt;
     }
     return rows;
 }
@@ -134,13 +137,15 @@ const Band::Report &memberList()
 
 std::optional<Band::Rows> labelRows(Db::Connection db, const Analysis::Progress &progress, QString *error)
 {
-    return read(db, QStringLiteral("select HY_ID, HY_XM, HY_DZ, HY_YB from company order by HY_ID desc"), progress,
-                error);
+    return read(db, {QStringLiteral("HY_ID"), QStringLiteral("HY_XM"), QStringLiteral("HY_DZ"), QStringLiteral("HY_YB")},
+                progress, error);
 }
 
 std::optional<Band::Rows> listRows(Db::Connection db, const Analysis::Progress &progress, QString *error)
 {
-    return read(db, QStringLiteral("select HY_XM, HY_DZ, HY_NO, HY_DH, HY_Mobil from company order by HY_ID desc"),
+    return read(db,
+                {QStringLiteral("HY_XM"), QStringLiteral("HY_DZ"), QStringLiteral("HY_NO"), QStringLiteral("HY_DH"),
+                 QStringLiteral("HY_Mobil")},
                 progress, error);
 }
 

@@ -1,6 +1,5 @@
 #include "reportwindows.h"
 
-#include "shared/ui/busyindicator.h"
 #include "reportlistview.h"
 
 #include "shared/data/appstate.h"
@@ -10,10 +9,13 @@
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/windowwork.h"
 
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <numeric>
 
 namespace {
 
@@ -88,6 +90,7 @@ ReportWindow::ReportWindow(const QString &caption, int clientWidthTwips, int cli
     m_first->setDate(Clock::today());
     m_last->setDate(Clock::today());
     connect(findChild<ImageButton *>(QStringLiteral("command3")), &ImageButton::clicked, this, &ReportWindow::runReport);
+    m_work = new WindowWork(this);
 }
 
 DateRange ReportWindow::range() const
@@ -97,21 +100,42 @@ DateRange ReportWindow::range() const
 
 void ReportWindow::runReport()
 {
-    if (m_running)
+    if (m_work->isRunning())
         return;
-    m_running = true;
-    QString error;
-    std::optional<ListReports::Table> table;
+    QString openError;
+    const Db::Connection db = Db::inUse(&openError);
+    const ListReports::Definition *definition = &this->definition();
+    const BoundSql sql = query();
+    const std::optional<ReportListView::Sort> sort = m_list->sort();
+    struct Read
     {
-        BusyIndicator busy(this);
-        table = ListReports::run(Db::inUse(&error), definition(), query(), busy.progress(), &error);
-    }
-    m_running = false;
-    if (!table) {
-        Messages::critical(this, error, windowTitle());
-        return;
-    }
-    m_list->showReport(definition(), *table);
+        std::optional<ListReports::Table> table;
+        std::vector<qsizetype> order;
+        QString error;
+    };
+    m_work->start<Read>(
+        db,
+        [definition, sql, sort, openError](AsideWork::Control &control) {
+            Read read;
+            read.error = openError;
+            const Db::Connection aside = control.open(Db::Access::ReadOnly, &read.error);
+            read.table = ListReports::run(aside, *definition, sql, [&](qint64 rows) { control.progress(rows); },
+                                          &read.error);
+            // Shown in the order the list keeps.
+            if (read.table && sort) {
+                std::vector<qsizetype> order(size_t(read.table->rows.size()));
+                std::iota(order.begin(), order.end(), qsizetype(0));
+                read.order = ListReports::sorted(read.table->rows, std::move(order), sort->column, sort->direction);
+            }
+            return read;
+        },
+        [this, definition](Read read) {
+            if (!read.table) {
+                Messages::critical(this, read.error, windowTitle());
+                return;
+            }
+            m_list->showReport(*definition, std::move(*read.table), std::move(read.order));
+        });
 }
 
 RepCZ::RepCZ(QWidget *parent)
@@ -133,9 +157,9 @@ RepHYSal::RepHYSal(QWidget *parent)
     : ReportWindow(QStringLiteral("会员消费统计表"), 9045, 7770, memberSalesControls(), parent)
 {
     findChild<QLineEdit *>(QStringLiteral("Text3"))->setFont(songti());
-    connect(list(), &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { rowClicked(item); });
-    connect(list(), &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        rowClicked(item);
+    connect(list(), &QTableView::clicked, this, [this](const QModelIndex &index) { rowClicked(index); });
+    connect(list(), &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        rowClicked(index);
         openSelectedSale();
     });
 }
@@ -150,13 +174,13 @@ BoundSql RepHYSal::query() const
     return ListReports::memberSalesQuery(range(), findChild<QLineEdit *>(QStringLiteral("Text3"))->text());
 }
 
-void RepHYSal::rowClicked(QTreeWidgetItem *item)
+void RepHYSal::rowClicked(const QModelIndex &index)
 {
-    if (!item)
+    if (!index.isValid())
         return;
     // The totals row has no key: the sale chosen before stays chosen.
     bool ok = false;
-    const qint32 id = item->text(int(definition().columns.size()) - 1).trimmed().toInt(&ok);
+    const qint32 id = list()->text(index.row(), int(definition().columns.size()) - 1).trimmed().toInt(&ok);
     if (ok)
         m_selectedSale = id;
 }

@@ -6,8 +6,8 @@
 #include "shared/ui/skinneddialog.h"
 
 class QDateEdit;
-class QTreeWidgetItem;
 class ReportListView;
+class WindowWork;
 
 // What the two report windows share: the skinned dialog of the design's
 // inner size, the date pickers text1 and text2 (today when the window opens),
@@ -17,6 +17,8 @@ class ReportWindow : public SkinnedDialog
     Q_OBJECT
 public:
     ReportListView *list() const { return m_list; }
+    // The report's run, away from the window's thread.
+    WindowWork *work() const { return m_work; }
     // A report stores nothing.
     QList<QWidget *> saveButtons() const override { return {}; }
 
@@ -35,7 +37,7 @@ private:
     ReportListView *m_list = nullptr;
     QDateEdit *m_first = nullptr;
     QDateEdit *m_last = nullptr;
-    bool m_running = false;
+    WindowWork *m_work = nullptr;
 };
 
 // The recharge report "充值报表": the recharges of the range, newest first.
@@ -69,7 +71,7 @@ protected:
     BoundSql query() const override;
 
 private:
-    void rowClicked(QTreeWidgetItem *item);
+    void rowClicked(const QModelIndex &index);
 
     qint32 m_selectedSale = 0;
 };

@@ -5,11 +5,11 @@
 
 #include "shared/data/clock.h"
 #include "shared/data/database.h"
-#include "shared/ui/busyindicator.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/windowwork.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
@@ -84,6 +84,7 @@ repKC::repKC(QWidget *parent)
     m_list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &repKC::sortBy);
     connect(findChild<ImageButton *>(QStringLiteral("command1")), &ImageButton::clicked, this, &repKC::RunStockReport);
+    m_work = new WindowWork(this);
 
     // Load: the proportions, today's range, then the report asked for.
     ResizeInit(this);
@@ -138,25 +139,39 @@ void repKC::RunStockReport()
     if (selected < 0)
         return;
     const auto kind = static_cast<StockReport::Kind>(selected);
+    // One report at a time: a click meanwhile starts nothing.
+    if (m_work->isRunning())
+        return;
 
     showColumns(kind);
     auto *totals = findChild<QLabel *>(QStringLiteral("Label3"));
-    // The movement reports sum a range's lines, a million at a large shop: the wait cursor shows meanwhile.
-    const StockReport::Report report = [&] {
-        BusyIndicator busy(this);
-        return StockReport::run(Db::inUse(), kind, from, to);
-    }();
-    if (!report.ok) {
-        totals->clear();
-        Messages::critical(this, report.error, windowTitle());
-        return;
-    }
-    QList<QTreeWidgetItem *> items;
-    items.reserve(report.rows.size());
-    for (const QStringList &cells : report.rows)
-        items.append(new QTreeWidgetItem(QStringList{QString::number(items.size() + 1)} + cells));
-    m_list->addTopLevelItems(items);
-    totals->setText(report.totalsLine);
+    totals->clear();
+    // The movement reports sum a range's lines, millions at a large shop:
+    // away from the window's thread.
+    QString openError;
+    const Db::Connection db = Db::inUse(&openError);
+    m_work->start<StockReport::Report>(
+        db,
+        [kind, from, to, openError](AsideWork::Control &control) {
+            QString why = openError;
+            const Db::Connection aside = control.open(Db::Access::ReadOnly, &why);
+            StockReport::Report report = StockReport::run(aside, kind, from, to);
+            if (!aside.isValid())
+                report.error = Db::readFailure(aside, {}, why);
+            return report;
+        },
+        [this, totals](StockReport::Report report) {
+            if (!report.ok) {
+                Messages::critical(this, report.error, windowTitle());
+                return;
+            }
+            QList<QTreeWidgetItem *> items;
+            items.reserve(report.rows.size());
+            for (const QStringList &cells : report.rows)
+                items.append(new QTreeWidgetItem(QStringList{QString::number(items.size() + 1)} + cells));
+            m_list->addTopLevelItems(items);
+            totals->setText(report.totalsLine);
+        });
 }
 
 void repKC::sortBy(int column)

@@ -5,6 +5,7 @@
 #include "shared/ui/skinneddialog.h"
 
 class QTreeWidget;
+class WindowWork;
 
 // The stock report "库存报表": the current stock, the outgoing or incoming
 // totals per product of a date range, or the incoming lines of a range, one
@@ -30,6 +31,7 @@ private:
     void showColumns(StockReport::Kind kind);
 
     QTreeWidget *m_list;
+    WindowWork *m_work = nullptr;
     bool m_loaded = false;
     Qt::SortOrder m_order = Qt::AscendingOrder;
 };

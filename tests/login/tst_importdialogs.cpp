@@ -181,6 +181,8 @@ private slots:
         choose(mapping->findChild<QComboBox *>(QStringLiteral("Combo2")), QStringLiteral("Table1"));
         Kit::type(mapping, {{"Text1", "A"}, {"kye", "H"}});
         Kit::click(mapping, QStringLiteral("command1"));
+        // The import runs away from the window's thread.
+        QVERIFY(Kit::waitForWork(mapping));
 
         QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("数据已成功导入!")});
         QCOMPARE(env.messages().last().title, QStringLiteral("澄岚会员管理系统"));
@@ -203,6 +205,7 @@ private slots:
         inpordatnex *mapping = mappingOf(copyOf(env, QStringLiteral("V1997-test.mdb")));
         Kit::type(mapping, {{"Combo2", "company"}, {"Text1", "HY_XM"}});
         Kit::click(mapping, QStringLiteral("command1"));
+        QVERIFY(Kit::waitForWork(mapping));
         QCOMPARE(env.messages().shown().size(), 1);
         QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);
         QCOMPARE(env.messages().last().text, QStringLiteral("无法读取数据表“company”，没有导入任何数据。"));

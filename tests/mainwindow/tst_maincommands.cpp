@@ -455,6 +455,8 @@ private slots:
         Kit::click(&w, QStringLiteral("mnuCustList"));
         search(w, QStringLiteral("会员姓名"), QStringLiteral("包含"), QStringLiteral("public"));
         Kit::click(&w, QStringLiteral("mnuExporttoexcel"));
+        // Written away from the window's thread, then opened.
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(env->desktop().opened, QStringList{MemberExport::defaultPath()});
         XlsxSheet::Workbook book = XlsxSheet::read(MemberExport::defaultPath());
         QCOMPARE(book.sheets, QStringList{"data"});
@@ -465,6 +467,7 @@ private slots:
         // After "会员资料管理" every member, whatever the scope.
         Kit::click(&w, QStringLiteral("mnuhyzltpgj"));
         Kit::click(&w, QStringLiteral("Image7"));
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(XlsxSheet::read(MemberExport::defaultPath()).rows.size(), 6);
         QCOMPARE(env->desktop().opened.size(), 2);
     }

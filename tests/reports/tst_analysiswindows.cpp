@@ -122,6 +122,9 @@ AnalysisWindow *runAnalysis(const QString &command, const QString &option, QDate
     Kit::type(w, {{"text1", first}, {"text2", last}});
     check(w, qPrintable(option));
     Kit::click(w, QStringLiteral("Command3"));
+    // The run is done away from the window's thread.
+    if (!Kit::waitForWork(w))
+        return nullptr;
     return w;
 }
 
@@ -296,6 +299,7 @@ private slots:
         Kit::type(w, {{"text1", QDate(2006, 1, 1)}});
         check(w, "Option1_1");
         Kit::click(w, QStringLiteral("Command3"));
+        QVERIFY(Kit::waitForWork(w));
 
         QCOMPARE(tabOf(w), 1);
         QCOMPARE(Kit::textOf(w, QStringLiteral("Text3")),
@@ -344,6 +348,7 @@ private slots:
         check(w, qPrintable(button));
         QTEST(int(w->chart()->series()->type()), "seriesType");
         Kit::click(w, QStringLiteral("Command3"));
+        QVERIFY(Kit::waitForWork(w));
         QTEST(int(w->chart()->series()->type()), "seriesType");
         QCOMPARE(w->chart()->series()->name(), QStringLiteral("销售额"));
         QCOMPARE(categoriesOf(w->chart()), (QStringList{"咖啡", "茶"}));
@@ -360,6 +365,7 @@ private slots:
         Kit::type(w, {{"text1", QDate(2006, 1, 1)}});
         check(w, "Option1_1");
         Kit::click(w, QStringLiteral("Command3"));
+        QVERIFY(Kit::waitForWork(w));
         for (const char *type : {"Option4", "Option5", "Option6"}) {
             check(w, type);
             QCoreApplication::processEvents(); // the chart lays itself out on the next turn
@@ -600,6 +606,7 @@ private slots:
         QVERIFY(w);
         Kit::type(w, {{"text1", QDate(2006, 12, 1)}, {"text2", QDate(2006, 3, 5)}});
         Kit::click(w, QStringLiteral("Command3"));
+        QVERIFY(Kit::waitForWork(w));
         QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("结束日期不能早于开始日期")});
         QCOMPARE(tabOf(w), 0);
         QVERIFY(w->chart()->points().isEmpty());
@@ -618,6 +625,7 @@ private slots:
         QCOMPARE(Kit::items(w, QStringLiteral("Combo1")), (QStringList{"咖啡", "茶"}));
         Kit::type(w, {{"text1", QDate(2006, 1, 1)}, {"Combo1", "咖啡"}});
         Kit::click(w, QStringLiteral("Command3"));
+        QVERIFY(Kit::waitForWork(w));
         QCOMPARE(Kit::textOf(w, QStringLiteral("Label3")), QStringLiteral("总金额：130"));
         QCOMPARE(Kit::textOf(w, QStringLiteral("Label4")), QStringLiteral("总数量：3"));
         check(w, "Option2_0");
@@ -637,6 +645,7 @@ private slots:
         Kit::type(w, {{"text1", QDate(2006, 3, 20)}});
         check(w, "Option1_1");
         Kit::click(w, QStringLiteral("Command3"));
+        QVERIFY(Kit::waitForWork(w));
         QCOMPARE(tabOf(w), 1);
         QCOMPARE(w->chart()->chart()->title(), QStringLiteral("按客户统计"));
         QCOMPARE(categoriesOf(w->chart()), QStringList{"张三"});
@@ -655,8 +664,10 @@ private slots:
         auto *w = WindowRegistry::find<AnalySalesQs>();
         Kit::type(w, {{"text1", QDate(2006, 1, 1)}});
         Kit::click(w, QStringLiteral("Command3"));
+        QVERIFY(Kit::waitForWork(w));
         Db::run(db, {QStringLiteral("drop table sales"), {}});
         Kit::click(w, QStringLiteral("Command3"));
+        QVERIFY(Kit::waitForWork(w));
         QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);
         QCOMPARE(env.messages().last().title, QStringLiteral("消费趋势分析"));
         QVERIFY(env.messages().last().text.startsWith(QStringLiteral("读取数据失败")));

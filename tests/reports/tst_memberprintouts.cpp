@@ -6,6 +6,7 @@
 
 #include "shared/ui/openers.h"
 #include "shared/ui/windowregistry.h"
+#include "support/formdriver.h"
 #include "support/messagerecorder.h"
 #include "support/testenvironment.h"
 
@@ -324,9 +325,10 @@ private slots:
                 control = &c;
         }
         QVERIFY(control && control->content == field);
-        Band::Rows rows{{QStringLiteral("HY_XM"), QStringLiteral("HY_DZ"), QStringLiteral("HY_YB")},
-                        {{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("100000")}}};
-        rows.values[0][rows.fields.indexOf(field)] = text;
+        const QStringList fields{QStringLiteral("HY_XM"), QStringLiteral("HY_DZ"), QStringLiteral("HY_YB")};
+        QStringList values{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("100000")};
+        values[fields.indexOf(field)] = text;
+        const Band::Rows rows{fields, {values}};
         QTemporaryDir dir;
         const QString pdf = printPdf(dir, layout, rows);
         QVERIFY(!pdf.isEmpty());
@@ -469,7 +471,9 @@ private slots:
         TestEnvironment::loginAsAdministrator();
         QVERIFY(Openers::run(QStringLiteral("DataReport1")));
         auto *labels = WindowRegistry::find<DataReport1>();
+        // Shown at once; the members are read away from the window's thread.
         QVERIFY(labels && labels->isVisible());
+        QVERIFY(Kit::waitForWork(labels));
         QCOMPARE(labels->windowTitle(), QStringLiteral("标签打印"));
         QCOMPARE(labels->rows().count(), 3);
         QCOMPARE(labels->rows().value(0, QStringLiteral("HY_XM")), QStringLiteral("张三"));
@@ -479,6 +483,7 @@ private slots:
         QVERIFY(Openers::run(QStringLiteral("DataReport2")));
         auto *list = WindowRegistry::find<DataReport2>();
         QVERIFY(list && list->isVisible());
+        QVERIFY(Kit::waitForWork(list));
         QCOMPARE(list->windowTitle(), QStringLiteral("列表打印"));
         QCOMPARE(list->rows().value(1, QStringLiteral("HY_mobil")), QStringLiteral("13900001111"));
         QCOMPARE(list->rows().value(1, QStringLiteral("HY_DH")), QStringLiteral("021-6666/021-7777"));
@@ -491,7 +496,8 @@ private slots:
         Db::run(db, {QStringLiteral("drop table company"), {}});
         TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("DataReport2"));
-        QVERIFY(!WindowRegistry::isOpen<DataReport2>());
+        QVERIFY(Kit::waitForWork(WindowRegistry::find<DataReport2>()));
+        QTRY_VERIFY(!WindowRegistry::isOpen<DataReport2>());
         QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);
         QCOMPARE(env.messages().last().title, QStringLiteral("列表打印"));
         QVERIFY(env.messages().last().text.startsWith(QStringLiteral("读取数据失败")));

@@ -34,27 +34,27 @@ void installSalesDetailProbe()
     Openers::install(openers + ProgramOpeners::all());
 }
 
-QStringList headers(const QTreeWidget *list)
+QStringList headers(const ReportListView *list)
 {
     QStringList out;
-    for (int i = 0; i < list->columnCount(); ++i)
-        out << list->headerItem()->text(i);
+    for (int i = 0; i < list->model()->columnCount(); ++i)
+        out << list->caption(i);
     return out;
 }
 
-QList<int> widths(const QTreeWidget *list)
+QList<int> widths(const ReportListView *list)
 {
     QList<int> out;
-    for (int i = 0; i < list->columnCount(); ++i)
+    for (int i = 0; i < list->model()->columnCount(); ++i)
         out << list->columnWidth(i);
     return out;
 }
 
-QStringList column(const QTreeWidget *list, int c)
+QStringList column(const ReportListView *list, int c)
 {
     QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out << list->topLevelItem(i)->text(c);
+    for (int i = 0; i < list->rowCount(); ++i)
+        out << list->text(i, c);
     return out;
 }
 
@@ -66,19 +66,32 @@ QList<int> px(const QList<int> &twips)
     return out;
 }
 
-void clickRow(QTreeWidget *list, int row, bool twice = false)
+QPoint rowCentre(const ReportListView *list, int row)
 {
-    QTreeWidgetItem *item = list->topLevelItem(row);
-    const QPoint at = list->visualItemRect(item).center();
+    return list->visualRect(list->model()->index(row, 0)).center();
+}
+
+void clickRow(ReportListView *list, int row, bool twice = false)
+{
+    const QPoint at = rowCentre(list, row);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     if (twice)
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
-void clickHeader(QTreeWidget *list, int column)
+void clickHeader(ReportListView *list, int column)
 {
-    QHeaderView *h = list->header();
+    QHeaderView *h = list->horizontalHeader();
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+    // The rows are sorted away from the window's thread.
+    QVERIFY(Kit::waitForWork(list));
+}
+
+// Runs the report and waits for its rows.
+void runReport(QWidget *window)
+{
+    Kit::click(window, QStringLiteral("command3"));
+    QVERIFY(Kit::waitForWork(window));
 }
 
 void addRecharges(Db::Connection db)
@@ -115,9 +128,9 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("充值报表"));
         QCOMPARE(w->findChild<QDateEdit *>(QStringLiteral("text1"))->date(), now.date());
         QCOMPARE(w->findChild<QDateEdit *>(QStringLiteral("text2"))->date(), now.date());
-        QCOMPARE(w->list()->topLevelItemCount(), 0);
+        QCOMPARE(w->list()->rowCount(), 0);
 
-        Kit::click(w, QStringLiteral("command3"));
+        runReport(w);
         ReportListView *list = w->list();
         QCOMPARE(headers(list), (QStringList{"序号", "充值日期", "会员姓名", "消费模式", "充值", "送值", "充次数", "送次数",
                                              "备注", "到期时间", "操作者", "id"}));
@@ -135,7 +148,7 @@ private slots:
         TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuCzrep"));
         auto *w = WindowRegistry::find<RepCZ>();
-        Kit::click(w, QStringLiteral("command3"));
+        runReport(w);
         ReportListView *list = w->list();
 
         clickHeader(list, 4);
@@ -145,7 +158,7 @@ private slots:
         clickHeader(list, 4);
         QCOMPARE(column(list, 4), (QStringList{"3", "20", "123", "100"}));
         // A new run keeps the sort.
-        Kit::click(w, QStringLiteral("command3"));
+        runReport(w);
         QCOMPARE(column(list, 4), (QStringList{"3", "20", "123", "100"}));
     }
 
@@ -167,17 +180,17 @@ private slots:
         QVERIFY(Openers::run(QStringLiteral("mnuhyxf")));
         auto *w = WindowRegistry::find<RepHYSal>();
         QCOMPARE(w->windowTitle(), QStringLiteral("会员消费统计表"));
-        Kit::click(w, QStringLiteral("command3"));
+        runReport(w);
         ReportListView *list = w->list();
         QCOMPARE(headers(list), (QStringList{"序号", "消费日期", "会员编号", "会员姓名", "卡类型", "总金额", "折后金额", "收款金额",
                                              "淌费次数", "备注", "操作者", "id"}));
         QCOMPARE(widths(list), px({500, 1300, 1200, 1200, 1000, 800, 900, 900, 900, 2000, 1000, 10}));
         QCOMPARE(column(list, 11), (QStringList{"40000", "7", ""}));
-        QCOMPARE(list->topLevelItem(2)->text(4), QStringLiteral("  总计:"));
-        QCOMPARE(list->topLevelItem(2)->text(8), QStringLiteral("3"));
+        QCOMPARE(list->text(2, 4), QStringLiteral("  总计:"));
+        QCOMPARE(list->text(2, 8), QStringLiteral("3"));
 
         // Nothing chosen yet: a double-click on the totals row opens nothing.
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(2)).center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 2));
         QVERIFY(opened.isEmpty());
 
         clickRow(list, 0, true);
@@ -205,7 +218,7 @@ private slots:
         Openers::run(QStringLiteral("mnuhyxf"));
         auto *w = WindowRegistry::find<RepHYSal>();
         Kit::type(w, {{"Text3", "O'B"}});
-        Kit::click(w, QStringLiteral("command3"));
+        runReport(w);
         QCOMPARE(column(w->list(), 3), (QStringList{"O'Brien", ""}));
         QVERIFY(env.messages().shown().isEmpty());
     }
@@ -218,11 +231,11 @@ private slots:
         TestEnvironment::loginAsAdministrator();
         Openers::run(QStringLiteral("mnuhyxf"));
         auto *w = WindowRegistry::find<RepHYSal>();
-        Kit::click(w, QStringLiteral("command3"));
+        runReport(w);
         QCOMPARE(env.messages().last().icon, Messages::Icon::Critical);
         QCOMPARE(env.messages().last().title, QStringLiteral("会员消费统计表"));
         QVERIFY(env.messages().last().text.startsWith(QStringLiteral("读取数据失败")));
-        QCOMPARE(w->list()->topLevelItemCount(), 0);
+        QCOMPARE(w->list()->rowCount(), 0);
     }
 };
 

@@ -346,6 +346,7 @@ private slots:
         QVERIFY(!WindowRegistry::isOpen<frmJHd>());
 
         run("mnukcrep");
+        QVERIFY(Kit::waitForWork(WindowRegistry::find<repKC>()));
         auto *report = WindowRegistry::find<repKC>()->findChild<QTreeWidget *>(QStringLiteral("ListView3"));
         QCOMPARE(report->topLevelItem(1)->text(1), QStringLiteral("碗"));
         QCOMPARE(report->topLevelItem(1)->text(4), QStringLiteral("4"));
@@ -357,6 +358,7 @@ private slots:
         QCOMPARE(Kit::textOf(list, "Label4"), QStringLiteral("1010"));
 
         run("mnulkmx");
+        QVERIFY(Kit::waitForWork(WindowRegistry::find<repKC>()));
         report = WindowRegistry::find<repKC>()->findChild<QTreeWidget *>(QStringLiteral("ListView3"));
         QCOMPARE(report->topLevelItemCount(), 1);
         QCOMPARE(report->topLevelItem(0)->text(2), QStringLiteral("O'Neil"));

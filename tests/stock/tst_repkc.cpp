@@ -59,10 +59,19 @@ QRadioButton *option(repKC *window, int index)
     return window->findChild<QRadioButton *>(QStringLiteral("Option1_%1").arg(index));
 }
 
+// The report runs away from the window's thread: its rows shown, or its
+// failure said, once it is done.
+repKC *shown(repKC *window)
+{
+    if (window && !Kit::waitForWork(window))
+        return nullptr;
+    return window;
+}
+
 repKC *openFrom(const char *command)
 {
     Openers::run(QLatin1String(command));
-    return WindowRegistry::find<repKC>();
+    return shown(WindowRegistry::find<repKC>());
 }
 
 } // namespace
@@ -145,8 +154,10 @@ private slots:
         window->findChild<QDateEdit *>(QStringLiteral("text2"))->setDate(moment.date().addDays(1));
         // Clicking the option already chosen runs the report again.
         option(window, 2)->click();
+        QVERIFY(shown(window));
         QCOMPARE(Kit::textOf(window, "Label3"), QStringLiteral("总金额:120  总数量:17"));
         option(window, 0)->click();
+        QVERIFY(shown(window));
         QCOMPARE(headings(window).size(), 5);
         // Another report command brings the open window forward as it is.
         QCOMPARE(openFrom("mnulkmx"), window);
@@ -201,8 +212,12 @@ private slots:
         QCOMPARE(option(window, 3)->geometry().topLeft(), places.value("Option1_3").topLeft() * 2);
         window->resize(3, 2);
         window->resize(design);
-        for (QWidget *control : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            QCOMPARE(control->geometry(), places.value(control->objectName()));
+        // Painted as when the places were taken: the skin places its pictures as it paints.
+        window->repaint();
+        for (QWidget *control : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!control->isWindow()) // not the busy box, a window of its own
+                QCOMPARE(control->geometry(), places.value(control->objectName()));
+        }
     }
 };
 

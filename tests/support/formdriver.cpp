@@ -1,6 +1,7 @@
 #include "formdriver.h"
 
 #include "shared/ui/windowregistry.h"
+#include "shared/ui/windowwork.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -8,12 +9,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace Kit {
 
@@ -87,6 +92,23 @@ QStringList items(const QWidget *window, const QString &name)
             out << list->item(i)->text();
     }
     return out;
+}
+
+bool waitForWork(QWidget *window, int timeoutMs)
+{
+    // The window may close once its work is done (a printout that could not read).
+    const QPointer<QWidget> watched(window);
+    const auto running = [watched] {
+        if (!watched)
+            return false;
+        const QList<WindowWork *> works = watched->findChildren<WindowWork *>();
+        return std::any_of(works.cbegin(), works.cend(), [](const WindowWork *w) { return w->isRunning(); });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (running() && clock.elapsed() < timeoutMs)
+        QTest::qWait(5);
+    return !running();
 }
 
 void closeAllWindows()

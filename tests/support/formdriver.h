@@ -26,6 +26,12 @@ void click(QWidget *window, const QString &name);
 // The entries of a combo box or list.
 QStringList items(const QWidget *window, const QString &name);
 
+// Lets the window's events run until none of its works away from its
+// thread (WindowWork) runs, at most `timeoutMs`: its rows shown, or its
+// message said (a window that closes then counts as done). False when one
+// still runs then.
+bool waitForWork(QWidget *window, int timeoutMs = 120000);
+
 // Closes every window the program opened and lets Qt delete them, so that
 // nothing reads the database after a test closes it.
 void closeAllWindows();

@@ -3,30 +3,24 @@
 #include "dbtrouble.h"
 #include "rowreader.h"
 
-#include <QMetaObject>
-#include <QObject>
 #include <QSqlError>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <limits>
 #include <mutex>
 
 struct BackgroundKeys::State
 {
-    std::atomic<bool> cancelled{false};
     std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
+    std::optional<Outcome> outcome; // once the read has ended
     bool taken = false;
-    Outcome outcome;
-    Db::Connection reading; // while the read runs: interrupted by cancel()
 };
 
 namespace {
+
+// Whether the read was let go: it ends then.
+using Stopped = std::function<bool()>;
 
 // Keys a statement reads: some milliseconds on the largest list.
 constexpr int chunk = 8192;
@@ -39,7 +33,7 @@ bool isLost(const Db::Connection &db)
 // On a server every key in one pass, through a cursor fetched in chunks: a
 // reader holds no writer back there, while a statement a chunk would start
 // its plan (parallel workers and all) anew each time.
-BackgroundKeys::Outcome readByCursor(const Db::Connection &db, const BoundSql &keys, const std::atomic<bool> &cancelled)
+BackgroundKeys::Outcome readByCursor(const Db::Connection &db, const BoundSql &keys, const Stopped &stopped)
 {
     BackgroundKeys::Outcome out;
     const auto failed = [&](const QSqlError &error) {
@@ -57,7 +51,7 @@ BackgroundKeys::Outcome readByCursor(const Db::Connection &db, const BoundSql &k
             return failed(done.error);
     }
     const BoundSql next{QStringLiteral("fetch %1 from clhy_keys").arg(8 * chunk), {}};
-    while (!cancelled) {
+    while (!stopped()) {
         QString why;
         const auto keys = RowReader::keys(db, next, &why);
         if (!keys) {
@@ -77,11 +71,11 @@ BackgroundKeys::Outcome readByCursor(const Db::Connection &db, const BoundSql &k
 // On a file a reader holds writers back while its statement runs: the keys
 // a chunk at a time along the list's key.
 BackgroundKeys::Outcome readInChunks(const Db::Connection &db, const ListQuery &query, qint64 after,
-                                     const std::atomic<bool> &cancelled)
+                                     const Stopped &stopped)
 {
     BackgroundKeys::Outcome out;
     std::optional<qint64> last = after;
-    while (!cancelled) {
+    while (!stopped()) {
         QString why;
         const auto keys = RowReader::keys(db, query.keysAfter(last, chunk), &why);
         if (!keys) {
@@ -125,7 +119,7 @@ BackgroundKeys::Outcome readOnce(const Db::Connection &db, const BoundSql &sql)
 // it, so that the joined rows are looked up in their own order rather than
 // once a row all over their table; then put in the list's order.
 BackgroundKeys::Outcome readByRanges(const Db::Connection &db, const ListQuery &query, qint64 after,
-                                     const std::atomic<bool> &cancelled)
+                                     const Stopped &stopped)
 {
     // Joined keys a statement covers: some milliseconds' work.
     constexpr qint64 width = 4096;
@@ -142,10 +136,10 @@ BackgroundKeys::Outcome readByRanges(const Db::Connection &db, const ListQuery &
         return out;
     }
     if (lowest->front() == std::numeric_limits<qint64>::min()) // no range starts below it
-        return readInChunks(db, query, after, cancelled);
+        return readInChunks(db, query, after, stopped);
     const qint64 last = highest->front();
     for (qint64 low = lowest->front() - 1; low < last;) {
-        if (cancelled)
+        if (stopped())
             return out;
         const qint64 high = last - low > width ? low + width : last;
         const auto keys = RowReader::keys(db, query.keysInRange(after, low, high), &why);
@@ -183,55 +177,28 @@ BackgroundKeys::Outcome readFew(const Db::Connection &db, const ListQuery &query
 
 // Every key of the list from its first.
 BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &query, const std::vector<qint64> &known,
-                                 const std::atomic<bool> &cancelled)
+                                 const Stopped &stopped)
 {
     const bool server = db.engine() == Dialect::Engine::Postgres;
     // A list sorted by a value: every key, from its first.
     if (query.orderedByValue())
-        return server ? readByCursor(db, query.keysSql(), cancelled) : readByValues(db, query);
+        return server ? readByCursor(db, query.keysSql(), stopped) : readByValues(db, query);
     if (!server && query.fewRows)
         return readFew(db, query);
     const qint64 after = known.back();
-    BackgroundKeys::Outcome out = server                       ? readByCursor(db, query.keysAfter(after, std::nullopt), cancelled)
-                                  : !query.rangeKey.isEmpty() ? readByRanges(db, query, after, cancelled)
-                                                              : readInChunks(db, query, after, cancelled);
+    BackgroundKeys::Outcome out = server                       ? readByCursor(db, query.keysAfter(after, std::nullopt), stopped)
+                                  : !query.rangeKey.isEmpty() ? readByRanges(db, query, after, stopped)
+                                                              : readInChunks(db, query, after, stopped);
     // Here rather than on the window's thread.
     out.keys.insert(out.keys.begin(), known.begin(), known.end());
     return out;
 }
 
-// The read on a session of its own, opened and closed by this thread.
-BackgroundKeys::Outcome readAside(const Db::Opener &opener, Dialect::Engine engine, const ListQuery &query,
-                                  const std::vector<qint64> &known, BackgroundKeys::State &state)
-{
-    BackgroundKeys::Outcome out;
-    if (state.cancelled || !opener) // another list was set before this read began
-        return out;
-    QSqlError error;
-    // Only reads: a file that is gone is never made anew.
-    std::unique_ptr<Db::Session> session = opener(Db::Access::ReadOnly, &error);
-    if (!session) {
-        out.error = DbTrouble::said(error);
-        out.lost = engine == Dialect::Engine::Postgres;
-        return out;
-    }
-    const Db::Connection db = Db::Connection::aside(std::move(session));
-    {
-        std::lock_guard<std::mutex> lock(state.mutex);
-        if (state.cancelled)
-            return out;
-        state.reading = db;
-    }
-    out = readKeys(db, query, known, state.cancelled);
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.reading = {};
-    return out;
-}
-
 } // namespace
 
-BackgroundKeys::BackgroundKeys(std::shared_ptr<State> state)
-    : m_state(std::move(state))
+BackgroundKeys::BackgroundKeys(std::shared_ptr<AsideWork> work, std::shared_ptr<State> state)
+    : m_work(std::move(work))
+    , m_state(std::move(state))
 {
 }
 
@@ -245,51 +212,47 @@ std::shared_ptr<BackgroundKeys> BackgroundKeys::start(const Db::Connection &db, 
                                                       std::function<void()> finished)
 {
     auto state = std::make_shared<State>();
-    const Db::Opener opener = db.opener();
-    const Dialect::Engine engine = db.engine();
-    QThreadPool::globalInstance()->start([state, opener, engine, query, known = std::move(known), receiver, finished] {
-        Outcome outcome = readAside(opener, engine, query, known, *state);
-        std::lock_guard<std::mutex> lock(state->mutex);
-        state->outcome = std::move(outcome);
-        state->done = true;
-        state->ended.notify_all();
-        // Under the lock: once cancel() has returned, nothing more is posted
-        // to the receiver, which may be gone then.
-        if (!state->cancelled) {
-            QMetaObject::invokeMethod(
-                receiver,
-                [state, finished] {
-                    if (!state->cancelled)
-                        finished();
-                },
-                Qt::QueuedConnection);
-        }
-    });
-    return std::shared_ptr<BackgroundKeys>(new BackgroundKeys(state));
+    const bool server = db.engine() == Dialect::Engine::Postgres;
+    // On a session of its own, opened and closed by the read's thread; only
+    // reads: a file that is gone is never made anew.
+    auto work = AsideWork::start<bool>(
+        db,
+        [state, query, known = std::move(known), server](AsideWork::Control &control) {
+            Outcome out;
+            QString why;
+            QSqlError error;
+            const Db::Connection aside = control.open(Db::Access::ReadOnly, &why, &error);
+            if (aside.isValid()) {
+                out = readKeys(aside, query, known, [&control] { return control.stopped(); });
+            } else if (error.isValid()) {
+                out.error = DbTrouble::said(error);
+                out.lost = server;
+            }
+            std::lock_guard<std::mutex> lock(state->mutex);
+            state->outcome = std::move(out);
+            return true;
+        },
+        receiver, [finished](bool) { finished(); });
+    return std::shared_ptr<BackgroundKeys>(new BackgroundKeys(std::move(work), std::move(state)));
 }
 
 BackgroundKeys::Outcome BackgroundKeys::readNow(const Db::Connection &db, const ListQuery &query,
                                                 const std::vector<qint64> &known)
 {
-    const std::atomic<bool> never{false};
-    return readKeys(db, query, known, never);
+    return readKeys(db, query, known, [] { return false; });
 }
 
 void BackgroundKeys::cancel()
 {
-    std::lock_guard<std::mutex> lock(m_state->mutex);
-    if (m_state->cancelled)
-        return;
-    m_state->cancelled = true;
-    m_state->reading.interrupt();
+    m_work->stop();
 }
 
 std::optional<BackgroundKeys::Outcome> BackgroundKeys::take(bool wait)
 {
-    std::unique_lock<std::mutex> lock(m_state->mutex);
     if (wait)
-        m_state->ended.wait(lock, [this] { return m_state->done; });
-    if (!m_state->done || m_state->taken)
+        m_work->waitForEnd();
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (!m_state->outcome || m_state->taken)
         return std::nullopt;
     m_state->taken = true;
     return std::move(m_state->outcome);

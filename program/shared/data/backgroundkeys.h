@@ -1,5 +1,6 @@
 #pragma once
 
+#include "asidework.h"
 #include "connection.h"
 #include "listquery.h"
 
@@ -23,7 +24,8 @@ class QObject;
 // where a reader holds no writer back, one statement reads them all, fetched
 // a chunk at a time from a cursor. A read that is cancelled
 // ends at once, its statement interrupted: closing a list or the program
-// never waits for a server that does not answer.
+// never waits for a server that does not answer. It is work away from the
+// window's thread like any other (AsideWork).
 class BackgroundKeys
 {
 public:
@@ -56,6 +58,7 @@ public:
     struct State; // shared by the read and its owner
 
 private:
-    explicit BackgroundKeys(std::shared_ptr<State> state);
+    BackgroundKeys(std::shared_ptr<AsideWork> work, std::shared_ptr<State> state);
+    std::shared_ptr<AsideWork> m_work;
     std::shared_ptr<State> m_state;
 };

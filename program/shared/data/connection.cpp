@@ -366,6 +366,14 @@ Connection Connection::aside(std::unique_ptr<Session> session)
     return Connection(slot);
 }
 
+Connection Connection::aside(std::unique_ptr<Session> session, Opener opener)
+{
+    Connection own = aside(std::move(session));
+    if (own.m_slot)
+        own.m_slot->opener = std::move(opener);
+    return own;
+}
+
 Connection Connection::another(QSqlError *error) const
 {
     if (!m_slot || !m_slot->opener)

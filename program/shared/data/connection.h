@@ -83,6 +83,9 @@ public:
     // A connection of its own for `session`, registered nowhere and never
     // opened again: a reader on another thread.
     static Connection aside(std::unique_ptr<Session> session);
+    // The same, opened again with `opener` when the session is lost between
+    // transactions; its commits leave a key to ask about (see CommitKeys).
+    static Connection aside(std::unique_ptr<Session> session, Opener opener);
     // A session of its own with the same database, registered nowhere (what
     // another workstation does, to a test); invalid, with the reason in
     // `error`, when it cannot be opened.

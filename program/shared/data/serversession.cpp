@@ -22,6 +22,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -445,6 +446,7 @@ ServerSession::ServerSession(pg_conn *connection, QString where, QString name)
     , m_where(std::move(where))
     , m_name(std::move(name))
     , m_socket(PQsocket(connection))
+    , m_cancel(PQgetCancel(connection), PQfreeCancel)
 {
 }
 
@@ -686,21 +688,69 @@ QList<Outcome> ServerSession::runTogether(const QList<BoundSql> &statements, con
     return out;
 }
 
+namespace {
+
+// The thread asks whether the server still works on a statement: that
+// check waits a connection's time, and is not checked itself.
+thread_local bool checking = false;
+
+// Keeps the state of a backend, the first column of the check's one row.
+class BackendState final : public RowSink
+{
+public:
+    void row(const RowReader::Cell *cells, int count) override
+    {
+        if (count > 0)
+            state = cells[0].toString();
+    }
+    QString state;
+};
+
+} // namespace
+
 int ServerSession::answerLimitMs()
 {
     // A test waits less; nothing but a long statement waits longer.
-    if (ServerWait::longStatements())
+    if (ServerWait::longStatements() && !checking)
         return 1000 * longAnswerSeconds;
     bool ok = false;
     const int seconds = qEnvironmentVariableIntValue("CLHY_SERVER_ANSWER_SECONDS", &ok);
-    return 1000 * (ok && seconds >= 1 && seconds <= answerSeconds ? seconds : answerSeconds);
+    const int limit = 1000 * (ok && seconds >= 1 && seconds <= answerSeconds ? seconds : answerSeconds);
+    return checking ? std::min(limit, 1000 * connectSeconds) : limit;
+}
+
+bool ServerSession::stillWorkedOn()
+{
+    if (checking || m_interrupted || !ServerWait::stoppable())
+        return false;
+    const auto address = ServerAddress::parse(m_where);
+    if (!address)
+        return false;
+    const QScopedValueRollback<bool> check(checking, true);
+    // Through the same path: one that passes nothing any more fails the
+    // connection within its time-out.
+    QSqlError error;
+    const std::unique_ptr<ServerSession> other = open(*address, &error);
+    if (!other)
+        return false;
+    BackendState backend;
+    const Outcome asked = other->run({QStringLiteral("select state from pg_catalog.pg_stat_activity where pid = ?"),
+                                      {qint64(PQbackendPID(m_connection))}},
+                                     &backend);
+    return asked.ok() && backend.state == QLatin1String("active") && !m_interrupted;
 }
 
 bool ServerSession::socketReady(bool write)
 {
-    const qint64 left = m_answerBy.remainingTime();
-    if (left > 0 && ServerWait::until(m_socket.load(), write, int(left)))
-        return true;
+    for (;;) {
+        const qint64 left = m_answerBy.remainingTime();
+        if (left > 0 && ServerWait::until(m_socket.load(), write, int(left)))
+            return true;
+        // Work that can be stopped waits while the server works on it.
+        if (!stillWorkedOn())
+            break;
+        awaitAnswer();
+    }
     // The server keeps the connection and never answers (its processes
     // stopped, a pooler or tunnel whose far end died): the keepalives and
     // the time-out for unacknowledged data never act, the near end being
@@ -789,6 +839,16 @@ bool ServerSession::stillThere()
 
 void ServerSession::interrupt()
 {
+    m_interrupted = true;
+    // The server is asked to end the statement, so that it does not work on
+    // for nobody; on a thread of its own, since the request waits for the
+    // server (and for ever on a dead path).
+    if (const std::shared_ptr<PGcancel> cancel = m_cancel) {
+        std::thread([cancel] {
+            char said[256];
+            PQcancel(cancel.get(), said, sizeof said);
+        }).detach();
+    }
     // The statement waiting on the socket sees it closed and returns; the
     // socket itself is libpq's to close.
     const int fd = m_socket.load();

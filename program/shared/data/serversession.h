@@ -12,6 +12,7 @@
 #include <optional>
 
 struct pg_conn;
+struct pg_cancel;
 struct pg_result;
 
 namespace Db {
@@ -104,6 +105,10 @@ private:
     pg_result *answer(int sent);
     // From now on the answer is waited for answerLimitMs() at most.
     void awaitAnswer();
+    // Past the limit, for a statement that can be stopped
+    // (ServerWait::Stoppable): whether the server still works on it, asked
+    // on a connection of its own within a connection's time.
+    bool stillWorkedOn();
     // Until the socket is ready to read (or write); false, the connection
     // lost, when the server did not answer in time.
     bool socketReady(bool write);
@@ -126,6 +131,9 @@ private:
     QString m_where;
     QString m_name;
     std::atomic<int> m_socket;
+    std::atomic<bool> m_interrupted{false};
+    // What a cancel request of this session needs, for any thread.
+    std::shared_ptr<pg_cancel> m_cancel;
     bool m_lost = false;
     bool m_inFlight = false; // a statement waits for its answer
     QDeadlineTimer m_answerBy; // when the awaited answer is given up

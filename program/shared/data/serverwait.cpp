@@ -25,6 +25,7 @@ struct Deferred
 
 thread_local int depth = 0;
 thread_local int longDepth = 0;
+thread_local int stoppableDepth = 0;
 thread_local QList<Deferred> deferred;
 
 bool polled(int socket, bool write, int ms)
@@ -95,6 +96,21 @@ LongStatements::~LongStatements()
 bool longStatements()
 {
     return longDepth > 0;
+}
+
+Stoppable::Stoppable()
+{
+    ++stoppableDepth;
+}
+
+Stoppable::~Stoppable()
+{
+    --stoppableDepth;
+}
+
+bool stoppable()
+{
+    return stoppableDepth > 0;
 }
 
 } // namespace Db::ServerWait

@@ -48,4 +48,20 @@ public:
 // Whether the calling thread runs long statements now.
 bool longStatements();
 
+// While one lives on this thread, its statements belong to work that the
+// operator can stop (a report run away from the window, AsideWork): past the
+// usual limit their answer is awaited for as long as the server is found
+// working on them, asked on a connection of its own; a dead path, or a
+// server that answers that connection neither, is told within the limit.
+class Stoppable
+{
+public:
+    Stoppable();
+    ~Stoppable();
+    Stoppable(const Stoppable &) = delete;
+    Stoppable &operator=(const Stoppable &) = delete;
+};
+// Whether the calling thread runs statements that can be stopped now.
+bool stoppable();
+
 } // namespace Db::ServerWait

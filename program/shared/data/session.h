@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // One session with a database, opened and owned by the program: a SQLite
 // file through SQLite's own library, or a PostgreSQL server through libpq.
 // Every statement the program runs goes through one, with one set of rules
@@ -76,6 +78,35 @@ public:
     // database names them: a row each, the name first.
     virtual BoundSql tablesSql() const = 0;
     virtual BoundSql columnsSql(const QString &table) const = 0;
+};
+
+// A session that passes everything to another it owns: the base of one that
+// does something on the way (stops the statements of work that was stopped,
+// watches what a counter sends).
+class PassingSession : public Session
+{
+public:
+    explicit PassingSession(std::unique_ptr<Session> inner)
+        : m_inner(std::move(inner))
+    {
+    }
+    Dialect::Engine engine() const override { return m_inner->engine(); }
+    QString where() const override { return m_inner->where(); }
+    QString name() const override { return m_inner->name(); }
+    Outcome run(const BoundSql &sql, RowSink *sink = nullptr) override { return m_inner->run(sql, sink); }
+    QList<Outcome> runTogether(const QList<BoundSql> &statements, const QList<RowSink *> &sinks = {}) override
+    {
+        return m_inner->runTogether(statements, sinks);
+    }
+    quint64 roundTrips() const override { return m_inner->roundTrips(); }
+    bool isLost() const override { return m_inner->isLost(); }
+    bool stillThere() override { return m_inner->stillThere(); }
+    void interrupt() override { m_inner->interrupt(); }
+    BoundSql tablesSql() const override { return m_inner->tablesSql(); }
+    BoundSql columnsSql(const QString &table) const override { return m_inner->columnsSql(table); }
+
+private:
+    std::unique_ptr<Session> m_inner;
 };
 
 // The error of a statement on a session that is lost: what was said when it

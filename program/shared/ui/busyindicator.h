@@ -33,9 +33,17 @@ public:
     // window, and only the owner shows the wait cursor, so that it can still
     // be used and closed. The owner may go first.
     void waitInBackground();
+    // For such a run that can be stopped: the box's button "停止" (and
+    // closing the box) calls `stop`.
+    void offerStop(std::function<void()> stop);
+    // How far such a run got: `done` of `total` (0: not known), shown once
+    // the box is there; before the first is done the box says the text
+    // before its first "，" ("正在读取数据…").
+    void reached(qint64 done, qint64 total);
 
 private:
     void tick(qint64 rowsRead);
+    QString counted(qint64 done) const;
     void showBox(Qt::WindowModality modality);
 
     QPointer<QWidget> m_owner;
@@ -45,4 +53,7 @@ private:
     QPointer<QProgressDialog> m_dialog;
     QTimer *m_showTimer = nullptr;
     bool m_ownerCursor = false;
+    std::function<void()> m_stop;
+    qint64 m_done = 0;
+    qint64 m_total = 0;
 };

@@ -1,0 +1,42 @@
+#include "memberexportrun.h"
+
+#include "memberexport.h"
+
+#include "shared/data/database.h"
+#include "shared/ui/desktop.h"
+#include "shared/ui/messages.h"
+#include "shared/ui/windowwork.h"
+
+#include <QWidget>
+
+namespace MemberExportRun {
+
+void start(QWidget *window, const ListQuery &lastMemberQuery)
+{
+    // One export at a time from a window, kept with it.
+    const QString name = QStringLiteral("memberExport");
+    auto *work = window->findChild<WindowWork *>(name, Qt::FindDirectChildrenOnly);
+    if (!work) {
+        work = new WindowWork(window, QStringLiteral("正在导出会员资料，已写 %1 行…"));
+        work->setObjectName(name);
+    }
+    const QString path = MemberExport::defaultPath();
+    work->start<Result>(
+        Db::inUse(),
+        [lastMemberQuery, path](AsideWork::Control &control) {
+            QString why;
+            const Db::Connection aside = control.open(Db::Access::ReadOnly, &why);
+            if (!aside.isValid())
+                return Result::failed(Reason::noDatabase(), why);
+            return MemberExport::write(aside, lastMemberQuery, path, [&](qint64 rows) { control.progress(rows); });
+        },
+        [window, path](Result written) {
+            if (!written) {
+                Messages::critical(window, QStringLiteral("导出失败：") + written.error, QStringLiteral("导出资料"));
+                return;
+            }
+            Desktop::openFile(path);
+        });
+}
+
+} // namespace MemberExportRun
