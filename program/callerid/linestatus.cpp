@@ -36,8 +36,12 @@ QString openFailed(quint32 failure, const QString &device)
                               "2. 这个调制解调器是否带来电显示功能（只能上网的不带）；\n"
                               "3. 调制解调器的国家/地区设置是否为中国（不然有的会拒绝来电显示）。")
             .arg(device);
-    return QStringLiteral("来电线路打不开，来电将不会通过调制解调器检测。\n") + device + QStringLiteral("：")
-        + TapiErrorName(failure);
+    // A device there but not to be had (taken, refused) is tried again every
+    // few seconds; until it opens no call is logged.
+    const QString what = failure == LineErr::ResourceUnavail
+                             ? QStringLiteral("来电线路打不开，打开之前来电不会被记录（程序每隔几秒再试一次）。\n")
+                             : QStringLiteral("来电线路打不开，来电将不会通过调制解调器检测。\n");
+    return what + device + QStringLiteral("：") + TapiErrorName(failure);
 }
 
 } // namespace LineStatus

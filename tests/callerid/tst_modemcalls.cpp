@@ -285,6 +285,8 @@ private slots:
         const Messages::Box box = env->messages().last();
         QCOMPARE(box.icon, Messages::Icon::Critical);
         QVERIFY2(box.text.contains(device + QStringLiteral("：Resource Unavailable")), qPrintable(box.text));
+        // It is tried again by itself: the box promises no lasting loss.
+        QVERIFY2(box.text.contains(QStringLiteral("每隔几秒再试一次")), qPrintable(box.text));
         // The main window starts meanwhile.
         QVERIFY(!box.waits);
     }
