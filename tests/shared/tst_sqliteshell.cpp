@@ -49,6 +49,22 @@ Ran shell(const QString &database, const QByteArray &input, bool withExtension =
             process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
 }
 
+// The salvaging page's statement that puts the members lost_and_found holds
+// back into their table: lost_and_found names a table's columns c1, c2, …
+// (c0 is the key's), so the list of them is the one part the page takes from
+// the table's own width; the rows are chosen by that width read in the
+// statement itself.
+QByteArray putBack(const QString &database)
+{
+    const int width = shell(database, "select count(*) from pragma_table_info('company');\n").out.trimmed().toInt();
+    QByteArrayList columns;
+    for (int c = 1; c < width; ++c)
+        columns << "c" + QByteArray::number(c);
+    const QByteArray ofTheTable = "nfield = (select count(*) from pragma_table_info('company'))";
+    return "insert into company select id, " + columns.join(", ") + " from lost_and_found where " + ofTheTable
+           + ";\ndelete from lost_and_found where " + ofTheTable + ";\n";
+}
+
 // The schema of `database` as the shell lists it: every table and index
 // with its SQL.
 QByteArray schemaOf(const QString &database)
@@ -226,14 +242,9 @@ private slots:
             return;
         }
         QCOMPARE(salvaged, 0);
-        // As the page puts them back.
-        const QByteArray columns = shell(copy, "select group_concat('c' || cid, ', ') from pragma_table_info('company') "
-                                               "where cid > 0;\n").out.trimmed();
-        const QByteArray width = shell(copy, "select count(*) from pragma_table_info('company');\n").out.trimmed();
-        QCOMPARE(shell(copy, "insert into company select id, " + columns + " from lost_and_found where nfield = " + width
-                                 + ";\ndelete from lost_and_found where nfield = " + width + ";\n")
-                     .err,
-                 QByteArray());
+        // As the page puts them back: its statement, the table's columns
+        // named as lost_and_found names them.
+        QCOMPARE(shell(copy, putBack(copy)).err, QByteArray());
         QCOMPARE(shell(copy, countMembers).out, QByteArray::number(members) + '\n');
         QCOMPARE(shell(copy, "pragma integrity_check;\n").out, QByteArray("ok\n"));
         QCOMPARE(shell(copy, "select HY_XM from company where HY_NO = 'M700';\n").out, QString::fromUtf8("会员700\n").toUtf8());
