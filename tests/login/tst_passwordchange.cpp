@@ -576,9 +576,8 @@ private slots:
             [&](std::unique_ptr<Db::Session> server) {
                 return std::make_unique<BeforeTheTurn>(std::move(server), [&] {
                     if (meanwhile == QLatin1String("password")) {
-                        QVERIFY(other.run(QStringLiteral("update sys_user set user_pwd = '%1' where user_name = 'cat'")
-                                              .arg(Passwords::hash(QStringLiteral("other")))
-                                              .toUtf8()));
+                        QVERIFY(other.run("update sys_user set user_pwd = $1 where user_name = 'cat'",
+                                          {Passwords::hash(QStringLiteral("other")).toUtf8()}));
                         return;
                     }
                     // 用户管理 at the other counter: his row and his records.

@@ -77,10 +77,8 @@ public:
                 key = statement.values.value(0).toString();
         }
         if (!number.isEmpty() && !key.isEmpty() && !stored) {
-            stored = m_other.run(QStringLiteral("insert into Jhd (JHD_NO, GYS_MC, indexflag) values ('%1', '乙', '%2')")
-                                     .arg(number, key)
-                                     .toUtf8()
-                                     .constData());
+            stored = m_other.run("insert into Jhd (JHD_NO, GYS_MC, indexflag) values ($1, '乙', $2)",
+                                 {number.toUtf8(), key.toUtf8()});
         }
         return PassingSession::runTogether(statements, sinks);
     }

@@ -3,6 +3,7 @@
 #include "shared/data/serveraddress.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -20,9 +21,14 @@ struct OtherCounter
     OtherCounter(const OtherCounter &) = delete;
     OtherCounter &operator=(const OtherCounter &) = delete;
 
-    bool run(const char *sql)
+    bool run(const char *sql) { return run(sql, {}); }
+    // `sql` with its values bound to $1, $2, …
+    bool run(const char *sql, const QList<QByteArray> &values)
     {
-        PGresult *r = PQexec(connection, sql);
+        QList<const char *> bound;
+        for (const QByteArray &v : values)
+            bound << v.constData();
+        PGresult *r = PQexecParams(connection, sql, int(bound.size()), nullptr, bound.constData(), nullptr, nullptr, 0);
         const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
         if (!ok)
             qWarning("%s", PQerrorMessage(connection));

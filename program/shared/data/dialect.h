@@ -114,7 +114,7 @@ public:
     QString nameKey(const QString &expr) const;
     // The statement whose one row says whether what foldKey() calls is
     // made (1, else 0); none where the program gives it to each session...
-    virtual QString foldKeyMadeSql() const { return {}; }
+    virtual BoundSql foldKeyMadeSql() const { return {}; }
     // ...and the statements that make it.
     virtual QStringList foldKeySql() const = 0;
     // The statement that names, a row each, the indexes of the fold rule's

@@ -201,7 +201,7 @@ bool awaitBuilders(const Db::Connection &db, QString *error, const Progress &pro
 static bool makeFoldKey(const Db::Connection &db, QString *error)
 {
     const Dialect &sql = Dialect::of(db);
-    const QString made = sql.foldKeyMadeSql();
+    const BoundSql made = sql.foldKeyMadeSql();
     if (made.isEmpty())
         return true;
     Db::Query q(db);

@@ -237,11 +237,11 @@ public:
         return QStringLiteral("%1(%2)").arg(foldFunction(), text(expr));
     }
 
-    QString foldKeyMadeSql() const override
+    BoundSql foldKeyMadeSql() const override
     {
-        return QStringLiteral("select case when count(*) = 2 then 1 else 0 end from pg_proc"
-                              " where pronamespace = cast(current_schema() as regnamespace) and proname in ('%1', '%2')")
-            .arg(foldFunction(), foldEachFunction());
+        return {QStringLiteral("select case when count(*) = 2 then 1 else 0 end from pg_proc"
+                               " where pronamespace = cast(current_schema() as regnamespace) and proname in (?, ?)"),
+                {foldFunction(), foldEachFunction()}};
     }
 
     QStringList foldKeySql() const override
