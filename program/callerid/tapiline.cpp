@@ -460,7 +460,6 @@ bool cTAPILine::setUpNext()
     if (!m_port || m_call != Call::None || !m_setupCommand.isEmpty() || m_setupPlan.isEmpty())
         return true;
     m_setupCommand = m_setupPlan.takeFirst();
-    m_setupLate = false;
     m_replies << Reply::SetUp;
     // A command that cannot be written is one the modem does not answer.
     send(m_setupCommand);
@@ -497,11 +496,13 @@ bool cTAPILine::setUpAnswered(const ModemReport::Line &answer)
         if (answer.numeric || m_echoHeard)
             m_setupPlan << "ATS0=0";
     }
-    if (failure == LineErr::OperationFailed)
+    if (failure == LineErr::OperationFailed) {
+        // Refused: the set-up is tried again whole, not carried on after a call.
+        m_setupPlan.clear();
         return awaitAnswer();
+    }
     if (!failure && !m_setupPlan.isEmpty())
         return setUpNext();
-    m_setupPlan.clear();
     watchIdle();
     return setListenFailure(failure);
 }

@@ -353,6 +353,26 @@ private slots:
         QCOMPARE(modem.commands(), sent);
     }
 
+    // A set-up command the modem refuses ends that set-up as one unanswered:
+    // a call meanwhile does not carry it on; it is tried again whole.
+    void aRefusedSetUpCommandIsTriedAgainWhole()
+    {
+        FakeModem modem;
+        modem.answer("ATE0", "ERROR");
+        auto line = lineOn(modem);
+        // Not tried again before the call is over.
+        line->setReopenInterval(answered);
+        QStringList *got = recordEvents(line.get());
+        QVERIFY(open(*line));
+        QCOMPARE(line->ListenFailure(), LineErr::OperationFailed);
+        modem.ring("13900000002");
+        QTRY_COMPARE(*got, (QStringList{"Disconnected", "Idle", "DropCallResult:0"}));
+        modem.answer("ATE0", "OK");
+        line->setReopenInterval(50);
+        QTRY_COMPARE(line->ListenFailure(), 0u);
+        QCOMPARE(modem.commands(), (QList<QByteArray>{"ATZ", "ATV1", "ATE0"} + initCommands));
+    }
+
     void openingAnOpenLineAgain()
     {
         FakeModem modem;
