@@ -446,7 +446,6 @@ void cTAPILine::dropSetUp()
         m_replies.removeOne(Reply::SetUp);
     m_setupCommand.clear();
     m_setupPlan.clear();
-    m_setupLate = false;
     if (m_replyTimer)
         m_replyTimer->stop();
     if (m_port && m_reopenTimer)
@@ -475,7 +474,6 @@ bool cTAPILine::setUpAnswered(const ModemReport::Line &answer)
     // A late answer still counts: the set-up goes on.
     if (m_reopenTimer)
         m_reopenTimer->stop();
-    m_setupLate = false;
     const QByteArray command = std::exchange(m_setupCommand, QByteArray());
     if (!answer.numeric)
         m_numericResults = false;
@@ -519,9 +517,19 @@ void cTAPILine::setUpUnanswered()
 // tried again, every few seconds, as a missing device is.
 bool cTAPILine::awaitAnswer()
 {
-    m_setupLate = true;
     timer(m_reopenTimer, &cTAPILine::tryAgain)->start(m_reopenMs);
     return setListenFailure(LineErr::OperationFailed);
+}
+
+// With the line open, the wait to try again is one for the modem's answer.
+bool cTAPILine::setUpAwaitsRetry() const
+{
+    return m_port && m_reopenTimer && m_reopenTimer->isActive();
+}
+
+bool cTAPILine::settingUp() const
+{
+    return !m_setupCommand.isEmpty() || !m_setupPlan.isEmpty() || setUpAwaitsRetry();
 }
 
 // A modem that forgot its mode (its power went, it was plugged again) is
@@ -774,7 +782,7 @@ bool cTAPILine::finishBlock()
 {
     m_inBlock = false;
     // A set-up the modem did not answer is not tried again.
-    if (m_setupLate) {
+    if (setUpAwaitsRetry()) {
         dropSetUp();
         watchIdle();
     }
