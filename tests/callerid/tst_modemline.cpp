@@ -75,11 +75,6 @@ const QList<QByteArray> againCommands = {"AT+VCID=1"};
 const QList<QByteArray> againAfterReset = {"AT+VCID=1", "ATE0", "ATS0=0"};
 const QList<QByteArray> againAfterNumericReset = {"AT+VCID=1", "ATV1", "ATE0", "ATS0=0"};
 
-int countOf(const QList<QByteArray> &commands, const QByteArray &command)
-{
-    return int(std::count(commands.cbegin(), commands.cend(), command));
-}
-
 } // namespace
 
 class TestModemLine : public QObject
@@ -337,7 +332,7 @@ private slots:
         QCOMPARE(line->ListenFailure(), LineErr::OperationFailed);
         QVERIFY(line->hLine() != 0);
         if (!late) {
-            QTRY_VERIFY(countOf(modem.commands(), "ATZ") >= 3);
+            QTRY_VERIFY(modem.commands().count("ATZ") >= 3);
             QCOMPARE(line->ListenFailure(), LineErr::OperationFailed);
             modem.switchOn();
         }
