@@ -53,13 +53,13 @@ bool isFinalResult(ModemReport::Kind kind)
     return kind == K::Ok || kind == K::Error || kind == K::Busy || kind == K::NoDialtone || kind == K::NoAnswer;
 }
 
-// The commands that set a modem to listen from its reset on, in order: a
-// reset, results as words (the reset may bring back a stored ATV0, so after
-// it), echo off, no auto-answer, caller ID on (by either of the two commands
-// modems know it by).
-const QList<QByteArray> fullSetUp = {"ATZ", "ATV1", "ATE0", "ATS0=0", "AT+VCID=1"};
+// Caller ID on, by either of the two commands modems know it by.
 const QByteArray callerIdOn = "AT+VCID=1";
 const QByteArray callerIdOnToo = "AT#CID=1";
+// The commands that set a modem to listen from its reset on, in order: a
+// reset, results as words (the reset may bring back a stored ATV0, so after
+// it), echo off, no auto-answer, caller ID on.
+const QList<QByteArray> fullSetUp = {"ATZ", "ATV1", "ATE0", "ATS0=0", callerIdOn};
 
 quint32 dialResult(ModemReport::Kind kind)
 {
