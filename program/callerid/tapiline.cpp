@@ -53,13 +53,13 @@ bool isFinalResult(ModemReport::Kind kind)
     return kind == K::Ok || kind == K::Error || kind == K::Busy || kind == K::NoDialtone || kind == K::NoAnswer;
 }
 
-// The commands that set a modem to listen from its reset on, in order: a
-// reset, results as words (the reset may bring back a stored ATV0, so after
-// it), echo off, no auto-answer, caller ID on (by either of the two commands
-// modems know it by).
-const QList<QByteArray> fullSetUp = {"ATZ", "ATV1", "ATE0", "ATS0=0", "AT+VCID=1"};
+// Caller ID on, by either of the two commands modems know it by.
 const QByteArray callerIdOn = "AT+VCID=1";
 const QByteArray callerIdOnToo = "AT#CID=1";
+// The commands that set a modem to listen from its reset on, in order: a
+// reset, results as words (the reset may bring back a stored ATV0, so after
+// it), echo off, no auto-answer, caller ID on.
+const QList<QByteArray> fullSetUp = {"ATZ", "ATV1", "ATE0", "ATS0=0", callerIdOn};
 
 quint32 dialResult(ModemReport::Kind kind)
 {
@@ -446,7 +446,6 @@ void cTAPILine::dropSetUp()
         m_replies.removeOne(Reply::SetUp);
     m_setupCommand.clear();
     m_setupPlan.clear();
-    m_setupLate = false;
     if (m_replyTimer)
         m_replyTimer->stop();
     if (m_port && m_reopenTimer)
@@ -460,7 +459,6 @@ bool cTAPILine::setUpNext()
     if (!m_port || m_call != Call::None || !m_setupCommand.isEmpty() || m_setupPlan.isEmpty())
         return true;
     m_setupCommand = m_setupPlan.takeFirst();
-    m_setupLate = false;
     m_replies << Reply::SetUp;
     // A command that cannot be written is one the modem does not answer.
     send(m_setupCommand);
@@ -476,7 +474,6 @@ bool cTAPILine::setUpAnswered(const ModemReport::Line &answer)
     // A late answer still counts: the set-up goes on.
     if (m_reopenTimer)
         m_reopenTimer->stop();
-    m_setupLate = false;
     const QByteArray command = std::exchange(m_setupCommand, QByteArray());
     if (!answer.numeric)
         m_numericResults = false;
@@ -497,11 +494,13 @@ bool cTAPILine::setUpAnswered(const ModemReport::Line &answer)
         if (answer.numeric || m_echoHeard)
             m_setupPlan << "ATS0=0";
     }
-    if (failure == LineErr::OperationFailed)
+    if (failure == LineErr::OperationFailed) {
+        // Refused: the set-up is tried again whole, not carried on after a call.
+        m_setupPlan.clear();
         return awaitAnswer();
+    }
     if (!failure && !m_setupPlan.isEmpty())
         return setUpNext();
-    m_setupPlan.clear();
     watchIdle();
     return setListenFailure(failure);
 }
@@ -518,9 +517,19 @@ void cTAPILine::setUpUnanswered()
 // tried again, every few seconds, as a missing device is.
 bool cTAPILine::awaitAnswer()
 {
-    m_setupLate = true;
     timer(m_reopenTimer, &cTAPILine::tryAgain)->start(m_reopenMs);
     return setListenFailure(LineErr::OperationFailed);
+}
+
+// With the line open, the wait to try again is one for the modem's answer.
+bool cTAPILine::setUpAwaitsRetry() const
+{
+    return m_port && m_reopenTimer && m_reopenTimer->isActive();
+}
+
+bool cTAPILine::settingUp() const
+{
+    return !m_setupCommand.isEmpty() || !m_setupPlan.isEmpty() || setUpAwaitsRetry();
 }
 
 // A modem that forgot its mode (its power went, it was plugged again) is
@@ -773,7 +782,7 @@ bool cTAPILine::finishBlock()
 {
     m_inBlock = false;
     // A set-up the modem did not answer is not tried again.
-    if (m_setupLate) {
+    if (setUpAwaitsRetry()) {
         dropSetUp();
         watchIdle();
     }

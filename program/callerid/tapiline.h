@@ -211,7 +211,8 @@ private:
     bool setUpAnswered(const ModemReport::Line &answer);
     void setUpUnanswered();
     bool awaitAnswer();
-    bool settingUp() const { return !m_setupCommand.isEmpty() || !m_setupPlan.isEmpty() || m_setupLate; }
+    bool setUpAwaitsRetry() const;
+    bool settingUp() const;
     bool setAgain(bool lost);
     void watchIdle();
     void idleEnded();
@@ -236,11 +237,10 @@ private:
     int m_reopenMs = 3000;
     QTimer *m_replyTimer = nullptr;
     QTimer *m_idleTimer = nullptr;
-    QTimer *m_reopenTimer = nullptr;
+    QTimer *m_reopenTimer = nullptr; // the device tried again, or with the line open its set-up
     QByteArray m_setupCommand;       // sent, its answer awaited
     QList<QByteArray> m_setupPlan;   // the set-up's commands still to send, held while a call rings
     bool m_fullSetUp = false;        // the set-up begins with the modem's reset
-    bool m_setupLate = false;        // the modem did not answer in time: tried again soon
     bool m_echoHeard = false;        // the modem echoed a set-up command
     bool m_numericResults = true;    // the modem may answer in numbers (no answer in words yet)
     quint32 m_listenFailure = LineErr::InvalLineHandle; // no line opened yet

@@ -30,6 +30,8 @@
 
 namespace {
 
+const char *const usage = "Commands: call NUMBER [NAME], private, ring, hangup, power, off, on, raw TEXT, commands, quit";
+
 // A ring every 6 s, as on a Chinese or North American line; the caller ID
 // comes between the first two, its lines close after each other, once the
 // modem was set to send it.
@@ -69,7 +71,7 @@ int main(int argc, char **argv)
                   << ProgramInfo::title().toStdString() << "/" << ProgramInfo::title().toStdString()
                   << ".conf (or run with --configure), then start the program." << std::endl;
     }
-    std::cout << "Commands: call NUMBER [NAME], private, ring, hangup, power, off, on, raw TEXT, commands, quit" << std::endl;
+    std::cout << usage << std::endl;
 
     std::string input;
     while (std::cout << "> " << std::flush, std::getline(std::cin, input)) {
@@ -100,7 +102,7 @@ int main(int argc, char **argv)
         } else if (word == QLatin1String("quit")) {
             break;
         } else if (!word.isEmpty()) {
-            std::cout << "Commands: call NUMBER [NAME], private, ring, hangup, power, off, on, raw TEXT, commands, quit" << std::endl;
+            std::cout << usage << std::endl;
         }
     }
     return 0;

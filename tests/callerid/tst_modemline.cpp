@@ -75,11 +75,6 @@ const QList<QByteArray> againCommands = {"AT+VCID=1"};
 const QList<QByteArray> againAfterReset = {"AT+VCID=1", "ATE0", "ATS0=0"};
 const QList<QByteArray> againAfterNumericReset = {"AT+VCID=1", "ATV1", "ATE0", "ATS0=0"};
 
-int countOf(const QList<QByteArray> &commands, const QByteArray &command)
-{
-    return int(std::count(commands.cbegin(), commands.cend(), command));
-}
-
 } // namespace
 
 class TestModemLine : public QObject
@@ -337,7 +332,7 @@ private slots:
         QCOMPARE(line->ListenFailure(), LineErr::OperationFailed);
         QVERIFY(line->hLine() != 0);
         if (!late) {
-            QTRY_VERIFY(countOf(modem.commands(), "ATZ") >= 3);
+            QTRY_VERIFY(modem.commands().count("ATZ") >= 3);
             QCOMPARE(line->ListenFailure(), LineErr::OperationFailed);
             modem.switchOn();
         }
@@ -351,6 +346,26 @@ private slots:
         modem.ring("13900000002");
         QTRY_COMPARE(*got, (QStringList{"InfoCallerID:13900000002", "Disconnected", "Idle", "DropCallResult:0"}));
         QCOMPARE(modem.commands(), sent);
+    }
+
+    // A set-up command the modem refuses ends that set-up as one unanswered:
+    // a call meanwhile does not carry it on; it is tried again whole.
+    void aRefusedSetUpCommandIsTriedAgainWhole()
+    {
+        FakeModem modem;
+        modem.answer("ATE0", "ERROR");
+        auto line = lineOn(modem);
+        // Not tried again before the call is over.
+        line->setReopenInterval(answered);
+        QStringList *got = recordEvents(line.get());
+        QVERIFY(open(*line));
+        QCOMPARE(line->ListenFailure(), LineErr::OperationFailed);
+        modem.ring("13900000002");
+        QTRY_COMPARE(*got, (QStringList{"Disconnected", "Idle", "DropCallResult:0"}));
+        modem.answer("ATE0", "OK");
+        line->setReopenInterval(50);
+        QTRY_COMPARE(line->ListenFailure(), 0u);
+        QCOMPARE(modem.commands(), (QList<QByteArray>{"ATZ", "ATV1", "ATE0"} + initCommands));
     }
 
     void openingAnOpenLineAgain()
