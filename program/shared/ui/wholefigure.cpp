@@ -158,19 +158,6 @@ void keep(QLabel *label)
     keepControl(label);
 }
 
-void keep(QWidget *window, std::initializer_list<const char *> names)
-{
-    for (const char *name : names) {
-        QWidget *control = window->findChild<QWidget *>(QLatin1String(name));
-        if (auto *box = qobject_cast<QLineEdit *>(control))
-            keep(box);
-        else if (auto *label = qobject_cast<QLabel *>(control))
-            keep(label);
-        else
-            qWarning("WholeFigure: %s shows no figure", name);
-    }
-}
-
 void setText(QLabel *label, const QString &text)
 {
     label->setText(text);
