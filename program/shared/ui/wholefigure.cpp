@@ -158,6 +158,11 @@ void keep(QLabel *label)
     keepControl(label);
 }
 
+bool keeps(const QWidget *control)
+{
+    return Keeper::of(control) != nullptr;
+}
+
 void setText(QLabel *label, const QString &text)
 {
     label->setText(text);

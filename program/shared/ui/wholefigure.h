@@ -21,6 +21,8 @@ void keep(QLineEdit *box);
 // The label keeps its text whole as it is set (at the latest when it is
 // drawn; setText() at once) and as the label changes size or font.
 void keep(QLabel *label);
+// Whether the control keeps its figure whole (keep()).
+bool keeps(const QWidget *control);
 
 // Sets a kept label's text, its size fitted at once.
 void setText(QLabel *label, const QString &text);
