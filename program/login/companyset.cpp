@@ -24,7 +24,8 @@ const Layout::Table &controls()
         for (int i = 0; i < 6; ++i) {
             const int top = 300 + i * 420;
             t.append({Label, {}, QString::fromUtf8(labels[i]), 120, top + 30, 1260, 300, "Frame1"});
-            t.append({TextBox, QLatin1String(boxes[i]), {}, 1380, top, 3600, 330, "Frame1"});
+            // The last, the print size, is a figure.
+            t.append({i == 5 ? FigureBox : TextBox, QLatin1String(boxes[i]), {}, 1380, top, 3600, 330, "Frame1"});
         }
         t.append({Button, "command2", "保存", 1440, 3570, 1050, 360});
         t.append({Button, "command1", "关闭", 2910, 3570, 1050, 360});

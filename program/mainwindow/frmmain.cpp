@@ -98,12 +98,13 @@ struct StatusItem
     int labelLeft;
     int labelWidth; // up to the next icon
     const char *file;
+    Layout::Kind kind; // the list's count is a figure
 };
 
 const StatusItem statusItems[] = {
-    {"Image8", "Label2", 300, 600, 2880, "bmp/IMSmallToolbarGroup.ico"},
-    {"Image9", "Label4", 3500, 3830, 7650, "bmp/clock.bmp"},
-    {"Image6", "Label16", 11500, 11800, 4000, "bmp/workmode.ico"},
+    {"Image8", "Label2", 300, 600, 2880, "bmp/IMSmallToolbarGroup.ico", Layout::FigureLabel},
+    {"Image9", "Label4", 3500, 3830, 7650, "bmp/clock.bmp", Layout::Label},
+    {"Image6", "Label16", 11500, 11800, 4000, "bmp/workmode.ico", Layout::Label},
 };
 
 struct ToolCommand
@@ -188,7 +189,7 @@ const Layout::Table &controls()
         };
         for (const StatusItem &item : statusItems) {
             t.append({Label, QLatin1String(item.icon), {}, item.iconLeft, 0, 255, 255});
-            t.append({Label, QLatin1String(item.label), {}, item.labelLeft, 0, item.labelWidth, 240});
+            t.append({item.kind, QLatin1String(item.label), {}, item.labelLeft, 0, item.labelWidth, 240});
         }
         // The toolbar: pictures with their captions beneath, 1080 twips apart.
         int left = 90;

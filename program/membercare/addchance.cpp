@@ -27,7 +27,7 @@ const Layout::Table &controls()
         {DateBox, "salesdate", {}, 1440, 450, 1575, 300},
         {CheckBox, "GK", "公开", 3480, 480, 735, 255},
         D::labelBefore("使用积分", 1440, 840),
-        {TextBox, "Chance_No", {}, 1440, 840, 855, 285},
+        {FigureBox, "Chance_No", {}, 1440, 840, 855, 285},
         {Label, {}, "分", 2355, 840, 300, 285},
         D::labelBefore("兑换礼品", 1440, 1200),
         {TextBox, "chance_title", {}, 1440, 1200, 2775, 285},

@@ -48,16 +48,15 @@ RowValues lineRow(const SaleEntry &entry, const SaleLine &line, std::optional<do
     return row;
 }
 
-// The member's values for the end of the receipt, read after the booking,
-// and the card kind it was booked on.
+// The member's values for the end of the receipt, read after the booking.
 BoundSql receiptMemberSql(qint64 memberId)
 {
-    return {QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF, HY_KLX from company where HY_ID = ?"), {memberId}};
+    return {QStringLiteral("select HY_Mobil, HY_DH, HY_DZ, HY_YE, HY_JF from company where HY_ID = ?"), {memberId}};
 }
 
 std::optional<Receipt::Member> receiptMember(const std::optional<QVariantList> &row)
 {
-    if (!row || row->size() < 6)
+    if (!row || row->size() < 5)
         return std::nullopt;
     const QVariantList &m = *row;
     return Receipt::Member{m.at(0).toString(), m.at(1).toString(), m.at(2).toString(), storedText(m.at(3)),
@@ -481,9 +480,11 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
         return refused;
     // The card the line was built from may have changed since (a recharge
     // at another counter): booked otherwise than shown, nothing is booked.
+    // What is booked is what the receipt says.
     const MemberCard card = MemberCard::fromRow(*member);
-    if (const QString now = SaleCharge::text(entry, card.cardKind); entry.shownCharge && now != *entry.shownCharge) {
-        SaleSaved changed = refusedWith(chargeChangedMessage(card.cardKind, *entry.shownCharge, now));
+    const QString charged = SaleCharge::text(entry, card.cardKind);
+    if (entry.shownCharge && charged != *entry.shownCharge) {
+        SaleSaved changed = refusedWith(chargeChangedMessage(card.cardKind, *entry.shownCharge, charged));
         changed.outcome = SaleSaved::Outcome::ChargeChanged;
         changed.member = card;
         return changed;
@@ -506,11 +507,10 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     if (const auto notMoved = unmoved(db, entry, w, saved.receipt))
         return *notMoved;
     // The member was found above: a read that found nothing fails the save.
-    const std::optional<QVariantList> receiptRow = w.exchange.firstRow(w.receiptRow);
-    saved.receipt.member = receiptMember(receiptRow);
+    saved.receipt.member = receiptMember(w.exchange.firstRow(w.receiptRow));
     if (!saved.receipt.member)
         return failed(Db::readFailed(db));
-    saved.receipt.charged = SaleCharge::text(entry, storedText(receiptRow->at(5)));
+    saved.receipt.charged = charged;
 
     const Result committed = transaction.commit();
     if (!committed)

@@ -21,7 +21,7 @@ const Layout::Table &controls()
 {
     using namespace Layout;
     static const Table table = {
-        {Label, "Label1", balanceCaption, 240, 720, 5040, 300},
+        {FigureLabel, "Label1", balanceCaption, 240, 720, 5040, 300},
         {Frame, "Frame1", "帐户充值", 180, 1140, 5160, 1560},
         {Label, "Label2", "充值卡号：", 180, 375, 1050, 255, "Frame1"},
         {TextBox, "Text1", {}, 1230, 330, 2400, 315, "Frame1"},

@@ -36,7 +36,7 @@ const Layout::Table &controls()
         {OptionButton, "Option1_1", "出库统计", 7920, 1920, 1335, 255},
         {OptionButton, "Option1_2", "入库统计", 7920, 2520, 1575, 255},
         {OptionButton, "Option1_3", "入库明细", 7920, 3120, 1455, 255},
-        {Label, "Label3", "Label3", 2280, 5880, 5655, 255},
+        {FigureLabel, "Label3", "Label3", 2280, 5880, 5655, 255},
     };
     return table;
 }

@@ -625,7 +625,7 @@ private slots:
             QVERIFY(other.isValid());
             Db::Query q(other);
             for (int i = 301; i <= 310; ++i)
-                QVERIFY(q.exec(QStringLiteral("insert into company (HY_NO, HY_XM) values ('%1', 'new')").arg(i)));
+                QVERIFY(q.exec({QStringLiteral("insert into company (HY_NO, HY_XM) values (?, 'new')"), {QString::number(i)}}));
         }
 
         // Scrolled to the end: each of the 300 exactly once, nothing new.

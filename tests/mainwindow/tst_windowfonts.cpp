@@ -39,7 +39,6 @@
 #include <QStyle>
 #include <QStackedWidget>
 #include <QStyleOptionButton>
-#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QFontInfo>
@@ -75,9 +74,17 @@ struct Shown
     QSet<QString> figuresFound; // "window/control" of the figures given
 };
 
-// A box or label of a window that shows a figure, and the largest figure
-// it is given: the one its column takes (the save's own range where that
-// is narrower), written as long as it gets.
+// The widest figure a column takes: an amount of 15 digits, 4 of them
+// decimals. Every box and label a window keeps whole (WholeFigure: the
+// layout tables' FigureBox and FigureLabel) is given it, unless the table
+// below gives it another.
+const QString widestFigure = QStringLiteral("-99999999999.9999");
+
+// A figure kept whole whose largest is not the widest: the one its column
+// takes (the save's own range where that is narrower), written as long as
+// it gets, or a text the window words its figures in. A window that
+// computes figures from others names each of its figures, in the order
+// they are set.
 struct Figure
 {
     const char *window;
@@ -87,7 +94,7 @@ struct Figure
 
 const QList<Figure> &figures()
 {
-    const QString money = QStringLiteral("-99999999999.9999"); // 4 decimals, 15 digits
+    const QString money = widestFigure;
     const QString real = QStringLiteral("-999999999999999");    // 15 digits
     const QString int32 = QStringLiteral("-2147483648");
     const QString int16 = QStringLiteral("-32768");
@@ -109,22 +116,21 @@ const QList<Figure> &figures()
         {"SalesDetail", "totalMx", QStringLiteral("-99999999999.99")}, {"SalesDetail", "receivemoney", money},
         {"SalesDetail", "Text1", money},    {"SalesDetail", "Text2", int32},   {"SalesDetail", "field1", real},
         {"SalesDetail", "Yfprice_0", money}, {"SalesDetail", "TotalSM_0", real},
+        // Its empty line after the stored ones, of no quantity: the totals stay those of line 0.
+        {"SalesDetail", "Price_1", QStringLiteral("-99999999999.99")}, {"SalesDetail", "Yfprice_1", money},
+        {"SalesDetail", "num_1", QStringLiteral("0")}, {"SalesDetail", "TotalSM_1", real},
         // 会员充值
         {"HYCZ", "Text1", yuan16}, {"HYCZ", "Text2", yuan16}, {"HYCZ", "Text3", int16}, {"HYCZ", "Text4", int16},
         {"HYCZ", "sjf", int32},
         // The member's sums.
-        {"frmCustAdd", "HY_YE", money}, {"frmCustAdd", "HY_JF", real}, {"frmCustAdd", "HY_ZJE", money},
-        {"frmCustAdd", "HY_CS", real},
-        {"frmCustDetail", "HY_YE", money}, {"frmCustDetail", "HY_JF", real}, {"frmCustDetail", "HY_ZJE", money},
-        {"frmCustDetail", "HY_CS", real},
+        {"frmCustAdd", "HY_JF", real}, {"frmCustAdd", "HY_CS", real},
+        {"frmCustDetail", "HY_JF", real}, {"frmCustDetail", "HY_CS", real},
         // 会员类别设置: the rate and the two bounds.
         {"setclient_type", "Text1", real}, {"setclient_type", "Text2", real}, {"setclient_type", "Text3", real},
         // 商品设置
-        {"productmgr", "KCL", real},   {"productmgr", "productPrice", money}, {"productmgr", "Yfprice", money},
-        {"productmgr", "Jifen", real}, {"productmgr", "InPrice", money},
-        // 提醒设置, 积分规则设置, 其它设置, 打印设置
-        {"systx", "Text1", int32}, {"systx", "Text2", money}, {"systx", "Text3", int32},
-        {"SetJiFen", "Text1", money},
+        {"productmgr", "KCL", real}, {"productmgr", "Jifen", real},
+        // 提醒设置, 其它设置, 打印设置
+        {"systx", "Text1", int32}, {"systx", "Text3", int32},
         {"sysOther", "Text3", QStringLiteral("32767")}, {"sysOther", "Text1", QStringLiteral("9")},
         {"CompanySet", "Prtfontsize", QStringLiteral("72")},
         // 积分兑换
@@ -132,8 +138,7 @@ const QList<Figure> &figures()
         // 进货单, 供应商, 供应商列表
         {"frmJHd", "totalMx", money},   {"frmJHd", "receivemoney", money}, {"frmJHd", "Price_0", money},
         {"frmJHd", "num_0", real},      {"frmJHd", "TotalSM_0", money},
-        {"frmGysAdd", "GYS_WFJE", money}, {"frmGysAdd", "gys_ZJE", money}, {"frmGysAdd", "Gys_ZSL", real},
-        {"frmGYS", "Label3", money},    {"frmGYS", "Label4", money},       {"frmGYS", "Label5", real},
+        {"frmGysAdd", "Gys_ZSL", real}, {"frmGYS", "Label5", real},
         // The totals of the stock reports and the analyses, the count of a list.
         {"repKC", "Label3", QStringLiteral("总金额:") + money + QStringLiteral("  总数量:") + real},
         {"AnalySalesQs", "Label3", QStringLiteral("总金额：") + money},
@@ -142,6 +147,7 @@ const QList<Figure> &figures()
         {"AnalySalesGc", "Label4", QStringLiteral("总数量：") + real},
         {"KvMain", "ldian", QStringLiteral("2147483647")},
         {"SMSsend", "Label3", QStringLiteral("字数：2147483647")},
+        {"SMSCZ", "Label1", QStringLiteral("帐户余额数(条)：2147483647")},
         {"frmMain", "Label2", QStringLiteral("2147483647 条记录")},
     };
     return table;
@@ -333,20 +339,6 @@ Shown inspectEveryPage(QWidget *window, const QString &shot)
     return all;
 }
 
-// The width a box has for its text before it scrolls it: its contents less
-// its text margins, the 2 pixels QLineEdit keeps free on each side and the
-// cursor's pixel.
-int textRoom(const QLineEdit *box)
-{
-    QStyleOptionFrame option;
-    option.initFrom(box);
-    option.rect = box->contentsRect();
-    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
-    const QRect contents =
-        box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box).marginsRemoved(box->textMargins());
-    return contents.width() - 2 * 2 - 1;
-}
-
 // A part of another control (a combo box's line, a scroll area's viewport).
 bool isPart(const QWidget *w, const QWidget *window)
 {
@@ -357,20 +349,31 @@ bool isPart(const QWidget *w, const QWidget *window)
     return false;
 }
 
-// Gives each figure of `window` the largest it takes, then says which is not
-// shown whole (the text's advance against the room its control draws it
-// in) and which figure's control overlaps another control.
+// Gives each figure `window` keeps whole the largest it takes (the table's
+// last, in its order: a figure the window computes follows those it reads),
+// then says which is not shown whole (the text's advance against the room
+// its control draws it in) and which figure's control overlaps another
+// control.
 void checkFigures(QWidget *window, const QString &shot, Shown &shown)
 {
     QList<std::pair<QWidget *, QString>> given;
+    QSet<const QWidget *> named;
     for (const Figure &f : figures()) {
         if (window->objectName() != QLatin1String(f.window))
             continue;
-        if (auto *w = window->findChild<QWidget *>(QLatin1String(f.control))) {
+        auto *w = window->findChild<QWidget *>(QLatin1String(f.control));
+        if (w && WholeFigure::keeps(w)) {
             given.append({w, f.largest});
+            named.insert(w);
             shown.figuresFound.insert(window->objectName() + QLatin1Char('/') + w->objectName());
         }
     }
+    QList<std::pair<QWidget *, QString>> widest;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->window() == window && WholeFigure::keeps(w) && !named.contains(w))
+            widest.append({w, widestFigure});
+    }
+    given = widest + given;
     if (given.isEmpty())
         return;
     // Twice: a box the window computes from the others takes its own again.
@@ -396,10 +399,10 @@ void checkFigures(QWidget *window, const QString &shot, Shown &shown)
         int room = 0;
         if (const auto *box = qobject_cast<const QLineEdit *>(w)) {
             shownText = box->displayText();
-            room = textRoom(box);
+            room = WholeFigure::room(box);
         } else if (const auto *label = qobject_cast<const QLabel *>(w)) {
             shownText = label->text();
-            room = label->contentsRect().width() - 2 * label->margin();
+            room = WholeFigure::room(label);
         }
         const int needed = int(std::ceil(QFontMetricsF(w->font()).horizontalAdvance(text)));
         if (shownText != text)
@@ -533,8 +536,8 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
-    // Every figure of the table was given to its window, and each shows
-    // whole at the design's font.
+    // Every figure of the table was given to its window, kept whole, and
+    // each figure shows whole at the design's font.
     void figuresShowWholeAtTheDesignFont()
     {
         QSet<QString> found;
@@ -547,7 +550,7 @@ private slots:
         for (const Figure &f : figures()) {
             const QString key = QLatin1String(f.window) + QLatin1Char('/') + QLatin1String(f.control);
             if (!found.contains(key))
-                faults << key + QStringLiteral(" was never shown");
+                faults << key + QStringLiteral(" was never shown kept whole");
         }
         faults.sort();
         sayEach(faults);

@@ -158,17 +158,9 @@ void keep(QLabel *label)
     keepControl(label);
 }
 
-void keep(QWidget *window, std::initializer_list<const char *> names)
+bool keeps(const QWidget *control)
 {
-    for (const char *name : names) {
-        QWidget *control = window->findChild<QWidget *>(QLatin1String(name));
-        if (auto *box = qobject_cast<QLineEdit *>(control))
-            keep(box);
-        else if (auto *label = qobject_cast<QLabel *>(control))
-            keep(label);
-        else
-            qWarning("WholeFigure: %s shows no figure", name);
-    }
+    return Keeper::of(control) != nullptr;
 }
 
 void setText(QLabel *label, const QString &text)

@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QString>
-#include <initializer_list>
 
 class QLabel;
 class QLineEdit;
@@ -22,8 +21,8 @@ void keep(QLineEdit *box);
 // The label keeps its text whole as it is set (at the latest when it is
 // drawn; setText() at once) and as the label changes size or font.
 void keep(QLabel *label);
-// The boxes and labels of `window` of these names.
-void keep(QWidget *window, std::initializer_list<const char *> names);
+// Whether the control keeps its figure whole (keep()).
+bool keeps(const QWidget *control);
 
 // Sets a kept label's text, its size fitted at once.
 void setText(QLabel *label, const QString &text);
