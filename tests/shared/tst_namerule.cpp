@@ -3,15 +3,17 @@
 // reads as it (letter case, full-width forms, each kind of invisible
 // character, composed and decomposed accents), and every road by which a
 // typed name meets the stored ones (an add, a rename, the import, a sale
-// line, a purchase line, a search, the member-number question), on both
-// engines.
+// line, a purchase line, a search, the member-number question and box), on
+// both engines.
 
 #include "login/memberimport.h"
 #include "login/memorysource.h"
 #include "login/operators.h"
 #include "login/passwordchange.h"
+#include "mainwindow/memberlookup.h"
 #include "mainwindow/quicksearch.h"
 #include "members/lookuplistedit.h"
+#include "members/memberpicker.h"
 #include "members/memberrecord.h"
 #include "sales/productcatalogue.h"
 #include "sales/salerecord.h"
@@ -456,8 +458,9 @@ private slots:
     }
 
     // Every way of writing a name finds the members that hold any way of
-    // writing it, by 等于 and 包含, and 不等于 lists none of them; the same for
-    // the member-number question of 新增客户资料.
+    // writing it, by 等于 and 包含 and in 选取客户, and 不等于 lists none of
+    // them; the same for the member-number question of 新增客户资料 and the
+    // main window's member-number box (the oldest member of the number).
     void searchesFindEverySpelling_data()
     {
         QTest::addColumn<QString>("field");
@@ -473,8 +476,13 @@ private slots:
         QFETCH(QString, column);
         // A member of each held name, and one of each way of writing it.
         QHash<QString, int> holding;
+        QHash<QString, qint64> oldest;
         auto member = [&](const QString &text, const QString &held) {
-            QVERIFY(TableRows::addMember(db, {{column, text}, {"HY_XM", column == QLatin1String("HY_XM") ? text : "某人"}}));
+            const qint64 key =
+                TableRows::addMember(db, {{column, text}, {"HY_XM", column == QLatin1String("HY_XM") ? text : "某人"}});
+            QVERIFY(key > 0);
+            if (!oldest.contains(held))
+                oldest.insert(held, key);
             ++holding[held];
         };
         for (const QString &name : heldNames())
@@ -489,17 +497,29 @@ private slots:
                                                                     QStringLiteral("anna"));
             return int(TableRows::column(db, search.query.keysSql()).size());
         };
+        // Taken from its box without the blanks around, as 选取客户 takes it.
+        auto picked = [&](const QString &typed) {
+            const ListQuery search = MemberPicker::searchQuery(TestEnvironment::rights(QStringLiteral("1")),
+                                                               QStringLiteral("anna"), field, typed.trimmed());
+            return int(TableRows::column(db, search.keysSql()).size());
+        };
         for (const Spelling &s : spellings()) {
             QVERIFY2(found(QStringLiteral("等于"), s.typed) == holding.value(s.held), qPrintable(s.label));
             QVERIFY2(found(QStringLiteral("包含"), s.typed) == holding.value(s.held), qPrintable(s.label));
             QVERIFY2(found(QStringLiteral("不等于"), s.typed) == all - holding.value(s.held), qPrintable(s.label));
-            if (column == QLatin1String("HY_NO"))
+            QVERIFY2(picked(s.typed) == holding.value(s.held), qPrintable(s.label));
+            if (column == QLatin1String("HY_NO")) {
                 QVERIFY2(MemberRecord::numberExists(db, s.typed) == std::optional<bool>(true), qPrintable(s.label));
+                QVERIFY2(MemberLookup::find(db, s.typed).value_or(0) == oldest.value(s.held), qPrintable(s.label));
+            }
         }
         QCOMPARE(found(QStringLiteral("等于"), QStringLiteral("vip")), holding.value(QStringLiteral("vip")));
         QCOMPARE(found(QStringLiteral("等于"), QStringLiteral("nobody")), 0);
-        if (column == QLatin1String("HY_NO"))
+        QCOMPARE(picked(QStringLiteral("nobody")), 0);
+        if (column == QLatin1String("HY_NO")) {
             QCOMPARE(MemberRecord::numberExists(db, QStringLiteral("nobody")), std::optional<bool>(false));
+            QCOMPARE(MemberLookup::find(db, QStringLiteral("nobody")), std::nullopt);
+        }
     }
 };
 
