@@ -22,6 +22,7 @@
 
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
+#include "shared/data/schema.h"
 #include "shared/data/textfold.h"
 
 #include "sales/salefixture.h"
@@ -188,16 +189,26 @@ QString emptyOf(Kind kind)
     }
 }
 
+// Every kind, named; everyUniqueNameIsAKind() holds it to the tables.
+const QList<std::pair<const char *, Kind>> &kinds()
+{
+    static const QList<std::pair<const char *, Kind>> all = {
+        {"operator", Kind::Operator},
+        {"product", Kind::Product},
+        {"supplier", Kind::Supplier},
+        {"member type", Kind::MemberType},
+        {"consumption mode", Kind::ConsumptionMode},
+        {"interaction type", Kind::InteractionType},
+        {"feedback type", Kind::FeedbackType},
+    };
+    return all;
+}
+
 void addKinds()
 {
     QTest::addColumn<Kind>("kind");
-    QTest::newRow("operator") << Kind::Operator;
-    QTest::newRow("product") << Kind::Product;
-    QTest::newRow("supplier") << Kind::Supplier;
-    QTest::newRow("member type") << Kind::MemberType;
-    QTest::newRow("consumption mode") << Kind::ConsumptionMode;
-    QTest::newRow("interaction type") << Kind::InteractionType;
-    QTest::newRow("feedback type") << Kind::FeedbackType;
+    for (const auto &[label, kind] : kinds())
+        QTest::newRow(label) << kind;
 }
 
 double stockOf(Db::Connection db, const QString &product)
@@ -237,8 +248,7 @@ private slots:
         env = std::make_unique<TestEnvironment>();
         db = env->useDatabase(TestEngines::current());
         QVERIFY(db.isValid());
-        for (Kind kind : {Kind::Operator, Kind::Product, Kind::Supplier, Kind::MemberType, Kind::ConsumptionMode,
-                          Kind::InteractionType, Kind::FeedbackType}) {
+        for (const auto &[label, kind] : kinds()) {
             for (const QString &name : heldNames())
                 QCOMPARE(add(db, kind, name), QString());
         }
@@ -247,6 +257,25 @@ private slots:
     {
         db = Db::Connection();
         env.reset();
+    }
+
+    // Every name the tables keep unique (an index of unique names) is a kind
+    // tried here: one the tables gain fails until its roads are written.
+    void everyUniqueNameIsAKind()
+    {
+        QStringList declared;
+        for (const TableDef &table : Schema::mainTables()) {
+            for (const IndexDef &index : table.indexes) {
+                if (index.uniqueName)
+                    declared << (table.name + QLatin1Char('.') + index.columns.first()).toLower();
+            }
+        }
+        QStringList tried;
+        for (const auto &[label, kind] : kinds())
+            tried << (tableOf(kind) + QLatin1Char('.') + columnOf(kind)).toLower();
+        declared.sort();
+        tried.sort();
+        QCOMPARE(tried, declared);
     }
 
     void addingAHeldNameIsRefused_data() { addKinds(); }
