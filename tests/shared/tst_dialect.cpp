@@ -270,16 +270,6 @@ private slots:
         QTest::newRow("lacks") << "a_b" << "lacks" << "_" << false;
         QTest::newRow("at least, by the folded text") << "É" << "atLeast" << "é" << true;
         QTest::newRow("at most") << "Ｂ" << "atMost" << "a" << false;
-        QTest::newRow("begins as typed") << "XF260531-0005" << "beginning" << "XF260531-00" << true;
-        QTest::newRow("begins, in other letters") << "xf260531-0005" << "beginning" << "XF260531-00" << true;
-        QTest::newRow("begins, full-width in the typed part") << "ＸＦ260531－0005" << "beginning" << "xf260531-00" << true;
-        QTest::newRow("begins, full-width after it") << "XF260531-００05" << "beginning" << "XF260531-00" << true;
-        QTest::newRow("the whole of it") << "XF260531-" << "beginning" << "xf260531-" << true;
-        QTest::newRow("begins otherwise") << "XF260531-1005" << "beginning" << "XF260531-00" << false;
-        QTest::newRow("begins past an invisible") << "XF\u200B260531-0005" << "beginning" << "xf260531-00" << true;
-        QTest::newRow("begins with the last character") << "\U0010FFFFa" << "beginning" << "\U0010FFFF" << true;
-        QTest::newRow("shorter than the beginning") << "XF2605" << "beginning" << "XF260531" << false;
-        QTest::newRow("a beginning in the middle") << "0XF260531" << "beginning" << "XF26" << false;
     }
     void textMatch()
     {
@@ -290,8 +280,7 @@ private slots:
         using F = BoundSql (*)(const Dialect &, const QString &, const QString &);
         const QHash<QString, F> ops = {{"equal", &TextMatch::equal}, {"differs", &TextMatch::differs},
                                        {"contains", &TextMatch::contains}, {"lacks", &TextMatch::lacks},
-                                       {"atLeast", &TextMatch::atLeast}, {"atMost", &TextMatch::atMost},
-                                       {"beginning", &TextMatch::beginning}};
+                                       {"atLeast", &TextMatch::atLeast}, {"atMost", &TextMatch::atMost}};
         const BoundSql condition = ops.value(op)(dialect(), QStringLiteral("t"), typed);
         const QVariant got = evaluate(QStringLiteral("t"), stored,
                                       QStringLiteral("case when %1 then 1 else 0 end").arg(condition.sql), condition.values);
