@@ -2,7 +2,8 @@
 
 #include "shared/data/database.h"
 #include "shared/data/dbtrouble.h"
-
+#include "shared/data/dialect.h"
+#include "shared/data/textmatch.h"
 
 namespace MemberLookup {
 
@@ -21,7 +22,9 @@ std::optional<qint32> find(Db::Connection db, const QString &typed, QString *rea
         return std::nullopt;
     Db::Query q(db);
     if (!db.isValid()
-        || !q.exec({QStringLiteral("select HY_ID from company where HY_NO = ? order by HY_ID limit 1"), {number}})) {
+        || !q.exec(BoundSql{QStringLiteral("select HY_ID from company where "), {}}
+                   + TextMatch::equal(Dialect::of(db), QStringLiteral("HY_NO"), number)
+                   + QStringLiteral(" order by HY_ID limit 1"))) {
         if (readError)
             *readError = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return std::nullopt;

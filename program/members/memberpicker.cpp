@@ -1,23 +1,11 @@
 #include "memberpicker.h"
 
+#include "shared/data/database.h"
+#include "shared/data/dialect.h"
 #include "shared/data/rights.h"
+#include "shared/data/textmatch.h"
 
 namespace MemberPicker {
-
-namespace {
-
-// A contains-match of `text` in `column`; the wildcards of like are escaped
-// so that "%" or "_" typed into the key stand for themselves.
-BoundSql contains(const QString &column, const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return {column + QStringLiteral(" like ? escape '\\'"), {QLatin1Char('%') + escaped + QLatin1Char('%')}};
-}
-
-} // namespace
 
 const QList<GridColumn> &gridColumns()
 {
@@ -107,7 +95,7 @@ ListQuery searchQuery(const QString &userRights, const QString &operatorName, co
     const std::optional<QString> column = searchedColumn(field);
     if (!column)
         return all.narrowed({QStringLiteral("1=0"), {}});
-    return all.narrowed(contains(*column, key));
+    return all.narrowed(TextMatch::contains(Dialect::of(Db::inUse()), *column, key));
 }
 
 } // namespace MemberPicker

@@ -31,9 +31,10 @@ std::optional<QString> searchedColumn(const QString &field);
 // Every member in the operator's record scope.
 ListQuery listQuery(const QString &userRights, const QString &operatorName);
 
-// The members in scope whose field contains `key` as typed (letters of either
-// case, wildcard characters taken literally). A field that is none of the
-// entries finds no member.
+// The members in scope whose field contains `key` by the rule for names, as
+// every search compares (TextMatch::contains: letters of either case,
+// full-width forms, invisible characters; wildcard characters taken
+// literally). A field that is none of the entries finds no member.
 ListQuery searchQuery(const QString &userRights, const QString &operatorName, const QString &field,
                       const QString &key);
 

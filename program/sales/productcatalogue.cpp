@@ -234,33 +234,18 @@ Result change(Db::Connection db, qint64 id, const QString &column, const QString
     return Db::run(db, row.updateSql({QStringLiteral("id = ?"), {id}}));
 }
 
-namespace {
-
-// The product the rule reads `name` as, found through the index of the
-// names; a name that reads as nothing names none.
-BoundSql namedSql(Db::Connection db, const QString &name)
-{
-    const QString key = TextFold::nameKey(name);
-    if (key.isEmpty())
-        return {QStringLiteral("1 = 0"), {}};
-    return {QStringLiteral("%1 = ?").arg(Dialect::of(db).nameKey(QStringLiteral("product"))), {key}};
-}
-
-} // namespace
-
 StoredSums::Move stockMove(Db::Connection db, const QString &name, double change)
 {
     return {productTable(),
             {{QStringLiteral("kcl"), QStringLiteral("“%1”的库存").arg(name), {QStringLiteral("coalesce(kcl, 0) + ?"), {change}}}},
-            namedSql(db, name)};
+            HeldNames::readsAs(db, QStringLiteral("product"), name)};
 }
 
 BoundSql heldNameSql(Db::Connection db, const QString &name)
 {
-    const BoundSql named = namedSql(db, name);
     return BoundSql{QStringLiteral("coalesce((select max(%1) from product where ").arg(Dialect::of(db).exact(QStringLiteral("product"))),
                     {}}
-           + named + BoundSql{QStringLiteral("), ?)"), {name}};
+           + HeldNames::readsAs(db, QStringLiteral("product"), name) + BoundSql{QStringLiteral("), ?)"), {name}};
 }
 
 StoredSums::Moved stockMoved(int line, const QString &name, StoredSums::Moved moved)

@@ -228,10 +228,10 @@ std::optional<Named> named(Db::Connection db, const QString &name)
 {
     const Dialect &sql = Dialect::of(db);
     Db::Query q(db);
-    if (!q.exec({QStringLiteral("select GYS_ID, GYS_MC, GYS_FKFS, case when %1 = ? then 1 else 0 end from GYS where %2 = ?"
-                                " order by 4 desc, GYS_ID")
-                     .arg(sql.exact(QStringLiteral("GYS_MC")), sql.nameKey(QStringLiteral("GYS_MC"))),
-                 {name, TextFold::nameKey(name)}}))
+    if (!q.exec(BoundSql{QStringLiteral("select GYS_ID, GYS_MC, GYS_FKFS, case when %1 = ? then 1 else 0 end from GYS where ")
+                             .arg(sql.exact(QStringLiteral("GYS_MC"))),
+                         {name}}
+                + HeldNames::readsAs(db, QStringLiteral("GYS_MC"), name) + QStringLiteral(" order by 4 desc, GYS_ID")))
         return std::nullopt;
     Named found;
     while (q.next()) {

@@ -164,6 +164,50 @@ struct OwnedSave
     std::function<bool(Db::Connection, qint64 member, const QString &operatorName)> save;
 };
 
+// Every save that writes an owner column, named.
+const QList<std::pair<const char *, OwnedSave>> &ownedSaves()
+{
+    static const QDateTime now(QDate(2026, 5, 31), QTime(9, 0));
+    static const QList<std::pair<const char *, OwnedSave>> saves = {
+        {"new member", {"company", "HY_CZZ", [](Db::Connection db, qint64, const QString &name) {
+             return MemberRecord::insert(db, MemberRecord::columnWrite({{"HY_XM", "李四"}}, name, now.date())).ok();
+         }}},
+        {"member import", {"company", "HY_CZZ", [](Db::Connection db, qint64, const QString &name) {
+             MemorySource source;
+             source.add(QStringLiteral("members"), {{"name"}, {{QStringLiteral("王五")}}});
+             return MemberImport::run(db, source, {QStringLiteral("members"), {{"HY_XM", "name"}}, name}).status
+                    == MemberImport::Status::Imported;
+         }}},
+        {"consumption", {"sales", "sal_CZZ", [](Db::Connection db, qint64 member, const QString &name) {
+             return SaleRecord::save(db, SaleFixture::threeCoffees(member), name, now).outcome == SaleSaved::Outcome::Saved;
+         }}},
+        {"recharge", {"charge", "Chr_CZZ", [](Db::Connection db, qint64 member, const QString &name) {
+             RechargeEntry e;
+             e.memberId = QString::number(member);
+             e.cardKind = QStringLiteral("储值卡");
+             e.date = e.expiry = now.date();
+             e.amount = QStringLiteral("100");
+             return Recharge::save(db, e, name).outcome == Recharge::Saved::Outcome::Saved;
+         }}},
+        {"points exchange", {"chance", "chance_CZZ", [](Db::Connection db, qint64 member, const QString &name) {
+             const FormValues v{{"CustName", "张三"}, {"chance_title", "雨伞"}, {"Chance_No", "10"},
+                                {"KH_ID", QString::number(member)}, {"salesdate", "2026-05-20"}, {"GK", "1"}};
+             return PointsExchange::save(db, v, name).kind == PointsExchange::Outcome::Saved;
+         }}},
+        {"interaction", {"KH_ACT", "Action_CZZ", [](Db::Connection db, qint64 member, const QString &name) {
+             const FormValues v{{"KH_ID", QString::number(member)}, {"Action_Connect", "张三"}, {"ActionType", "电话"},
+                                {"BeginTime", "2026/5/31 09:00:00"}, {"EndTime", "2026/5/31 09:30:00"}, {"Tixin", "0"}};
+             return InteractionRecord::insert(db, v, name, now.date()).result.ok();
+         }}},
+        {"feedback", {"service", "service_CZZ", [](Db::Connection db, qint64 member, const QString &name) {
+             const FormValues v{{"service_Begintime", "2026/5/30"}, {"KH_ID", QString::number(member)},
+                                {"service_connect", "张三"}, {"service_type", "投诉"}, {"service_end", "0"}};
+             return FeedbackRecord::insert(db, v, name, now.date()).result.ok();
+         }}},
+    };
+    return saves;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(OwnedSave)
@@ -185,6 +229,24 @@ private slots:
                                                                    {"service", "service_CZZ"},
                                                                    {"charge", "Chr_CZZ"}})
             QVERIFY2(columns.contains(expected), qPrintable(expected.first + "." + expected.second));
+    }
+
+    // Every owner column is written by a save savesWriteTheOperatorsNameAsItStands
+    // tries, but the two no window writes (kept for the rename alone): a
+    // column a save comes to write fails here until its save joins them.
+    void everyOwnerColumnIsTriedBySave()
+    {
+        TestEnvironment env;
+        QStringList tried{QStringLiteral("company.kh_czz"), QStringLiteral("kh_lxr.lxr_czz")};
+        for (const auto &[label, save] : ownedSaves())
+            tried << (save.table + QLatin1Char('.') + save.column).toLower();
+        tried.removeDuplicates();
+        tried.sort();
+        QStringList owners;
+        for (const auto &[table, column] : Operators::ownerColumns())
+            owners << (table + QLatin1Char('.') + column).toLower();
+        owners.sort();
+        QCOMPARE(tried, owners);
     }
 
     void renameCarriesEveryOwnerColumn()
@@ -625,46 +687,8 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<OwnedSave>("save");
-        const QDateTime now(QDate(2026, 5, 31), QTime(9, 0));
-        const QList<std::pair<const char *, OwnedSave>> saves = {
-            {"new member", {"company", "HY_CZZ", [=](Db::Connection db, qint64, const QString &name) {
-                 return MemberRecord::insert(db, MemberRecord::columnWrite({{"HY_XM", "李四"}}, name, now.date())).ok();
-             }}},
-            {"member import", {"company", "HY_CZZ", [](Db::Connection db, qint64, const QString &name) {
-                 MemorySource source;
-                 source.add(QStringLiteral("members"), {{"name"}, {{QStringLiteral("王五")}}});
-                 return MemberImport::run(db, source, {QStringLiteral("members"), {{"HY_XM", "name"}}, name}).status
-                        == MemberImport::Status::Imported;
-             }}},
-            {"consumption", {"sales", "sal_CZZ", [=](Db::Connection db, qint64 member, const QString &name) {
-                 return SaleRecord::save(db, SaleFixture::threeCoffees(member), name, now).outcome == SaleSaved::Outcome::Saved;
-             }}},
-            {"recharge", {"charge", "Chr_CZZ", [=](Db::Connection db, qint64 member, const QString &name) {
-                 RechargeEntry e;
-                 e.memberId = QString::number(member);
-                 e.cardKind = QStringLiteral("储值卡");
-                 e.date = e.expiry = now.date();
-                 e.amount = QStringLiteral("100");
-                 return Recharge::save(db, e, name).outcome == Recharge::Saved::Outcome::Saved;
-             }}},
-            {"points exchange", {"chance", "chance_CZZ", [](Db::Connection db, qint64 member, const QString &name) {
-                 const FormValues v{{"CustName", "张三"}, {"chance_title", "雨伞"}, {"Chance_No", "10"},
-                                    {"KH_ID", QString::number(member)}, {"salesdate", "2026-05-20"}, {"GK", "1"}};
-                 return PointsExchange::save(db, v, name).kind == PointsExchange::Outcome::Saved;
-             }}},
-            {"interaction", {"KH_ACT", "Action_CZZ", [=](Db::Connection db, qint64 member, const QString &name) {
-                 const FormValues v{{"KH_ID", QString::number(member)}, {"Action_Connect", "张三"}, {"ActionType", "电话"},
-                                    {"BeginTime", "2026/5/31 09:00:00"}, {"EndTime", "2026/5/31 09:30:00"}, {"Tixin", "0"}};
-                 return InteractionRecord::insert(db, v, name, now.date()).result.ok();
-             }}},
-            {"feedback", {"service", "service_CZZ", [=](Db::Connection db, qint64 member, const QString &name) {
-                 const FormValues v{{"service_Begintime", "2026/5/30"}, {"KH_ID", QString::number(member)},
-                                    {"service_connect", "张三"}, {"service_type", "投诉"}, {"service_end", "0"}};
-                 return FeedbackRecord::insert(db, v, name, now.date()).result.ok();
-             }}},
-        };
         for (const char *engine : {"sqlite", "postgresql"}) {
-            for (const auto &[label, save] : saves)
+            for (const auto &[label, save] : ownedSaves())
                 QTest::addRow("%s, %s", engine, label) << QString::fromLatin1(engine) << save;
         }
     }

@@ -135,7 +135,7 @@ private slots:
 
     void textTests_data()
     {
-        QTest::addColumn<QString>("test"); // contains, like, notlike, isodate
+        QTest::addColumn<QString>("test"); // contains, isodate
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("bound");
@@ -143,11 +143,6 @@ private slots:
         QTest::newRow("contains") << "contains" << "t" << QVariant("0571-1/0571-2") << "0571-2" << true;
         QTest::newRow("contains, case counts") << "contains" << "t" << QVariant("ABC") << "abc" << false;
         QTest::newRow("contains nothing") << "contains" << "t" << QVariant("x") << "" << true;
-        QTest::newRow("like ignores case") << "like" << "t" << QVariant("A_c") << "a_c" << true;
-        QTest::newRow("like, one character") << "like" << "t" << QVariant("abc") << "a_c" << true;
-        QTest::newRow("backslash is plain") << "like" << "t" << QVariant("a\\b") << "%a\\b%" << true;
-        QTest::newRow("backslash escapes nothing") << "like" << "t" << QVariant("ab") << "%a\\b%" << false;
-        QTest::newRow("not like") << "notlike" << "t" << QVariant("abc") << "%B%" << false;
         QTest::newRow("starts with a date") << "isodate" << "d" << QVariant("2026-05-01 10:00") << "" << true;
         QTest::newRow("short date") << "isodate" << "d" << QVariant("2026-5-1") << "" << false;
         QTest::newRow("no date") << "isodate" << "d" << QVariant("abc") << "" << false;
@@ -163,10 +158,6 @@ private slots:
         QVariantList values{bound};
         if (test == QLatin1String("contains"))
             condition = dialect().contains(column);
-        else if (test == QLatin1String("like"))
-            condition = dialect().like(column);
-        else if (test == QLatin1String("notlike"))
-            condition = dialect().like(column, true);
         else {
             condition = dialect().startsWithIsoDate(column);
             values.clear();
@@ -230,13 +221,13 @@ private slots:
     void folded()
     {
         QFETCH(QString, stored);
-        const QVariant got = evaluate(QStringLiteral("t"), stored, dialect().folded(QStringLiteral("t")));
+        const QVariant got = evaluate(QStringLiteral("t"), stored, dialect().foldKey(QStringLiteral("t")));
         QCOMPARE(got.toString(), TextFold::key(stored));
         QVERIFY(!got.isNull());
     }
     void foldedNullStaysNull()
     {
-        QVERIFY(evaluate(QStringLiteral("t"), QVariant(), dialect().folded(QStringLiteral("t"))).isNull());
+        QVERIFY(evaluate(QStringLiteral("t"), QVariant(), dialect().foldKey(QStringLiteral("t"))).isNull());
     }
 
     // Texts compared by the fold rule.
@@ -279,16 +270,6 @@ private slots:
         QTest::newRow("lacks") << "a_b" << "lacks" << "_" << false;
         QTest::newRow("at least, by the folded text") << "É" << "atLeast" << "é" << true;
         QTest::newRow("at most") << "Ｂ" << "atMost" << "a" << false;
-        QTest::newRow("begins as typed") << "XF260531-0005" << "beginning" << "XF260531-00" << true;
-        QTest::newRow("begins, in other letters") << "xf260531-0005" << "beginning" << "XF260531-00" << true;
-        QTest::newRow("begins, full-width in the typed part") << "ＸＦ260531－0005" << "beginning" << "xf260531-00" << true;
-        QTest::newRow("begins, full-width after it") << "XF260531-００05" << "beginning" << "XF260531-00" << true;
-        QTest::newRow("the whole of it") << "XF260531-" << "beginning" << "xf260531-" << true;
-        QTest::newRow("begins otherwise") << "XF260531-1005" << "beginning" << "XF260531-00" << false;
-        QTest::newRow("begins past an invisible") << "XF\u200B260531-0005" << "beginning" << "xf260531-00" << true;
-        QTest::newRow("begins with the last character") << "\U0010FFFFa" << "beginning" << "\U0010FFFF" << true;
-        QTest::newRow("shorter than the beginning") << "XF2605" << "beginning" << "XF260531" << false;
-        QTest::newRow("a beginning in the middle") << "0XF260531" << "beginning" << "XF26" << false;
     }
     void textMatch()
     {
@@ -299,8 +280,7 @@ private slots:
         using F = BoundSql (*)(const Dialect &, const QString &, const QString &);
         const QHash<QString, F> ops = {{"equal", &TextMatch::equal}, {"differs", &TextMatch::differs},
                                        {"contains", &TextMatch::contains}, {"lacks", &TextMatch::lacks},
-                                       {"atLeast", &TextMatch::atLeast}, {"atMost", &TextMatch::atMost},
-                                       {"beginning", &TextMatch::beginning}};
+                                       {"atLeast", &TextMatch::atLeast}, {"atMost", &TextMatch::atMost}};
         const BoundSql condition = ops.value(op)(dialect(), QStringLiteral("t"), typed);
         const QVariant got = evaluate(QStringLiteral("t"), stored,
                                       QStringLiteral("case when %1 then 1 else 0 end").arg(condition.sql), condition.values);

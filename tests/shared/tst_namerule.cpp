@@ -3,15 +3,17 @@
 // reads as it (letter case, full-width forms, each kind of invisible
 // character, composed and decomposed accents), and every road by which a
 // typed name meets the stored ones (an add, a rename, the import, a sale
-// line, a purchase line, a search, the member-number question), on both
-// engines.
+// line, a purchase line, a search, the member-number question and box), on
+// both engines.
 
 #include "login/memberimport.h"
 #include "login/memorysource.h"
 #include "login/operators.h"
 #include "login/passwordchange.h"
+#include "mainwindow/memberlookup.h"
 #include "mainwindow/quicksearch.h"
 #include "members/lookuplistedit.h"
+#include "members/memberpicker.h"
 #include "members/memberrecord.h"
 #include "sales/productcatalogue.h"
 #include "sales/salerecord.h"
@@ -20,6 +22,7 @@
 
 #include "shared/data/database.h"
 #include "shared/data/dialect.h"
+#include "shared/data/schema.h"
 #include "shared/data/textfold.h"
 
 #include "sales/salefixture.h"
@@ -186,16 +189,26 @@ QString emptyOf(Kind kind)
     }
 }
 
+// Every kind, named; everyUniqueNameIsAKind() holds it to the tables.
+const QList<std::pair<const char *, Kind>> &kinds()
+{
+    static const QList<std::pair<const char *, Kind>> all = {
+        {"operator", Kind::Operator},
+        {"product", Kind::Product},
+        {"supplier", Kind::Supplier},
+        {"member type", Kind::MemberType},
+        {"consumption mode", Kind::ConsumptionMode},
+        {"interaction type", Kind::InteractionType},
+        {"feedback type", Kind::FeedbackType},
+    };
+    return all;
+}
+
 void addKinds()
 {
     QTest::addColumn<Kind>("kind");
-    QTest::newRow("operator") << Kind::Operator;
-    QTest::newRow("product") << Kind::Product;
-    QTest::newRow("supplier") << Kind::Supplier;
-    QTest::newRow("member type") << Kind::MemberType;
-    QTest::newRow("consumption mode") << Kind::ConsumptionMode;
-    QTest::newRow("interaction type") << Kind::InteractionType;
-    QTest::newRow("feedback type") << Kind::FeedbackType;
+    for (const auto &[label, kind] : kinds())
+        QTest::newRow(label) << kind;
 }
 
 double stockOf(Db::Connection db, const QString &product)
@@ -235,8 +248,7 @@ private slots:
         env = std::make_unique<TestEnvironment>();
         db = env->useDatabase(TestEngines::current());
         QVERIFY(db.isValid());
-        for (Kind kind : {Kind::Operator, Kind::Product, Kind::Supplier, Kind::MemberType, Kind::ConsumptionMode,
-                          Kind::InteractionType, Kind::FeedbackType}) {
+        for (const auto &[label, kind] : kinds()) {
             for (const QString &name : heldNames())
                 QCOMPARE(add(db, kind, name), QString());
         }
@@ -245,6 +257,25 @@ private slots:
     {
         db = Db::Connection();
         env.reset();
+    }
+
+    // Every name the tables keep unique (an index of unique names) is a kind
+    // tried here: one the tables gain fails until its roads are written.
+    void everyUniqueNameIsAKind()
+    {
+        QStringList declared;
+        for (const TableDef &table : Schema::mainTables()) {
+            for (const IndexDef &index : table.indexes) {
+                if (index.uniqueName)
+                    declared << (table.name + QLatin1Char('.') + index.columns.first()).toLower();
+            }
+        }
+        QStringList tried;
+        for (const auto &[label, kind] : kinds())
+            tried << (tableOf(kind) + QLatin1Char('.') + columnOf(kind)).toLower();
+        declared.sort();
+        tried.sort();
+        QCOMPARE(tried, declared);
     }
 
     void addingAHeldNameIsRefused_data() { addKinds(); }
@@ -456,8 +487,9 @@ private slots:
     }
 
     // Every way of writing a name finds the members that hold any way of
-    // writing it, by 等于 and 包含, and 不等于 lists none of them; the same for
-    // the member-number question of 新增客户资料.
+    // writing it, by 等于 and 包含 and in 选取客户, and 不等于 lists none of
+    // them; the same for the member-number question of 新增客户资料 and the
+    // main window's member-number box (the oldest member of the number).
     void searchesFindEverySpelling_data()
     {
         QTest::addColumn<QString>("field");
@@ -473,8 +505,13 @@ private slots:
         QFETCH(QString, column);
         // A member of each held name, and one of each way of writing it.
         QHash<QString, int> holding;
+        QHash<QString, qint64> oldest;
         auto member = [&](const QString &text, const QString &held) {
-            QVERIFY(TableRows::addMember(db, {{column, text}, {"HY_XM", column == QLatin1String("HY_XM") ? text : "某人"}}));
+            const qint64 key =
+                TableRows::addMember(db, {{column, text}, {"HY_XM", column == QLatin1String("HY_XM") ? text : "某人"}});
+            QVERIFY(key > 0);
+            if (!oldest.contains(held))
+                oldest.insert(held, key);
             ++holding[held];
         };
         for (const QString &name : heldNames())
@@ -489,17 +526,29 @@ private slots:
                                                                     QStringLiteral("anna"));
             return int(TableRows::column(db, search.query.keysSql()).size());
         };
+        // Taken from its box without the blanks around, as 选取客户 takes it.
+        auto picked = [&](const QString &typed) {
+            const ListQuery search = MemberPicker::searchQuery(TestEnvironment::rights(QStringLiteral("1")),
+                                                               QStringLiteral("anna"), field, typed.trimmed());
+            return int(TableRows::column(db, search.keysSql()).size());
+        };
         for (const Spelling &s : spellings()) {
             QVERIFY2(found(QStringLiteral("等于"), s.typed) == holding.value(s.held), qPrintable(s.label));
             QVERIFY2(found(QStringLiteral("包含"), s.typed) == holding.value(s.held), qPrintable(s.label));
             QVERIFY2(found(QStringLiteral("不等于"), s.typed) == all - holding.value(s.held), qPrintable(s.label));
-            if (column == QLatin1String("HY_NO"))
+            QVERIFY2(picked(s.typed) == holding.value(s.held), qPrintable(s.label));
+            if (column == QLatin1String("HY_NO")) {
                 QVERIFY2(MemberRecord::numberExists(db, s.typed) == std::optional<bool>(true), qPrintable(s.label));
+                QVERIFY2(MemberLookup::find(db, s.typed).value_or(0) == oldest.value(s.held), qPrintable(s.label));
+            }
         }
         QCOMPARE(found(QStringLiteral("等于"), QStringLiteral("vip")), holding.value(QStringLiteral("vip")));
         QCOMPARE(found(QStringLiteral("等于"), QStringLiteral("nobody")), 0);
-        if (column == QLatin1String("HY_NO"))
+        QCOMPARE(picked(QStringLiteral("nobody")), 0);
+        if (column == QLatin1String("HY_NO")) {
             QCOMPARE(MemberRecord::numberExists(db, QStringLiteral("nobody")), std::optional<bool>(false));
+            QCOMPARE(MemberLookup::find(db, QStringLiteral("nobody")), std::nullopt);
+        }
     }
 };
 

@@ -92,20 +92,13 @@ public:
     // program compares names itself.
     virtual QString exact(const QString &expr) const = 0;
 
-    // "`expr` like ?" (or "not like"): '%' and '_' are the only wildcards; no
-    // character escapes another.
-    virtual QString like(const QString &expr, bool negated = false) const = 0;
-
     // `expr` as a floating-point number.
     virtual QString asReal(const QString &expr) const = 0;
 
     // The text of `expr` as TextFold::key() reads it (NFKC_Casefold), to be
     // compared exactly with a key folded in the program: by code point, on
-    // both engines. Null stays null.
-    virtual QString folded(const QString &expr) const = 0;
-
-    // The same key as folded() gives, in a form an index can hold: a
-    // list sorted by a folded text sorts by it, and its index is made of it.
+    // both engines. Null stays null. A form an index can hold: a list sorted
+    // by a folded text sorts by it, and its index is made of it.
     virtual QString foldKey(const QString &expr) const = 0;
     // A name's key as TextFold::nameKey() reads it: foldKey() with the
     // blanks (U+0020) around it removed, as trim() removes them on both
@@ -155,12 +148,6 @@ public:
 
     // The same rounded to a whole number, a half going to the even neighbour.
     virtual QString wholeNumber(const QString &column) const = 0;
-
-    // `condition` (a comparison of an indexed column) as the planner should
-    // take it: true of few rows. SQLite, without statistics, takes a range
-    // between two bound texts for a wide one and would rather read every row
-    // than join several such ranges from an index.
-    virtual QString rarelyTrue(const QString &condition) const = 0;
 
     // "`column` holds a text from `from` up to before `until`" (dates and
     // moments written yyyy-MM-dd..., `from` and `until` days), as the

@@ -5,13 +5,19 @@
 
 namespace HeldNames {
 
+BoundSql readsAs(Db::Connection db, const QString &column, const QString &name)
+{
+    const QString key = TextFold::nameKey(name);
+    if (key.isEmpty())
+        return {QStringLiteral("1 = 0"), {}};
+    return {QStringLiteral("%1 = ?").arg(Dialect::of(db).nameKey(column)), {key}};
+}
+
 BoundSql readingAsSql(Db::Connection db, const List &list, const QString &name, qint64 exceptKey)
 {
-    const Dialect &sql = Dialect::of(db);
     const QString column = Dialect::name(list.column);
-    return {QStringLiteral("select %1 from %2 where %3 = ? and %4 <> ?")
-                .arg(sql.exact(column), Dialect::name(list.table), sql.nameKey(column), Dialect::name(list.key)),
-            {TextFold::nameKey(name), exceptKey}};
+    return BoundSql{QStringLiteral("select %1 from %2 where ").arg(Dialect::of(db).exact(column), Dialect::name(list.table)), {}}
+           + readsAs(db, column, name) + BoundSql{QStringLiteral(" and %1 <> ?").arg(Dialect::name(list.key)), {exceptKey}};
 }
 
 Result freeAmong(const QList<QVariantList> &rows, const QString &refusal)

@@ -27,6 +27,11 @@ struct Holder
     QString column;
 };
 
+// The condition that `column` (of the statement's table) holds a name that
+// `name` reads as; found through the index of the unique names where one is
+// made of the column. A name that reads as nothing reads as none.
+BoundSql readsAs(Db::Connection db, const QString &column, const QString &name);
+
 // The stored texts of the list's names that `name` reads as, each row's,
 // but the row keyed `exceptKey`: for a read sent with a save's writes. The
 // index of the unique names finds them.

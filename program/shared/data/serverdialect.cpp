@@ -216,20 +216,9 @@ public:
         return QStringLiteral("(%1 collate \"C\")").arg(text(expr));
     }
 
-    QString like(const QString &expr, bool negated) const override
-    {
-        // The server's LIKE takes a backslash as escape unless told otherwise.
-        return expr + (negated ? QStringLiteral(" not like ?") : QStringLiteral(" like ?")) + QStringLiteral(" escape ''");
-    }
-
     QString asReal(const QString &expr) const override
     {
         return QStringLiteral("cast(%1 as double precision)").arg(expr);
-    }
-
-    QString folded(const QString &expr) const override
-    {
-        return foldKey(expr);
     }
 
     QString foldKey(const QString &expr) const override
@@ -343,12 +332,6 @@ public:
         const QString truncated = QStringLiteral("cast(trunc(%1) as bigint)").arg(n);
         const QString rounded = QStringLiteral("cast(round(%1) as bigint)").arg(n);
         return QStringLiteral("(case when abs(%1 - %2) = 0.5 then %2 + %2 % 2 else %3 end)").arg(n, truncated, rounded);
-    }
-
-    QString rarelyTrue(const QString &condition) const override
-    {
-        // The server plans by its statistics.
-        return condition;
     }
 
     BoundSql withinDays(const QString &column, const QString &from, const QString &until) const override

@@ -83,24 +83,14 @@ public:
         return QStringLiteral("%1 collate binary").arg(expr);
     }
 
-    QString like(const QString &expr, bool negated) const override
-    {
-        return expr + (negated ? QStringLiteral(" not like ?") : QStringLiteral(" like ?"));
-    }
-
     QString asReal(const QString &expr) const override
     {
         return QStringLiteral("cast(%1 as real)").arg(expr);
     }
 
-    QString folded(const QString &expr) const override
-    {
-        return QStringLiteral("%1(%2)").arg(QLatin1String(SqliteFunctions::textFold), expr);
-    }
-
     QString foldKey(const QString &expr) const override
     {
-        return folded(expr);
+        return QStringLiteral("%1(%2)").arg(QLatin1String(SqliteFunctions::textFold), expr);
     }
 
     QStringList foldKeySql() const override
@@ -169,11 +159,6 @@ public:
         const QString truncated = QStringLiteral("cast(%1 as integer)").arg(n);
         const QString rounded = QStringLiteral("cast(round(%1) as integer)").arg(n);
         return QStringLiteral("(case when abs(%1 - %2) = 0.5 then %2 + %2 % 2 else %3 end)").arg(n, truncated, rounded);
-    }
-
-    QString rarelyTrue(const QString &condition) const override
-    {
-        return QStringLiteral("likelihood(%1, 0.001)").arg(condition);
     }
 
     BoundSql withinDays(const QString &column, const QString &from, const QString &until) const override

@@ -11,12 +11,10 @@
 // shop finds the same rows on a file and on a server. What is typed is the
 // text itself: '%' and '_' are characters like any other. A column whose
 // fold rule's keys an index holds (foldedIndex) finds the rows of equal()
-// and beginning() through it.
+// through it.
 namespace TextMatch {
 
 BoundSql equal(const Dialect &dialect, const QString &column, const QString &typed);
-// The column's texts the rule reads as beginning with the typed one.
-BoundSql beginning(const Dialect &dialect, const QString &column, const QString &typed);
 BoundSql differs(const Dialect &dialect, const QString &column, const QString &typed);
 BoundSql contains(const Dialect &dialect, const QString &column, const QString &typed);
 BoundSql lacks(const Dialect &dialect, const QString &column, const QString &typed);
