@@ -15,9 +15,9 @@
 #include "callerid/tapiline.h"
 #include "mainschema.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/programinfo.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/state/programinfo.h"
 #include "shared/ui/appsetup.h"
 #include "shared/ui/windowregistry.h"
 

@@ -12,8 +12,8 @@
 #include "mainwindow/frmmain.h"
 #include "mainwindow/listqueries.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
 
 #include <QAction>
 #include <QApplication>

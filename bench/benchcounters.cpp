@@ -16,10 +16,10 @@
 
 #include "mainschema.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/serveraddress.h"
-#include "shared/data/serversession.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/serveraddress.h"
+#include "shared/data/sessions/serversession.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -15,9 +15,9 @@
 #include "reports/daterange.h"
 #include "reports/listreports.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/dialect.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dialect.h"
 
 #include <QCoreApplication>
 #include <QDir>

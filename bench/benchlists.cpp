@@ -9,8 +9,8 @@
 #include "mainwindow/listqueries.h"
 #include "mainwindow/quicksearch.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
 
 #include <QCoreApplication>
 #include <QDir>

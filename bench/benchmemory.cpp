@@ -15,9 +15,9 @@
 #include "mainwindow/listqueries.h"
 #include "sales/salesadd.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
 #include "shared/ui/appsetup.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/productpicktarget.h"

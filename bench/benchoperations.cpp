@@ -17,8 +17,8 @@
 #include "sales/recharge.h"
 #include "sales/salerecord.h"
 
-#include "shared/data/database.h"
-#include "shared/data/storedsums.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/saves/storedsums.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -11,8 +11,8 @@
 
 #include "shared/backup/backupgenerations.h"
 #include "shared/backup/databasebackup.h"
-#include "shared/data/database.h"
-#include "shared/data/folders.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/files/folders.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,8 +16,8 @@
 #include "reports/reportwindows.h"
 #include "stock/repkc.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/rights.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/state/rights.h"
 #include "shared/ui/desktop.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/messages.h"

@@ -19,10 +19,10 @@
 #include "mainwindow/listqueries.h"
 #include "rawsqlite.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/dialect.h"
-#include "shared/data/snapshotmodel.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/aside/snapshotmodel.h"
 
 #include <QApplication>
 #include <QDir>

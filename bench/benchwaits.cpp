@@ -11,10 +11,10 @@
 #include "mainschema.h"
 
 #include "sales/salerecord.h"
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/serverwait.h"
-#include "shared/data/serversession.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/serverwait.h"
+#include "shared/data/sessions/serversession.h"
 #include "shared/ui/appsetup.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "delayedpath.h"
 
-#include "shared/data/serveraddress.h"
+#include "shared/data/sessions/serveraddress.h"
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>

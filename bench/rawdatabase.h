@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/boundsql.h"
+#include "shared/data/sessions/boundsql.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "rawpostgres.h"
 
-#include "shared/data/boundvalue.h"
-#include "shared/data/serversession.h"
+#include "shared/data/sessions/boundvalue.h"
+#include "shared/data/sessions/serversession.h"
 
 #include <QByteArray>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "rawsqlite.h"
 
-#include "shared/data/sqlitefunctions.h"
+#include "shared/data/sessions/sqlitefunctions.h"
 
 #include <QFile>
 

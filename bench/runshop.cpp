@@ -4,8 +4,8 @@
 #include "rawsqlite.h"
 #include "servershop.h"
 
-#include "shared/data/database.h"
-#include "shared/data/serveraddress.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/serveraddress.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "shop.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 namespace SaleEntries {
 

@@ -2,7 +2,7 @@
 
 #include "sales/salerecord.h"
 
-#include "shared/data/connection.h"
+#include "shared/data/sessions/connection.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "servershop.h"
 
-#include "shared/data/database.h"
-#include "shared/data/databasecopy.h"
-#include "shared/data/serveraddress.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/databasecopy.h"
+#include "shared/data/sessions/serveraddress.h"
 
 #include <QElapsedTimer>
 #include <QSqlError>

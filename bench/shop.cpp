@@ -1,10 +1,10 @@
 #include "shop.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/passwords.h"
-#include "shared/data/rights.h"
-#include "shared/data/schema.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/state/passwords.h"
+#include "shared/data/state/rights.h"
+#include "shared/data/schema/schema.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "reports/daterange.h"
 #include "sales/salesnumber.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 #include "support/testenvironment.h"
 

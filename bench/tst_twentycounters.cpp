@@ -6,8 +6,8 @@
 #include "counterround.h"
 #include "delayedpath.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
 
 #include "support/testenvironment.h"
 #include "support/testserver.h"

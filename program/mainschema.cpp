@@ -2,7 +2,7 @@
 
 #include "tables.h"
 
-#include "shared/data/drivesettings.h"
+#include "shared/data/schema/drivesettings.h"
 
 namespace MainSchema {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/schema.h"
+#include "shared/data/schema/schema.h"
 
 // The main database as the whole program declares it: the settings row and
 // the tables of every subsystem.

@@ -1,6 +1,6 @@
 #include "programend.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 #include "smsqueue/gatewaylibrary.h"
 #include "smsqueue/gatewayprompt.h"
 

@@ -2,11 +2,11 @@
 
 #include "calllog.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
-#include "shared/data/filemodes.h"
-#include "shared/data/filenames.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/files/filemodes.h"
+#include "shared/data/files/filenames.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "calldates.h"
 
-#include "shared/data/conversions.h"
+#include "shared/data/values/conversions.h"
 
 #include <QLocale>
 

@@ -2,7 +2,7 @@
 
 #include "simulatedcallbox.h"
 
-#include "shared/data/programinfo.h"
+#include "shared/data/state/programinfo.h"
 
 #include <QSettings>
 

@@ -3,8 +3,8 @@
 #include "sysother.h"
 
 #include "openers.h"
-#include "shared/data/rights.h"
-#include "shared/data/appstate.h"
+#include "shared/data/state/rights.h"
+#include "shared/data/state/appstate.h"
 #include "shared/ui/windowregistry.h"
 
 QList<Opener> SubsystemOpeners::callerId()

@@ -1,8 +1,8 @@
 #include "callerlookup.h"
 
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/dialect.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/sessions/dialect.h"
 
 #include <QSqlError>
 

@@ -3,7 +3,7 @@
 #include "calllog.h"
 #include "callernumber.h"
 
-#include "shared/data/drivesettings.h"
+#include "shared/data/schema/drivesettings.h"
 
 namespace IncomingCall {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shared/data/connection.h"
+#include "shared/data/sessions/connection.h"
 #include "callerlookup.h"
 
-#include "shared/data/result.h"
+#include "shared/data/saves/result.h"
 
 #include <QDateTime>
 #include <QString>

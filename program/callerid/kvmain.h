@@ -3,7 +3,7 @@
 #include "calllog.h"
 #include "mclcd.h"
 
-#include "shared/data/result.h"
+#include "shared/data/saves/result.h"
 #include "shared/ui/openingreads.h"
 
 #include <QDateTime>

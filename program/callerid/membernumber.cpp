@@ -1,6 +1,6 @@
 #include "membernumber.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 #include <QSqlError>
 

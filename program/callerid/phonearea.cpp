@@ -1,7 +1,7 @@
 #include "phonearea.h"
 
-#include "shared/data/database.h"
-#include "shared/data/folders.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/files/folders.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "playback.h"
 
-#include "shared/data/replaceableservice.h"
+#include "shared/data/state/replaceableservice.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>

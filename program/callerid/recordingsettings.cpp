@@ -1,8 +1,8 @@
 #include "recordingsettings.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/drivesettings.h"
-#include "shared/data/numberrange.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/schema/drivesettings.h"
+#include "shared/data/saves/numberrange.h"
 
 namespace RecordingSettings {
 

@@ -1,6 +1,6 @@
 #include "simulatedcallbox.h"
 
-#include "shared/data/clock.h"
+#include "shared/data/values/clock.h"
 
 #include <QtMath>
 

@@ -2,7 +2,7 @@
 
 #include "recordingsettings.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/filepicker.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"

@@ -1,6 +1,6 @@
 #include "wavefile.h"
 
-#include "shared/data/filemodes.h"
+#include "shared/data/files/filemodes.h"
 
 #include <QtEndian>
 

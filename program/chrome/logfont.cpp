@@ -1,6 +1,6 @@
 #include "logfont.h"
 
-#include "shared/data/conversions.h"
+#include "shared/data/values/conversions.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 #include "passwordbox.h"
 #include "passwordchange.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"

@@ -1,8 +1,8 @@
 #include "clocknotice.h"
 
-#include "shared/data/clock.h"
-#include "shared/data/conversions.h"
-#include "shared/data/shopclock.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/values/shopclock.h"
 
 #include <QStringList>
 

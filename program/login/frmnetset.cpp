@@ -3,8 +3,8 @@
 #include "workmode.h"
 #include "workmodenote.h"
 
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
 #include "shared/ui/formbands.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"

@@ -2,7 +2,7 @@
 
 #include "operators.h"
 
-#include "shared/data/result.h"
+#include "shared/data/saves/result.h"
 #include "shared/ui/skinneddialog.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "importvalue.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/money.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/values/money.h"
 
 #include <QDateTime>
 

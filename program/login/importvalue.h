@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/schema.h"
+#include "shared/data/schema/schema.h"
 
 #include <QVariant>
 

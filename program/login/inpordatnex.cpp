@@ -4,8 +4,8 @@
 #include "inpordat.h"
 #include "memberimport.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"

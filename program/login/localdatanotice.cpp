@@ -1,8 +1,8 @@
 #include "localdatanotice.h"
 
-#include "shared/data/database.h"
-#include "shared/data/folders.h"
-#include "shared/data/programinfo.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/files/folders.h"
+#include "shared/data/state/programinfo.h"
 
 #include <QDir>
 #include <QFileInfo>

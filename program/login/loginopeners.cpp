@@ -5,7 +5,7 @@
 #include "inpordat.h"
 
 #include "openers.h"
-#include "shared/data/rights.h"
+#include "shared/data/state/rights.h"
 #include "shared/ui/windowregistry.h"
 
 // The windows of this subsystem that other windows and the menus open.

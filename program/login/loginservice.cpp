@@ -4,15 +4,15 @@
 #include "recordingpurge.h"
 
 #include "shared/backup/backupgenerations.h"
-#include "shared/data/appstate.h"
-#include "shared/data/commitkeys.h"
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
-#include "shared/data/passwords.h"
-#include "shared/data/folders.h"
-#include "shared/data/rights.h"
-#include "shared/data/serveraddress.h"
-#include "shared/data/shellquoting.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/saves/commitkeys.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
+#include "shared/data/state/passwords.h"
+#include "shared/data/files/folders.h"
+#include "shared/data/state/rights.h"
+#include "shared/data/sessions/serveraddress.h"
+#include "shared/data/files/shellquoting.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shared/data/connection.h"
-#include "shared/data/datafolderaccess.h"
-#include "shared/data/dbtrouble.h"
+#include "shared/data/sessions/connection.h"
+#include "shared/data/files/datafolderaccess.h"
+#include "shared/data/sessions/dbtrouble.h"
 
 #include <QSqlRecord>
 #include <QString>

@@ -2,11 +2,11 @@
 
 #include "importvalue.h"
 
-#include "shared/data/currentoperator.h"
-#include "shared/data/database.h"
-#include "shared/data/heldnames.h"
-#include "shared/data/rowvalues.h"
-#include "shared/data/textfold.h"
+#include "shared/data/saves/currentoperator.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/names/heldnames.h"
+#include "shared/data/saves/rowvalues.h"
+#include "shared/data/names/textfold.h"
 
 namespace MemberImport {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/connection.h"
+#include "shared/data/sessions/connection.h"
 #include "importsource.h"
 
 #include <QList>

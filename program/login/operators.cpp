@@ -1,15 +1,15 @@
 #include "operators.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/dialect.h"
-#include "shared/data/exchange.h"
-#include "shared/data/heldnames.h"
-#include "shared/data/passwords.h"
-#include "shared/data/rights.h"
-#include "shared/data/rowvalues.h"
-#include "shared/data/textfold.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/saves/exchange.h"
+#include "shared/data/names/heldnames.h"
+#include "shared/data/state/passwords.h"
+#include "shared/data/state/rights.h"
+#include "shared/data/saves/rowvalues.h"
+#include "shared/data/names/textfold.h"
 
 #include <QSqlRecord>
 

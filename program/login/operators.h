@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shared/data/connection.h"
-#include "shared/data/exchange.h"
-#include "shared/data/listquery.h"
-#include "shared/data/result.h"
+#include "shared/data/sessions/connection.h"
+#include "shared/data/saves/exchange.h"
+#include "shared/data/aside/listquery.h"
+#include "shared/data/saves/result.h"
 
 #include <QList>
 #include <QMap>

@@ -1,7 +1,7 @@
-#include "shared/data/database.h"
-#include "shared/data/passwords.h"
-#include "shared/data/rights.h"
-#include "shared/data/rowvalues.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/state/passwords.h"
+#include "shared/data/state/rights.h"
+#include "shared/data/saves/rowvalues.h"
 #include "tables.h"
 
 // Operators, one row each. The shipped "system" operator is the administrator

@@ -2,10 +2,10 @@
 
 #include "operators.h"
 
-#include "shared/data/database.h"
-#include "shared/data/exchange.h"
-#include "shared/data/passwords.h"
-#include "shared/data/textfold.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/saves/exchange.h"
+#include "shared/data/state/passwords.h"
+#include "shared/data/names/textfold.h"
 
 #include <QSqlRecord>
 

@@ -1,10 +1,10 @@
 #include "recordingpurge.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
-#include "shared/data/filenames.h"
-#include "shared/data/folders.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
+#include "shared/data/files/filenames.h"
+#include "shared/data/files/folders.h"
 
 #include <QFile>
 

@@ -3,10 +3,10 @@
 #include "localdatanotice.h"
 #include "shopcopy.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/databasecopy.h"
-#include "shared/data/shopfile.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/databasecopy.h"
+#include "shared/data/schema/shopfile.h"
 #include "shared/ui/busyindicator.h"
 #include "shared/ui/messages.h"
 

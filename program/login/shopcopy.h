@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/databasecopy.h"
+#include "shared/data/schema/databasecopy.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 
 #include "loginservice.h"
 
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
-#include "shared/data/serveraddress.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
+#include "shared/data/sessions/serveraddress.h"
 
 #include <QFileInfo>
 

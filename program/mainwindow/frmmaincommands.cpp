@@ -14,12 +14,12 @@
 
 #include "shared/backup/databasebackup.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/folders.h"
-#include "shared/data/notifier.h"
-#include "shared/data/programinfo.h"
-#include "shared/data/rights.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/files/folders.h"
+#include "shared/data/state/notifier.h"
+#include "shared/data/state/programinfo.h"
+#include "shared/data/state/rights.h"
 #include "shared/ui/busyindicator.h"
 #include "shared/ui/desktop.h"
 #include "shared/ui/filepicker.h"

@@ -1,9 +1,9 @@
 #include "listmodel.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/money.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/values/money.h"
 
 bool ListModel::show(ListMode mode, const ListQuery &query, const std::function<void(qint64)> &progress)
 {

@@ -2,7 +2,7 @@
 
 #include "listmodes.h"
 
-#include "shared/data/snapshotmodel.h"
+#include "shared/data/aside/snapshotmodel.h"
 
 // The rows of the main grid: the list's first page at once, the pages after it
 // as the grid scrolls, the rest of its keys (and so its count) a moment later.

@@ -1,7 +1,7 @@
 #include "listmodes.h"
 
 #include "sales/salesnumber.h"
-#include "shared/data/conversions.h"
+#include "shared/data/values/conversions.h"
 
 #include <QDate>
 

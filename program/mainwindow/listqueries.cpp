@@ -1,10 +1,10 @@
 #include "listqueries.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/dialect.h"
-#include "shared/data/rights.h"
-#include "shared/data/schema.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/state/rights.h"
+#include "shared/data/schema/schema.h"
 
 namespace ListQueries {
 namespace {

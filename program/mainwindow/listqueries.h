@@ -2,7 +2,7 @@
 
 #include "listmodes.h"
 
-#include "shared/data/listquery.h"
+#include "shared/data/aside/listquery.h"
 
 #include <QString>
 

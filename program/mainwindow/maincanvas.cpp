@@ -2,7 +2,7 @@
 
 #include "mainlayout.h"
 
-#include "shared/data/folders.h"
+#include "shared/data/files/folders.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "mainstartup.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/drivesettings.h"
-#include "shared/data/folders.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/schema/drivesettings.h"
+#include "shared/data/files/folders.h"
 
 
 namespace MainStartup {

@@ -1,11 +1,11 @@
 #include "memberexport.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/filemodes.h"
-#include "shared/data/folders.h"
-#include "shared/data/rowreader.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/files/filemodes.h"
+#include "shared/data/files/folders.h"
+#include "shared/data/sessions/rowreader.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shared/data/connection.h"
-#include "shared/data/listquery.h"
-#include "shared/data/result.h"
+#include "shared/data/sessions/connection.h"
+#include "shared/data/aside/listquery.h"
+#include "shared/data/saves/result.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "memberexport.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/desktop.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/windowwork.h"

@@ -1,9 +1,9 @@
 #include "memberlookup.h"
 
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/dialect.h"
-#include "shared/data/textmatch.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/names/textmatch.h"
 
 namespace MemberLookup {
 

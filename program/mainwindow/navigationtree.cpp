@@ -1,6 +1,6 @@
 #include "navigationtree.h"
 
-#include "shared/data/programinfo.h"
+#include "shared/data/state/programinfo.h"
 
 #include <QSet>
 

@@ -2,12 +2,12 @@
 
 #include "listqueries.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
-#include "shared/data/dialect.h"
-#include "shared/data/schema.h"
-#include "shared/data/textmatch.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/schema/schema.h"
+#include "shared/data/names/textmatch.h"
 
 #include <QList>
 

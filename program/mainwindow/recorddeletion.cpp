@@ -1,9 +1,9 @@
 #include "recorddeletion.h"
 
 #include "members/memberfiles.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/result.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/saves/result.h"
 
 #include <QSqlError>
 #include <QSqlRecord>

@@ -2,7 +2,7 @@
 
 #include "membercare/reminderlist.h"
 
-#include "shared/data/drivesettings.h"
+#include "shared/data/schema/drivesettings.h"
 
 namespace ReminderChecks {
 

@@ -1,8 +1,8 @@
 #include "singleinstance.h"
 
-#include "shared/data/database.h"
-#include "shared/data/filemodes.h"
-#include "shared/data/folders.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/files/filemodes.h"
+#include "shared/data/files/folders.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "windowplace.h"
 
-#include "shared/data/programinfo.h"
+#include "shared/data/state/programinfo.h"
 
 #include <QSettings>
 

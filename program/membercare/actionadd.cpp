@@ -4,10 +4,10 @@
 #include "interactionrecord.h"
 #include "memberboxes.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
-#include "shared/data/notifier.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/state/notifier.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/unsuresave.h"
 

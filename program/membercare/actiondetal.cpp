@@ -4,11 +4,11 @@
 #include "caretime.h"
 #include "interactionrecord.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/result.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/saves/result.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/unsuresave.h"
 

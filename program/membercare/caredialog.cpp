@@ -2,7 +2,7 @@
 
 #include "sales/salerecord.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/pickerbutton.h"
 

@@ -3,9 +3,9 @@
 #include "sales/membercard.h"
 #include "sales/salerecord.h"
 
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/exchange.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/saves/exchange.h"
 
 #include <QSqlError>
 

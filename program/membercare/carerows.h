@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shared/data/connection.h"
-#include "shared/data/result.h"
-#include "shared/data/rowvalues.h"
+#include "shared/data/sessions/connection.h"
+#include "shared/data/saves/result.h"
+#include "shared/data/saves/rowvalues.h"
 
 #include <QSqlRecord>
 #include <optional>

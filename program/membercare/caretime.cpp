@@ -1,7 +1,7 @@
 #include "caretime.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/rowvalues.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/saves/rowvalues.h"
 
 namespace CareTime {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "caredialog.h"
 
-#include "shared/data/formvalues.h"
+#include "shared/data/saves/formvalues.h"
 
 class MemberBoxes;
 

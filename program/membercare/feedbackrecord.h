@@ -3,9 +3,9 @@
 #include "carecheck.h"
 #include "carerows.h"
 
-#include "shared/data/formvalues.h"
-#include "shared/data/result.h"
-#include "shared/data/schema.h"
+#include "shared/data/saves/formvalues.h"
+#include "shared/data/saves/result.h"
+#include "shared/data/schema/schema.h"
 
 #include <QDate>
 #include <QSqlRecord>

@@ -3,10 +3,10 @@
 #include "carerows.h"
 #include "caretime.h"
 
-#include "shared/data/currentoperator.h"
-#include "shared/data/database.h"
-#include "shared/data/rights.h"
-#include "shared/data/rowvalues.h"
+#include "shared/data/saves/currentoperator.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/state/rights.h"
+#include "shared/data/saves/rowvalues.h"
 
 namespace InteractionRecord {
 namespace {

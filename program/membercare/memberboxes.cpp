@@ -2,8 +2,8 @@
 
 #include "caremember.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/notifier.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/state/notifier.h"
 #include "shared/ui/memberhandover.h"
 #include "shared/ui/openers.h"
 

@@ -4,13 +4,13 @@
 
 #include "sales/salerecord.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/currentoperator.h"
-#include "shared/data/database.h"
-#include "shared/data/dialect.h"
-#include "shared/data/exchange.h"
-#include "shared/data/numberrange.h"
-#include "shared/data/rowvalues.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/saves/currentoperator.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/saves/exchange.h"
+#include "shared/data/saves/numberrange.h"
+#include "shared/data/saves/rowvalues.h"
 
 #include <QSqlError>
 

@@ -2,8 +2,8 @@
 
 #include "carecheck.h"
 
-#include "shared/data/formvalues.h"
-#include "shared/data/schema.h"
+#include "shared/data/saves/formvalues.h"
+#include "shared/data/schema/schema.h"
 
 #include <optional>
 

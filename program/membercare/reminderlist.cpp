@@ -1,9 +1,9 @@
 #include "reminderlist.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
-#include "shared/data/dialect.h"
-#include "shared/data/drivesettings.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/schema/drivesettings.h"
 
 
 namespace ReminderList {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "shared/data/connection.h"
+#include "shared/data/sessions/connection.h"
 #include "carecheck.h"
 
-#include "shared/data/formvalues.h"
-#include "shared/data/result.h"
+#include "shared/data/saves/formvalues.h"
+#include "shared/data/saves/result.h"
 
 
 // The reminder columns of the settings row as the reminder settings dialog

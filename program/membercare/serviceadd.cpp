@@ -3,10 +3,10 @@
 #include "feedbackrecord.h"
 #include "memberboxes.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
-#include "shared/data/conversions.h"
-#include "shared/data/notifier.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/state/notifier.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/unsuresave.h"
 

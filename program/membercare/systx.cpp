@@ -2,8 +2,8 @@
 
 #include "remindersettings.h"
 
-#include "shared/data/database.h"
-#include "shared/data/notifier.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/state/notifier.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/unsuresave.h"

@@ -2,7 +2,7 @@
 
 #include "memberrecord.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/formrecord.h"
 #include "shared/ui/messages.h"
 

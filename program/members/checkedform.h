@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/data/connection.h"
-#include "shared/data/formvalues.h"
+#include "shared/data/sessions/connection.h"
+#include "shared/data/saves/formvalues.h"
 
 
 class QWidget;

@@ -2,7 +2,7 @@
 
 #include "memberfiles.h"
 
-#include "shared/data/result.h"
+#include "shared/data/saves/result.h"
 #include "shared/ui/skinneddialog.h"
 
 class QLineEdit;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/formvalues.h"
+#include "shared/data/saves/formvalues.h"
 #include "shared/ui/skinneddialog.h"
 
 class MemberHistoryTabs;

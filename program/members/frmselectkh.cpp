@@ -4,9 +4,9 @@
 #include "memberpicker.h"
 #include "memberrecord.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/notifier.h"
-#include "shared/data/snapshotmodel.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/state/notifier.h"
+#include "shared/data/aside/snapshotmodel.h"
 #include "shared/ui/formrecord.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"

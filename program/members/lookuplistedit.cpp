@@ -1,13 +1,13 @@
 #include "lookuplistedit.h"
 
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/dialect.h"
-#include "shared/data/exchange.h"
-#include "shared/data/heldnames.h"
-#include "shared/data/numberrange.h"
-#include "shared/data/rowvalues.h"
-#include "shared/data/textfold.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/saves/exchange.h"
+#include "shared/data/names/heldnames.h"
+#include "shared/data/saves/numberrange.h"
+#include "shared/data/saves/rowvalues.h"
+#include "shared/data/names/textfold.h"
 
 #include <QSqlError>
 

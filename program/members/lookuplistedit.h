@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shared/data/connection.h"
-#include "shared/data/heldnames.h"
-#include "shared/data/result.h"
+#include "shared/data/sessions/connection.h"
+#include "shared/data/names/heldnames.h"
+#include "shared/data/saves/result.h"
 
 #include <QList>
 #include <QStringList>

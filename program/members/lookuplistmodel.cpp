@@ -1,6 +1,6 @@
 #include "lookuplistmodel.h"
 
-#include "shared/data/conversions.h"
+#include "shared/data/values/conversions.h"
 
 LookupListModel::LookupListModel(const LookupListEdit::ListDef &list, QObject *parent)
     : QAbstractTableModel(parent)

@@ -1,6 +1,6 @@
 #include "lookuplists.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 
 namespace LookupLists {

@@ -1,9 +1,9 @@
 #include "memberfiles.h"
 
-#include "shared/data/database.h"
-#include "shared/data/filemodes.h"
-#include "shared/data/filenames.h"
-#include "shared/data/timestampkey.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/files/filemodes.h"
+#include "shared/data/files/filenames.h"
+#include "shared/data/saves/timestampkey.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/snapshotmodel.h"
+#include "shared/data/aside/snapshotmodel.h"
 
 // Members in the picker's grid columns: dates in the user's short format,
 // numbers plain.

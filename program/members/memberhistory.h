@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shared/data/boundsql.h"
-#include "shared/data/connection.h"
-#include "shared/data/dialect.h"
+#include "shared/data/sessions/boundsql.h"
+#include "shared/data/sessions/connection.h"
+#include "shared/data/sessions/dialect.h"
 
 #include <QList>
 #include <QString>

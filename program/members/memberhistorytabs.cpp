@@ -2,10 +2,10 @@
 
 #include "memberhistory.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/schema.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/schema/schema.h"
 #include "shared/ui/formrecord.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"

@@ -4,7 +4,7 @@
 #include "lookupeditors.h"
 
 #include "openers.h"
-#include "shared/data/rights.h"
+#include "shared/data/state/rights.h"
 #include "shared/ui/windowregistry.h"
 
 QList<Opener> SubsystemOpeners::members()

@@ -1,9 +1,9 @@
 #include "memberpicker.h"
 
-#include "shared/data/database.h"
-#include "shared/data/dialect.h"
-#include "shared/data/rights.h"
-#include "shared/data/textmatch.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/state/rights.h"
+#include "shared/data/names/textmatch.h"
 
 namespace MemberPicker {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/listquery.h"
+#include "shared/data/aside/listquery.h"
 
 #include <QList>
 #include <QString>

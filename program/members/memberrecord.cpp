@@ -1,11 +1,11 @@
 #include "memberrecord.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/currentoperator.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/numberrange.h"
-#include "shared/data/textmatch.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/saves/currentoperator.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/saves/numberrange.h"
+#include "shared/data/names/textmatch.h"
 
 #include <QSqlError>
 

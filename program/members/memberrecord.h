@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shared/data/connection.h"
-#include "shared/data/formvalues.h"
-#include "shared/data/result.h"
-#include "shared/data/rowvalues.h"
+#include "shared/data/sessions/connection.h"
+#include "shared/data/saves/formvalues.h"
+#include "shared/data/saves/result.h"
+#include "shared/data/saves/rowvalues.h"
 
 #include <QDate>
 #include <QSqlRecord>

@@ -1,4 +1,4 @@
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 #include "tables.h"
 
 namespace {

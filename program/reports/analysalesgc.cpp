@@ -4,7 +4,7 @@
 #include "analysisparts.h"
 #include "compositionanalysis.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 #include <QRadioButton>
 

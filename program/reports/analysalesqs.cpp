@@ -3,7 +3,7 @@
 #include "analysisparts.h"
 #include "trendanalysis.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/messages.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "analysisvalues.h"
 
-#include "shared/data/conversions.h"
+#include "shared/data/values/conversions.h"
 
 #include <cmath>
 

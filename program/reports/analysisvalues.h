@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/money.h"
+#include "shared/data/values/money.h"
 
 #include <QDateTime>
 #include <QString>

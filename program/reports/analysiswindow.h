@@ -4,7 +4,7 @@
 #include "daterange.h"
 
 #include "shared/ui/layouttable.h"
-#include "shared/data/connection.h"
+#include "shared/data/sessions/connection.h"
 #include "shared/ui/openingreads.h"
 
 #include <QWidget>

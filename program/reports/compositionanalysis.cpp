@@ -2,8 +2,8 @@
 
 #include "analysisvalues.h"
 
-#include "shared/data/database.h"
-#include "shared/data/rowreader.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/rowreader.h"
 
 #include <algorithm>
 #include <tuple>

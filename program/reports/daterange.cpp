@@ -1,6 +1,6 @@
 #include "daterange.h"
 
-#include "shared/data/conversions.h"
+#include "shared/data/values/conversions.h"
 
 BoundSql DateRange::condition(const QString &column) const
 {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "shared/data/connection.h"
+#include "shared/data/sessions/connection.h"
 #include "analysisoutcome.h"
 #include "daterange.h"
 #include "textrows.h"
 
-#include "shared/data/boundsql.h"
-#include "shared/data/rowcells.h"
+#include "shared/data/sessions/boundsql.h"
+#include "shared/data/sessions/rowcells.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -3,7 +3,7 @@
 #include "bandpainter.h"
 #include "memberprintouts.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/windowregistry.h"
 #include "shared/ui/windowwork.h"

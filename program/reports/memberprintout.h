@@ -3,7 +3,7 @@
 #include "analysisoutcome.h"
 #include "bandlayout.h"
 
-#include "shared/data/connection.h"
+#include "shared/data/sessions/connection.h"
 #include "shared/ui/openingreads.h"
 
 #include <QPageLayout>

@@ -1,7 +1,7 @@
 #include "memberprintouts.h"
 
-#include "shared/data/database.h"
-#include "shared/data/rowreader.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/rowreader.h"
 
 namespace MemberPrintouts {
 namespace {

@@ -1,5 +1,5 @@
 #include "openers.h"
-#include "shared/data/rights.h"
+#include "shared/data/state/rights.h"
 
 #include "reports/analysalesgc.h"
 #include "reports/analysalesqs.h"

@@ -2,9 +2,9 @@
 
 #include "reportlistview.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"

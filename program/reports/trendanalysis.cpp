@@ -2,9 +2,9 @@
 
 #include "analysisvalues.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
-#include "shared/data/rowreader.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/rowreader.h"
 
 #include <QSqlError>
 

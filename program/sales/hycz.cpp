@@ -5,11 +5,11 @@
 
 #include "members/lookuplists.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
-#include "shared/data/notifier.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/state/notifier.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/memberhandover.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/connection.h"
+#include "shared/data/sessions/connection.h"
 
 #include <QString>
 #include <QVariantList>

@@ -1,8 +1,8 @@
 #include "pointsrules.h"
 
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
-#include "shared/data/money.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
+#include "shared/data/values/money.h"
 
 #include <QSqlRecord>
 

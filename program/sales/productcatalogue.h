@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shared/data/connection.h"
-#include "shared/data/boundsql.h"
-#include "shared/data/result.h"
-#include "shared/data/storedsums.h"
+#include "shared/data/sessions/connection.h"
+#include "shared/data/sessions/boundsql.h"
+#include "shared/data/saves/result.h"
+#include "shared/data/saves/storedsums.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,8 +2,8 @@
 
 #include "storedtext.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
 
 
 namespace {

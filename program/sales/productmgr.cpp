@@ -3,8 +3,8 @@
 #include "productcatalogue.h"
 #include "productlistmodel.h"
 
-#include "shared/data/database.h"
-#include "shared/data/rights.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/state/rights.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"

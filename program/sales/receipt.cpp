@@ -2,7 +2,7 @@
 
 #include "textwidth.h"
 
-#include "shared/data/conversions.h"
+#include "shared/data/values/conversions.h"
 
 #include <QLocale>
 

@@ -3,9 +3,9 @@
 #include "songti.h"
 #include "textwidth.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/drivesettings.h"
-#include "shared/data/replaceableservice.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/schema/drivesettings.h"
+#include "shared/data/state/replaceableservice.h"
 #include "shared/ui/messages.h"
 
 #include <QFontMetricsF>

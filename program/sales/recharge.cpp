@@ -4,14 +4,14 @@
 #include "pointsrules.h"
 #include "salerecord.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/currentoperator.h"
-#include "shared/data/database.h"
-#include "shared/data/exchange.h"
-#include "shared/data/numberrange.h"
-#include "shared/data/rowvalues.h"
-#include "shared/data/schema.h"
-#include "shared/data/storedsums.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/saves/currentoperator.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/saves/exchange.h"
+#include "shared/data/saves/numberrange.h"
+#include "shared/data/saves/rowvalues.h"
+#include "shared/data/schema/schema.h"
+#include "shared/data/saves/storedsums.h"
 
 #include <QSqlError>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "shared/data/connection.h"
+#include "shared/data/sessions/connection.h"
 #include "receipt.h"
 #include "salerecord.h"
 
-#include "shared/data/result.h"
+#include "shared/data/saves/result.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "salesnumber.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/dialect.h"
-#include "shared/data/shopclock.h"
-#include "shared/data/textmatch.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/values/shopclock.h"
+#include "shared/data/names/textmatch.h"
 
 #include <QSqlError>
 

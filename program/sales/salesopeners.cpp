@@ -5,8 +5,8 @@
 #include "setjifen.h"
 
 #include "openers.h"
-#include "shared/data/rights.h"
-#include "shared/data/appstate.h"
+#include "shared/data/state/rights.h"
+#include "shared/data/state/appstate.h"
 #include "shared/ui/windowregistry.h"
 
 // The windows of this subsystem that other windows and the menus open.

@@ -1,8 +1,8 @@
 #include "saletotals.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/money.h"
-#include "shared/data/numberrange.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/values/money.h"
+#include "shared/data/saves/numberrange.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 #include "pointsrules.h"
 #include "songti.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"

@@ -1,6 +1,6 @@
 #include "storedtext.h"
 
-#include "shared/data/conversions.h"
+#include "shared/data/values/conversions.h"
 
 QString storedText(const QVariant &value)
 {

@@ -1,7 +1,7 @@
 #include "gatewayaccount.h"
 
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
 
 #include <QSqlError>
 #include <QUrl>

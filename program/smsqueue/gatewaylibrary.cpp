@@ -2,7 +2,7 @@
 
 #include "gatewaytext.h"
 
-#include "shared/data/folders.h"
+#include "shared/data/files/folders.h"
 
 #include <QByteArray>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 
 #include "smstables.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/folders.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/files/folders.h"
 
 #include <QDir>
 

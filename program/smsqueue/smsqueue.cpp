@@ -3,9 +3,9 @@
 #include "smsrecipients.h"
 #include "smstables.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
-#include "shared/data/rowvalues.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/saves/rowvalues.h"
 
 #include <QTime>
 

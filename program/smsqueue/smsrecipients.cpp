@@ -1,8 +1,8 @@
 #include "smsrecipients.h"
 
 #include "members/memberpicker.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
 
 #include <QSqlError>
 #include <QSqlRecord>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/data/connection.h"
-#include "shared/data/listquery.h"
+#include "shared/data/sessions/connection.h"
+#include "shared/data/aside/listquery.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,8 +5,8 @@
 #include "gatewayprompt.h"
 #include "smsfiles.h"
 
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"

@@ -1,6 +1,6 @@
 #include "smstables.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 namespace SmsTables {
 

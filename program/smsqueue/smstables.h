@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/schema.h"
+#include "shared/data/schema/schema.h"
 
 // The tables of SMS.db, a file of its own: the send queue `sms`, read by the
 // separate sending program, and the gateway account `SMSSET`, one row.

@@ -5,9 +5,9 @@
 #include "stocksums.h"
 #include "suppliers.h"
 
-#include "shared/data/database.h"
-#include "shared/data/rights.h"
-#include "shared/data/snapshotmodel.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/state/rights.h"
+#include "shared/data/aside/snapshotmodel.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/listfailures.h"

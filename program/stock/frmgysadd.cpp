@@ -4,7 +4,7 @@
 #include "supplierform.h"
 #include "suppliers.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/formrecord.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/messages.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/formvalues.h"
+#include "shared/data/saves/formvalues.h"
 #include "shared/ui/skinneddialog.h"
 
 // The supplier editor "修改供应商资料": loads the supplier of the supplier

@@ -4,9 +4,9 @@
 #include "purchaseorder.h"
 #include "suppliers.h"
 
-#include "shared/data/clock.h"
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"

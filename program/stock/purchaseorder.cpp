@@ -5,18 +5,18 @@
 
 #include "sales/productcatalogue.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/dialect.h"
-#include "shared/data/exchange.h"
-#include "shared/data/money.h"
-#include "shared/data/numberrange.h"
-#include "shared/data/rowvalues.h"
-#include "shared/data/schema.h"
-#include "shared/data/storedsums.h"
-#include "shared/data/textfold.h"
-#include "shared/data/timestampkey.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/saves/exchange.h"
+#include "shared/data/values/money.h"
+#include "shared/data/saves/numberrange.h"
+#include "shared/data/saves/rowvalues.h"
+#include "shared/data/schema/schema.h"
+#include "shared/data/saves/storedsums.h"
+#include "shared/data/names/textfold.h"
+#include "shared/data/saves/timestampkey.h"
 
 #include <QSqlError>
 

@@ -3,8 +3,8 @@
 #include "formresize.h"
 #include "stockreportkind.h"
 
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"

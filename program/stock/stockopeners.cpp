@@ -5,7 +5,7 @@
 #include "stockreportkind.h"
 
 #include "openers.h"
-#include "shared/data/rights.h"
+#include "shared/data/state/rights.h"
 #include "shared/ui/windowregistry.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include "stocksums.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
-#include "shared/data/money.h"
-#include "shared/data/result.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/values/money.h"
+#include "shared/data/saves/result.h"
 
 #include <QSqlError>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/data/connection.h"
-#include "shared/data/boundsql.h"
+#include "shared/data/sessions/connection.h"
+#include "shared/data/sessions/boundsql.h"
 
 #include <QDate>
 #include <QList>

@@ -2,11 +2,11 @@
 
 #include "stocksums.h"
 
-#include "shared/data/formvalues.h"
-#include "shared/data/listquery.h"
-#include "shared/data/money.h"
-#include "shared/data/result.h"
-#include "shared/data/schema.h"
+#include "shared/data/saves/formvalues.h"
+#include "shared/data/aside/listquery.h"
+#include "shared/data/values/money.h"
+#include "shared/data/saves/result.h"
+#include "shared/data/schema/schema.h"
 
 #include <QSqlRecord>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "callerfixture.h"
 
 #include "openers.h"
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
 
 #include <QFile>
 #include <QSqlError>

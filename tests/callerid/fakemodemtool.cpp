@@ -19,7 +19,7 @@
 
 #include "fakemodem.h"
 
-#include "shared/data/programinfo.h"
+#include "shared/data/state/programinfo.h"
 
 #include <QCoreApplication>
 #include <QSettings>

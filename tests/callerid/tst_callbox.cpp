@@ -12,12 +12,12 @@
 
 #include "login/recordingpurge.h"
 #include "openers.h"
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
-#include "shared/data/folders.h"
-#include "shared/data/notifier.h"
-#include "shared/data/programinfo.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/files/folders.h"
+#include "shared/data/state/notifier.h"
+#include "shared/data/state/programinfo.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/windowregistry.h"
 

@@ -9,11 +9,11 @@
 
 #include "members/frmcustadd.h"
 #include "openers.h"
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
-#include "shared/data/notifier.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
+#include "shared/data/state/notifier.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/windowregistry.h"
 

@@ -9,9 +9,9 @@
 #include "callerid/recordingsettings.h"
 
 #include "mainschema.h"
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
-#include "shared/data/folders.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
+#include "shared/data/files/folders.h"
 
 #include "support/testenvironment.h"
 

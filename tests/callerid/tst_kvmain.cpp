@@ -7,11 +7,11 @@
 #include "callerid/mclcd.h"
 #include "callerid/picturebox.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/fixturefiles.h"

@@ -15,12 +15,12 @@
 #include "callerid/tapierrors.h"
 #include "callerid/tapiline.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
-#include "shared/data/notifier.h"
-#include "shared/data/programinfo.h"
-#include "shared/data/result.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/state/notifier.h"
+#include "shared/data/state/programinfo.h"
+#include "shared/data/saves/result.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/formdriver.h"

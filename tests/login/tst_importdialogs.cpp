@@ -2,7 +2,7 @@
 #include "login/inpordatnex.h"
 
 #include "openers.h"
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"

@@ -4,7 +4,7 @@
 #include "login/importvalue.h"
 #include "login/memberimport.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 #include "support/fixturefiles.h"
 #include "support/tablerows.h"

@@ -3,9 +3,9 @@
 #include "login/operators.h"
 
 #include "openers.h"
-#include "shared/data/database.h"
-#include "shared/data/passwords.h"
-#include "shared/data/rights.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/state/passwords.h"
+#include "shared/data/state/rights.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/formdriver.h"

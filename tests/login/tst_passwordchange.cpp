@@ -17,11 +17,11 @@
 #include "sales/salefixture.h"
 
 #include "openers.h"
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/dialect.h"
-#include "shared/data/passwords.h"
-#include "shared/data/textfold.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/state/passwords.h"
+#include "shared/data/names/textfold.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/formdriver.h"

@@ -3,8 +3,8 @@
 #include "login/loginservice.h"
 
 #include "openers.h"
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"

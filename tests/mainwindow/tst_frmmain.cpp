@@ -6,11 +6,11 @@
 #include "mainwindow/listqueries.h"
 #include "mainwindow/singleinstance.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/notifier.h"
-#include "shared/data/clock.h"
-#include "shared/data/drivesettings.h"
-#include "shared/data/folders.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/state/notifier.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/schema/drivesettings.h"
+#include "shared/data/files/folders.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 

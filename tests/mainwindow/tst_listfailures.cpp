@@ -1,6 +1,6 @@
 #include "mainwindow/frmmain.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"

@@ -4,9 +4,9 @@
 #include "mainwindow/listmodel.h"
 #include "mainwindow/listmodes.h"
 #include "mainwindow/listqueries.h"
-#include "shared/data/rowreader.h"
-#include "shared/data/schema.h"
-#include "shared/data/snapshotmodel.h"
+#include "shared/data/sessions/rowreader.h"
+#include "shared/data/schema/schema.h"
+#include "shared/data/aside/snapshotmodel.h"
 #include "mainwindow/mainlayout.h"
 #include "mainwindow/navigationtree.h"
 

@@ -8,9 +8,9 @@
 
 #include "openers.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/serveraddress.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/serveraddress.h"
 #include "shared/ui/openingreads.h"
 #include "shared/ui/windowregistry.h"
 

@@ -3,7 +3,7 @@
 #include "mainwindow/memberlookup.h"
 #include "mainwindow/quicksearch.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 #include "support/readonlyshop.h"
 #include "support/tablerows.h"

@@ -18,11 +18,11 @@
 #include "smsqueue/smssend.h"
 #include "stock/frmgys.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/programinfo.h"
-#include "shared/data/serveraddress.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/state/programinfo.h"
+#include "shared/data/sessions/serveraddress.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/formdriver.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/recorddeletion.h"
 
 #include "members/memberfiles.h"
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 #include "support/fixturefiles.h"
 #include "support/tablerows.h"

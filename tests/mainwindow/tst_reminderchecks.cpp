@@ -1,7 +1,7 @@
 #include "mainwindow/reminderchecks.h"
 
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
 
 #include "support/testenvironment.h"
 

@@ -1,7 +1,7 @@
 #include "listlabels.h"
 #include "mainwindow/quicksearch.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 #include "support/readonlyshop.h"
 #include "support/tablerows.h"

@@ -8,8 +8,8 @@
 #include "members/frmcustdetail.h"
 #include "sales/salesdetail.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/appsetup.h"
 #include "shared/ui/formbands.h"
 #include "shared/ui/skinneddialog.h"

@@ -1,6 +1,6 @@
 #include "membercare/feedbackrecord.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 #include "support/tablerows.h"
 #include "support/testenvironment.h"

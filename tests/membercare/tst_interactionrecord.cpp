@@ -1,7 +1,7 @@
 #include "membercare/caretime.h"
 #include "membercare/interactionrecord.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 #include "support/tablerows.h"
 #include "support/testenvironment.h"

@@ -1,8 +1,8 @@
 #include "membercare/reminderlist.h"
 #include "membercare/remindersettings.h"
 
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
 
 #include "support/tablerows.h"
 #include "support/testenvironment.h"

@@ -1,10 +1,10 @@
 #include "members/frmselectkh.h"
 #include "members/memberpicker.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 #include "support/tablerows.h"
-#include "shared/data/appstate.h"
-#include "shared/data/notifier.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/state/notifier.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/skinneddialog.h"
 #include "shared/ui/twips.h"

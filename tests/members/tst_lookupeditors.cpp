@@ -1,7 +1,7 @@
 #include "members/lookupeditors.h"
 
 #include "openers.h"
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 

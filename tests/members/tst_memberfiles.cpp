@@ -1,7 +1,7 @@
 #include "members/memberfiles.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
 
 #include "support/fixturefiles.h"
 #include "support/testenvironment.h"

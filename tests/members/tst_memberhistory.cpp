@@ -3,8 +3,8 @@
 
 #include "support/tablerows.h"
 #include "openers.h"
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"

@@ -1,7 +1,7 @@
 #include "members/lookuplists.h"
 #include "members/memberrecord.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 #include "support/tablerows.h"
 #include "support/testenvironment.h"

@@ -6,8 +6,8 @@
 
 #include "reportfixture.h"
 
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/windowregistry.h"
 #include "support/formdriver.h"

@@ -4,8 +4,8 @@
 #include "reports/reportlistview.h"
 #include "reports/reportwindows.h"
 
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/windowregistry.h"
 #include "shared/ui/windowwork.h"

@@ -4,8 +4,8 @@
 #include "openers.h"
 #include "reportfixture.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"

@@ -2,7 +2,7 @@
 
 #include "sales/salerecord.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 #include <QSqlRecord>
 #include <QString>

@@ -15,8 +15,8 @@
 #include "sales/salerecord.h"
 #include "sales/salesnumber.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

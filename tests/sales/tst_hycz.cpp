@@ -8,9 +8,9 @@
 #include "openers.h"
 #include "sales/hycz.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
-#include "shared/data/notifier.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/state/notifier.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 

@@ -8,7 +8,7 @@
 #include "sales/productmgr.h"
 #include "sales/salesadd.h"
 
-#include "shared/data/appstate.h"
+#include "shared/data/state/appstate.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/productpicktarget.h"
 #include "shared/ui/twips.h"

@@ -13,9 +13,9 @@
 #include "sales/productcatalogue.h"
 #include "sales/salesnumber.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
 
 #include "support/passingsession.h"
 #include "support/testengines.h"

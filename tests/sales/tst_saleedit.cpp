@@ -8,9 +8,9 @@
 #include "sales/saleedit.h"
 #include "sales/salerecord.h"
 
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
-#include "shared/data/result.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/saves/result.h"
 
 #include "support/testenvironment.h"
 

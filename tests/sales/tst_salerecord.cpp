@@ -11,10 +11,10 @@
 #include "sales/salerecord.h"
 #include "sales/salesnumber.h"
 
-#include "shared/data/clock.h"
-#include "shared/data/conversions.h"
-#include "shared/data/dialect.h"
-#include "shared/data/drivesettings.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/schema/drivesettings.h"
 
 #include "support/tablerows.h"
 #include "support/testengines.h"

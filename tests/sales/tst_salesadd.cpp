@@ -11,10 +11,10 @@
 #include "sales/salesadd.h"
 #include "sales/setjifen.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
-#include "shared/data/notifier.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/state/notifier.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 

@@ -2,7 +2,7 @@
 
 #include "sales/setjifen.h"
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 

@@ -3,10 +3,10 @@
 // the server too (a cancel request), and nothing comes after; on a server it
 // waits past the limit while the server works on its statement, and a dead
 // path is told within the limit all the same.
-#include "shared/data/appstate.h"
-#include "shared/data/asidework.h"
-#include "shared/data/database.h"
-#include "shared/data/serversession.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/aside/asidework.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/serversession.h"
 
 #include "support/heldpath.h"
 #include "support/testengines.h"

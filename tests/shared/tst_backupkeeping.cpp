@@ -10,8 +10,8 @@
 #include "shared/backup/keepingrule.h"
 #include "shared/backup/restoresteps.h"
 #include "shared/backup/serverdump.h"
-#include "shared/data/database.h"
-#include "shared/data/result.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/saves/result.h"
 
 #include "support/backupexits.h"
 #include "support/fixturefiles.h"

@@ -1,4 +1,4 @@
-#include "shared/data/conversions.h"
+#include "shared/data/values/conversions.h"
 
 #include <QLocale>
 #include <QRandomGenerator>

@@ -4,11 +4,11 @@
 // folder's; a read that fails says "读取数据失败"; a server connection lost
 // while the program runs is made again at its next use.
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/folders.h"
-#include "shared/data/serveraddress.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/files/folders.h"
+#include "shared/data/sessions/serveraddress.h"
 
 #include "support/fixturefiles.h"
 #include "support/tablerows.h"

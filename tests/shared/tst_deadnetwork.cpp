@@ -19,12 +19,12 @@
 
 #include "sales/salesadd.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/backgroundkeys.h"
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
-#include "shared/data/serveraddress.h"
-#include "shared/data/serversession.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/aside/backgroundkeys.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/serveraddress.h"
+#include "shared/data/sessions/serversession.h"
 #include "shared/ui/productpicktarget.h"
 #include "shared/ui/windowregistry.h"
 

@@ -1,11 +1,11 @@
 // The SQL fragments that differ between the engines give the same answers on
 // both: each case is one stored value and what the fragment makes of it.
 
-#include "shared/data/database.h"
-#include "shared/data/dialect.h"
-#include "shared/data/rowvalues.h"
-#include "shared/data/textfold.h"
-#include "shared/data/textmatch.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/saves/rowvalues.h"
+#include "shared/data/names/textfold.h"
+#include "shared/data/names/textmatch.h"
 
 #include "support/testengines.h"
 #include "support/testenvironment.h"

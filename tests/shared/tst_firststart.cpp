@@ -6,10 +6,10 @@
 // ever, without building anything again. On a file and on a server.
 #include "login/frmlogin.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
-#include "shared/data/shoppreparation.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
+#include "shared/data/schema/shoppreparation.h"
 #include "shared/ui/preparationwindow.h"
 #include "shared/ui/windowregistry.h"
 

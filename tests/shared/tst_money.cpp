@@ -1,4 +1,4 @@
-#include "shared/data/money.h"
+#include "shared/data/values/money.h"
 
 #include <QLocale>
 #include <QTest>

@@ -20,10 +20,10 @@
 #include "stock/purchaseorder.h"
 #include "stock/suppliers.h"
 
-#include "shared/data/database.h"
-#include "shared/data/dialect.h"
-#include "shared/data/schema.h"
-#include "shared/data/textfold.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/schema/schema.h"
+#include "shared/data/names/textfold.h"
 
 #include "sales/salefixture.h"
 #include "support/namespellings.h"

@@ -1,5 +1,5 @@
-#include "shared/data/database.h"
-#include "shared/data/rights.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/state/rights.h"
 
 #include "support/tablerows.h"
 #include "support/testengines.h"

@@ -1,4 +1,4 @@
-#include "shared/data/rights.h"
+#include "shared/data/state/rights.h"
 
 #include "support/testenvironment.h"
 

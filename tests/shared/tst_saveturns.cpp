@@ -21,9 +21,9 @@
 #include "stock/purchaseorder.h"
 #include "stock/suppliers.h"
 
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
-#include "shared/data/passwords.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
+#include "shared/data/state/passwords.h"
 
 #include "support/othercounter.h"
 #include "support/passingsession.h"
@@ -220,7 +220,7 @@ QList<SaveKind> saveKinds()
          Save([](Db::Connection db, const Shop &s) {
              return done(ProductCatalogue::change(db, s.product, QStringLiteral("product"), QStringLiteral("拿铁")));
          })},
-        {"operator added", QStringLiteral("shared/data/database.cpp insertChecked"),
+        {"operator added", QStringLiteral("shared/data/sessions/database.cpp insertChecked"),
          Save([](Db::Connection db, const Shop &) {
              return done(Operators::add(db, {QStringLiteral("bob"), QStringLiteral("1234"), QStringLiteral("3"), {}}));
          })},
@@ -235,7 +235,7 @@ QList<SaveKind> saveKinds()
          Save([](Db::Connection db, const Shop &) {
              return done(Operators::modify(db, QStringLiteral("carl"), {QStringLiteral("carl"), QString(), QStringLiteral("2"), {}}));
          })},
-        {"member type added", QStringLiteral("shared/data/database.cpp insertChecked"),
+        {"member type added", QStringLiteral("shared/data/sessions/database.cpp insertChecked"),
          Save([](Db::Connection db, const Shop &) {
              return done(LookupListEdit::add(db, LookupListEdit::memberTypes(),
                                              {QStringLiteral("银卡"), QStringLiteral("95"), QStringLiteral("0"), QStringLiteral("100000")}));

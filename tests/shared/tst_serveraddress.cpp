@@ -1,4 +1,4 @@
-#include "shared/data/serveraddress.h"
+#include "shared/data/sessions/serveraddress.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 #include "sales/salefixture.h"
 
-#include "shared/data/database.h"
-#include "shared/data/rowreader.h"
-#include "shared/data/rowvalues.h"
-#include "shared/data/serveraddress.h"
-#include "shared/data/serversession.h"
-#include "shared/data/serverwait.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/rowreader.h"
+#include "shared/data/saves/rowvalues.h"
+#include "shared/data/sessions/serveraddress.h"
+#include "shared/data/sessions/serversession.h"
+#include "shared/data/sessions/serverwait.h"
 #include "shared/ui/windowwait.h"
 
 #include "support/heldpath.h"

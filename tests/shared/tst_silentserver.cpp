@@ -15,12 +15,12 @@
 
 #include "openers.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/savesindoubt.h"
-#include "shared/data/serveraddress.h"
-#include "shared/data/serversession.h"
-#include "shared/data/shoppreparation.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/saves/savesindoubt.h"
+#include "shared/data/sessions/serveraddress.h"
+#include "shared/data/sessions/serversession.h"
+#include "shared/data/schema/shoppreparation.h"
 #include "shared/ui/openingreads.h"
 #include "shared/ui/preparationwindow.h"
 #include "shared/ui/unsuresave.h"

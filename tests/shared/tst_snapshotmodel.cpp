@@ -1,5 +1,5 @@
-#include "shared/data/database.h"
-#include "shared/data/snapshotmodel.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/aside/snapshotmodel.h"
 
 #include "support/readfailure.h"
 #include "support/testengines.h"

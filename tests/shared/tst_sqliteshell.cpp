@@ -6,8 +6,8 @@
 // the same as the program's own; its textfold() is the program's fold
 // rule, text by text.
 
-#include "shared/data/database.h"
-#include "shared/data/textfold.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/names/textfold.h"
 
 #include "support/tablerows.h"
 #include "support/testenvironment.h"

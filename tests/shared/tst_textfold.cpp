@@ -1,4 +1,4 @@
-#include "shared/data/textfold.h"
+#include "shared/data/names/textfold.h"
 
 #include "support/namespellings.h"
 

@@ -1,5 +1,5 @@
-#include "shared/data/clock.h"
-#include "shared/data/timestampkey.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/saves/timestampkey.h"
 
 #include <QDir>
 #include <QFile>

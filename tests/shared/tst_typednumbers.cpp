@@ -24,10 +24,10 @@
 #include "stock/frmgysedit.h"
 #include "stock/frmjhd.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/windowregistry.h"
 

@@ -6,11 +6,11 @@
 // keys, on a role that may not make it, never has a lost answer taken for
 // "not stored", and the login says what the owner must run.
 #include "login/loginservice.h"
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
-#include "shared/data/folders.h"
-#include "shared/data/savesindoubt.h"
-#include "shared/data/serveraddress.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/files/folders.h"
+#include "shared/data/saves/savesindoubt.h"
+#include "shared/data/sessions/serveraddress.h"
 #include "shared/ui/unsuresave.h"
 
 #include "support/fixturefiles.h"

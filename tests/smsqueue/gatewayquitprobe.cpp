@@ -7,7 +7,7 @@
 // $CLCRM_HOME: the probe prints what the operator is shown meanwhile
 // ("waiting=…") and every message box ("said=…", answered with OK).
 #include "programend.h"
-#include "shared/data/folders.h"
+#include "shared/data/files/folders.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/windowregistry.h"
 #include "smsqueue/gatewaylibrary.h"

@@ -10,10 +10,10 @@
 #include "smsqueue/smsfiles.h"
 #include "smsqueue/smsset.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/drivesettings.h"
-#include "shared/data/folders.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/schema/drivesettings.h"
+#include "shared/data/files/folders.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/windowregistry.h"
 

@@ -5,9 +5,9 @@
 #include "smsqueue/smsrecipients.h"
 
 #include "members/memberpicker.h"
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/folders.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/files/folders.h"
 
 #include "support/testenvironment.h"
 

@@ -3,9 +3,9 @@
 #include "smsqueue/smsfiles.h"
 #include "smsqueue/smssend.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/windowregistry.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/database.h"
+#include "shared/data/sessions/database.h"
 
 #include "support/tablerows.h"
 

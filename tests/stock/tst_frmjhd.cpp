@@ -14,7 +14,7 @@
 #include "stock/purchaselinerows.h"
 #include "stock/repkc.h"
 
-#include "shared/data/clock.h"
+#include "shared/data/values/clock.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 

@@ -7,7 +7,7 @@
 #include "sales/productcatalogue.h"
 #include "stock/purchaseorder.h"
 
-#include "shared/data/clock.h"
+#include "shared/data/values/clock.h"
 
 #include "support/othercounter.h"
 #include "support/passingsession.h"

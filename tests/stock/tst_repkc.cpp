@@ -8,7 +8,7 @@
 #include "stock/formresize.h"
 #include "stock/repkc.h"
 
-#include "shared/data/clock.h"
+#include "shared/data/values/clock.h"
 #include "shared/ui/windowregistry.h"
 
 #include "support/formdriver.h"

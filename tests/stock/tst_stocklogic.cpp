@@ -7,7 +7,7 @@
 #include "stock/stocksums.h"
 #include "stock/suppliers.h"
 
-#include "shared/data/snapshotmodel.h"
+#include "shared/data/aside/snapshotmodel.h"
 
 #include "support/testenvironment.h"
 

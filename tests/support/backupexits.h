@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shared/backup/databasebackup.h"
-#include "shared/data/clock.h"
-#include "shared/data/result.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/saves/result.h"
 
 #include <QDateTime>
 #include <QFile>

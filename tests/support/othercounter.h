@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/serveraddress.h"
+#include "shared/data/sessions/serveraddress.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/result.h"
+#include "shared/data/saves/result.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "testengines.h"
 #include "testenvironment.h"
 
-#include "shared/data/connection.h"
+#include "shared/data/sessions/connection.h"
 
 #include <functional>
 #include <memory>

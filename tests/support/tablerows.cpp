@@ -1,7 +1,7 @@
 #include "tablerows.h"
 
-#include "shared/data/database.h"
-#include "shared/data/dialect.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dialect.h"
 
 #include <QStringList>
 #include <QTest>

@@ -2,7 +2,7 @@
 
 #include "testserver.h"
 
-#include "shared/data/dialect.h"
+#include "shared/data/sessions/dialect.h"
 
 #include <QTest>
 

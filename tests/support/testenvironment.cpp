@@ -7,10 +7,10 @@
 
 #include "mainschema.h"
 #include "openers.h"
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/folders.h"
-#include "shared/data/rights.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/files/folders.h"
+#include "shared/data/state/rights.h"
 #include "shared/ui/desktop.h"
 #include "shared/ui/messages.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shared/data/connection.h"
-#include "shared/data/dialect.h"
-#include "shared/data/schema.h"
+#include "shared/data/sessions/connection.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/schema/schema.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "testserver.h"
 
-#include "shared/data/database.h"
-#include "shared/data/serveraddress.h"
-#include "shared/data/serversession.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/serveraddress.h"
+#include "shared/data/sessions/serversession.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/data/connection.h"
-#include "shared/data/schema.h"
+#include "shared/data/sessions/connection.h"
+#include "shared/data/schema/schema.h"
 
 #include <QString>
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "serverdump.h"
 
-#include "shared/data/folders.h"
-#include "shared/data/sqlitesession.h"
+#include "shared/data/files/folders.h"
+#include "shared/data/sessions/sqlitesession.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "backupnotes.h"
 
-#include "shared/data/filemodes.h"
+#include "shared/data/files/filemodes.h"
 
 #include <QFile>
 #include <QFileInfo>

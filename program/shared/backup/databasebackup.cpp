@@ -6,14 +6,14 @@
 #include "serverdump.h"
 #include "unfinishedcopies.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/database.h"
-#include "shared/data/datafolderaccess.h"
-#include "shared/data/dialect.h"
-#include "shared/data/filemodes.h"
-#include "shared/data/folders.h"
-#include "shared/data/shopfile.h"
-#include "shared/data/sqlitefunctions.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/files/datafolderaccess.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/files/filemodes.h"
+#include "shared/data/files/folders.h"
+#include "shared/data/schema/shopfile.h"
+#include "shared/data/sessions/sqlitefunctions.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "backupnotes.h"
 #include "serverdump.h"
 
-#include "shared/data/clock.h"
+#include "shared/data/values/clock.h"
 
 #include <QDir>
 #include <QFile>

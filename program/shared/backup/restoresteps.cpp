@@ -4,13 +4,13 @@
 #include "backupnotes.h"
 #include "databasebackup.h"
 
-#include "shared/data/appstate.h"
-#include "shared/data/clock.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/folders.h"
-#include "shared/data/serveraddress.h"
-#include "shared/data/shellquoting.h"
+#include "shared/data/state/appstate.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/files/folders.h"
+#include "shared/data/sessions/serveraddress.h"
+#include "shared/data/files/shellquoting.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "backupgenerations.h"
 
-#include "shared/data/connection.h"
+#include "shared/data/sessions/connection.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #include "serverdump.h"
 
-#include "shared/data/dbtrouble.h"
-#include "shared/data/serveraddress.h"
-#include "shared/data/serversession.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/sessions/serveraddress.h"
+#include "shared/data/sessions/serversession.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "unfinishedcopies.h"
 
-#include "shared/data/folders.h"
-#include "shared/data/programinfo.h"
+#include "shared/data/files/folders.h"
+#include "shared/data/state/programinfo.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "qtchinese.h"
 #include "windowwait.h"
 
-#include "shared/data/programinfo.h"
+#include "shared/data/state/programinfo.h"
 
 #include <QApplication>
 #include <QFont>

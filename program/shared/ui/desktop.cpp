@@ -1,6 +1,6 @@
 #include "desktop.h"
 
-#include "shared/data/replaceableservice.h"
+#include "shared/data/state/replaceableservice.h"
 
 #include <QDesktopServices>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "filepicker.h"
 
-#include "shared/data/replaceableservice.h"
+#include "shared/data/state/replaceableservice.h"
 
 #include <QFileDialog>
 

@@ -1,6 +1,6 @@
 #include "formbands.h"
 
-#include "shared/data/folders.h"
+#include "shared/data/files/folders.h"
 #include "twips.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "formrecord.h"
 
-#include "shared/data/conversions.h"
+#include "shared/data/values/conversions.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/data/formvalues.h"
-#include "shared/data/schema.h"
+#include "shared/data/saves/formvalues.h"
+#include "shared/data/schema/schema.h"
 
 #include <QSqlRecord>
 

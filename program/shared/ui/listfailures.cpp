@@ -2,9 +2,9 @@
 
 #include "messages.h"
 
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/snapshotmodel.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/aside/snapshotmodel.h"
 
 #include <QWidget>
 

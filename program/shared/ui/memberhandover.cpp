@@ -1,6 +1,6 @@
 #include "memberhandover.h"
 
-#include "shared/data/appstate.h"
+#include "shared/data/state/appstate.h"
 
 #include <QLineEdit>
 #include <QWidget>

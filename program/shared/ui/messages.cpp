@@ -1,9 +1,9 @@
 #include "messages.h"
 
-#include "shared/data/programinfo.h"
-#include "shared/data/result.h"
+#include "shared/data/state/programinfo.h"
+#include "shared/data/saves/result.h"
 
-#include "shared/data/replaceableservice.h"
+#include "shared/data/state/replaceableservice.h"
 
 #include <QMessageBox>
 

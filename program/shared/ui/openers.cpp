@@ -2,7 +2,7 @@
 
 #include "rightcheck.h"
 
-#include "shared/data/notifier.h"
+#include "shared/data/state/notifier.h"
 
 namespace Openers {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "messages.h"
 
-#include "shared/data/readwatch.h"
+#include "shared/data/sessions/readwatch.h"
 
 #include <QEvent>
 #include <QWidget>

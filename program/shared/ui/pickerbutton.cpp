@@ -1,6 +1,6 @@
 #include "pickerbutton.h"
 
-#include "shared/data/folders.h"
+#include "shared/data/files/folders.h"
 
 #include <QIcon>
 #include <QPixmap>

@@ -2,9 +2,9 @@
 
 #include "layouttable.h"
 
-#include "shared/data/programinfo.h"
-#include "shared/data/serveraddress.h"
-#include "shared/data/shoppreparation.h"
+#include "shared/data/state/programinfo.h"
+#include "shared/data/sessions/serveraddress.h"
+#include "shared/data/schema/shoppreparation.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "skinneddialog.h"
 
-#include "shared/data/schema.h"
+#include "shared/data/schema/schema.h"
 
 class QLabel;
 class QProgressBar;

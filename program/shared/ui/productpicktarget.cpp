@@ -2,7 +2,7 @@
 
 #include "openers.h"
 
-#include "shared/data/appstate.h"
+#include "shared/data/state/appstate.h"
 
 #include <QLineEdit>
 #include <QWidget>

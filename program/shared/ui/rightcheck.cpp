@@ -2,7 +2,7 @@
 
 #include "messages.h"
 
-#include "shared/data/rights.h"
+#include "shared/data/state/rights.h"
 
 namespace RightCheck {
 

@@ -2,10 +2,10 @@
 
 #include "messages.h"
 
-#include "shared/data/clock.h"
-#include "shared/data/conversions.h"
-#include "shared/data/savesindoubt.h"
-#include "shared/data/serverwait.h"
+#include "shared/data/values/clock.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/saves/savesindoubt.h"
+#include "shared/data/sessions/serverwait.h"
 
 #include <QAbstractButton>
 #include <QApplication>

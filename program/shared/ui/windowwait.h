@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/serverwait.h"
+#include "shared/data/sessions/serverwait.h"
 
 // The window thread's wait for a server's answer: the windows go on painting
 // and timers run, the operator's input waits until the answer is in, and

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/asidework.h"
+#include "shared/data/aside/asidework.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,0 +1,61 @@
+#include "shared/data/names/heldnames.h"
+
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/names/textfold.h"
+
+namespace HeldNames {
+
+BoundSql readsAs(Db::Connection db, const QString &column, const QString &name)
+{
+    const QString key = TextFold::nameKey(name);
+    if (key.isEmpty())
+        return {QStringLiteral("1 = 0"), {}};
+    return {QStringLiteral("%1 = ?").arg(Dialect::of(db).nameKey(column)), {key}};
+}
+
+BoundSql readingAsSql(Db::Connection db, const List &list, const QString &name, qint64 exceptKey)
+{
+    const QString column = Dialect::name(list.column);
+    return BoundSql{QStringLiteral("select %1 from %2 where ").arg(Dialect::of(db).exact(column), Dialect::name(list.table)), {}}
+           + readsAs(db, column, name) + BoundSql{QStringLiteral(" and %1 <> ?").arg(Dialect::name(list.key)), {exceptKey}};
+}
+
+Result freeAmong(const QList<QVariantList> &rows, const QString &refusal)
+{
+    return rows.isEmpty() ? Result::done() : Result::failed(refusal);
+}
+
+BoundSql carrySql(Db::Connection db, const List &list, qint64 id, const Holder &holder, const QString &name)
+{
+    const Dialect &sql = Dialect::of(db);
+    const QString listColumn = Dialect::name(list.column);
+    const QString table = Dialect::name(list.table);
+    const QString key = Dialect::name(list.key);
+    const QString column = Dialect::name(holder.column);
+    // The row's name and its key, read by the statement itself.
+    const QString oldKey = QStringLiteral("(select %1 from %2 where %3 = ?)").arg(sql.nameKey(listColumn), table, key);
+    const QString oldName = QStringLiteral("(select %1 from %2 where %3 = ?)").arg(sql.exact(listColumn), table, key);
+    return {QStringLiteral("update %1 set %2 = ? where %3 = %4 and %4 <> '' and (%5 = %6 or not exists "
+                           "(select 1 from %7 where %8 <> ? and %9 = %4))")
+                .arg(Dialect::name(holder.table), column, sql.nameKey(column), oldKey, sql.exact(column), oldName, table, key,
+                     sql.nameKey(listColumn)),
+            {name, id, id, id, id, id}};
+}
+
+std::optional<QHash<QString, QString>> byKey(Db::Connection db, const QString &table, const QString &column)
+{
+    Db::Query q(db);
+    const QString name = Dialect::name(column);
+    if (!q.exec({QStringLiteral("select %1 from %2 where %1 is not null").arg(name, Dialect::name(table)), {}}))
+        return std::nullopt;
+    QHash<QString, QString> names;
+    while (q.next()) {
+        const QString held = q.value(0).toString();
+        const QString key = TextFold::nameKey(held);
+        if (!names.contains(key))
+            names.insert(key, held);
+    }
+    return names;
+}
+
+} // namespace HeldNames

@@ -1,7 +1,0 @@
-#include "notifier.h"
-
-Notifier &Notifier::instance()
-{
-    static Notifier the;
-    return the;
-}

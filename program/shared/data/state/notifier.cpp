@@ -1,0 +1,7 @@
+#include "shared/data/state/notifier.h"
+
+Notifier &Notifier::instance()
+{
+    static Notifier the;
+    return the;
+}
