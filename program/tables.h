@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/data/schema.h"
+#include "shared/data/schema/schema.h"
 
 // The tables of the main database, one function per owning subsystem; each is
 // defined in that subsystem's folder and assembled by MainSchema.

@@ -4,12 +4,12 @@
 #include "salesnumber.h"
 #include "storedtext.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/database.h"
-#include "shared/data/dbtrouble.h"
-#include "shared/data/dialect.h"
-#include "shared/data/drivesettings.h"
-#include "shared/data/exchange.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/schema/drivesettings.h"
+#include "shared/data/saves/exchange.h"
 
 #include <QSqlError>
 
@@ -156,7 +156,7 @@ static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry,
         writes.write({QStringLiteral("delete from SalesMX where indexflag = ?"), {key}});
     writes.write(head.updateSql({QStringLiteral("Sal_ID = ?"), {saleId}}));
     for (const SaleLines::Stored &line : SaleLines::stored(entry.lines, entry.loadedLines)) {
-        writes.insert(SaleRecord::lineSql(entry, line, *memberId, key));
+        writes.insert(SaleRecord::lineSql(db, entry, line, *memberId, key));
         edited.receipt.lines.append(SaleRecord::receiptLine(entry, line));
     }
     if (const auto why = writes.send())

@@ -6,17 +6,17 @@
 #include "salesnumber.h"
 #include "storedtext.h"
 
-#include "shared/data/conversions.h"
-#include "shared/data/currentoperator.h"
-#include "shared/data/database.h"
-#include "shared/data/dialect.h"
-#include "shared/data/drivesettings.h"
-#include "shared/data/exchange.h"
-#include "shared/data/rowvalues.h"
-#include "shared/data/schema.h"
-#include "shared/data/storedsums.h"
-#include "shared/data/textfold.h"
-#include "shared/data/timestampkey.h"
+#include "shared/data/values/conversions.h"
+#include "shared/data/saves/currentoperator.h"
+#include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/schema/drivesettings.h"
+#include "shared/data/saves/exchange.h"
+#include "shared/data/saves/rowvalues.h"
+#include "shared/data/schema/schema.h"
+#include "shared/data/saves/storedsums.h"
+#include "shared/data/names/textfold.h"
+#include "shared/data/saves/timestampkey.h"
 
 #include <QSqlError>
 #include <limits>
@@ -30,11 +30,13 @@ const TableDef &table(const char *name)
     return *Schema::mainTable(QLatin1String(name));
 }
 
-RowValues lineRow(const SaleEntry &entry, const SaleLine &line, std::optional<double> quantity, qint64 memberId,
-                  const QString &key)
+// A line under the name of the product the rule reads its name as, as that
+// product holds it: the stock report counts a product's lines so.
+RowValues lineRow(Db::Connection db, const SaleEntry &entry, const SaleLine &line, std::optional<double> quantity,
+                  qint64 memberId, const QString &key)
 {
     RowValues row(table("SalesMX"));
-    row.setValue(QStringLiteral("productname"), line.product);
+    row.setComputed(QStringLiteral("productname"), ProductCatalogue::heldNameSql(db, line.product));
     row.setValue(QStringLiteral("companyid"), memberId);
     row.setText(QStringLiteral("price"), line.price);
     row.setText(QStringLiteral("Yfprice"), line.yfprice);
@@ -109,9 +111,10 @@ RowValues headerRow(const SaleEntry &entry, qint64 memberId)
     return row;
 }
 
-BoundSql lineSql(const SaleEntry &entry, const SaleLines::Stored &line, qint64 memberId, const QString &key)
+BoundSql lineSql(Db::Connection db, const SaleEntry &entry, const SaleLines::Stored &line, qint64 memberId,
+                 const QString &key)
 {
-    return lineRow(entry, entry.lines.at(line.index), line.quantity, memberId, key).insertSql();
+    return lineRow(db, entry, entry.lines.at(line.index), line.quantity, memberId, key).insertSql();
 }
 
 Receipt::Line receiptLine(const SaleEntry &entry, const SaleLines::Stored &stored)
@@ -373,11 +376,7 @@ void addWrites(SaleWrites &w, Db::Connection db, const SaleEntry &entry, qint64 
     for (const SaleLines::Stored &line : SaleLines::stored(entry.lines)) {
         const QString &product = entry.lines.at(line.index).product;
         LineWritten written{line, ProductCatalogue::stockMove(db, product, -line.quantity.value_or(0)), {}, {}};
-        // Under the name of the product whose stock it takes, as that
-        // product holds it: the stock report counts a product's lines so.
-        RowValues row = lineRow(entry, entry.lines.at(line.index), line.quantity, memberId, key);
-        row.setComputed(QStringLiteral("productname"), ProductCatalogue::heldNameSql(db, product));
-        written.row = w.exchange.insert(row.insertSql());
+        written.row = w.exchange.insert(lineSql(db, entry, line, memberId, key));
         written.stockMoved = w.exchange.write(StoredSums::statements(written.stock).update);
         w.lines << written;
     }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "shared/data/connection.h"
+#include "shared/data/sessions/connection.h"
 #include "membercard.h"
 #include "pointsrules.h"
 #include "receipt.h"
 #include "saleline.h"
 
-#include "shared/data/money.h"
-#include "shared/data/numberrange.h"
-#include "shared/data/result.h"
-#include "shared/data/rowvalues.h"
+#include "shared/data/values/money.h"
+#include "shared/data/saves/numberrange.h"
+#include "shared/data/saves/result.h"
+#include "shared/data/saves/rowvalues.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -150,9 +150,11 @@ MemberBooking memberBooking(const SaleEntry &entry, const std::optional<PointsRu
 // entry's boxes: all but the key indexflag and the owner sal_CZZ.
 RowValues headerRow(const SaleEntry &entry, qint64 memberId);
 
-// The insert of a line that a save stores, under `key`. The stock is the
-// caller's business.
-BoundSql lineSql(const SaleEntry &entry, const SaleLines::Stored &line, qint64 memberId, const QString &key);
+// The insert of a line that a save stores, under `key`, named as the
+// product the rule reads its name as holds it. The stock is the caller's
+// business.
+BoundSql lineSql(Db::Connection db, const SaleEntry &entry, const SaleLines::Stored &line, qint64 memberId,
+                 const QString &key);
 // A stored line as the receipt shows it.
 Receipt::Line receiptLine(const SaleEntry &entry, const SaleLines::Stored &line);
 
