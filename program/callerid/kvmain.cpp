@@ -5,6 +5,7 @@
 #include "calldates.h"
 #include "calldevice.h"
 #include "callerlookup.h"
+#include "callernumber.h"
 #include "calllog.h"
 #include "cwaitndispatch.h"
 #include "frmcomeing.h"
@@ -583,7 +584,7 @@ void KvMain::tapiline_InfoCallerID(const QString &cid)
     item->setText(0, CallDates::ordinal(m_list->topLevelItemCount()));
     item->setText(1, cid);
     item->setText(2, CallDates::listTime(now));
-    item->setText(3, member ? member->name : readError.isEmpty() ? CallerLookup::walkInCaller() : Reason::readFailed());
+    item->setText(3, readError.isEmpty() ? CallerLookup::shownMember(member, cid) : Reason::readFailed());
     if (m_unlogged.calls.isEmpty())
         QTimer::singleShot(0, this, [this] { logModemCalls(); });
     m_unlogged.rows.append(item);
@@ -591,9 +592,11 @@ void KvMain::tapiline_InfoCallerID(const QString &cid)
     if (m_unloggedReadTrouble.isEmpty())
         m_unloggedReadTrouble = Db::readFailureToShow(db, readError, openError);
 
-    m_year.setCaption(cid);
+    // Words saying why no number came are no number to show or to take.
+    const QString number = CallerNumber::isNumber(cid) ? cid : QString();
+    m_year.setCaption(number);
     m_ldtime = CallDates::generalDateTime(now);
-    appState().PhoneID = cid;
+    appState().PhoneID = number;
     const QString count = QString::number(m_list->topLevelItemCount());
     m_count.setCaption(count);
     m_countBox->setText(count);

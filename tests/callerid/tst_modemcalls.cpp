@@ -317,7 +317,7 @@ private slots:
             << modemLines({"RING", "DATE = 1212", "TIME = 2030", "DDN_NMBR = 5551234", "NMBR = 13900000000"}) << 20
             << QStringList{"13900000000"};
         QTest::newRow("a second caller rings within the ring silence")
-            << modemLines(FakeModem::callLines("02011112222") + FakeModem::callLines("02033334444")) << 20
+            << modemLines(HayesModem::callLines("02011112222") + HayesModem::callLines("02033334444")) << 20
             << QStringList{"02011112222", "02033334444"};
         QTest::newRow("two MESG lines")
             << modemLines({"", "RING", "", "DATE = 0531", "TIME = 0907", "MESG = 0302A1", "NMBR = 13900000001",
@@ -343,15 +343,15 @@ private slots:
             << QStringList{"+85291234567"};
         QTest::newRow("a number cut off for good, then the next caller")
             << modemLines({"", "RING", "", "DATE = 0531", "TIME = 0907"}) + QByteArrayList{"NMBR = 1396", quiet}
-                   + modemLines(FakeModem::callLines("13900000002"))
+                   + modemLines(HayesModem::callLines("13900000002"))
             << 20 << QStringList{"1396", "13900000002"};
         // Line noise shaped KEY=value, outside a caller's block and without
         // a ring, is no call.
         QTest::newRow("line noise, then a caller")
-            << modemLines({"Fw=3", "\x01\x02zq=x%"}) + QByteArrayList{quiet} + modemLines(FakeModem::callLines("13900000003"))
+            << modemLines({"Fw=3", "\x01\x02zq=x%"}) + QByteArrayList{quiet} + modemLines(HayesModem::callLines("13900000003"))
             << 20 << QStringList{"13900000003"};
         QTest::newRow("line noise never ended, then a caller")
-            << QByteArrayList{"\r\nFw=3", quiet} + modemLines(FakeModem::callLines("13900000003")) << 20
+            << QByteArrayList{"\r\nFw=3", quiet} + modemLines(HayesModem::callLines("13900000003")) << 20
             << QStringList{"13900000003"};
         // Keys that only end in a field name invent no call; a field name
         // after noise that is no letter is a caller.
@@ -367,7 +367,7 @@ private slots:
         // Results are words once the modem is set: a bare 2 is no ring, and
         // no reason to set the modem again.
         QTest::newRow("a bare 2 on an idle line, then a caller")
-            << modemLines({"2"}) + QByteArrayList{quiet} + modemLines(FakeModem::callLines("13900000005")) << 20
+            << modemLines({"2"}) + QByteArrayList{quiet} + modemLines(HayesModem::callLines("13900000005")) << 20
             << QStringList{"13900000005"};
         QTest::newRow("100 blocks, a line every 10 ms") << modemLines(blocks(100)) << 10 << numbersOf(100);
         QTest::newRow("100 blocks in one write") << QByteArrayList{modemLines(blocks(100)).join()} << 0 << numbersOf(100);
@@ -415,7 +415,7 @@ private slots:
         addMember(db, QStringLiteral("张三"), QStringLiteral("0311-1234/13912345678"));
         QSignalSpy banner(&notifier(), &Notifier::incomingCall);
         KvMain *kv = start();
-        modem->playLines(FakeModem::callLines("13912345678"));
+        modem->playLines(HayesModem::callLines("13912345678"));
         QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
         QCOMPARE(row(kv, 0), (QStringList{"01.", "13912345678", "2026/05/31 09:07:02", "张三", "", "", "", ""}));
         // The number and the time are read whole.
@@ -478,7 +478,7 @@ private slots:
         KvMain *kv = start();
         env->messages().clear();
         QVERIFY(Db::run(db, {QStringLiteral("alter table %1 rename to gone").arg(gone), {}}));
-        modem->playLines(FakeModem::callLines("13912345678"));
+        modem->playLines(HayesModem::callLines("13912345678"));
         QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
         QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{"13912345678", "2026/05/31 09:07:02", member}));
         QTRY_COMPARE(env->messages().shown().size(), 1);
@@ -501,7 +501,8 @@ private slots:
         kv->poller()->poll();
         QVERIFY(appState().TelNo.isEmpty());
 
-        modem->playLines(FakeModem::callLines("P", ""));
+        // A caller's block that names no number.
+        modem->playLines({"", "RING", "", "DATE = 0531", "TIME = 0907", "MESG = 0302A1", "", "RING"});
         QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
         QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{"", "2026/05/31 09:07:02", "临时客户"}));
         const auto emptyNumber = [&] {
@@ -625,7 +626,7 @@ private slots:
         QCoreApplication::sendEvent(kv->windowHandle(), &byTheWindowManager);
         QVERIFY(!kv->isVisible());
         QVERIFY(kv->tapiline()->hLine() != 0);
-        modem->playLines(FakeModem::callLines("13912345678"));
+        modem->playLines(HayesModem::callLines("13912345678"));
         QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
         QTRY_COMPARE(callCount(db), 1);
         QCOMPARE(stored("CallerID"), QStringLiteral("13912345678"));
