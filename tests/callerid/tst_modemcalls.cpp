@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QWindow>
@@ -256,35 +257,51 @@ private slots:
 
     // A modem that is not there (switched off, unplugged) is waited for: the
     // note says so, and no box. A device that is there but does not open
-    // needs the operator: a box says so, and holds no window.
+    // needs the operator: a box says so and what to check, in words a shop
+    // can act on, and holds no window; the note says it too.
     void aModemThatDoesNotOpenIsReported_data()
     {
-        QTest::addColumn<bool>("there");
-        QTest::newRow("not there") << false;
-        QTest::newRow("not a serial device") << true;
+        QTest::addColumn<QString>("device");
+        QTest::newRow("not there") << "not there";
+        QTest::newRow("not a serial device") << "a plain file";
+        QTest::newRow("a folder") << "a folder";
+        QTest::newRow("/dev/null") << "/dev/null";
     }
     void aModemThatDoesNotOpenIsReported()
     {
-        QFETCH(bool, there);
-        const QString device = there ? env->path(QStringLiteral("ttyPlain")) : QStringLiteral("/nonexistent/ttyModem");
-        if (there) {
-            QFile plain(device);
+        QFETCH(QString, device);
+        const bool there = device != QLatin1String("not there");
+        QString path = device;
+        if (device == QLatin1String("not there")) {
+            path = QStringLiteral("/nonexistent/ttyModem");
+        } else if (device == QLatin1String("a plain file")) {
+            path = env->path(QStringLiteral("ttyPlain"));
+            QFile plain(path);
             QVERIFY(plain.open(QIODevice::WriteOnly));
+        } else if (device == QLatin1String("a folder")) {
+            path = env->path(QStringLiteral("ttyFolder"));
+            QVERIFY(QDir().mkpath(path));
         }
-        setMachineSetting(CallDevice::modemSettingKey(), device);
+        setMachineSetting(CallDevice::modemSettingKey(), path);
         KvMain *kv = WindowRegistry::load<KvMain>();
         QVERIFY(kv->tapiline());
         QCOMPARE(kv->tapiline()->hLine(), 0u);
-        QVERIFY(kv->lineNote().contains(device));
+        QVERIFY(kv->lineNote().contains(path));
         if (!there) {
             QVERIFY(kv->lineNote().contains(QStringLiteral("不见了")));
             QVERIFY(env->messages().shown().isEmpty());
             return;
         }
+        QVERIFY2(kv->lineNote().contains(QStringLiteral("打不开")), qPrintable(kv->lineNote()));
         QCOMPARE(env->messages().shown().size(), 1);
         const Messages::Box box = env->messages().last();
         QCOMPARE(box.icon, Messages::Icon::Critical);
-        QVERIFY2(box.text.contains(device + QStringLiteral("：Resource Unavailable")), qPrintable(box.text));
+        QVERIFY2(box.text.contains(path), qPrintable(box.text));
+        // What to check: the modem's serial device, plugged in, an account that may use it.
+        for (const char *check : {"/dev/ttyUSB0", "/dev/ttyACM0", "插好", "dialout"})
+            QVERIFY2(box.text.contains(QString::fromUtf8(check)), qPrintable(box.text));
+        for (const QString &text : {box.text, kv->lineNote()})
+            QVERIFY2(!text.contains(QStringLiteral("Resource Unavailable")), qPrintable(text));
         // It is tried again by itself: the box promises no lasting loss.
         QVERIFY2(box.text.contains(QStringLiteral("每隔几秒再试一次")), qPrintable(box.text));
         // The main window starts meanwhile.
