@@ -224,6 +224,7 @@ void KvMain::buildControls()
     notePal.setColor(QPalette::WindowText, QColor(192, 0, 0));
     m_lineNote->setPalette(notePal);
     m_lineNote->hide();
+    m_lineNoteFoot = m_lineNote->geometry();
 
     m_list = findChild<QTreeWidget *>(QStringLiteral("ListView3"));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -384,6 +385,11 @@ void KvMain::startModem()
 void KvMain::showLineState(quint32 failure)
 {
     m_lineNote->setText(LineStatus::notListening(failure, CallDevice::configuredModem()));
+    // A long device name makes the note taller: it grows up over the list,
+    // never cut.
+    QRect place = m_lineNoteFoot;
+    place.setTop(place.bottom() + 1 - qMax(place.height(), m_lineNote->heightForWidth(place.width())));
+    m_lineNote->setGeometry(place);
     m_lineNote->setVisible(failure != 0);
     if (failure == LineErr::OperationUnavail && !std::exchange(m_refusalSaid, true))
         sayLineTrouble(failure);

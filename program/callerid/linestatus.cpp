@@ -31,7 +31,7 @@ QString notListening(quint32 failure, const QString &device)
     case LineErr::OperationFailed:
         return lead + QStringLiteral("调制解调器 %1 不应答（关着或太慢），每隔几秒再试一次。").arg(device);
     case LineErr::ResourceUnavail:
-        return lead + QStringLiteral("%1 打不开（不是调制解调器的串口、没插好、被占用或没有权限），每隔几秒再试一次。").arg(device);
+        return lead + QStringLiteral("%1 打不开（不是串口、没插好或没有权限），每隔几秒再试一次。").arg(device);
     case LineErr::InvalLineHandle:
         return lead + QStringLiteral("线路已关闭。");
     default:

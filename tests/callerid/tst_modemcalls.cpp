@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QWindow>
 #include <QSettings>
 #include <QSignalSpy>
@@ -273,7 +274,8 @@ private slots:
         const bool there = device != QLatin1String("not there");
         QString path = device;
         if (device == QLatin1String("not there")) {
-            path = QStringLiteral("/nonexistent/ttyModem");
+            // A name as long as udev gives a plugged modem.
+            path = QStringLiteral("/nonexistent/serial/by-id/usb-U.S._Robotics_USR5637_56K_Faxmodem_0000001-if00");
         } else if (device == QLatin1String("a plain file")) {
             path = env->path(QStringLiteral("ttyPlain"));
             QFile plain(path);
@@ -287,6 +289,10 @@ private slots:
         QVERIFY(kv->tapiline());
         QCOMPARE(kv->tapiline()->hLine(), 0u);
         QVERIFY(kv->lineNote().contains(path));
+        // The note is read whole, at the foot of the list, however long the device's name.
+        const auto *note = kv->findChild<QLabel *>(QStringLiteral("lblLine"));
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+        QCOMPARE(note->geometry().bottom(), list(kv)->geometry().bottom());
         if (!there) {
             QVERIFY(kv->lineNote().contains(QStringLiteral("不见了")));
             QVERIFY(env->messages().shown().isEmpty());
