@@ -1,5 +1,7 @@
 #include "callerlookup.h"
 
+#include "callernumber.h"
+
 #include "shared/data/sessions/database.h"
 #include "shared/data/sessions/dbtrouble.h"
 #include "shared/data/sessions/dialect.h"
@@ -104,7 +106,7 @@ std::optional<Member> first(Db::Connection db, const BoundSql &sql, QString *err
 
 std::optional<Member> memberFor(Db::Connection db, const QString &number, QString *error)
 {
-    if (number.isEmpty())
+    if (!CallerNumber::isNumber(number))
         return std::nullopt;
     if (!db.isValid()) {
         if (error)
@@ -132,8 +134,15 @@ QString walkInCaller()
 
 QString memberName(Db::Connection db, const QString &callerId)
 {
-    const auto member = memberFor(db, callerId.trimmed());
-    return member ? member->name : walkInCaller();
+    return shownMember(memberFor(db, callerId.trimmed()), callerId);
+}
+
+QString shownMember(const std::optional<Member> &member, const QString &callerId)
+{
+    if (member)
+        return member->name;
+    const bool noNumber = !callerId.trimmed().isEmpty() && !CallerNumber::isNumber(callerId);
+    return noNumber ? QString() : walkInCaller();
 }
 
 TableDef phoneKeyTable()

@@ -24,14 +24,17 @@ struct Member
     QString name;
 };
 
-// The member of `number`; nothing for an empty number (it matches no one),
-// for no match, and when the database cannot be read (`error` then says why:
+// The member of `number`; nothing for a caller ID that names no number (empty,
+// or words saying why none came: it matches no one), for no match, and when the database cannot be read (`error` then says why:
 // "读取数据失败：…"; it is left as it is otherwise).
 std::optional<Member> memberFor(Db::Connection db, const QString &number, QString *error = nullptr);
 
 // The text shown for a logged call's member: the name of the member its
 // number belongs to now, or "临时客户".
 QString memberName(Db::Connection db, const QString &callerId);
+// The same for a call whose member was looked up: none is "临时客户", but a
+// caller whose number did not come is no one to take as a walk-in customer.
+QString shownMember(const std::optional<Member> &member, const QString &callerId);
 QString walkInCaller();
 
 // The key table with its triggers; declared with the call log.

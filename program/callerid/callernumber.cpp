@@ -1,5 +1,7 @@
 #include "callernumber.h"
 
+#include <algorithm>
+
 namespace CallerNumber {
 
 QString digitsOnly(const QString &text)
@@ -22,6 +24,22 @@ QString withoutOutsideLine(const QString &number, const QString &outsideLineDigi
 bool isTooShort(const QString &number)
 {
     return number.size() <= 4;
+}
+
+QString withheld()
+{
+    return QStringLiteral("号码未显示");
+}
+
+QString unavailable()
+{
+    return QStringLiteral("号码不可用");
+}
+
+bool isNumber(const QString &callerId)
+{
+    return std::any_of(callerId.cbegin(), callerId.cend(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 } // namespace CallerNumber

@@ -17,4 +17,13 @@ QString withoutOutsideLine(const QString &number, const QString &outsideLineDigi
 // they are neither logged nor looked up.
 bool isTooShort(const QString &number);
 
+// What is shown and logged for a caller whose number did not come: he
+// withheld it ("号码未显示"), or the exchange could not give it ("号码不可用").
+QString withheld();
+QString unavailable();
+
+// Whether a caller ID names a number: it holds a digit. Words saying why
+// none came, and nothing at all, match no member and are no number to keep.
+bool isNumber(const QString &callerId);
+
 } // namespace CallerNumber

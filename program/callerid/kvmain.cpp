@@ -5,6 +5,7 @@
 #include "calldates.h"
 #include "calldevice.h"
 #include "callerlookup.h"
+#include "callernumber.h"
 #include "calllog.h"
 #include "cwaitndispatch.h"
 #include "frmcomeing.h"
@@ -223,6 +224,7 @@ void KvMain::buildControls()
     notePal.setColor(QPalette::WindowText, QColor(192, 0, 0));
     m_lineNote->setPalette(notePal);
     m_lineNote->hide();
+    m_lineNoteFoot = m_lineNote->geometry();
 
     m_list = findChild<QTreeWidget *>(QStringLiteral("ListView3"));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -383,6 +385,11 @@ void KvMain::startModem()
 void KvMain::showLineState(quint32 failure)
 {
     m_lineNote->setText(LineStatus::notListening(failure, CallDevice::configuredModem()));
+    // A long device name makes the note taller: it grows up over the list,
+    // never cut.
+    QRect place = m_lineNoteFoot;
+    place.setTop(place.bottom() + 1 - qMax(place.height(), m_lineNote->heightForWidth(place.width())));
+    m_lineNote->setGeometry(place);
     m_lineNote->setVisible(failure != 0);
     if (failure == LineErr::OperationUnavail && !std::exchange(m_refusalSaid, true))
         sayLineTrouble(failure);
@@ -583,7 +590,7 @@ void KvMain::tapiline_InfoCallerID(const QString &cid)
     item->setText(0, CallDates::ordinal(m_list->topLevelItemCount()));
     item->setText(1, cid);
     item->setText(2, CallDates::listTime(now));
-    item->setText(3, member ? member->name : readError.isEmpty() ? CallerLookup::walkInCaller() : Reason::readFailed());
+    item->setText(3, readError.isEmpty() ? CallerLookup::shownMember(member, cid) : Reason::readFailed());
     if (m_unlogged.calls.isEmpty())
         QTimer::singleShot(0, this, [this] { logModemCalls(); });
     m_unlogged.rows.append(item);
@@ -591,9 +598,11 @@ void KvMain::tapiline_InfoCallerID(const QString &cid)
     if (m_unloggedReadTrouble.isEmpty())
         m_unloggedReadTrouble = Db::readFailureToShow(db, readError, openError);
 
-    m_year.setCaption(cid);
+    // Words saying why no number came are no number to show or to take.
+    const QString number = CallerNumber::isNumber(cid) ? cid : QString();
+    m_year.setCaption(number);
     m_ldtime = CallDates::generalDateTime(now);
-    appState().PhoneID = cid;
+    appState().PhoneID = number;
     const QString count = QString::number(m_list->topLevelItemCount());
     m_count.setCaption(count);
     m_countBox->setText(count);

@@ -127,6 +127,7 @@ private:
 
     QTreeWidget *m_list = nullptr;
     QLabel *m_lineNote = nullptr;
+    QRect m_lineNoteFoot; // the note's place as designed, at the foot of the list
     QLineEdit *m_dayBox = nullptr;
     QLineEdit *m_countBox = nullptr;
     QTableWidget *m_statusGrid = nullptr;

@@ -3,6 +3,16 @@
 #include "tapierrors.h"
 
 namespace LineStatus {
+namespace {
+
+// The account the program runs under, as usermod names it.
+QString account()
+{
+    const QString name = qEnvironmentVariable("USER");
+    return name.isEmpty() ? QStringLiteral("账户名") : name;
+}
+
+} // namespace
 
 QString notListening(quint32 failure, const QString &device)
 {
@@ -20,6 +30,8 @@ QString notListening(quint32 failure, const QString &device)
         return lead + QStringLiteral("调制解调器 %1 拒绝了来电显示。").arg(device);
     case LineErr::OperationFailed:
         return lead + QStringLiteral("调制解调器 %1 不应答（关着或太慢），每隔几秒再试一次。").arg(device);
+    case LineErr::ResourceUnavail:
+        return lead + QStringLiteral("%1 打不开（不是串口、没插好或没有权限），每隔几秒再试一次。").arg(device);
     case LineErr::InvalLineHandle:
         return lead + QStringLiteral("线路已关闭。");
     default:
@@ -36,12 +48,19 @@ QString openFailed(quint32 failure, const QString &device)
                               "2. 这个调制解调器是否带来电显示功能（只能上网的不带）；\n"
                               "3. 调制解调器的国家/地区设置是否为中国（不然有的会拒绝来电显示）。")
             .arg(device);
-    // A device there but not to be had (taken, refused) is tried again every
-    // few seconds; until it opens no call is logged.
-    const QString what = failure == LineErr::ResourceUnavail
-                             ? QStringLiteral("来电线路打不开，打开之前来电不会被记录（程序每隔几秒再试一次）。\n")
-                             : QStringLiteral("来电线路打不开，来电将不会通过调制解调器检测。\n");
-    return what + device + QStringLiteral("：") + TapiErrorName(failure);
+    // A device there but not to be had (no serial device, taken, refused) is
+    // tried again every few seconds; until it opens no call is logged.
+    if (failure == LineErr::ResourceUnavail)
+        return QStringLiteral("来电线路打不开，打开之前来电不会被记录（程序每隔几秒再试一次）。\n"
+                              "%1 打不开，请检查：\n"
+                              "1. 设置里的设备是不是调制解调器的串口，比如 /dev/ttyUSB0 或 /dev/ttyACM0"
+                              "（不是普通文件、文件夹或 /dev/null）；\n"
+                              "2. 调制解调器是否插好、开着，没有被别的程序占用；\n"
+                              "3. 这个账户能不能用它：要在 dialout 组里（以 root 运行 usermod -aG dialout %2，"
+                              "然后重新登录）。")
+            .arg(device, account());
+    return QStringLiteral("来电线路打不开，来电将不会通过调制解调器检测。\n") + device + QStringLiteral("：")
+           + TapiErrorName(failure);
 }
 
 } // namespace LineStatus

@@ -1,5 +1,7 @@
 #include "modemreport.h"
 
+#include "callernumber.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -111,6 +113,7 @@ Line read(const QString &text, Results results)
             field.field = *name;
             field.key = keyItself(key);
             field.value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+            field.behindNoise = field.key != field.field;
             return field;
         }
     }
@@ -132,11 +135,6 @@ Line read(const QString &text, Results results)
 bool beginsBlock(const Line &line)
 {
     return line.kind == Kind::Field && isKnown(line.key);
-}
-
-bool endsBlock(Kind kind)
-{
-    return kind != Kind::Field && kind != Kind::Other && kind != Kind::Blank;
 }
 
 bool startsNextBlock(const QString &field)
@@ -169,6 +167,20 @@ QString callerNumber(const QString &value)
             read += c;
     }
     return read.trimmed();
+}
+
+QString callerId(const QString &value)
+{
+    QString code;
+    for (const QChar c : value) {
+        if (!isNoise(c) && c != QLatin1Char(' '))
+            code += c.toUpper();
+    }
+    if (code == QLatin1String("P"))
+        return CallerNumber::withheld();
+    if (code == QLatin1String("O"))
+        return CallerNumber::unavailable();
+    return callerNumber(value);
 }
 
 } // namespace ModemReport

@@ -25,6 +25,7 @@ struct Line
     QString field; // of a Field: its name, as read inside a block
     QString key;   // of a Field: the key itself, in capitals, after what stands before it that is no letter
     QString value; // of a Field: its value, blanks trimmed
+    bool behindNoise = false; // of a Field: its name came after other letters ("xqNMBR", "UPTIME")
     bool numeric = false; // of a result code: given as a number
 };
 
@@ -50,11 +51,6 @@ Line read(const QString &line, Results results = Results::Words);
 // a line shaped "KEY=value" ("Fw=3") is line noise.
 bool beginsBlock(const Line &line);
 
-// Whether a line of this kind ends a caller-ID block: a ring or a result
-// code. Fields, blank lines (modems that frame each line with CR LF before
-// and after it print one between two fields) and other lines do not.
-bool endsBlock(Kind kind);
-
 // Whether a field, met again in the block being read, begins the next
 // caller's block: the date, the time and the number come once for each
 // caller; other fields (MESG for each parameter a decoder does not know,
@@ -67,5 +63,11 @@ bool startsNextBlock(const QString &field);
 // characters among its digits ("0311-1234") is kept as read, bar those bytes:
 // nothing better can be said of it.
 QString callerNumber(const QString &value);
+
+// What the call list and the call log say of a caller whose NMBR field holds
+// `value`: his number (callerNumber), or, when he withheld it ("P", private)
+// or the exchange could not give it ("O", out of area), the words that say
+// so, which name no member.
+QString callerId(const QString &value);
 
 } // namespace ModemReport

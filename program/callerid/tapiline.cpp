@@ -208,7 +208,7 @@ bool cTAPILine::OpenLine(quint32, quint32)
         awaitDevice(line.failure);
         return false;
     }
-    QSerialPort *port = openPort(line.path);
+    QIODevice *port = openPort(line.path);
     if (!port) {
         awaitDevice(m_lastError);
         return false;
@@ -219,8 +219,14 @@ bool cTAPILine::OpenLine(quint32, quint32)
 }
 
 // The device opened as the modem's serial port, or null (LastError says why).
-QSerialPort *cTAPILine::openPort(const QString &path)
+QIODevice *cTAPILine::openPort(const QString &path)
 {
+    if (m_portOpener) {
+        QIODevice *port = m_portOpener(path);
+        if (!port)
+            m_lastError = openFailure(path);
+        return port;
+    }
     auto *port = new QSerialPort(path);
     if (!port->open(QIODevice::ReadWrite)) {
         m_lastError = openFailure(path);
@@ -241,22 +247,24 @@ QSerialPort *cTAPILine::openPort(const QString &path)
 }
 
 // The open port becomes the line's.
-void cTAPILine::takePort(QSerialPort *port, const QString &path)
+void cTAPILine::takePort(QIODevice *port, const QString &path)
 {
     m_port = port;
     m_openPath = path;
     m_hLine = ++m_nextHandle;
-    connect(m_port, &QSerialPort::readyRead, this, &cTAPILine::readInput);
-    connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        // The device is gone: unplugged, or the other end of a terminal closed.
-        if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
-            return;
-        ++m_inChildSignal;
-        QPointer<cTAPILine> alive(this);
-        lineGone();
-        if (alive)
-            --m_inChildSignal;
-    });
+    connect(m_port, &QIODevice::readyRead, this, &cTAPILine::readInput);
+    if (auto *serial = qobject_cast<QSerialPort *>(m_port)) {
+        connect(serial, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+            // The device is gone: unplugged, or the other end of a terminal closed.
+            if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+                return;
+            ++m_inChildSignal;
+            QPointer<cTAPILine> alive(this);
+            lineGone();
+            if (alive)
+                --m_inChildSignal;
+        });
+    }
     watchIdle();
 }
 
@@ -273,7 +281,7 @@ bool cTAPILine::MakeCallAsynch(const QString &number)
         m_lastError = LineErr::InvalAddress;
         return false;
     }
-    if (m_call != Call::None) {
+    if (!m_calls.quiet()) {
         m_lastError = LineErr::CallUnavail;
         return false;
     }
@@ -282,9 +290,7 @@ bool cTAPILine::MakeCallAsynch(const QString &number)
         return false;
     }
     m_hCall = ++m_nextHandle;
-    m_call = Call::Dialled;
-    m_dialled = true;
-    m_callerIdRaised = false;
+    m_calls.dial();
     m_replies << Reply::MakeCall;
     return true;
 }
@@ -294,27 +300,35 @@ bool cTAPILine::DropCallAsynch()
     if (!m_hCall)
         return false;
     // A caller who is still there ends with the reply.
-    const Reply reply = m_call == Call::None ? Reply::Drop : Reply::DropEndingCall;
-    if (m_call == Call::Dialled || m_call == Call::Connected) {
+    const Call call = m_calls.call();
+    const Reply reply = call == Call::None ? Reply::Drop : Reply::DropEndingCall;
+    if (call == Call::Dialled || call == Call::Connected) {
         if (!send("ATH")) {
             m_lastError = LineErr::OperationFailed;
             return false;
         }
         m_replies << reply;
+        m_hCall = 0;
     } else {
-        // A listening modem stays on hook whatever rings, and is on hook
-        // again once it said NO CARRIER: there is nothing to hang up, and
-        // the answer to a command would only fall among the next caller's
-        // lines. The drop is done; it is reported as the modem's would be.
-        QMetaObject::invokeMethod(this, [this, reply] { dropDone(reply, 0); }, Qt::QueuedConnection);
+        forgetCall(reply);
     }
-    // The call is forgotten at once.
-    m_hCall = 0;
-    m_call = Call::None;
-    m_inBlock = false;
+    m_calls.drop();
     if (m_ringTimer)
         m_ringTimer->stop();
     return true;
+}
+
+// A call the line only heard ring is forgotten at once. A listening modem
+// stays on hook whatever rings, and is on hook again once it said NO
+// CARRIER: there is nothing to hang up, and the answer to a command would
+// only fall among the next caller's lines. The drop is done; it is reported
+// as the modem's would be.
+void cTAPILine::forgetCall(Reply reply)
+{
+    if (!m_hCall)
+        return;
+    m_hCall = 0;
+    QMetaObject::invokeMethod(this, [this, reply] { dropDone(reply, 0); }, Qt::QueuedConnection);
 }
 
 bool cTAPILine::CloseLine()
@@ -351,8 +365,7 @@ void cTAPILine::retirePort()
 {
     m_hLine = 0;
     m_hCall = 0;
-    m_call = Call::None;
-    m_inBlock = false;
+    m_calls.clear();
     dropSetUp();
     m_replies.clear();
     m_reader.clear();
@@ -364,7 +377,7 @@ void cTAPILine::retirePort()
     }
     if (!m_port)
         return;
-    QSerialPort *port = m_port;
+    QIODevice *port = m_port;
     m_port = nullptr;
     m_openPath.clear();
     disconnect(port, nullptr, this, nullptr);
@@ -408,7 +421,7 @@ void cTAPILine::tryAgain()
         beginSetUp(m_fullSetUp);
     } else if (m_current < numLines()) {
         const QString path = m_lines.at(m_current).path;
-        QSerialPort *port = unusable(path) ? nullptr : openPort(path);
+        QIODevice *port = unusable(path) ? nullptr : openPort(path);
         if (!port) {
             m_reopenTimer->start(m_reopenMs);
         } else {
@@ -433,8 +446,7 @@ bool cTAPILine::beginSetUp(bool full)
     m_fullSetUp = full;
     m_setupPlan = full ? fullSetUp : QList<QByteArray>{callerIdOn};
     m_echoHeard = false;
-    // Until the modem answers in words it may answer in numbers.
-    m_numericResults = true;
+    m_calls.expectNumbers();
     return setUpNext();
 }
 
@@ -453,10 +465,11 @@ void cTAPILine::dropSetUp()
 }
 
 // The next set-up command goes once the one before is answered and no call
-// rings: many modems stop decoding a caller's block when a character comes in.
+// rings and no caller's block comes: many modems stop decoding a caller's
+// block when a character comes in.
 bool cTAPILine::setUpNext()
 {
-    if (!m_port || m_call != Call::None || !m_setupCommand.isEmpty() || m_setupPlan.isEmpty())
+    if (!m_port || !m_calls.quiet() || !m_setupCommand.isEmpty() || m_setupPlan.isEmpty())
         return true;
     m_setupCommand = m_setupPlan.takeFirst();
     m_replies << Reply::SetUp;
@@ -475,8 +488,6 @@ bool cTAPILine::setUpAnswered(const ModemReport::Line &answer)
     if (m_reopenTimer)
         m_reopenTimer->stop();
     const QByteArray command = std::exchange(m_setupCommand, QByteArray());
-    if (!answer.numeric)
-        m_numericResults = false;
     quint32 failure = 0;
     if (command == callerIdOn && answer.kind == K::Error)
         m_setupPlan.prepend(callerIdOnToo);
@@ -538,7 +549,7 @@ bool cTAPILine::settingUp() const
 // quiet a while (nothing says it does not listen).
 bool cTAPILine::setAgain(bool lost)
 {
-    if (!m_port || m_call != Call::None || !m_replies.isEmpty() || settingUp())
+    if (!m_port || !m_calls.quiet() || !m_replies.isEmpty() || settingUp())
         return true;
     return (!lost || setListenFailure(LineErr::Reinit)) && beginSetUp(false);
 }
@@ -575,7 +586,7 @@ void cTAPILine::idleEnded()
 {
     ++m_inChildSignal;
     QPointer<cTAPILine> alive(this);
-    if (m_call == Call::None && m_replies.isEmpty())
+    if (m_calls.quiet() && m_replies.isEmpty())
         setAgain(false);
     else
         watchIdle();
@@ -627,78 +638,73 @@ void cTAPILine::readInput()
             break;
     }
     // A line begun outside a call is read as it stands if nothing follows it.
-    if (m_port && m_call == Call::None && m_reader.holdsUnfinished())
+    if (m_port && m_calls.quiet() && m_reader.holdsUnfinished())
         ringTimer()->start(m_ringSilenceMs);
     --m_inChildSignal;
 }
 
 bool cTAPILine::handleLine(const QString &text)
 {
-    using K = ModemReport::Kind;
-    // A bare number is a result only while the modem may answer in numbers.
-    const ModemReport::Line line = ModemReport::read(
-        text, m_numericResults ? ModemReport::Results::WordsOrNumbers : ModemReport::Results::Words);
     // A modem echoes the command it takes while its echo is on: after a reset.
-    if (line.kind == K::Other && !m_setupCommand.isEmpty() && text.trimmed() == QLatin1String(m_setupCommand))
+    if (!m_setupCommand.isEmpty() && text.trimmed() == QLatin1String(m_setupCommand))
         m_echoHeard = true;
-    if (ModemReport::endsBlock(line.kind) && m_inBlock && !finishBlock())
-        return false;
+    return handleEvents(m_calls.read(text));
+}
 
-    switch (line.kind) {
-    case K::Field:
-        // Outside a block only a field that caller-ID blocks hold begins
-        // one: another "KEY=value" there is line noise, no call.
-        if (!m_inBlock && !ModemReport::beginsBlock(line))
-            return true;
-        // A date, time or number the block holds already begins the next
-        // caller's block: two blocks sent back to back, with no blank line
-        // between them.
-        if (m_inBlock && ModemReport::startsNextBlock(line.field) && m_blockFields.contains(line.field)
-            && !finishBlock())
+// False when a handler deleted the object.
+bool cTAPILine::handleEvents(const QList<ModemCallReader::Event> &events)
+{
+    for (const ModemCallReader::Event &event : events) {
+        if (!handleEvent(event))
             return false;
-        if (!m_inBlock) {
-            m_blockFields.clear();
-            // A caller-ID block after the one of the offered call is another
-            // caller, who rang within the silence of the first.
-            if (m_call == Call::Offered && m_callerIdRaised && !callerGone())
-                return false;
-            m_inBlock = true;
-            if (m_call == Call::None && !startOffer())
-                return false;
-            m_heardBlock = true;
-        }
-        m_blockFields << line.field;
-        if (m_call == Call::Offered && m_ringTimer)
-            m_ringTimer->start(m_ringSilenceMs);
-        if (line.field == QLatin1String("NMBR") && !m_callerIdRaised) {
-            m_callerIdRaised = true;
-            QPointer<cTAPILine> alive(this);
-            emit InfoCallerID(ModemReport::callerNumber(line.value));
-            return alive;
-        }
+        // The line closed meanwhile: what was read goes with it.
+        if (!m_port)
+            break;
+    }
+    return true;
+}
+
+bool cTAPILine::handleEvent(const ModemCallReader::Event &event)
+{
+    using E = ModemCallReader::Event::Kind;
+    switch (event.kind) {
+    case E::Offered:
+        m_hCall = ++m_nextHandle;
+        ringTimer()->start(m_ringSilenceMs);
         return true;
-    case K::Ring:
-        if (m_call == Call::None)
-            return startOffer();
-        if (m_call == Call::Offered)
-            m_ringTimer->start(m_ringSilenceMs);
+    case E::CallGoesOn:
+        ringTimer()->start(m_ringSilenceMs);
         return true;
-    case K::Connect:
-        if (m_call == Call::None)
-            return true;
-        m_call = Call::Connected;
+    case E::CallerId: {
+        QPointer<cTAPILine> alive(this);
+        emit InfoCallerID(event.callerId);
+        return alive;
+    }
+    case E::BlockHeard:
+        return blockHeard();
+    case E::Gone:
+        return callEnded(event.blockless);
+    case E::Connected:
         if (m_ringTimer)
             m_ringTimer->stop();
         return emitAlive(&cTAPILine::Connected);
-    case K::NoCarrier:
-        if (!m_replies.isEmpty() && m_replies.first() == Reply::MakeCall)
-            return handleReply(line);
-        return callerGone();
-    default:
-        if (isFinalResult(line.kind) && !m_replies.isEmpty())
-            return handleReply(line);
-        return true;
+    case E::Answer:
+        return handleAnswer(event.answer);
     }
+    return true;
+}
+
+bool cTAPILine::handleAnswer(const ModemReport::Line &answer)
+{
+    if (answer.kind == ModemReport::Kind::NoCarrier) {
+        // The dial's answer, or its caller hung up.
+        if (!m_replies.isEmpty() && m_replies.first() == Reply::MakeCall)
+            return handleReply(answer);
+        return handleEvents(m_calls.hangUp());
+    }
+    if (isFinalResult(answer.kind) && !m_replies.isEmpty())
+        return handleReply(answer);
+    return true;
 }
 
 bool cTAPILine::handleReply(const ModemReport::Line &answer)
@@ -709,6 +715,7 @@ bool cTAPILine::handleReply(const ModemReport::Line &answer)
         return setUpAnswered(answer);
     QPointer<cTAPILine> alive(this);
     if (reply == Reply::MakeCall) {
+        m_calls.dialAnswered();
         const quint32 result = dialResult(kind);
         // A call the modem could not place leaves the line closed.
         if (result != 0)
@@ -754,18 +761,6 @@ QTimer *cTAPILine::ringTimer()
     return m_ringTimer;
 }
 
-// A ring, or a caller-ID block before the first ring: a call is offered.
-bool cTAPILine::startOffer()
-{
-    m_hCall = ++m_nextHandle;
-    m_call = Call::Offered;
-    m_callerIdRaised = false;
-    m_heardBlock = false;
-    m_dialled = false;
-    ringTimer()->start(m_ringSilenceMs);
-    return true;
-}
-
 // Nothing came for a ring silence: the caller is gone, and a line the modem
 // began will not be finished; it counts as it stands.
 bool cTAPILine::silenceEnded()
@@ -773,43 +768,32 @@ bool cTAPILine::silenceEnded()
     const QString unfinished = m_reader.takeUnfinished();
     if (!unfinished.isEmpty() && !handleLine(unfinished))
         return false;
-    return !m_port || callerGone();
+    return !m_port || handleEvents(m_calls.silence());
 }
 
 // A block heard says the modem decodes callers, whatever its set-up said.
-// A block that named no number still reports the call's caller ID, empty.
-bool cTAPILine::finishBlock()
+bool cTAPILine::blockHeard()
 {
-    m_inBlock = false;
     // A set-up the modem did not answer is not tried again.
     if (setUpAwaitsRetry()) {
         dropSetUp();
         watchIdle();
     }
-    if (!setListenFailure(0))
-        return false;
-    if (m_callerIdRaised || m_call == Call::None)
-        return true;
-    m_callerIdRaised = true;
-    QPointer<cTAPILine> alive(this);
-    emit InfoCallerID(QString());
-    return alive;
+    return setListenFailure(0);
 }
 
-// The rings stopped, or the modem says the carrier went: the caller hung up.
-bool cTAPILine::callerGone()
+// The rings stopped, or the modem says the carrier went, or the next
+// caller's block began: the caller hung up.
+bool cTAPILine::callEnded(bool blockless)
 {
-    if (m_call == Call::None)
-        return true;
-    if (m_inBlock && !finishBlock())
-        return false;
-    // A call that rang without a caller-ID block: the modem may have lost its mode.
-    const bool blockless = !m_heardBlock && !m_dialled;
     // The drop ends no call of its own: Idle follows at once.
-    m_call = Call::None;
-    DropCallAsynch();
+    forgetCall(Reply::Drop);
+    if (m_ringTimer)
+        m_ringTimer->stop();
     if (!emitAlive(&cTAPILine::Disconnected) || !emitAlive(&cTAPILine::Idle))
         return false;
-    // The set-up held while the call rang goes on.
+    // The set-up held while the call rang goes on, unless the next caller's
+    // block has begun; a call without a caller-ID block says the modem may
+    // have lost its mode.
     return setUpNext() && (!blockless || setAgain(true));
 }

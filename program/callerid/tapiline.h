@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modemcallreader.h"
 #include "modemlinereader.h"
 #include "modemreport.h"
 #include "tapierrors.h"
@@ -9,8 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QIODevice;
 class QPainter;
-class QSerialPort;
 class QTimer;
 
 // A telephone line through a caller-ID modem on a serial port (AT commands).
@@ -53,6 +56,11 @@ public:
 
     // The device the machine's settings name; Create lists it first.
     void setConfiguredDevice(const QString &path) { m_configured = path; }
+    // How a line's device is opened as the modem's port: its serial port,
+    // unless another opener is given (a modem in this same process); null
+    // for a device that would not open. The line owns what it returns, open.
+    using PortOpener = std::function<QIODevice *(const QString &path)>;
+    void setPortOpener(PortOpener opener) { m_portOpener = std::move(opener); }
     // How long the rings of an unanswered call may stop before the caller
     // counts as gone (about 8 s on a real line).
     void setRingSilence(int milliseconds) { m_ringSilenceMs = milliseconds; }
@@ -163,8 +171,9 @@ signals:
     void Disconnected();
     // The device went away; the line is closed.
     void LineClose();
-    // The caller-ID of the current call: the number as received, or empty
-    // when the line withheld it or sent none.
+    // The caller-ID of the current call: the number as received; for one the
+    // caller withheld or the exchange could not give, the words that say so
+    // (CallerNumber::withheld, unavailable); empty when the line sent none.
     void InfoCallerID(const QString &callerNumber);
     // ListenFailure changed.
     void ListeningChanged(quint32 failure);
@@ -185,24 +194,27 @@ private:
         quint32 bearerModes = 0, addressModes = 0, mediaModes = 0, numTerminals = 0;
     };
     enum class Reply { MakeCall, Drop, DropEndingCall, SetUp };
-    enum class Call { None, Offered, Dialled, Connected };
+    using Call = ModemCallReader::Call;
 
     void readCaps();
     bool send(const QByteArray &command);
     void readInput();
     bool handleLine(const QString &line);
+    bool handleEvents(const QList<ModemCallReader::Event> &events);
+    bool handleEvent(const ModemCallReader::Event &event);
+    bool handleAnswer(const ModemReport::Line &answer);
     bool handleReply(const ModemReport::Line &answer);
+    void forgetCall(Reply reply);
     bool dropDone(Reply reply, quint32 result);
     QTimer *ringTimer();
-    bool startOffer();
     bool silenceEnded();
-    bool finishBlock();
-    bool callerGone();
+    bool blockHeard();
+    bool callEnded(bool blockless);
     void lineGone();
     bool emitAlive(void (cTAPILine::*signal)());
     void retirePort();
-    QSerialPort *openPort(const QString &path);
-    void takePort(QSerialPort *port, const QString &path);
+    QIODevice *openPort(const QString &path);
+    void takePort(QIODevice *port, const QString &path);
     void awaitDevice(quint32 failure);
     void tryAgain();
     bool beginSetUp(bool full);
@@ -227,10 +239,12 @@ private:
     qint32 m_current = 0;
     Caps m_caps;
 
-    QSerialPort *m_port = nullptr;
+    PortOpener m_portOpener;
+    QIODevice *m_port = nullptr;
     QString m_openPath;
     QTimer *m_ringTimer = nullptr;
     ModemLineReader m_reader;
+    ModemCallReader m_calls;
     int m_ringSilenceMs = 8000;
     int m_replyTimeoutMs = 3000;
     int m_idleMs = 10 * 60 * 1000;
@@ -242,7 +256,6 @@ private:
     QList<QByteArray> m_setupPlan;   // the set-up's commands still to send, held while a call rings
     bool m_fullSetUp = false;        // the set-up begins with the modem's reset
     bool m_echoHeard = false;        // the modem echoed a set-up command
-    bool m_numericResults = true;    // the modem may answer in numbers (no answer in words yet)
     quint32 m_listenFailure = LineErr::InvalLineHandle; // no line opened yet
     // Set while a signal of the port or the timer is being handled: the
     // object may then be deleted from inside that signal.
@@ -251,11 +264,5 @@ private:
     quint32 m_hLine = 0;
     quint32 m_hCall = 0;
     quint32 m_nextHandle = 0;
-    Call m_call = Call::None;
-    bool m_inBlock = false;
-    QStringList m_blockFields; // the fields of the block read so far
-    bool m_callerIdRaised = false;
-    bool m_heardBlock = false; // the current call brought a caller-ID block
-    bool m_dialled = false;    // the current call is one this line placed
     QList<Reply> m_replies;
 };

@@ -1,6 +1,5 @@
 #include "fakemodem.h"
 
-#include <QDateTime>
 #include <QFile>
 
 #include <algorithm>
@@ -55,7 +54,7 @@ FakeModem::~FakeModem()
 void FakeModem::answer(const QByteArray &command, const QByteArray &reply)
 {
     std::lock_guard lock(m_mutex);
-    m_answers.insert(command, reply);
+    m_hayes.answer(command, reply);
 }
 
 void FakeModem::beSilent()
@@ -68,39 +67,31 @@ void FakeModem::switchOn()
 {
     std::lock_guard lock(m_mutex);
     m_silent = false;
-    reset();
+    m_hayes.losePower();
 }
 
 void FakeModem::storeNumericResults()
 {
     std::lock_guard lock(m_mutex);
-    m_storedNumeric = m_numeric = true;
+    m_hayes.storeNumericResults();
 }
 
 void FakeModem::storeCallerId()
 {
     std::lock_guard lock(m_mutex);
-    m_storedCallerId = m_callerId = true;
+    m_hayes.storeCallerId();
 }
 
 void FakeModem::losePower()
 {
     std::lock_guard lock(m_mutex);
-    reset();
-}
-
-// As the stored profile says (the caller with m_mutex held).
-void FakeModem::reset()
-{
-    m_echo = true;
-    m_numeric = m_storedNumeric;
-    m_callerId = m_storedCallerId;
+    m_hayes.losePower();
 }
 
 bool FakeModem::sendsCallerId() const
 {
     std::lock_guard lock(m_mutex);
-    return m_callerId;
+    return m_hayes.sendsCallerId();
 }
 
 void FakeModem::ring(const QByteArray &number)
@@ -131,30 +122,19 @@ void FakeModem::blockWhenSent(const QByteArray &command, const QByteArray &numbe
 // caller holds m_mutex).
 QList<FakeModem::Piece> FakeModem::callPieces(const QByteArray &number, bool blockFirst) const
 {
-    QByteArrayList lines = callLines(number);
-    if (!m_callerId)
+    QByteArrayList lines = HayesModem::callLines(number);
+    if (!m_hayes.sendsCallerId())
         lines = {lines.first(), lines.at(1), lines.last()};
     else if (blockFirst)
         lines = lines.mid(2, 5) + lines.mid(0, 2) + lines.mid(7);
     QList<Piece> pieces;
     for (const QByteArray &line : std::as_const(lines)) {
         if (line == "RING")
-            pieces.append({result(line), 20});
+            pieces.append({m_hayes.result(line), 20});
         else
             pieces.append({line + "\r\n", 20, line.contains('=')});
     }
     return pieces;
-}
-
-// A result code as the modem prints it now (the caller holds m_mutex).
-QByteArray FakeModem::result(const QByteArray &verbose) const
-{
-    if (!m_numeric)
-        return "\r\n" + verbose + "\r\n";
-    static const QHash<QByteArray, QByteArray> codes = {{"OK", "0"},    {"CONNECT", "1"},     {"RING", "2"},
-                                                        {"NO CARRIER", "3"}, {"ERROR", "4"}, {"NO DIALTONE", "6"},
-                                                        {"BUSY", "7"},  {"NO ANSWER", "8"}};
-    return codes.value(verbose, verbose) + '\r';
 }
 
 QList<QByteArray> FakeModem::commands() const
@@ -269,21 +249,6 @@ void FakeModem::stopThreads()
     m_thread.join();
 }
 
-QByteArrayList FakeModem::callLines(const QByteArray &number, const QByteArray &name)
-{
-    // Result codes come as CR LF, the code, CR LF: a blank line before each ring.
-    const QDateTime now = QDateTime::currentDateTime();
-    return {"",
-            "RING",
-            "",
-            "DATE = " + now.toString(QStringLiteral("MMdd")).toLatin1(),
-            "TIME = " + now.toString(QStringLiteral("HHmm")).toLatin1(),
-            "NMBR = " + number,
-            "NAME = " + name,
-            "",
-            "RING"};
-}
-
 void FakeModem::serve()
 {
     for (;;) {
@@ -321,15 +286,13 @@ void FakeModem::serve()
 void FakeModem::handleCommand(const QByteArray &command)
 {
     const int framesThen = m_frames;
-    QByteArray reply;
-    bool echo = false;
+    HayesModem::Taken taken;
     QList<Piece> call;
     bool blockFirst = false;
     {
         std::lock_guard lock(m_mutex);
         m_commands.append(command);
         dropCallerIdData();
-        echo = m_echo;
         if (m_silent)
             return;
         if (m_callWhenSent.contains(command)) {
@@ -337,27 +300,13 @@ void FakeModem::handleCommand(const QByteArray &command)
             blockFirst = caller.blockFirst;
             call = callPieces(caller.number, blockFirst);
         }
-        reply = m_answers.value(command, QByteArrayLiteral("OK"));
-        const bool taken = reply == "OK";
-        if (command == "ATZ")
-            reset();
-        else if (taken && (command == "ATE0" || command == "ATE1"))
-            m_echo = command == "ATE1";
-        else if (taken && (command == "ATV0" || command == "ATV1"))
-            m_numeric = command == "ATV0";
-        else if (taken && (command == "AT+VCID=1" || command == "AT#CID=1"))
-            m_callerId = true;
-        else if (taken && (command == "AT+VCID=0" || command == "AT#CID=0"))
-            m_callerId = false;
-        if (!reply.isEmpty())
-            reply = result(reply);
+        taken = m_hayes.take(command);
     }
     if (m_verbose) {
         std::printf("<- %s\n", command.constData());
         std::fflush(stdout);
     }
-    if (echo)
-        write(command + '\r');
+    write(taken.echo);
     // A caller's first ring (after the blank line that begins a call), or
     // his block that comes before it, comes before the answer, the rest of
     // his call after it.
@@ -367,11 +316,11 @@ void FakeModem::handleCommand(const QByteArray &command)
         ++beforeAnswer;
     for (qsizetype i = 0; i < beforeAnswer; ++i)
         write(call.at(i).bytes);
-    if (!reply.isEmpty()) {
+    if (!taken.reply.isEmpty()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(m_replyDelayMs.load()));
         while (m_frames - framesThen < m_framesBeforeAnswer && !stopping())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        write(reply);
+        write(taken.reply);
     }
     for (qsizetype i = beforeAnswer; i < call.size(); ++i)
         queuePiece(call.at(i));

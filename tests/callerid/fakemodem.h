@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hayesmodem.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QHash>
@@ -15,18 +17,14 @@
 
 // A caller-ID modem on a pseudo-terminal. The program opens the terminal's
 // device by a name in a folder of the modem's own (devicePath) as its serial
-// port; the fake answers the AT commands
+// port; the fake answers the AT commands as a Hayes modem does (HayesModem)
 // from a thread of its own, so that it answers while the program waits for
 // it, keeps every command it got, and plays what a telephone line makes a
-// modem say. Like a Hayes modem it echoes each command as it comes until
-// "ATE0" (and again after "ATZ"), and answers every command after a short
-// while, "OK" unless told otherwise, whether the program waits for it or not:
-// in words, or as numbers after "ATV0" (and after "ATZ" when its stored
-// profile says so). It sends caller-ID blocks only once "AT+VCID=1" or
-// "AT#CID=1" was taken, and forgets that, as its echo and result form, when
-// it is reset ("ATZ") or its power goes. Like many modems it stops decoding
-// a caller's block when a character comes in: a command it takes while a
-// block is still to come loses that block.
+// modem say. It answers every command after a short while, whether the
+// program waits for it or not, and sends caller-ID blocks only while it
+// decodes them. Like many modems it stops decoding a caller's block when a
+// character comes in: a command it takes while a block is still to come
+// loses that block.
 class FakeModem
 {
 public:
@@ -91,10 +89,6 @@ public:
     // The other end hangs up: the terminal's device goes away for the program.
     void closeMaster();
 
-    // The lines a modem prints for a call with caller ID between the first
-    // and the second ring (fields spaced "NMBR = ..."; the number as given).
-    static QByteArrayList callLines(const QByteArray &number, const QByteArray &name = "ZHANG SAN");
-
 private:
     struct Piece
     {
@@ -117,8 +111,6 @@ private:
     bool stopping() const;
     void dropCallerIdData();
     void stopThreads();
-    void reset();
-    QByteArray result(const QByteArray &verbose) const;
 
     QTemporaryDir m_folder;
     int m_master = -1;
@@ -131,14 +123,9 @@ private:
 
     mutable std::mutex m_mutex;
     QList<QByteArray> m_commands;
-    QHash<QByteArray, QByteArray> m_answers;
+    HayesModem m_hayes;
     QHash<QByteArray, Caller> m_callWhenSent; // command -> caller
     bool m_silent = false;
-    bool m_echo = true;
-    bool m_numeric = false;
-    bool m_storedNumeric = false;
-    bool m_callerId = false;
-    bool m_storedCallerId = false;
     std::atomic<int> m_frames{0};
     std::atomic<int> m_framesBeforeAnswer{0};
     QByteArray m_pending;

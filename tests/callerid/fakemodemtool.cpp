@@ -37,7 +37,7 @@ const char *const usage = "Commands: call NUMBER [NAME], private, ring, hangup, 
 // modem was set to send it.
 void playCall(FakeModem &modem, const QByteArray &number, const QByteArray &name)
 {
-    const QByteArrayList call = FakeModem::callLines(number, name);
+    const QByteArrayList call = HayesModem::callLines(number, name);
     const QByteArrayList ring = call.mid(0, 2);
     modem.playLines(ring, "\r\n", 0);
     modem.queue({}, 2500);

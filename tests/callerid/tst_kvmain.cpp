@@ -1,6 +1,7 @@
 #include "callerfixture.h"
 
 #include "callerid/calldates.h"
+#include "callerid/callernumber.h"
 #include "callerid/calllog.h"
 #include "callerid/frmcomeing.h"
 #include "callerid/kvmain.h"
@@ -348,6 +349,34 @@ private slots:
         QCOMPARE(CallLog::byId(db, ids[other])->callerId, other);
         QVERIFY(!QFile::exists(appState().RecordFolder + QLatin1Char('/') + number + QStringLiteral(".wav")));
         QVERIFY(QFile::exists(appState().RecordFolder + QLatin1Char('/') + other + QStringLiteral(".wav")));
+    }
+
+    // A caller whose number did not come (withheld, or the exchange could
+    // not give it) is listed and logged in words, not as a walk-in caller
+    // without a number, and names no member, not even one whose telephone
+    // box holds those words; the day's list says the same.
+    void aCallerWithoutHisNumberIsSaidInWords_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::newRow("withheld") << CallerNumber::withheld();
+        QTest::newRow("unavailable") << CallerNumber::unavailable();
+    }
+    void aCallerWithoutHisNumberIsSaidInWords()
+    {
+        QFETCH(QString, words);
+        Clock::Pinned now(QDateTime(QDate(2026, 5, 31), QTime(9, 7, 2)));
+        addMember(db, QStringLiteral("王五"), words);
+        KvMain *kv = load(true);
+        appState().PhoneID = QStringLiteral("13912345678");
+        kv->tapiline_InfoCallerID(words);
+        QCOMPARE(row(kv, 0).mid(0, 4), (QStringList{"01.", words, "2026/05/31 09:07:02", ""}));
+        // No number to show or to take into a new member.
+        QCOMPARE(appState().PhoneID, QString());
+        QVERIFY(displayShows(kv, "Picture1", QString()));
+        QTRY_COMPARE(callCount(db), 1);
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select CallerID from CL_Cidlist"), {}})->toString(), words);
+        Kit::click(kv, QStringLiteral("image12"));
+        QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{words, "2026/05/31 09:07:02", ""}));
     }
 
     void hideKeepsTheList()

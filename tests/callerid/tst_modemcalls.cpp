@@ -30,8 +30,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QWindow>
 #include <QSettings>
 #include <QSignalSpy>
@@ -256,35 +258,56 @@ private slots:
 
     // A modem that is not there (switched off, unplugged) is waited for: the
     // note says so, and no box. A device that is there but does not open
-    // needs the operator: a box says so, and holds no window.
+    // needs the operator: a box says so and what to check, in words a shop
+    // can act on, and holds no window; the note says it too.
     void aModemThatDoesNotOpenIsReported_data()
     {
-        QTest::addColumn<bool>("there");
-        QTest::newRow("not there") << false;
-        QTest::newRow("not a serial device") << true;
+        QTest::addColumn<QString>("device");
+        QTest::newRow("not there") << "not there";
+        QTest::newRow("not a serial device") << "a plain file";
+        QTest::newRow("a folder") << "a folder";
+        QTest::newRow("/dev/null") << "/dev/null";
     }
     void aModemThatDoesNotOpenIsReported()
     {
-        QFETCH(bool, there);
-        const QString device = there ? env->path(QStringLiteral("ttyPlain")) : QStringLiteral("/nonexistent/ttyModem");
-        if (there) {
-            QFile plain(device);
+        QFETCH(QString, device);
+        const bool there = device != QLatin1String("not there");
+        QString path = device;
+        if (device == QLatin1String("not there")) {
+            // A name as long as udev gives a plugged modem.
+            path = QStringLiteral("/nonexistent/serial/by-id/usb-U.S._Robotics_USR5637_56K_Faxmodem_0000001-if00");
+        } else if (device == QLatin1String("a plain file")) {
+            path = env->path(QStringLiteral("ttyPlain"));
+            QFile plain(path);
             QVERIFY(plain.open(QIODevice::WriteOnly));
+        } else if (device == QLatin1String("a folder")) {
+            path = env->path(QStringLiteral("ttyFolder"));
+            QVERIFY(QDir().mkpath(path));
         }
-        setMachineSetting(CallDevice::modemSettingKey(), device);
+        setMachineSetting(CallDevice::modemSettingKey(), path);
         KvMain *kv = WindowRegistry::load<KvMain>();
         QVERIFY(kv->tapiline());
         QCOMPARE(kv->tapiline()->hLine(), 0u);
-        QVERIFY(kv->lineNote().contains(device));
+        QVERIFY(kv->lineNote().contains(path));
+        // The note is read whole, at the foot of the list, however long the device's name.
+        const auto *note = kv->findChild<QLabel *>(QStringLiteral("lblLine"));
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+        QCOMPARE(note->geometry().bottom(), list(kv)->geometry().bottom());
         if (!there) {
             QVERIFY(kv->lineNote().contains(QStringLiteral("不见了")));
             QVERIFY(env->messages().shown().isEmpty());
             return;
         }
+        QVERIFY2(kv->lineNote().contains(QStringLiteral("打不开")), qPrintable(kv->lineNote()));
         QCOMPARE(env->messages().shown().size(), 1);
         const Messages::Box box = env->messages().last();
         QCOMPARE(box.icon, Messages::Icon::Critical);
-        QVERIFY2(box.text.contains(device + QStringLiteral("：Resource Unavailable")), qPrintable(box.text));
+        QVERIFY2(box.text.contains(path), qPrintable(box.text));
+        // What to check: the modem's serial device, plugged in, an account that may use it.
+        for (const char *check : {"/dev/ttyUSB0", "/dev/ttyACM0", "插好", "dialout"})
+            QVERIFY2(box.text.contains(QString::fromUtf8(check)), qPrintable(box.text));
+        for (const QString &text : {box.text, kv->lineNote()})
+            QVERIFY2(!text.contains(QStringLiteral("Resource Unavailable")), qPrintable(text));
         // It is tried again by itself: the box promises no lasting loss.
         QVERIFY2(box.text.contains(QStringLiteral("每隔几秒再试一次")), qPrintable(box.text));
         // The main window starts meanwhile.
@@ -317,7 +340,7 @@ private slots:
             << modemLines({"RING", "DATE = 1212", "TIME = 2030", "DDN_NMBR = 5551234", "NMBR = 13900000000"}) << 20
             << QStringList{"13900000000"};
         QTest::newRow("a second caller rings within the ring silence")
-            << modemLines(FakeModem::callLines("02011112222") + FakeModem::callLines("02033334444")) << 20
+            << modemLines(HayesModem::callLines("02011112222") + HayesModem::callLines("02033334444")) << 20
             << QStringList{"02011112222", "02033334444"};
         QTest::newRow("two MESG lines")
             << modemLines({"", "RING", "", "DATE = 0531", "TIME = 0907", "MESG = 0302A1", "NMBR = 13900000001",
@@ -343,15 +366,15 @@ private slots:
             << QStringList{"+85291234567"};
         QTest::newRow("a number cut off for good, then the next caller")
             << modemLines({"", "RING", "", "DATE = 0531", "TIME = 0907"}) + QByteArrayList{"NMBR = 1396", quiet}
-                   + modemLines(FakeModem::callLines("13900000002"))
+                   + modemLines(HayesModem::callLines("13900000002"))
             << 20 << QStringList{"1396", "13900000002"};
         // Line noise shaped KEY=value, outside a caller's block and without
         // a ring, is no call.
         QTest::newRow("line noise, then a caller")
-            << modemLines({"Fw=3", "\x01\x02zq=x%"}) + QByteArrayList{quiet} + modemLines(FakeModem::callLines("13900000003"))
+            << modemLines({"Fw=3", "\x01\x02zq=x%"}) + QByteArrayList{quiet} + modemLines(HayesModem::callLines("13900000003"))
             << 20 << QStringList{"13900000003"};
         QTest::newRow("line noise never ended, then a caller")
-            << QByteArrayList{"\r\nFw=3", quiet} + modemLines(FakeModem::callLines("13900000003")) << 20
+            << QByteArrayList{"\r\nFw=3", quiet} + modemLines(HayesModem::callLines("13900000003")) << 20
             << QStringList{"13900000003"};
         // Keys that only end in a field name invent no call; a field name
         // after noise that is no letter is a caller.
@@ -367,7 +390,7 @@ private slots:
         // Results are words once the modem is set: a bare 2 is no ring, and
         // no reason to set the modem again.
         QTest::newRow("a bare 2 on an idle line, then a caller")
-            << modemLines({"2"}) + QByteArrayList{quiet} + modemLines(FakeModem::callLines("13900000005")) << 20
+            << modemLines({"2"}) + QByteArrayList{quiet} + modemLines(HayesModem::callLines("13900000005")) << 20
             << QStringList{"13900000005"};
         QTest::newRow("100 blocks, a line every 10 ms") << modemLines(blocks(100)) << 10 << numbersOf(100);
         QTest::newRow("100 blocks in one write") << QByteArrayList{modemLines(blocks(100)).join()} << 0 << numbersOf(100);
@@ -415,7 +438,7 @@ private slots:
         addMember(db, QStringLiteral("张三"), QStringLiteral("0311-1234/13912345678"));
         QSignalSpy banner(&notifier(), &Notifier::incomingCall);
         KvMain *kv = start();
-        modem->playLines(FakeModem::callLines("13912345678"));
+        modem->playLines(HayesModem::callLines("13912345678"));
         QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
         QCOMPARE(row(kv, 0), (QStringList{"01.", "13912345678", "2026/05/31 09:07:02", "张三", "", "", "", ""}));
         // The number and the time are read whole.
@@ -478,7 +501,7 @@ private slots:
         KvMain *kv = start();
         env->messages().clear();
         QVERIFY(Db::run(db, {QStringLiteral("alter table %1 rename to gone").arg(gone), {}}));
-        modem->playLines(FakeModem::callLines("13912345678"));
+        modem->playLines(HayesModem::callLines("13912345678"));
         QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
         QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{"13912345678", "2026/05/31 09:07:02", member}));
         QTRY_COMPARE(env->messages().shown().size(), 1);
@@ -501,7 +524,8 @@ private slots:
         kv->poller()->poll();
         QVERIFY(appState().TelNo.isEmpty());
 
-        modem->playLines(FakeModem::callLines("P", ""));
+        // A caller's block that names no number.
+        modem->playLines({"", "RING", "", "DATE = 0531", "TIME = 0907", "MESG = 0302A1", "", "RING"});
         QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
         QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{"", "2026/05/31 09:07:02", "临时客户"}));
         const auto emptyNumber = [&] {
@@ -625,7 +649,7 @@ private slots:
         QCoreApplication::sendEvent(kv->windowHandle(), &byTheWindowManager);
         QVERIFY(!kv->isVisible());
         QVERIFY(kv->tapiline()->hLine() != 0);
-        modem->playLines(FakeModem::callLines("13912345678"));
+        modem->playLines(HayesModem::callLines("13912345678"));
         QTRY_COMPARE(list(kv)->topLevelItemCount(), 1);
         QTRY_COMPARE(callCount(db), 1);
         QCOMPARE(stored("CallerID"), QStringLiteral("13912345678"));

@@ -1,11 +1,13 @@
 #include "fakemodem.h"
 
+#include "callerid/callernumber.h"
 #include "callerid/cwaitndispatch.h"
 #include "callerid/lineerror.h"
 #include "callerid/modemlinereader.h"
 #include "callerid/tapierrors.h"
 #include "callerid/tapiline.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,8 +16,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
-#include <unistd.h>
 
 namespace {
 
@@ -209,22 +209,29 @@ private slots:
     // or no serial device at all.
     void aDeviceThatDoesNotOpen_data()
     {
-        QTest::addColumn<bool>("readable");
-        QTest::newRow("not a serial device") << true;
-        QTest::newRow("no permission") << false;
+        QTest::addColumn<QString>("device");
+        QTest::newRow("not a serial device") << "a plain file";
+        QTest::newRow("no permission") << "a file no one may use";
+        QTest::newRow("a folder") << "a folder";
+        QTest::newRow("/dev/null") << "/dev/null";
     }
     void aDeviceThatDoesNotOpen()
     {
-        QFETCH(bool, readable);
-        if (!readable && ::geteuid() == 0)
-            QSKIP("the superuser may read and write every file");
+        // A file no one may use is, for the superuser, who may, still no serial device.
+        QFETCH(QString, device);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("ttyPlain"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        if (!readable)
-            QVERIFY(file.setPermissions({}));
+        QString path = dir.filePath(QStringLiteral("ttyPlain"));
+        if (device == QLatin1String("a folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ttyPlain")));
+        } else if (device == QLatin1String("/dev/null")) {
+            path = device;
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            if (device == QLatin1String("a file no one may use"))
+                QVERIFY(file.setPermissions({}));
+        }
         cTAPILine line;
         line.setConfiguredDevice(path);
         QVERIFY(line.Create());
@@ -404,8 +411,10 @@ private slots:
                                     << QStringList{"InfoCallerID:5551234"} + gone << false;
         QTest::newRow("MESG only") << QByteArrayList{"RING\r\nMESG = 0302A1\r\n\r\nRING\r\n"} << false << false
                                    << QStringList{"InfoCallerID:"} + gone << false;
-        QTest::newRow("NMBR = P") << QByteArrayList{"RING\r\nNMBR = P\r\n"} << false << false << QStringList{"InfoCallerID:"} + gone << false;
-        QTest::newRow("NMBR = O") << QByteArrayList{"RING\r\nNMBR=O\r\n"} << false << false << QStringList{"InfoCallerID:"} + gone << false;
+        QTest::newRow("NMBR = P") << QByteArrayList{"RING\r\nNMBR = P\r\n"} << false << false
+                                  << QStringList{"InfoCallerID:" + CallerNumber::withheld()} + gone << false;
+        QTest::newRow("NMBR = O") << QByteArrayList{"RING\r\nNMBR=O\r\n"} << false << false
+                                  << QStringList{"InfoCallerID:" + CallerNumber::unavailable()} + gone << false;
         QTest::newRow("NMBR = Restricted")
             << QByteArrayList{"RING\r\nNMBR = Restricted\r\n"} << false << false << QStringList{"InfoCallerID:"} + gone << false;
         QTest::newRow("number as received") << QByteArrayList{"RING\r\nNMBR = 1'3\r\n"} << false << false
@@ -519,7 +528,7 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("power lost, a call rings without caller ID") << "call";
-        // Its rings come as numbers then, which an idle line does not read.
+        // Its answers come as numbers again; a quiet line is set again all the same.
         QTest::newRow("power lost, stored numeric results, the line quiet a while") << "numeric";
         QTest::newRow("power lost, the line quiet a while") << "quiet";
         QTest::newRow("unplugged and plugged again") << "plugged";
