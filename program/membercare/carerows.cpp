@@ -28,19 +28,35 @@ std::optional<QSqlRecord> byId(Db::Connection db, const QString &table, qint64 i
     return q.record();
 }
 
-Result update(Db::Connection db, const RowValues &row, qint64 id)
+Result update(Db::Connection db, const RowValues &row, qint64 id, const QList<PickedColumn> &columns, const Picks &picks)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
-    Db::Query q(db);
-    if (!q.exec(row.updateSql({QStringLiteral("id = ?"), {id}})))
-        return Db::writeFailure(q);
-    if (q.numRowsAffected() < 1)
-        return Result::failed(Reason::recordGone());
-    return Result::done(id);
+    return Db::retried(db, [&]() -> Result {
+        Db::Transaction transaction(db, Db::Lock::Late);
+        if (!transaction.isActive())
+            return transaction.failure();
+        // The entries picked read with the write, under the shop's turn.
+        Db::Exchange writes(db);
+        RowValues written = row;
+        PickedNames picked;
+        picked.write(writes, written, columns, picks);
+        const auto updated = writes.write(written.updateSql({QStringLiteral("id = ?"), {id}}));
+        if (const auto why = writes.send())
+            return *why;
+        if (writes.outcome(updated).changes < 1)
+            return Result::failed(Reason::recordGone());
+        if (const QString gone = picked.refusal(writes); !gone.isEmpty())
+            return Result::failed(gone);
+        Result committed = transaction.commit();
+        if (committed)
+            committed.newId = id;
+        return committed;
+    });
 }
 
-Inserted insertForMember(Db::Connection db, const RowValues &row, const QString &member)
+Inserted insertForMember(Db::Connection db, const RowValues &row, const QString &member,
+                         const QList<PickedColumn> &columns, const Picks &picks)
 {
     const auto key = memberKey(member);
     if (!key)
@@ -54,11 +70,16 @@ Inserted insertForMember(Db::Connection db, const RowValues &row, const QString 
         // The member's check goes with the insert, under the shop's turn.
         Db::Exchange writes(db);
         const auto members = writes.read(SaleRecord::memberCountSql(*key));
-        const auto inserted = writes.insert(row.insertSql());
+        RowValues written = row;
+        PickedNames picked;
+        picked.write(writes, written, columns, picks);
+        const auto inserted = writes.insert(written.insertSql());
         if (const auto why = writes.send())
             return {Inserted::Outcome::Failed, *why};
         if (writes.count(members) <= 0)
             return {Inserted::Outcome::NoMember, {}};
+        if (const QString gone = picked.refusal(writes); !gone.isEmpty())
+            return {Inserted::Outcome::Failed, Result::failed(gone)};
         if (const Result committed = transaction.commit(); !committed)
             return {Inserted::Outcome::Failed, committed};
         return {Inserted::Outcome::Saved, Result::done(writes.newKey(inserted))};

@@ -4,6 +4,8 @@
 #include "shared/data/saves/currentoperator.h"
 #include "shared/data/sessions/database.h"
 #include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/saves/exchange.h"
+#include "lookuplists.h"
 #include "shared/data/saves/numberrange.h"
 #include "shared/data/names/textmatch.h"
 
@@ -133,35 +135,48 @@ std::optional<QSqlRecord> read(Db::Connection db, qint64 memberId, QString *erro
     return q.record();
 }
 
-static Result updateOnce(Db::Connection db, qint64 memberId, const RowValues &row, QString *previousPhoto)
+const QList<PickedColumn> &pickedColumns()
+{
+    static const QList<PickedColumn> columns = {
+        {QStringLiteral("HY_LB"), LookupLists::heldList(LookupLists::List::MemberTypes), QStringLiteral("会员类别")},
+        {QStringLiteral("HY_KLX"), LookupLists::heldList(LookupLists::List::CardKinds), QStringLiteral("消费模式")},
+    };
+    return columns;
+}
+
+// The member written in one exchange under the shop's turn: the entries
+// picked read with the write, which takes their names now.
+static Result updateOnce(Db::Connection db, qint64 memberId, const RowValues &row, const Picks &picks,
+                         QString *previousPhoto)
 {
     if (!db.isValid())
         return Result::failed(Reason::noDatabase());
-    Db::Transaction transaction(db);
+    Db::Transaction transaction(db, Db::Lock::Late);
     if (!transaction.isActive())
         return transaction.failure();
-    Db::Query q(db);
-    if (!q.exec({QStringLiteral("select HY_pic from company where HY_ID = ?"), {memberId}}))
-        return Db::readFailed(db);
-    if (!q.next())
+    Db::Exchange writes(db);
+    const auto photo = writes.read({QStringLiteral("select HY_pic from company where HY_ID = ?"), {memberId}});
+    RowValues written = row;
+    PickedNames picked;
+    picked.write(writes, written, pickedColumns(), picks);
+    const auto updated = written.isEmpty() ? Db::Exchange::Step()
+                                           : writes.write(written.updateSql({QStringLiteral("HY_ID = ?"), {memberId}}));
+    if (const auto why = writes.send())
+        return *why;
+    const auto before = writes.firstRow(photo);
+    if (!before || (!written.isEmpty() && writes.outcome(updated).changes != 1))
         return Result::failed(Reason::recordGone());
-    const QString photo = q.value(0).toString();
-    q.finish();
-    if (!row.isEmpty()) {
-        if (!q.exec(row.updateSql({QStringLiteral("HY_ID = ?"), {memberId}})))
-            return Db::writeFailure(q);
-        if (q.numRowsAffected() != 1)
-            return Result::failed(Reason::recordGone());
-    }
+    if (const QString gone = picked.refusal(writes); !gone.isEmpty())
+        return Result::failed(gone);
     const Result committed = transaction.commit();
     if (committed && previousPhoto)
-        *previousPhoto = photo;
+        *previousPhoto = before->value(0).toString();
     return committed;
 }
 
-Result update(Db::Connection db, qint64 memberId, const RowValues &row, QString *previousPhoto)
+Result update(Db::Connection db, qint64 memberId, const RowValues &row, const Picks &picks, QString *previousPhoto)
 {
-    return Db::retried(db, [&] { return updateOnce(db, memberId, row, previousPhoto); });
+    return Db::retried(db, [&] { return updateOnce(db, memberId, row, picks, previousPhoto); });
 }
 
 std::optional<bool> numberExists(Db::Connection db, const QString &number)
@@ -175,9 +190,31 @@ std::optional<bool> numberExists(Db::Connection db, const QString &number)
     return found->toLongLong() > 0;
 }
 
-Result insert(Db::Connection db, const RowValues &row)
+static Result insertOnce(Db::Connection db, const RowValues &row, const Picks &picks)
 {
-    return Db::insert(db, row.insertSql());
+    if (!db.isValid())
+        return Result::failed(Reason::noDatabase());
+    Db::Transaction transaction(db, Db::Lock::Late);
+    if (!transaction.isActive())
+        return transaction.failure();
+    Db::Exchange writes(db);
+    RowValues written = row;
+    PickedNames picked;
+    picked.write(writes, written, pickedColumns(), picks);
+    const auto inserted = writes.insert(written.insertSql());
+    if (const auto why = writes.send())
+        return *why;
+    if (const QString gone = picked.refusal(writes); !gone.isEmpty())
+        return Result::failed(gone);
+    Result committed = transaction.commit();
+    if (committed)
+        committed.newId = writes.newKey(inserted);
+    return committed;
+}
+
+Result insert(Db::Connection db, const RowValues &row, const Picks &picks)
+{
+    return Db::retried(db, [&] { return insertOnce(db, row, picks); });
 }
 
 } // namespace MemberRecord
