@@ -30,29 +30,16 @@ std::optional<QSqlRecord> byId(Db::Connection db, const QString &table, qint64 i
 
 Result update(Db::Connection db, const RowValues &row, qint64 id, const QList<PickedColumn> &columns, const Picks &picks)
 {
-    if (!db.isValid())
-        return Result::failed(Reason::noDatabase());
-    return Db::retried(db, [&]() -> Result {
-        Db::Transaction transaction(db, Db::Lock::Late);
-        if (!transaction.isActive())
-            return transaction.failure();
-        // The entries picked read with the write, under the shop's turn.
-        Db::Exchange writes(db);
-        RowValues written = row;
-        PickedNames picked;
-        picked.write(writes, written, columns, picks);
-        const auto updated = writes.write(written.updateSql({QStringLiteral("id = ?"), {id}}));
-        if (const auto why = writes.send())
-            return *why;
-        if (writes.outcome(updated).changes < 1)
-            return Result::failed(Reason::recordGone());
-        if (const QString gone = picked.refusal(writes); !gone.isEmpty())
-            return Result::failed(gone);
-        Result committed = transaction.commit();
-        if (committed)
-            committed.newId = id;
-        return committed;
-    });
+    const Result written = saveRow(db, row,
+                                   {.where = BoundSql{QStringLiteral("id = ?"), {id}},
+                                    .columns = columns,
+                                    .picks = picks,
+                                    .judge = [](const Db::Exchange &writes, Db::Exchange::Step row) -> std::optional<Result> {
+                                        if (writes.outcome(row).changes < 1)
+                                            return Result::failed(Reason::recordGone());
+                                        return std::nullopt;
+                                    }});
+    return written ? Result::done(id) : written;
 }
 
 Inserted insertForMember(Db::Connection db, const RowValues &row, const QString &member,
@@ -61,29 +48,23 @@ Inserted insertForMember(Db::Connection db, const RowValues &row, const QString 
     const auto key = memberKey(member);
     if (!key)
         return {Inserted::Outcome::NoMember, {}};
-    if (!db.isValid())
-        return {Inserted::Outcome::Failed, Result::failed(Reason::noDatabase())};
-    return Db::retried(db, [&]() -> Inserted {
-        Db::Transaction transaction(db, Db::Lock::Late);
-        if (!transaction.isActive())
-            return {Inserted::Outcome::Failed, transaction.failure()};
-        // The member's check goes with the insert, under the shop's turn.
-        Db::Exchange writes(db);
-        const auto members = writes.read(SaleRecord::memberCountSql(*key));
-        RowValues written = row;
-        PickedNames picked;
-        picked.write(writes, written, columns, picks);
-        const auto inserted = writes.insert(written.insertSql());
-        if (const auto why = writes.send())
-            return {Inserted::Outcome::Failed, *why};
-        if (writes.count(members) <= 0)
-            return {Inserted::Outcome::NoMember, {}};
-        if (const QString gone = picked.refusal(writes); !gone.isEmpty())
-            return {Inserted::Outcome::Failed, Result::failed(gone)};
-        if (const Result committed = transaction.commit(); !committed)
-            return {Inserted::Outcome::Failed, committed};
-        return {Inserted::Outcome::Saved, Result::done(writes.newKey(inserted))};
-    });
+    // The member's check goes with the insert, under the shop's turn.
+    Db::Exchange::Step members;
+    bool noMember = false;
+    const Result written = saveRow(db, row,
+                                   {.where = std::nullopt,
+                                    .columns = columns,
+                                    .picks = picks,
+                                    .reads = [&](Db::Exchange &writes) { members = writes.read(SaleRecord::memberCountSql(*key)); },
+                                    .judge = [&](const Db::Exchange &writes, Db::Exchange::Step) -> std::optional<Result> {
+                                        noMember = writes.count(members) <= 0;
+                                        if (noMember)
+                                            return Result::failed(Reason::recordGone());
+                                        return std::nullopt;
+                                    }});
+    if (noMember)
+        return {Inserted::Outcome::NoMember, {}};
+    return {written ? Inserted::Outcome::Saved : Inserted::Outcome::Failed, written};
 }
 
 } // namespace CareRows

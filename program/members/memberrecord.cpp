@@ -144,39 +144,30 @@ const QList<PickedColumn> &pickedColumns()
     return columns;
 }
 
-// The member written in one exchange under the shop's turn: the entries
-// picked read with the write, which takes their names now.
-static Result updateOnce(Db::Connection db, qint64 memberId, const RowValues &row, const Picks &picks,
-                         QString *previousPhoto)
-{
-    if (!db.isValid())
-        return Result::failed(Reason::noDatabase());
-    Db::Transaction transaction(db, Db::Lock::Late);
-    if (!transaction.isActive())
-        return transaction.failure();
-    Db::Exchange writes(db);
-    const auto photo = writes.read({QStringLiteral("select HY_pic from company where HY_ID = ?"), {memberId}});
-    RowValues written = row;
-    PickedNames picked;
-    picked.write(writes, written, pickedColumns(), picks);
-    const auto updated = written.isEmpty() ? Db::Exchange::Step()
-                                           : writes.write(written.updateSql({QStringLiteral("HY_ID = ?"), {memberId}}));
-    if (const auto why = writes.send())
-        return *why;
-    const auto before = writes.firstRow(photo);
-    if (!before || (!written.isEmpty() && writes.outcome(updated).changes != 1))
-        return Result::failed(Reason::recordGone());
-    if (const QString gone = picked.refusal(writes); !gone.isEmpty())
-        return Result::failed(gone);
-    const Result committed = transaction.commit();
-    if (committed && previousPhoto)
-        *previousPhoto = before->value(0).toString();
-    return committed;
-}
-
 Result update(Db::Connection db, qint64 memberId, const RowValues &row, const Picks &picks, QString *previousPhoto)
 {
-    return Db::retried(db, [&] { return updateOnce(db, memberId, row, picks, previousPhoto); });
+    // The photo the row names before the write, read with it.
+    Db::Exchange::Step photo;
+    QString before;
+    const RowSave save{
+        .where = BoundSql{QStringLiteral("HY_ID = ?"), {memberId}},
+        .columns = pickedColumns(),
+        .picks = picks,
+        .reads = [&](Db::Exchange &writes) {
+            photo = writes.read({QStringLiteral("select HY_pic from company where HY_ID = ?"), {memberId}});
+        },
+        .judge = [&](const Db::Exchange &writes, Db::Exchange::Step written) -> std::optional<Result> {
+            const auto row = writes.firstRow(photo);
+            if (!row || writes.outcome(written).changes != 1)
+                return Result::failed(Reason::recordGone());
+            before = row->value(0).toString();
+            return std::nullopt;
+        },
+    };
+    const Result written = saveRow(db, row, save);
+    if (written && previousPhoto)
+        *previousPhoto = before;
+    return written;
 }
 
 std::optional<bool> numberExists(Db::Connection db, const QString &number)
@@ -190,31 +181,9 @@ std::optional<bool> numberExists(Db::Connection db, const QString &number)
     return found->toLongLong() > 0;
 }
 
-static Result insertOnce(Db::Connection db, const RowValues &row, const Picks &picks)
-{
-    if (!db.isValid())
-        return Result::failed(Reason::noDatabase());
-    Db::Transaction transaction(db, Db::Lock::Late);
-    if (!transaction.isActive())
-        return transaction.failure();
-    Db::Exchange writes(db);
-    RowValues written = row;
-    PickedNames picked;
-    picked.write(writes, written, pickedColumns(), picks);
-    const auto inserted = writes.insert(written.insertSql());
-    if (const auto why = writes.send())
-        return *why;
-    if (const QString gone = picked.refusal(writes); !gone.isEmpty())
-        return Result::failed(gone);
-    Result committed = transaction.commit();
-    if (committed)
-        committed.newId = writes.newKey(inserted);
-    return committed;
-}
-
 Result insert(Db::Connection db, const RowValues &row, const Picks &picks)
 {
-    return Db::retried(db, [&] { return insertOnce(db, row, picks); });
+    return saveRow(db, row, {.where = std::nullopt, .columns = pickedColumns(), .picks = picks});
 }
 
 } // namespace MemberRecord

@@ -194,13 +194,13 @@ QList<SaveKind> saveKinds()
                                 {"KH_ID", QString::number(s.member)}, {"salesdate", "2026-05-20"}, {"GK", "1"}};
              return PointsExchange::save(db, v, anna).kind == PointsExchange::Outcome::Saved;
          })},
-        {"interaction", QStringLiteral("membercare/carerows.cpp insertForMember"),
+        {"interaction", QStringLiteral("shared/data/saves/pickednames.cpp saveRowOnce"),
          Save([=](Db::Connection db, const Shop &s) {
              const FormValues v{{"KH_ID", QString::number(s.member)}, {"Action_Connect", "张三"}, {"ActionType", "电话"},
                                 {"BeginTime", "2026/5/31 09:00:00"}, {"EndTime", "2026/5/31 09:30:00"}, {"Tixin", "0"}};
              return done(InteractionRecord::insert(db, v, anna, now.date()).result);
          })},
-        {"feedback", QStringLiteral("membercare/carerows.cpp insertForMember"),
+        {"feedback", QStringLiteral("shared/data/saves/pickednames.cpp saveRowOnce"),
          Save([=](Db::Connection db, const Shop &s) {
              const FormValues v{{"service_Begintime", "2026/5/30"}, {"KH_ID", QString::number(s.member)},
                                 {"service_connect", "张三"}, {"service_type", "投诉"}, {"service_end", "0"}};
@@ -254,22 +254,22 @@ QList<SaveKind> saveKinds()
          Save([](Db::Connection db, const Shop &s) {
              return done(LookupListEdit::update(db, LookupListEdit::memberTypes(), s.memberType, 0, QStringLiteral("白金卡")));
          })},
-        {"new member", QStringLiteral("members/memberrecord.cpp insertOnce"),
+        {"new member", QStringLiteral("shared/data/saves/pickednames.cpp saveRowOnce"),
          Save([=](Db::Connection db, const Shop &) {
              return done(MemberRecord::insert(db, MemberRecord::columnWrite({{"HY_XM", "李四"}}, anna, now.date())));
          })},
-        {"member edited", QStringLiteral("members/memberrecord.cpp updateOnce"),
+        {"member edited", QStringLiteral("shared/data/saves/pickednames.cpp saveRowOnce"),
          Save([=](Db::Connection db, const Shop &s) {
              const FormValues v{{"HY_XM", "张三"}, {"HY_LB", "金卡"}};
              return done(MemberRecord::update(db, s.member, MemberRecord::detailWrite(v, v, anna, now.date(), false),
                                               {{QStringLiteral("HY_LB"), {QStringLiteral("金卡"), s.memberType}}}));
          })},
-        {"interaction edited", QStringLiteral("membercare/carerows.cpp update"),
+        {"interaction edited", QStringLiteral("shared/data/saves/pickednames.cpp saveRowOnce"),
          Save([](Db::Connection db, const Shop &s) {
              const FormValues v{{"KH_ID", QString::number(s.member)}, {"ActionType", "电话"}, {"Tixin", "0"}};
              return done(InteractionRecord::update(db, s.interaction, v, now.date()));
          })},
-        {"feedback edited", QStringLiteral("membercare/carerows.cpp update"),
+        {"feedback edited", QStringLiteral("shared/data/saves/pickednames.cpp saveRowOnce"),
          Save([](Db::Connection db, const Shop &s) {
              const FormValues v{{"KH_ID", QString::number(s.member)}, {"service_type", "投诉"}, {"service_end", "0"}};
              return done(FeedbackRecord::update(db, s.feedback, v, now.date(),

@@ -49,3 +49,37 @@ QString PickedNames::current(const Db::Exchange &exchange, qsizetype index) cons
     const auto row = checked.picked.isPicked() ? exchange.firstRow(checked.row) : std::nullopt;
     return row && !row->isEmpty() ? row->constFirst().toString() : checked.picked.text;
 }
+
+static Result saveRowOnce(Db::Connection db, const RowValues &row, const RowSave &save)
+{
+    Db::Transaction transaction(db, Db::Lock::Late);
+    if (!transaction.isActive())
+        return transaction.failure();
+    Db::Exchange writes(db);
+    if (save.reads)
+        save.reads(writes);
+    RowValues written = row;
+    PickedNames picked;
+    picked.write(writes, written, save.columns, save.picks);
+    const Db::Exchange::Step step =
+        save.where ? writes.write(written.updateSql(*save.where)) : writes.insert(written.insertSql());
+    if (const auto why = writes.send())
+        return *why;
+    if (save.judge) {
+        if (const auto stop = save.judge(writes, step))
+            return *stop;
+    }
+    if (const QString gone = picked.refusal(writes); !gone.isEmpty())
+        return Result::failed(gone);
+    Result committed = transaction.commit();
+    if (committed && !save.where)
+        committed.newId = writes.newKey(step);
+    return committed;
+}
+
+Result saveRow(Db::Connection db, const RowValues &row, const RowSave &save)
+{
+    if (!db.isValid())
+        return Result::failed(Reason::noDatabase());
+    return Db::retried(db, [&] { return saveRowOnce(db, row, save); });
+}

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class RowValues;
 
@@ -68,3 +70,21 @@ private:
     };
     QList<Checked> m_checked;
 };
+
+// One row a dialog with list boxes saves, in one transaction under the
+// shop's turn and in one exchange: the caller's reads (`reads`), the entries
+// picked in `columns` (`picks`) read and their names set in the row
+// (PickedNames::write), and the row inserted, or updated where `where`
+// says; then `judge` looks at the exchange (its failure stops the save),
+// the entries picked that are gone refuse it, naming their box, and the
+// transaction commits. Run again while another workstation was in the way
+// (Db::retried). The result of an insert carries the new row's key.
+struct RowSave
+{
+    std::optional<BoundSql> where; // nothing: an insert
+    QList<PickedColumn> columns;
+    Picks picks;
+    std::function<void(Db::Exchange &)> reads = {};
+    std::function<std::optional<Result>(const Db::Exchange &, Db::Exchange::Step written)> judge = {};
+};
+Result saveRow(Db::Connection db, const RowValues &row, const RowSave &save);
