@@ -186,7 +186,9 @@ void shopOf(const std::optional<QSqlRecord> &settingsRow, Receipt::Data &receipt
 
 // Saves a new consumption in one transaction: the header, each line with a
 // quantity other than 0 among the counted lines (SaleLines::counted) under
-// the name of the product the rule for names reads it as, with that
+// the name of the product picked into it as that product holds it now (one
+// deleted since refuses the save, naming the line: PickedNames), or for a
+// name typed of the product the rule for names reads it as, with that
 // product's stock (ProductCatalogue::stockMove: refused, naming the line,
 // when several products read so), the member's total, balance or uses
 // and points; header and lines share one TimeStampKey unused in sales. The
