@@ -8,6 +8,7 @@
 #include "shared/data/values/clock.h"
 #include "shared/data/sessions/database.h"
 #include "shared/data/state/notifier.h"
+#include "shared/ui/pickedlist.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/unsuresave.h"
 
@@ -84,7 +85,7 @@ void ActionAdd::save()
     if (!db.isValid())
         return;
     CareRows::Inserted written;
-    if (!UnsureSave::run(this, written, [&] { return InteractionRecord::insert(db, v, appState().OperatorName, today); }))
+    if (!UnsureSave::run(this, written, [&] { return InteractionRecord::insert(db, v, appState().OperatorName, today, PickedList::picks(this)); }))
         return;
     if (!inserted(written))
         return;

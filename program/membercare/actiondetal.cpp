@@ -9,6 +9,7 @@
 #include "shared/data/sessions/database.h"
 #include "shared/data/sessions/dbtrouble.h"
 #include "shared/data/saves/result.h"
+#include "shared/ui/pickedlist.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/unsuresave.h"
 
@@ -127,7 +128,7 @@ void ActionDetal::save()
     if (!db.isValid())
         return;
     Result written;
-    if (!UnsureSave::run(this, written, [&] { return InteractionRecord::update(db, m_id, v, today); }))
+    if (!UnsureSave::run(this, written, [&] { return InteractionRecord::update(db, m_id, v, today, PickedList::picks(this)); }))
         return;
     if (!written) {
         writeFailed(written.error);

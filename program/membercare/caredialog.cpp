@@ -3,6 +3,7 @@
 #include "sales/salerecord.h"
 
 #include "shared/data/sessions/database.h"
+#include "shared/ui/pickedlist.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/pickerbutton.h"
 
@@ -82,9 +83,7 @@ Db::Connection CareDialog::databaseForSave()
     return db;
 }
 
-void CareDialog::fillList(QComboBox *list, const QStringList &entries, const QString &current)
+void CareDialog::fillList(QComboBox *list, const QList<HeldNames::Picked> &entries, const QString &current)
 {
-    list->clear();
-    list->addItems(entries);
-    list->setCurrentIndex(current.isEmpty() ? -1 : list->findText(current));
+    PickedList::fill(list, entries, current);
 }

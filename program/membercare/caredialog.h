@@ -4,6 +4,8 @@
 #include "carecheck.h"
 #include "carerows.h"
 
+#include "shared/data/names/heldnames.h"
+
 
 #include "shared/ui/layouttable.h"
 #include "shared/ui/skinneddialog.h"
@@ -48,7 +50,8 @@ protected:
     // has failed (and said so) and the connection is invalid.
     Db::Connection databaseForSave();
 
-    // Fills a drop-down list with `entries` and selects `current` when it is
-    // one of them, else nothing.
-    static void fillList(QComboBox *list, const QStringList &entries, const QString &current = {});
+    // Fills a drop-down list with `entries`, each keeping its key
+    // (PickedList), and selects `current` when it is one of them, else
+    // nothing.
+    static void fillList(QComboBox *list, const QList<HeldNames::Picked> &entries, const QString &current = {});
 };

@@ -28,41 +28,43 @@ std::optional<QSqlRecord> byId(Db::Connection db, const QString &table, qint64 i
     return q.record();
 }
 
-Result update(Db::Connection db, const RowValues &row, qint64 id)
+Result update(Db::Connection db, const RowValues &row, qint64 id, const QList<PickedColumn> &columns, const Picks &picks)
 {
-    if (!db.isValid())
-        return Result::failed(Reason::noDatabase());
-    Db::Query q(db);
-    if (!q.exec(row.updateSql({QStringLiteral("id = ?"), {id}})))
-        return Db::writeFailure(q);
-    if (q.numRowsAffected() < 1)
-        return Result::failed(Reason::recordGone());
-    return Result::done(id);
+    const Result written = saveRow(db, row,
+                                   {.where = BoundSql{QStringLiteral("id = ?"), {id}},
+                                    .columns = columns,
+                                    .picks = picks,
+                                    .judge = [](const Db::Exchange &writes, Db::Exchange::Step row) -> std::optional<Result> {
+                                        if (writes.outcome(row).changes < 1)
+                                            return Result::failed(Reason::recordGone());
+                                        return std::nullopt;
+                                    }});
+    return written ? Result::done(id) : written;
 }
 
-Inserted insertForMember(Db::Connection db, const RowValues &row, const QString &member)
+Inserted insertForMember(Db::Connection db, const RowValues &row, const QString &member,
+                         const QList<PickedColumn> &columns, const Picks &picks)
 {
     const auto key = memberKey(member);
     if (!key)
         return {Inserted::Outcome::NoMember, {}};
-    if (!db.isValid())
-        return {Inserted::Outcome::Failed, Result::failed(Reason::noDatabase())};
-    return Db::retried(db, [&]() -> Inserted {
-        Db::Transaction transaction(db, Db::Lock::Late);
-        if (!transaction.isActive())
-            return {Inserted::Outcome::Failed, transaction.failure()};
-        // The member's check goes with the insert, under the shop's turn.
-        Db::Exchange writes(db);
-        const auto members = writes.read(SaleRecord::memberCountSql(*key));
-        const auto inserted = writes.insert(row.insertSql());
-        if (const auto why = writes.send())
-            return {Inserted::Outcome::Failed, *why};
-        if (writes.count(members) <= 0)
-            return {Inserted::Outcome::NoMember, {}};
-        if (const Result committed = transaction.commit(); !committed)
-            return {Inserted::Outcome::Failed, committed};
-        return {Inserted::Outcome::Saved, Result::done(writes.newKey(inserted))};
-    });
+    // The member's check goes with the insert, under the shop's turn.
+    Db::Exchange::Step members;
+    bool noMember = false;
+    const Result written = saveRow(db, row,
+                                   {.where = std::nullopt,
+                                    .columns = columns,
+                                    .picks = picks,
+                                    .reads = [&](Db::Exchange &writes) { members = writes.read(SaleRecord::memberCountSql(*key)); },
+                                    .judge = [&](const Db::Exchange &writes, Db::Exchange::Step) -> std::optional<Result> {
+                                        noMember = writes.count(members) <= 0;
+                                        if (noMember)
+                                            return Result::failed(Reason::recordGone());
+                                        return std::nullopt;
+                                    }});
+    if (noMember)
+        return {Inserted::Outcome::NoMember, {}};
+    return {written ? Inserted::Outcome::Saved : Inserted::Outcome::Failed, written};
 }
 
 } // namespace CareRows

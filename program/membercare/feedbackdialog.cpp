@@ -89,8 +89,8 @@ QString FeedbackDialog::fillLists(const QString &type, const QString &product)
     QString openError;
     Db::Connection db = Db::inUse(&openError);
     QString error;
-    fillList(control<QComboBox>("service_type"), LookupLists::names(db, LookupLists::List::FeedbackTypes, &error), type);
-    fillList(control<QComboBox>("service_product"), FeedbackRecord::productNames(db, &error), product);
+    fillList(control<QComboBox>("service_type"), LookupLists::offered(db, LookupLists::List::FeedbackTypes, &error), type);
+    fillList(control<QComboBox>("service_product"), FeedbackRecord::products(db, &error), product);
     return db.isValid() ? error : Db::readFailureToShow(db, error, openError);
 }
 

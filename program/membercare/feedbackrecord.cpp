@@ -3,6 +3,9 @@
 #include "carerows.h"
 #include "caretime.h"
 
+#include "members/lookuplists.h"
+#include "sales/productcatalogue.h"
+
 #include "shared/data/values/conversions.h"
 #include "shared/data/saves/currentoperator.h"
 #include "shared/data/sessions/database.h"
@@ -54,6 +57,14 @@ const TableDef &table()
     return *Schema::mainTable(QStringLiteral("service"));
 }
 
+const QList<PickedColumn> &pickedColumns()
+{
+    static const QList<PickedColumn> columns = {
+        {QStringLiteral("service_type"), LookupLists::heldList(LookupLists::List::FeedbackTypes), QStringLiteral("反馈类型")},
+        {QStringLiteral("service_product"), ProductCatalogue::list(), QStringLiteral("相关产品")}};
+    return columns;
+}
+
 QString finished()
 {
     return QStringLiteral("已完成");
@@ -84,16 +95,17 @@ CareCheck checkEdit(const FormValues &values, const QString &userRights, const Q
     return checkDates(values, today, QStringLiteral("服务结束时间非法"));
 }
 
-CareRows::Inserted insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today)
+CareRows::Inserted insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today,
+                          const Picks &picks)
 {
     RowValues row = columns(values, today, Write::Insert);
     CurrentOperator::setOwner(row, QStringLiteral("service_CZZ"), operatorName);
-    return CareRows::insertForMember(db, row, values.value(QStringLiteral("KH_ID")));
+    return CareRows::insertForMember(db, row, values.value(QStringLiteral("KH_ID")), pickedColumns(), picks);
 }
 
-Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today)
+Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today, const Picks &picks)
 {
-    return CareRows::update(db, columns(values, today, Write::Update), id);
+    return CareRows::update(db, columns(values, today, Write::Update), id, pickedColumns(), picks);
 }
 
 std::optional<QSqlRecord> load(Db::Connection db, qint64 id, QString *error)
@@ -101,18 +113,9 @@ std::optional<QSqlRecord> load(Db::Connection db, qint64 id, QString *error)
     return CareRows::byId(db, table().name, id, error);
 }
 
-QStringList productNames(Db::Connection db, QString *error)
+QList<HeldNames::Picked> products(Db::Connection db, QString *error)
 {
-    QStringList names;
-    Db::Query q(db);
-    if (!db.isValid() || !q.exec({QStringLiteral("select product from product order by id"), {}})) {
-        if (error)
-            *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
-        return names;
-    }
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
+    return HeldNames::offered(db, ProductCatalogue::list(), error);
 }
 
 } // namespace FeedbackRecord

@@ -21,6 +21,9 @@
 namespace FeedbackRecord {
 
 const TableDef &table();
+// The list boxes its dialogs pick from, found again by their keys as the
+// record is written (CareRows).
+const QList<PickedColumn> &pickedColumns();
 
 // The add dialog's checks, in order: a type, a member, then the two dates,
 // each blank or a date, a time or both.
@@ -31,17 +34,19 @@ CareCheck checkEdit(const FormValues &values, const QString &userRights, const Q
 
 // Appends the feedback, owned by `operatorName`, when its member is there
 // (NoMember otherwise); blank dates store none.
-CareRows::Inserted insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today);
+CareRows::Inserted insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today,
+                          const Picks &picks = {});
 // Rewrites feedback `id`; blank dates, field4 and the owner keep their
 // stored values.
-Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today);
+Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today, const Picks &picks = {});
 
 // The stored feedback, or nothing when it is gone or could not be read (see
 // CareRows::byId).
 std::optional<QSqlRecord> load(Db::Connection db, qint64 id, QString *error = nullptr);
 
-// The names of the products, for the related-product list, in stored order.
-QStringList productNames(Db::Connection db, QString *error = nullptr);
+// The products, for the related-product list, in stored order, each with
+// its key; none when they cannot be read (`error` then says why).
+QList<HeldNames::Picked> products(Db::Connection db, QString *error = nullptr);
 
 // The stored state of a finished feedback, and of an open one.
 QString finished();

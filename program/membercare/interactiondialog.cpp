@@ -42,7 +42,7 @@ QString InteractionDialog::fillTypes(const QString &current)
     QString openError;
     const Db::Connection db = Db::inUse(&openError);
     QString error;
-    fillList(control<QComboBox>("ActionType"), LookupLists::names(db, LookupLists::List::InteractionTypes, &error),
+    fillList(control<QComboBox>("ActionType"), LookupLists::offered(db, LookupLists::List::InteractionTypes, &error),
              current);
     return db.isValid() ? error : Db::readFailureToShow(db, error, openError);
 }

@@ -3,6 +3,8 @@
 #include "carerows.h"
 #include "caretime.h"
 
+#include "members/lookuplists.h"
+
 #include "shared/data/saves/currentoperator.h"
 #include "shared/data/sessions/database.h"
 #include "shared/data/state/rights.h"
@@ -58,6 +60,13 @@ const TableDef &table()
     return *Schema::mainTable(QStringLiteral("KH_ACT"));
 }
 
+const QList<PickedColumn> &pickedColumns()
+{
+    static const QList<PickedColumn> columns = {
+        {QStringLiteral("ActionType"), LookupLists::heldList(LookupLists::List::InteractionTypes), QStringLiteral("交往类型")}};
+    return columns;
+}
+
 CareCheck checkAdd(const FormValues &values, const QDate &today)
 {
     if (values.value(QStringLiteral("KH_ID")).isEmpty())
@@ -74,16 +83,17 @@ CareCheck checkEdit(const FormValues &values, const QString &userRights, const Q
     return checkFollowUp(values, today);
 }
 
-CareRows::Inserted insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today)
+CareRows::Inserted insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today,
+                          const Picks &picks)
 {
     RowValues row = columns(values, today, Write::Insert);
     CurrentOperator::setOwner(row, QStringLiteral("Action_CZZ"), operatorName);
-    return CareRows::insertForMember(db, row, values.value(QStringLiteral("KH_ID")));
+    return CareRows::insertForMember(db, row, values.value(QStringLiteral("KH_ID")), pickedColumns(), picks);
 }
 
-Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today)
+Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today, const Picks &picks)
 {
-    return CareRows::update(db, columns(values, today, Write::Update), id);
+    return CareRows::update(db, columns(values, today, Write::Update), id, pickedColumns(), picks);
 }
 
 std::optional<QSqlRecord> load(Db::Connection db, qint64 id, QString *error)

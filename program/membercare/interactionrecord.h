@@ -19,6 +19,9 @@
 namespace InteractionRecord {
 
 const TableDef &table();
+// The list boxes its dialogs pick from, found again by their keys as the
+// record is written (CareRows).
+const QList<PickedColumn> &pickedColumns();
 
 // The add dialog's checks: a member, and a follow-up time that reads as a
 // date, a time or both when a follow-up is wanted.
@@ -28,10 +31,11 @@ CareCheck checkEdit(const FormValues &values, const QString &userRights, const Q
 
 // Appends the interaction, owned by `operatorName`, when its member is
 // there (NoMember otherwise); the result carries its id.
-CareRows::Inserted insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today);
+CareRows::Inserted insert(Db::Connection db, const FormValues &values, const QString &operatorName, const QDate &today,
+                          const Picks &picks = {});
 // Rewrites interaction `id`; field4 and the owner keep their stored values.
 // A follow-up switched off empties its time.
-Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today);
+Result update(Db::Connection db, qint64 id, const FormValues &values, const QDate &today, const Picks &picks = {});
 
 // The stored interaction, or nothing when it is gone or could not be read
 // (see CareRows::byId).

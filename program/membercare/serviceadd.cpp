@@ -7,6 +7,7 @@
 #include "shared/data/values/clock.h"
 #include "shared/data/values/conversions.h"
 #include "shared/data/state/notifier.h"
+#include "shared/ui/pickedlist.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/unsuresave.h"
 
@@ -41,7 +42,7 @@ void ServiceAdd::save()
     if (!db.isValid())
         return;
     CareRows::Inserted written;
-    if (!UnsureSave::run(this, written, [&] { return FeedbackRecord::insert(db, v, appState().OperatorName, today); }))
+    if (!UnsureSave::run(this, written, [&] { return FeedbackRecord::insert(db, v, appState().OperatorName, today, PickedList::picks(this)); }))
         return;
     if (!inserted(written))
         return;

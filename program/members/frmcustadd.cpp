@@ -17,6 +17,7 @@
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/pickedlist.h"
 #include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
 
@@ -124,10 +125,12 @@ void frmCustAdd::load()
     QString openError;
     Db::Connection db = Db::inUse(&openError);
     QString readError;
+    // Each entry with its key, by which the save finds it again.
     auto *memberType = findChild<QComboBox *>(QStringLiteral("HY_LB"));
-    memberType->addItems(LookupLists::names(db, LookupLists::List::MemberTypes, &readError));
+    PickedList::fill(memberType, LookupLists::offered(db, LookupLists::List::MemberTypes, &readError));
     memberType->setCurrentIndex(-1);
-    findChild<QComboBox *>(QStringLiteral("HY_KLX"))->addItems(LookupLists::names(db, LookupLists::List::CardKinds, &readError));
+    PickedList::fill(findChild<QComboBox *>(QStringLiteral("HY_KLX")),
+                     LookupLists::offered(db, LookupLists::List::CardKinds, &readError));
     if (!readError.isEmpty() || !db.isValid())
         OpeningReads::readFailed(this, Db::readFailureToShow(db, readError, openError));
 
@@ -193,7 +196,7 @@ frmCustAdd::SaveOutcome frmCustAdd::save()
 
     // The files are copied before the row is written.
     const QList<MemberFiles::Copy> copies = copyChosenFiles(row);
-    if (!UnsureSave::run(this, written, [&] { return MemberRecord::insert(db, row); }))
+    if (!UnsureSave::run(this, written, [&] { return MemberRecord::insert(db, row, PickedList::picks(this)); }))
         return SaveOutcome::Failed;
     if (!written) {
         // No file may stay behind that no row names.

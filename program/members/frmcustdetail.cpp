@@ -20,6 +20,7 @@
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
+#include "shared/ui/pickedlist.h"
 #include "shared/ui/rightcheck.h"
 #include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
@@ -243,10 +244,12 @@ void frmCustDetail::load(qint64 memberId)
     QString openError;
     Db::Connection db = Db::inUse(&openError);
     QString error;
+    // Each entry with its key, by which the save finds it again.
     auto *memberType = findChild<QComboBox *>(QStringLiteral("HY_LB"));
-    memberType->addItems(LookupLists::names(db, LookupLists::List::MemberTypes, &error));
+    PickedList::fill(memberType, LookupLists::offered(db, LookupLists::List::MemberTypes, &error));
     memberType->setCurrentIndex(-1);
-    findChild<QComboBox *>(QStringLiteral("HY_KLX"))->addItems(LookupLists::names(db, LookupLists::List::CardKinds, &error));
+    PickedList::fill(findChild<QComboBox *>(QStringLiteral("HY_KLX")),
+                     LookupLists::offered(db, LookupLists::List::CardKinds, &error));
 
     const std::optional<QSqlRecord> row = error.isEmpty() ? MemberRecord::read(db, memberId, &error) : std::nullopt;
     if (!row) {
@@ -304,7 +307,8 @@ frmCustDetail::SaveOutcome frmCustDetail::save()
             row.setValue(MemberFiles::column(MemberFiles::Kind::Photo), newPhoto);
     }
     QString previousPhoto;
-    if (!UnsureSave::run(this, written, [&] { return MemberRecord::update(db, m_memberId, row, &previousPhoto); }))
+    if (!UnsureSave::run(this, written, [&] { return MemberRecord::update(db, m_memberId, row, PickedList::picks(this), &previousPhoto);
+                         }))
         return SaveOutcome::Failed;
     if (!written) {
         if (!newPhoto.isEmpty())

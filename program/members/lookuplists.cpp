@@ -17,19 +17,22 @@ static QString tableOf(List list)
     return {};
 }
 
+HeldNames::List heldList(List list)
+{
+    const QString table = tableOf(list);
+    return {table, table, QStringLiteral("id")};
+}
+
+QList<HeldNames::Picked> offered(Db::Connection db, List list, QString *error)
+{
+    return HeldNames::offered(db, heldList(list), error);
+}
+
 QStringList names(Db::Connection db, List list, QString *error)
 {
-    // Each list keeps its names in the column named like the table.
-    const QString table = tableOf(list);
     QStringList out;
-    Db::Query q(db);
-    if (!db.isValid() || !q.exec({QStringLiteral("select %1 from %1 order by id").arg(table), {}})) {
-        if (error)
-            *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
-        return out;
-    }
-    while (q.next())
-        out << q.value(0).toString();
+    for (const HeldNames::Picked &entry : offered(db, list, error))
+        out << entry.text;
     return out;
 }
 

@@ -4,6 +4,8 @@
 #include "shared/data/saves/currentoperator.h"
 #include "shared/data/sessions/database.h"
 #include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/saves/exchange.h"
+#include "lookuplists.h"
 #include "shared/data/saves/numberrange.h"
 #include "shared/data/names/textmatch.h"
 
@@ -133,35 +135,39 @@ std::optional<QSqlRecord> read(Db::Connection db, qint64 memberId, QString *erro
     return q.record();
 }
 
-static Result updateOnce(Db::Connection db, qint64 memberId, const RowValues &row, QString *previousPhoto)
+const QList<PickedColumn> &pickedColumns()
 {
-    if (!db.isValid())
-        return Result::failed(Reason::noDatabase());
-    Db::Transaction transaction(db);
-    if (!transaction.isActive())
-        return transaction.failure();
-    Db::Query q(db);
-    if (!q.exec({QStringLiteral("select HY_pic from company where HY_ID = ?"), {memberId}}))
-        return Db::readFailed(db);
-    if (!q.next())
-        return Result::failed(Reason::recordGone());
-    const QString photo = q.value(0).toString();
-    q.finish();
-    if (!row.isEmpty()) {
-        if (!q.exec(row.updateSql({QStringLiteral("HY_ID = ?"), {memberId}})))
-            return Db::writeFailure(q);
-        if (q.numRowsAffected() != 1)
-            return Result::failed(Reason::recordGone());
-    }
-    const Result committed = transaction.commit();
-    if (committed && previousPhoto)
-        *previousPhoto = photo;
-    return committed;
+    static const QList<PickedColumn> columns = {
+        {QStringLiteral("HY_LB"), LookupLists::heldList(LookupLists::List::MemberTypes), QStringLiteral("会员类别")},
+        {QStringLiteral("HY_KLX"), LookupLists::heldList(LookupLists::List::CardKinds), QStringLiteral("消费模式")},
+    };
+    return columns;
 }
 
-Result update(Db::Connection db, qint64 memberId, const RowValues &row, QString *previousPhoto)
+Result update(Db::Connection db, qint64 memberId, const RowValues &row, const Picks &picks, QString *previousPhoto)
 {
-    return Db::retried(db, [&] { return updateOnce(db, memberId, row, previousPhoto); });
+    // The photo the row names before the write, read with it.
+    Db::Exchange::Step photo;
+    QString before;
+    const RowSave save{
+        .where = BoundSql{QStringLiteral("HY_ID = ?"), {memberId}},
+        .columns = pickedColumns(),
+        .picks = picks,
+        .reads = [&](Db::Exchange &writes) {
+            photo = writes.read({QStringLiteral("select HY_pic from company where HY_ID = ?"), {memberId}});
+        },
+        .judge = [&](const Db::Exchange &writes, Db::Exchange::Step written) -> std::optional<Result> {
+            const auto row = writes.firstRow(photo);
+            if (!row || writes.outcome(written).changes != 1)
+                return Result::failed(Reason::recordGone());
+            before = row->value(0).toString();
+            return std::nullopt;
+        },
+    };
+    const Result written = saveRow(db, row, save);
+    if (written && previousPhoto)
+        *previousPhoto = before;
+    return written;
 }
 
 std::optional<bool> numberExists(Db::Connection db, const QString &number)
@@ -175,9 +181,9 @@ std::optional<bool> numberExists(Db::Connection db, const QString &number)
     return found->toLongLong() > 0;
 }
 
-Result insert(Db::Connection db, const RowValues &row)
+Result insert(Db::Connection db, const RowValues &row, const Picks &picks)
 {
-    return Db::insert(db, row.insertSql());
+    return saveRow(db, row, {.where = std::nullopt, .columns = pickedColumns(), .picks = picks});
 }
 
 } // namespace MemberRecord

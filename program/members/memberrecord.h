@@ -2,6 +2,7 @@
 
 #include "shared/data/sessions/connection.h"
 #include "shared/data/saves/formvalues.h"
+#include "shared/data/saves/pickednames.h"
 #include "shared/data/saves/result.h"
 #include "shared/data/saves/rowvalues.h"
 
@@ -58,17 +59,30 @@ RowValues detailWrite(const FormValues &values, const FormValues &loaded, const 
 // could not be read (`error` then tells which).
 std::optional<QSqlRecord> read(Db::Connection db, qint64 memberId, QString *error = nullptr);
 
-// Rewrites the columns of `row` in the member's row, in one transaction. Fails
-// with Reason::recordGone() when no member has that key (deleted meanwhile).
-// `previousPhoto` receives the photo name the row held before the write.
-Result update(Db::Connection db, qint64 memberId, const RowValues &row, QString *previousPhoto = nullptr);
+// The list boxes a member dialog picks from: 会员类别 (HY_LB) and 消费模式
+// (HY_KLX).
+const QList<PickedColumn> &pickedColumns();
+
+// Rewrites the columns of `row` in the member's row, in one transaction under
+// the shop's turn, with the entries picked in the list boxes (`picks`, by
+// column) found again by their keys: renamed at another counter since, the
+// member takes the name now; deleted since, nothing is written and the
+// failure names the box (PickedNames). Fails with Reason::recordGone() when
+// no member has that key (deleted meanwhile). The owner's name is read by
+// his key in the same exchange (CurrentOperator), so that the save waits for
+// a rename of him and never writes his name from before it. `previousPhoto`
+// receives the photo name the row held before the write.
+Result update(Db::Connection db, qint64 memberId, const RowValues &row, const Picks &picks = {},
+              QString *previousPhoto = nullptr);
 
 // Whether a member with this number (trimmed, compared by the rule names
 // are compared by: TextMatch::equal) exists; nothing when the database could
 // not be read.
 std::optional<bool> numberExists(Db::Connection db, const QString &number);
 
-// Appends a member row; the result carries the new HY_ID.
-Result insert(Db::Connection db, const RowValues &row);
+// Appends a member row, as update() writes one (the entries picked and the
+// owner found in the same exchange, under the shop's turn); the result
+// carries the new HY_ID.
+Result insert(Db::Connection db, const RowValues &row, const Picks &picks = {});
 
 } // namespace MemberRecord

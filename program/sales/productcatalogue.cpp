@@ -41,18 +41,11 @@ QString heldRefusal()
     return Added{Added::Outcome::Exists, {}}.message();
 }
 
-// The products, by their names.
-const HeldNames::List &products()
-{
-    static const HeldNames::List list{QStringLiteral("product"), QStringLiteral("product"), QStringLiteral("id")};
-    return list;
-}
-
 // The names of the products other than the one keyed `exceptId` that
 // `name` reads as, read with a save's writes: there may be none.
 BoundSql namesSql(Db::Connection db, const QString &name, qint64 exceptId = 0)
 {
-    return HeldNames::readingAsSql(db, products(), name, exceptId);
+    return HeldNames::readingAsSql(db, list(), name, exceptId);
 }
 
 // The columns of other records that hold a product's name.
@@ -88,7 +81,7 @@ Result renameOnce(Db::Connection db, qint64 id, const QString &name)
     Db::Exchange writes(db);
     const auto names = writes.read(namesSql(db, name, id));
     for (const HeldNames::Holder &holder : holders())
-        writes.write(HeldNames::carrySql(db, products(), id, holder, name));
+        writes.write(HeldNames::carrySql(db, list(), id, holder, name));
     writes.write({QStringLiteral("update product set product = ? where id = ?"), {name, id}});
     if (const auto why = writes.send(names, [&](const QList<QVariantList> &rows) {
             return HeldNames::freeAmong(rows, heldRefusal());
@@ -106,6 +99,12 @@ void setTyped(RowValues &row, const QString &column, const QString &text)
 }
 
 } // namespace
+
+const HeldNames::List &list()
+{
+    static const HeldNames::List products{QStringLiteral("product"), QStringLiteral("product"), QStringLiteral("id")};
+    return products;
+}
 
 const QStringList &columns()
 {
@@ -234,18 +233,25 @@ Result change(Db::Connection db, qint64 id, const QString &column, const QString
     return Db::run(db, row.updateSql({QStringLiteral("id = ?"), {id}}));
 }
 
-StoredSums::Move stockMove(Db::Connection db, const QString &name, double change)
+StoredSums::Move stockMove(Db::Connection db, const HeldNames::Picked &product, double change)
 {
     return {productTable(),
-            {{QStringLiteral("kcl"), QStringLiteral("“%1”的库存").arg(name), {QStringLiteral("coalesce(kcl, 0) + ?"), {change}}}},
-            HeldNames::readsAs(db, QStringLiteral("product"), name)};
+            {{QStringLiteral("kcl"), QStringLiteral("“%1”的库存").arg(product.text), {QStringLiteral("coalesce(kcl, 0) + ?"), {change}}}},
+            HeldNames::pickedRowIs(db, list(), product)};
 }
 
-BoundSql heldNameSql(Db::Connection db, const QString &name)
+BoundSql heldNameSql(Db::Connection db, const HeldNames::Picked &product)
 {
+    if (product.isPicked())
+        return HeldNames::currentSql(db, list(), product);
     return BoundSql{QStringLiteral("coalesce((select max(%1) from product where ").arg(Dialect::of(db).exact(QStringLiteral("product"))),
                     {}}
-           + HeldNames::readsAs(db, QStringLiteral("product"), name) + BoundSql{QStringLiteral("), ?)"), {name}};
+           + HeldNames::pickedRowIs(db, list(), product) + BoundSql{QStringLiteral("), ?)"), {product.text}};
+}
+
+QString lineProduct(int line)
+{
+    return QStringLiteral("第%1行的产品").arg(line + 1);
 }
 
 StoredSums::Moved stockMoved(int line, const QString &name, StoredSums::Moved moved)

@@ -2,6 +2,7 @@
 
 #include "shared/data/sessions/connection.h"
 #include "shared/data/sessions/boundsql.h"
+#include "shared/data/names/heldnames.h"
 #include "shared/data/saves/result.h"
 #include "shared/data/saves/storedsums.h"
 
@@ -18,6 +19,9 @@ namespace ProductCatalogue {
 const QStringList &columns();
 QStringList captions();
 QList<int> widthsTwips();
+
+// The products as a list of names by their key, which windows pick from.
+const HeldNames::List &list();
 
 enum class SearchBy { All, Name, Number };
 
@@ -77,23 +81,27 @@ Removed remove(Db::Connection db, qint64 id, Result *why = nullptr);
 // with a line break or tab.
 Result change(Db::Connection db, qint64 id, const QString &column, const QString &text);
 
-// Adds `change` to the stock of the product the rule for names reads `name`
-// as (TextFold::nameKey), inside the caller's transaction (a sale takes, a
-// purchase order adds); a name no product has moves nothing. Refused, with
-// nothing changed, when a stock would leave its range (naming that
-// product's stock and the range) and when several products read as the
-// name (twinsRefusal): a line could not say which of them it means. A move
-// to be sent with a save's other
-// statements; stockMoved() then says what it did.
-StoredSums::Move stockMove(Db::Connection db, const QString &name, double change);
+// Adds `change` to the stock of the product picked (by its key), or for a
+// name typed the product the rule for names reads it as
+// (TextFold::nameKey), inside the caller's transaction (a sale takes, a
+// purchase order adds); a name no product has moves nothing (a picked one
+// gone: the save refuses, PickedNames). Refused, with nothing changed, when
+// a stock would leave its range (naming that product's stock and the
+// range) and when several products read as the name (twinsRefusal): a line
+// could not say which of them it means. A move to be sent with a save's
+// other statements; stockMoved() then says what it did.
+StoredSums::Move stockMove(Db::Connection db, const HeldNames::Picked &product, double change);
 // `moved`, refused (twinsRefusal, naming line `line`, 0 the first) when it
 // moved the stock of several products.
 StoredSums::Moved stockMoved(int line, const QString &name, StoredSums::Moved moved);
 // "第1行：有 2 个产品的名称都读作“茶杯”（…），…请先在商品设置中给它们改成不同的名称"
 QString twinsRefusal(int line, const QString &name, qint64 count);
-// The name a line stores for `name`: that of the product the rule reads it
-// as, read by the statement that stores the line; the name itself where no
-// product reads so.
-BoundSql heldNameSql(Db::Connection db, const QString &name);
+// The name a line stores for `product`: that of the product picked as it
+// holds it now (HeldNames::currentSql), or for a name typed that of the
+// product the rule reads it as, read by the statement that stores the
+// line; the name itself where no product reads so.
+BoundSql heldNameSql(Db::Connection db, const HeldNames::Picked &product);
+// Where a refusal for a line's product names it: "第1行的产品".
+QString lineProduct(int line);
 
 } // namespace ProductCatalogue

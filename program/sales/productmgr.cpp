@@ -197,7 +197,7 @@ void productmgr::pick()
         return; // nothing to hand over: the list stays for another search
     const int row = current.row();
     const PickedProduct product{m_model->textAt(row, 1), m_model->textAt(row, 3), m_model->textAt(row, 4),
-                                m_model->textAt(row, 5), m_model->textAt(row, 6)};
+                                m_model->textAt(row, 5), m_model->textAt(row, 6), m_model->keyAt(row)};
     if (ProductPickTarget *target = ProductPickTarget::current())
         target->AddPickedProduct(product);
     close();

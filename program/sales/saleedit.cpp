@@ -10,6 +10,7 @@
 #include "shared/data/sessions/dialect.h"
 #include "shared/data/schema/drivesettings.h"
 #include "shared/data/saves/exchange.h"
+#include "shared/data/saves/pickednames.h"
 
 #include <QSqlError>
 
@@ -35,14 +36,19 @@ QString readFailure(Db::Connection db, const Db::Query &q)
 std::optional<QList<SaleLine>> storedLines(Db::Connection db, const QString &key, QString *error)
 {
     // Each stored row once, in the order it was written; the model
-    // from the first catalogue product of that name, when there is one.
+    // from the first catalogue product of that name, when there is one; and
+    // the key of the product the rule reads the name as, when one alone
+    // does, by which the save finds it again.
+    const Dialect &sql = Dialect::of(db);
     Db::Query q(db);
     QList<SaleLine> lines;
     if (!q.exec({QStringLiteral("select b.productname,"
                                 " (select a.description from product a where a.product = b.productname"
                                 " order by a.id limit 1),"
-                                " b.price, b.Yfprice, b.num, b.jifen from SalesMX b"
-                                " where b.indexflag = ? order by b.id"),
+                                " b.price, b.Yfprice, b.num, b.jifen,"
+                                " (select case when count(*) = 1 then min(a.id) end from product a where %1 = %2)"
+                                " from SalesMX b where b.indexflag = ? order by b.id")
+                     .arg(sql.nameKey(QStringLiteral("a.product")), sql.nameKey(QStringLiteral("b.productname"))),
                  {key}})) {
         if (error)
             *error = readFailure(db, q);
@@ -50,7 +56,7 @@ std::optional<QList<SaleLine>> storedLines(Db::Connection db, const QString &key
     }
     while (q.next()) {
         lines.append({storedText(q.value(0)), storedText(q.value(1)), storedText(q.value(2)), storedText(q.value(3)),
-                      storedText(q.value(4)), storedText(q.value(5))});
+                      storedText(q.value(4)), storedText(q.value(5)), q.value(6).toLongLong()});
     }
     return lines;
 }
@@ -147,6 +153,9 @@ static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry,
     // make two of it) and the new key's, the lines replaced and the header.
     Db::Exchange writes(db);
     const auto members = writes.read(SaleRecord::memberCountSql(*memberId));
+    const QList<SaleLines::Stored> lines = SaleLines::stored(entry.lines, entry.loadedLines);
+    PickedNames products;
+    SaleRecord::checkProducts(products, writes, entry, lines);
     const auto recordNow = writes.read(recordSql);
     const bool renumbered = entry.number.trimmed() != number;
     const auto numberHeld = renumbered ? writes.read(SalesNumber::storedSql(Dialect::of(db), entry.number.trimmed(), saleId))
@@ -155,15 +164,17 @@ static Edited saveOnce(Db::Connection db, qint64 saleId, const SaleEntry &entry,
     if (!keyless)
         writes.write({QStringLiteral("delete from SalesMX where indexflag = ?"), {key}});
     writes.write(head.updateSql({QStringLiteral("Sal_ID = ?"), {saleId}}));
-    for (const SaleLines::Stored &line : SaleLines::stored(entry.lines, entry.loadedLines)) {
+    for (const SaleLines::Stored &line : lines)
         writes.insert(SaleRecord::lineSql(db, entry, line, *memberId, key));
-        edited.receipt.lines.append(SaleRecord::receiptLine(entry, line));
-    }
     if (const auto why = writes.send())
         return ended(Edited::Outcome::Failed, *why);
 
     if (writes.count(members) <= 0)
         return ended(Edited::Outcome::NoMember);
+    if (const QString gone = products.refusal(writes); !gone.isEmpty())
+        return refusedWith(gone);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        edited.receipt.lines.append(SaleRecord::receiptLine(entry, lines.at(i), products.current(writes, i)));
     const auto standing = writes.firstRow(recordNow);
     if (!standing)
         return ended(Edited::Outcome::Gone, Result::failed(Reason::recordGone()));

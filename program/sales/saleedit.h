@@ -19,7 +19,9 @@ namespace SaleEdit {
 // them: the member's key, the date, the number, the stored totals, uses,
 // remark, points used, custom text and public flag, then every stored line
 // in the order it was saved, also one whose product has left the catalogue
-// (its model is then empty). The member's number, name and discount
+// (its model is then empty), each with the key of the product the rule for
+// names reads its name as, when one alone does (by which the save finds it
+// again). The member's number, name and discount
 // rate are the member lookup's. Nothing when there is no such record or it
 // cannot be read (`error` then says which: Reason::recordGone(), or
 // "读取数据失败：" and why); never the record without some of its lines.
@@ -44,7 +46,11 @@ struct Edited
 // Writes the entry back into the consumption `saleId` in one transaction: the
 // header's columns from the boxes, and the lines replaced by those a save
 // stores (SaleLines::stored, the lines left as loaded kept as they were)
-// under the record's own key; the owner and the key stay. Refused like a new
+// under the record's own key, each under the name its product holds now
+// (a product renamed at another counter since the load keeps its new name;
+// a line left as loaded whose product is gone keeps the name it was stored
+// under; a line picked in the editor whose product another counter deleted
+// refuses the save, naming the line); the owner and the key stay. Refused like a new
 // consumption for a number a column cannot keep or a settlement box that
 // holds no number, and for a number changed to one another consumption holds.
 // A record without a key gets a new one, so that no line without a key is

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "shared/data/names/heldnames.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
 
 // One product line of a consumption as its boxes hold it: the texts as the
-// picker filled them or the operator typed them.
+// picker filled them or the operator typed them, and the key of the product
+// picked into it (0: a name typed, never picked), by which the save finds
+// that product again.
 struct SaleLine
 {
     QString product;     // 产品名称
@@ -14,7 +18,9 @@ struct SaleLine
     QString yfprice;     // 优惠价, the preferential price per unit
     QString num;         // 数 量
     QString points;      // 使用积分, points per unit
+    qint64 productKey = 0;
 
+    HeldNames::Picked picked() const { return {product, productKey}; }
     bool operator==(const SaleLine &) const = default;
 };
 

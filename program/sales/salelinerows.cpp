@@ -87,7 +87,7 @@ QList<SaleLine> SaleLineRows::lines() const
     QList<SaleLine> out;
     for (const Row &r : m_rows)
         out.append({r.product->text(), r.description->text(), r.price->text(), r.yfprice->text(), r.num->text(),
-                    r.points->text()});
+                    r.points->text(), r.picked.shownAs(r.product->text()).key});
     return out;
 }
 
@@ -95,7 +95,8 @@ void SaleLineRows::setLine(int index, const SaleLine &line)
 {
     if (index < 0 || index >= count())
         return;
-    const Row &r = m_rows.at(index);
+    Row &r = m_rows[index];
+    r.picked = line.picked();
     r.product->setText(line.product);
     r.description->setText(line.description);
     r.price->setText(line.price);
@@ -109,7 +110,7 @@ void SaleLineRows::fill(int index, const PickedProduct &product)
     if (index < 0 || index >= count())
         return;
     setLine(index, {product.name, product.description, product.price, product.preferentialPrice,
-                    m_rows.at(index).num->text(), product.points});
+                    m_rows.at(index).num->text(), product.points, product.key});
     // Order as the boxes are written: the points before the quantity.
     m_rows.at(index).num->setText(QStringLiteral("1"));
     if (index == count() - 1)

@@ -42,8 +42,11 @@ public:
     // Appends an empty line below the last.
     void append();
 
+    // The lines, each with the key of the product picked into it while its
+    // box still shows that product's name.
     QList<SaleLine> lines() const;
-    // Writes a line's boxes; each change of an amount box recomputes.
+    // Writes a line's boxes and keeps its product's key; each change of an
+    // amount box recomputes.
     void setLine(int index, const SaleLine &line);
 
     // A picked product into line `index`: name, model, price,
@@ -71,6 +74,7 @@ private:
         QLineEdit *yfprice;
         QLineEdit *num;
         QLineEdit *points;
+        HeldNames::Picked picked; // the product picked into `product`
     };
     Row makeRow(int index);
 

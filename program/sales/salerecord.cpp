@@ -12,6 +12,7 @@
 #include "shared/data/sessions/dialect.h"
 #include "shared/data/schema/drivesettings.h"
 #include "shared/data/saves/exchange.h"
+#include "shared/data/saves/pickednames.h"
 #include "shared/data/saves/rowvalues.h"
 #include "shared/data/schema/schema.h"
 #include "shared/data/saves/storedsums.h"
@@ -30,13 +31,14 @@ const TableDef &table(const char *name)
     return *Schema::mainTable(QLatin1String(name));
 }
 
-// A line under the name of the product the rule reads its name as, as that
-// product holds it: the stock report counts a product's lines so.
+// A line under the name of the product picked into it as that product
+// holds it now, or for a name typed of the product the rule reads it as:
+// the stock report counts a product's lines so.
 RowValues lineRow(Db::Connection db, const SaleEntry &entry, const SaleLine &line, std::optional<double> quantity,
                   qint64 memberId, const QString &key)
 {
     RowValues row(table("SalesMX"));
-    row.setComputed(QStringLiteral("productname"), ProductCatalogue::heldNameSql(db, line.product));
+    row.setComputed(QStringLiteral("productname"), ProductCatalogue::heldNameSql(db, line.picked()));
     row.setValue(QStringLiteral("companyid"), memberId);
     row.setText(QStringLiteral("price"), line.price);
     row.setText(QStringLiteral("Yfprice"), line.yfprice);
@@ -117,10 +119,21 @@ BoundSql lineSql(Db::Connection db, const SaleEntry &entry, const SaleLines::Sto
     return lineRow(db, entry, entry.lines.at(line.index), line.quantity, memberId, key).insertSql();
 }
 
-Receipt::Line receiptLine(const SaleEntry &entry, const SaleLines::Stored &stored)
+Receipt::Line receiptLine(const SaleEntry &entry, const SaleLines::Stored &stored, const QString &product)
 {
     const SaleLine &line = entry.lines.at(stored.index);
-    return {line.product, line.num, line.price, line.points};
+    return {product, line.num, line.price, line.points};
+}
+
+void checkProducts(PickedNames &products, Db::Exchange &exchange, const SaleEntry &entry,
+                   const QList<SaleLines::Stored> &stored)
+{
+    for (const SaleLines::Stored &line : stored) {
+        const bool asLoaded = SaleLines::asLoaded(entry.lines, entry.loadedLines, line.index);
+        products.check(exchange, ProductCatalogue::list(), entry.lines.at(line.index).picked(),
+                       ProductCatalogue::lineProduct(line.index),
+                       asLoaded ? PickedNames::IfGone::KeepText : PickedNames::IfGone::Refuse);
+    }
 }
 
 BoundSql keyCountSql(const QString &key)
@@ -160,6 +173,12 @@ void shopOf(const std::optional<QSqlRecord> &settingsRow, Receipt::Data &receipt
 QString noMemberMessage()
 {
     return QStringLiteral("客户还没选选定");
+}
+
+QString memberGoneMessage(const SaleEntry &entry)
+{
+    const QString name = entry.memberName.trimmed().isEmpty() ? entry.memberNumber : entry.memberName;
+    return HeldNames::goneRefusal(QStringLiteral("会员"), name);
 }
 
 QString savedMessage(const QString &number)
@@ -339,14 +358,19 @@ struct SaleWrites
     }
     Db::Exchange exchange;
     Db::Exchange::Step member, typedHeld, keyHeld, header, storedNumber, memberMoved, receiptRow;
+    // The products picked into the lines, one for each of `lines`.
+    PickedNames products;
     QList<LineWritten> lines;
     StoredSums::Move memberSums;
 };
 
+
 // What the save writes, and what it checks under the turn: the member as
-// the window shows him (he must exist; his card decides the charge), the number (the counter's next free one, or the typed one
-// checked), the key's check, the header, every line with the stock it
-// takes, the member's sums and the member's values for the receipt.
+// the window shows him (he must exist; his card decides the charge), the
+// products picked into the lines (each must exist), the number (the
+// counter's next free one, or the typed one checked), the key's check, the
+// header, every line with the stock it takes, the member's sums and the
+// member's values for the receipt.
 void addWrites(SaleWrites &w, Db::Connection db, const SaleEntry &entry, qint64 memberId, const MemberBooking &booking,
                const QString &operatorName, const QString &key, const QString &typedNumber,
                const std::optional<QVariantList> &counter, const QDate &today)
@@ -355,6 +379,8 @@ void addWrites(SaleWrites &w, Db::Connection db, const SaleEntry &entry, qint64 
     const bool counting = counter.has_value();
     // The member must exist: a sale of nobody books nothing.
     w.member = w.exchange.read(MemberCard::sql(memberId));
+    const QList<SaleLines::Stored> stored = SaleLines::stored(entry.lines);
+    checkProducts(w.products, w.exchange, entry, stored);
     if (counting)
         w.exchange.write(SalesNumber::claimSql(dialect, counter, today));
     else
@@ -373,8 +399,8 @@ void addWrites(SaleWrites &w, Db::Connection db, const SaleEntry &entry, qint64 
     if (counting)
         w.storedNumber =
             w.exchange.read({QStringLiteral("select Sal_NO from sales where indexflag = ? order by Sal_ID desc"), {key}});
-    for (const SaleLines::Stored &line : SaleLines::stored(entry.lines)) {
-        const QString &product = entry.lines.at(line.index).product;
+    for (const SaleLines::Stored &line : stored) {
+        const HeldNames::Picked product = entry.lines.at(line.index).picked();
         LineWritten written{line, ProductCatalogue::stockMove(db, product, -line.quantity.value_or(0)), {}, {}};
         written.row = w.exchange.insert(lineSql(db, entry, line, memberId, key));
         written.stockMoved = w.exchange.write(StoredSums::statements(written.stock).update);
@@ -419,8 +445,9 @@ std::optional<SaleSaved> unmoved(Db::Connection db, const SaleEntry &entry, cons
             return failed(moved.result);
         return std::nullopt;
     };
-    for (const LineWritten &line : w.lines) {
-        receipt.lines.append(receiptLine(entry, line.line));
+    for (qsizetype i = 0; i < w.lines.size(); ++i) {
+        const LineWritten &line = w.lines.at(i);
+        receipt.lines.append(receiptLine(entry, line.line, w.products.current(w.exchange, i)));
         const StoredSums::Moved moved = StoredSums::moved(db, line.stock, w.exchange.outcome(line.stockMoved));
         if (auto out = stopped(ProductCatalogue::stockMoved(line.line.index, entry.lines.at(line.line.index).product, moved)))
             return out;
@@ -477,6 +504,8 @@ SaleSaved saveOnce(Db::Connection db, const SaleEntry &entry, const QString &ope
     const auto member = w.exchange.firstRow(w.member);
     if (!member)
         return refused;
+    if (const QString gone = w.products.refusal(w.exchange); !gone.isEmpty())
+        return refusedWith(gone);
     // The card the line was built from may have changed since (a recharge
     // at another counter): booked otherwise than shown, nothing is booked.
     // What is booked is what the receipt says.

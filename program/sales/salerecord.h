@@ -10,6 +10,7 @@
 #include "shared/data/saves/numberrange.h"
 #include "shared/data/saves/result.h"
 #include "shared/data/saves/rowvalues.h"
+#include "shared/data/saves/pickednames.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -92,6 +93,9 @@ namespace SaleRecord {
 
 // The refusal when no member is chosen.
 QString noMemberMessage();
+// The refusal when the member the window shows was deleted at another
+// counter since he was chosen, naming him.
+QString memberGoneMessage(const SaleEntry &entry);
 // The success message, with the number the consumption was stored under.
 QString savedMessage(const QString &number);
 
@@ -155,8 +159,16 @@ RowValues headerRow(const SaleEntry &entry, qint64 memberId);
 // business.
 BoundSql lineSql(Db::Connection db, const SaleEntry &entry, const SaleLines::Stored &line, qint64 memberId,
                  const QString &key);
-// A stored line as the receipt shows it.
-Receipt::Line receiptLine(const SaleEntry &entry, const SaleLines::Stored &line);
+// A stored line as the receipt shows it, under the name of its product
+// `product` as the save found it.
+Receipt::Line receiptLine(const SaleEntry &entry, const SaleLines::Stored &line, const QString &product);
+// The products the lines `stored` of `entry` name, each read in a save's
+// exchange (PickedNames), in their order: one picked and deleted since
+// refuses the save, naming its line; but a line exactly as the editor
+// loaded it keeps the name it was stored under.
+void checkProducts(PickedNames &products, Db::Exchange &exchange, const SaleEntry &entry,
+                   const QList<SaleLines::Stored> &stored);
+
 
 // A TimeStampKey that no sales row holds yet.
 QString newKey(Db::Connection db);
@@ -174,7 +186,9 @@ void shopOf(const std::optional<QSqlRecord> &settingsRow, Receipt::Data &receipt
 
 // Saves a new consumption in one transaction: the header, each line with a
 // quantity other than 0 among the counted lines (SaleLines::counted) under
-// the name of the product the rule for names reads it as, with that
+// the name of the product picked into it as that product holds it now (one
+// deleted since refuses the save, naming the line: PickedNames), or for a
+// name typed of the product the rule for names reads it as, with that
 // product's stock (ProductCatalogue::stockMove: refused, naming the line,
 // when several products read so), the member's total, balance or uses
 // and points; header and lines share one TimeStampKey unused in sales. The

@@ -100,6 +100,12 @@ SalesAdd::SaveOutcome SalesAdd::save()
         return SaveOutcome::Failed;
     switch (saved.outcome) {
     case SaleSaved::Outcome::NoMember:
+        // The member shown was deleted at another counter since he was chosen.
+        if (m_form->showsMember()) {
+            Messages::information(this, SaleRecord::memberGoneMessage(entry));
+            m_form->forgetMember();
+            return SaveOutcome::Stopped;
+        }
         Messages::information(this, SaleRecord::noMemberMessage());
         return SaveOutcome::Stopped;
     case SaleSaved::Outcome::Refused:

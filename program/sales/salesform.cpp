@@ -225,6 +225,12 @@ void SalesForm::lookUpMember()
         Messages::critical(m_dialog, Db::readFailureToShow(db, error, openError), m_dialog->windowTitle());
 }
 
+void SalesForm::forgetMember()
+{
+    box("KH_ID")->clear();
+    showNoMember();
+}
+
 void SalesForm::showNoMember()
 {
     fillMember(MemberCard(), false);

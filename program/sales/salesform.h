@@ -65,6 +65,10 @@ public:
     void lookUpMember();
     // Shows `card` as the member chosen (as a save read him).
     void showMember(const MemberCard &card);
+    // Whether a member is shown as chosen.
+    bool showsMember() const { return m_memberShown; }
+    // Shows no member chosen, and forgets his key.
+    void forgetMember();
 
     // What the dialog holds, for its save.
     SaleEntry entry() const;

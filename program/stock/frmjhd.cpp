@@ -10,6 +10,7 @@
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/pickedlist.h"
 #include "shared/ui/unsuresave.h"
 
 #include <QComboBox>
@@ -69,8 +70,9 @@ frmJHd::frmJHd(QWidget *parent)
 
 void frmJHd::load()
 {
+    // Each supplier with his key, by which the save finds him again.
     auto *supplier = findChild<QComboBox *>(QStringLiteral("GYS_MC"));
-    supplier->addItems(Suppliers::names(Db::inUse()));
+    PickedList::fill(supplier, HeldNames::offered(Db::inUse(), Suppliers::list()));
     supplier->setCurrentIndex(-1);
     const QDateTime now = Clock::now();
     findChild<QLineEdit *>(QStringLiteral("Sal_Date"))->setText(Convert::shortDate(now.date()));
@@ -98,7 +100,9 @@ frmJHd::SaveOutcome frmJHd::save()
     PurchaseEntry entry;
     entry.number = text("Sal_NO");
     entry.proposedNumber = m_proposedNumber;
-    entry.supplier = findChild<QComboBox *>(QStringLiteral("GYS_MC"))->currentText();
+    const HeldNames::Picked supplier = PickedList::picked(findChild<QComboBox *>(QStringLiteral("GYS_MC")));
+    entry.supplier = supplier.text;
+    entry.supplierKey = supplier.key;
     entry.date = text("Sal_Date");
     entry.total = text("totalMx");
     entry.paid = text("receivemoney");

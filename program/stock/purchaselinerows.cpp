@@ -74,7 +74,8 @@ QList<PurchaseLine> PurchaseLineRows::lines() const
 {
     QList<PurchaseLine> out;
     for (const Row &r : m_rows)
-        out.append({r.product->text(), r.description->text(), r.price->text(), r.num->text(), r.subtotal->text()});
+        out.append({r.product->text(), r.description->text(), r.price->text(), r.num->text(), r.subtotal->text(),
+                    r.picked.shownAs(r.product->text()).key});
     return out;
 }
 
@@ -88,7 +89,8 @@ void PurchaseLineRows::fill(int index, const PickedProduct &product)
 {
     if (index < 0 || index >= count())
         return;
-    const Row &r = m_rows.at(index);
+    Row &r = m_rows[index];
+    r.picked = {product.name, product.key};
     r.product->setText(product.name);
     r.description->setText(product.description);
     r.price->setText(product.price);

@@ -36,6 +36,8 @@ public:
     // Appends an empty line below the last.
     void append();
 
+    // The lines, each with the key of the product picked into it while its
+    // box still shows that product's name.
     QList<PurchaseLine> lines() const;
     // Shows a line's subtotal; an index outside the lines writes nothing.
     void setSubtotal(int index, const QString &text);
@@ -62,6 +64,7 @@ private:
         QLineEdit *price;
         QLineEdit *num;
         QLineEdit *subtotal;
+        HeldNames::Picked picked; // the product picked into `product`
     };
     Row makeRow(int index);
 

@@ -10,6 +10,7 @@
 #include "shared/data/sessions/dbtrouble.h"
 #include "shared/data/sessions/dialect.h"
 #include "shared/data/saves/exchange.h"
+#include "shared/data/saves/pickednames.h"
 #include "shared/data/values/money.h"
 #include "shared/data/saves/numberrange.h"
 #include "shared/data/saves/rowvalues.h"
@@ -104,7 +105,7 @@ RowValues lineRow(Db::Connection db, const PurchaseLine &line, qint64 supplierId
     RowValues row(table("JhMX"));
     // Under the name of the product whose stock it raises, as that product
     // holds it: the stock report counts a product's lines so.
-    row.setComputed(QStringLiteral("productname"), ProductCatalogue::heldNameSql(db, line.product));
+    row.setComputed(QStringLiteral("productname"), ProductCatalogue::heldNameSql(db, line.picked()));
     row.setComputed(QStringLiteral("GYS_ID"), supplierNameSql(supplierId));
     row.setText(QStringLiteral("price"), line.price);
     row.setText(QStringLiteral("num"), line.num);
@@ -362,13 +363,18 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     // Before the turn: the supplier (an order whose supplier is gone adds to
     // no totals, so it is not written at all), a key and a number, each
     // found free then, and checked again under the turn.
-    const auto found = Suppliers::named(db, entry.supplier);
+    const HeldNames::Picked supplier{entry.supplier, entry.supplierKey};
+    const auto found = Suppliers::named(db, supplier);
     if (!found)
         return failed(Db::readFailed(db));
     if (found->twins > 1)
         return {.outcome = Outcome::Refused, .refusal = Suppliers::twinsRefusal(entry.supplier, found->twins)};
+    // The one picked is said gone as deleted at another counter.
+    const Saved supplierGone{.outcome = Outcome::SupplierGone,
+                             .refusal = supplier.isPicked() ? HeldNames::goneRefusal(QStringLiteral("供应商"), supplier.text)
+                                                            : QString()};
     if (found->id <= 0)
-        return refused(Outcome::SupplierGone);
+        return supplierGone;
     const qint64 supplierId = found->id;
     const QString paymentMode = found->paymentMode;
 
@@ -396,6 +402,9 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
     const auto suppliers = writes.read({QStringLiteral("select count(*) from GYS where GYS_ID = ?"), {supplierId}});
     const auto keys = writes.read(keyCountSql(key));
     const auto numbers = number.trimmed().isEmpty() ? Db::Exchange::Step() : writes.read(numberCountSql(number));
+    PickedNames products;
+    for (int i : counted(entry.lines))
+        products.check(writes, ProductCatalogue::list(), entry.lines.at(i).picked(), ProductCatalogue::lineProduct(i));
     const auto head = writes.insert(header(entry, supplierId, number, isoDate, key).insertSql());
 
     struct StockAdded
@@ -413,7 +422,7 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
         lineRows << writes.insert(lineRow(db, line, supplierId, isoDate, key).insertSql());
         const double quantity = typedValue(line.num);
         orderQuantity.add(quantity);
-        const StoredSums::Move move = ProductCatalogue::stockMove(db, line.product, quantity);
+        const StoredSums::Move move = ProductCatalogue::stockMove(db, line.picked(), quantity);
         stock << StockAdded{i, line.product, move, writes.write(StoredSums::statements(move).update)};
     }
 
@@ -434,7 +443,9 @@ static Saved saveOnce(Db::Connection db, const PurchaseEntry &entry)
         return failed(*why);
 
     if (writes.count(suppliers) <= 0)
-        return refused(Outcome::SupplierGone);
+        return supplierGone;
+    if (const QString gone = products.refusal(writes); !gone.isEmpty())
+        return {.outcome = Outcome::Refused, .refusal = gone};
     const bool numberTaken = !number.trimmed().isEmpty() && writes.count(numbers) > 0;
     if (numberTaken && !proposed)
         return refused(Outcome::NumberTaken);

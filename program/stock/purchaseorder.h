@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/data/sessions/connection.h"
+#include "shared/data/names/heldnames.h"
 #include "shared/data/saves/result.h"
 
 #include <QDateTime>
@@ -8,7 +9,8 @@
 #include <QString>
 #include <optional>
 
-// One line of a purchase order as its boxes hold it.
+// One line of a purchase order as its boxes hold it, with the key of the
+// product picked into it (0: a name typed, never picked).
 struct PurchaseLine
 {
     QString product;     // 商品名称
@@ -16,14 +18,19 @@ struct PurchaseLine
     QString price;       // 单 价
     QString num;         // 数 量
     QString subtotal;    // 小 计, as the order computed (or the operator typed) it
+    qint64 productKey = 0;
+
+    HeldNames::Picked picked() const { return {product, productKey}; }
 };
 
-// A purchase order as the window holds it: every value the text of its box.
+// A purchase order as the window holds it: every value the text of its box,
+// and the key of the supplier picked (0: a name typed, never picked).
 struct PurchaseEntry
 {
     QString number;   // Sal_NO
     QString proposedNumber; // the number Sal_NO showed at opening
     QString supplier; // GYS_MC, a supplier's name
+    qint64 supplierKey = 0;
     QString date;     // Sal_Date, typed
     QString total;    // totalMx
     QString paid;     // receivemoney
@@ -64,7 +71,7 @@ enum class Outcome {
     BadTotal,     // the total is empty, "0" or no number; Saved::refusal names the box or the line
     BadDate,      // the date box holds no date
     Refused,      // a number its box cannot take or a sum past its range; Saved::refusal names it
-    SupplierGone, // no supplier of that name any more
+    SupplierGone, // no supplier of that name any more; the one picked: refusal says so
     NumberTaken,  // a typed number that an order holds already
     Failed,       // a write failed; nothing was written
 };
@@ -97,7 +104,10 @@ QString said(const Saved &saved);
 // 销售单录入操作成功！ and the number the order was stored under.
 QString savedMessage(const QString &number);
 
-// Saves the order in one transaction: the header (under the number proposed,
+// Saves the order in one transaction: the supplier and the products picked
+// found by their keys (PickedNames: renamed since, the order and its lines
+// take their names now; deleted since, nothing is written and the refusal
+// names the box or the line), the header (under the number proposed,
 // or when an order already holds it the first free one of that number
 // followed by -2, -3, ...; under a typed number as typed, refused
 // (NumberTaken) when an order holds it already) and each counted line

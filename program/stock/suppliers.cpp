@@ -13,6 +13,12 @@
 
 namespace Suppliers {
 
+const HeldNames::List &list()
+{
+    static const HeldNames::List suppliers{QStringLiteral("GYS"), QStringLiteral("GYS_MC"), QStringLiteral("GYS_ID")};
+    return suppliers;
+}
+
 namespace {
 
 // The columns both dialogs write, in the order they write them.
@@ -55,13 +61,6 @@ BoundSql countSql(qint64 id)
     return {QStringLiteral("select count(*) from GYS where GYS_ID = ?"), {id}};
 }
 
-// The suppliers, by their names.
-const HeldNames::List &suppliers()
-{
-    static const HeldNames::List list{QStringLiteral("GYS"), QStringLiteral("GYS_MC"), QStringLiteral("GYS_ID")};
-    return list;
-}
-
 // The columns of the purchase orders that hold a supplier's name.
 const QList<HeldNames::Holder> &holders()
 {
@@ -100,9 +99,9 @@ Written onSupplier(Db::Connection db, qint64 id, Result *why, const BoundSql &wr
     const auto suppliersNow = writes.read(countSql(id));
     Db::Exchange::Step names;
     if (name) {
-        names = writes.read(HeldNames::readingAsSql(db, suppliers(), *name, id));
+        names = writes.read(HeldNames::readingAsSql(db, list(), *name, id));
         for (const HeldNames::Holder &holder : holders())
-            writes.write(HeldNames::carrySql(db, suppliers(), id, holder, *name));
+            writes.write(HeldNames::carrySql(db, list(), id, holder, *name));
     }
     writes.write(write);
     const auto failure = name ? writes.send(names, &allowed) : writes.send();
@@ -190,7 +189,7 @@ Result add(Db::Connection db, const FormValues &values)
         return Result::failed(nameMissingMessage());
     const QString name = nameOf(values);
     return Db::retried(db, [&] {
-        return Db::insertChecked(db, HeldNames::readingAsSql(db, suppliers(), name), &allowed, rowOf(values).insertSql());
+        return Db::insertChecked(db, HeldNames::readingAsSql(db, list(), name), &allowed, rowOf(values).insertSql());
     });
 }
 
@@ -224,14 +223,14 @@ Written remove(Db::Connection db, qint64 id, Result *why)
     return onSupplier(db, id, why, {QStringLiteral("delete from GYS where GYS_ID = ?"), {id}});
 }
 
-std::optional<Named> named(Db::Connection db, const QString &name)
+std::optional<Named> named(Db::Connection db, const HeldNames::Picked &supplier)
 {
     const Dialect &sql = Dialect::of(db);
     Db::Query q(db);
     if (!q.exec(BoundSql{QStringLiteral("select GYS_ID, GYS_MC, GYS_FKFS, case when %1 = ? then 1 else 0 end from GYS where ")
                              .arg(sql.exact(QStringLiteral("GYS_MC"))),
-                         {name}}
-                + HeldNames::readsAs(db, QStringLiteral("GYS_MC"), name) + QStringLiteral(" order by 4 desc, GYS_ID")))
+                         {supplier.text}}
+                + HeldNames::pickedRowIs(db, list(), supplier) + QStringLiteral(" order by 4 desc, GYS_ID")))
         return std::nullopt;
     Named found;
     while (q.next()) {
@@ -256,17 +255,6 @@ QString twinsRefusal(const QString &name, qint64 count)
                           "不知道该记入哪一个；请先在供应商管理中给它们改成不同的名称")
         .arg(count)
         .arg(name);
-}
-
-QStringList names(Db::Connection db)
-{
-    QStringList out;
-    Db::Query q(db);
-    if (!q.exec({QStringLiteral("select GYS_MC from GYS order by GYS_ID"), {}}))
-        return out;
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
 }
 
 } // namespace Suppliers

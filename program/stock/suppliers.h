@@ -3,6 +3,7 @@
 #include "stocksums.h"
 
 #include "shared/data/saves/formvalues.h"
+#include "shared/data/names/heldnames.h"
 #include "shared/data/aside/listquery.h"
 #include "shared/data/values/money.h"
 #include "shared/data/saves/result.h"
@@ -17,6 +18,9 @@
 namespace Suppliers {
 
 const TableDef &table();
+// The suppliers as a list of names by their key, which the purchase order
+// picks from.
+const HeldNames::List &list();
 
 // Every supplier in table order; the aliases are the list's headings and
 // the hidden first column is the key.
@@ -80,9 +84,11 @@ Written update(Db::Connection db, qint64 id, const FormValues &values, const For
                Result *why = nullptr);
 Written remove(Db::Connection db, qint64 id, Result *why = nullptr);
 
-// The supplier a purchase order names: the one stored exactly so, else the
-// one the rule for names reads `name` as (key 0 when none does, or several:
-// `twins` then says how many). Nothing when it cannot be read.
+// The supplier a purchase order names: the one picked, by his key (key 0
+// when he is gone), whatever his name now; for a name typed the one stored
+// exactly so, else the one the rule for names reads it as (key 0 when none
+// does, or several: `twins` then says how many). Nothing when it cannot be
+// read.
 struct Named
 {
     qint64 id = 0;
@@ -90,11 +96,8 @@ struct Named
     QString paymentMode;
     qint64 twins = 0;
 };
-std::optional<Named> named(Db::Connection db, const QString &name);
+std::optional<Named> named(Db::Connection db, const HeldNames::Picked &supplier);
 // "有 2 个供应商的名称都读作“ABC”（…），…请先在供应商管理中给它们改成不同的名称"
 QString twinsRefusal(const QString &name, qint64 count);
-
-// The suppliers' names in table order, for the purchase order's list.
-QStringList names(Db::Connection db);
 
 } // namespace Suppliers

@@ -193,13 +193,18 @@ private slots:
         QVERIFY(!GetCompanyId(Db::Connection(), "O'Brien & Co"));
     }
 
-    void productNamesInStoredOrder()
+    // Each with its key, by which a save finds the one picked again.
+    void productsInStoredOrder()
     {
         TestEnvironment env;
         Db::Connection db = env.useLocalDatabase();
-        for (const char *name : {"洗发水", "毛巾", "O'Neil"})
+        QList<HeldNames::Picked> inserted;
+        for (const char *name : {"洗发水", "毛巾", "O'Neil"}) {
             TableRows::insert(db, "product", {{"product", QString::fromUtf8(name)}});
-        QCOMPARE(FeedbackRecord::productNames(db), (QStringList{"洗发水", "毛巾", "O'Neil"}));
+            inserted.append({QString::fromUtf8(name),
+                             Db::scalar(db, {QStringLiteral("select max(id) from product"), {}}).value_or(0).toLongLong()});
+        }
+        QCOMPARE(FeedbackRecord::products(db), inserted);
     }
 };
 

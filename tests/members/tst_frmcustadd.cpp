@@ -1,6 +1,8 @@
 #include "members/frmcustadd.h"
 
 #include "mainwindow/frmmain.h"
+#include "members/lookuplistedit.h"
+#include "sales/membercard.h"
 #include "shared/data/state/appstate.h"
 #include "shared/data/values/clock.h"
 #include "shared/data/sessions/database.h"
@@ -474,6 +476,44 @@ private slots:
         QCOMPARE(memberCount(), 1);
         QCOMPARE(FixtureFiles::filesIn(photos), QStringList{newestMember().value(QStringLiteral("HY_pic")).toString()});
         QVERIFY(!dialog || !dialog->isVisible());
+    }
+
+    // The type picked, then renamed at another counter before the save: the
+    // member takes its name now, and with it its discount; deleted, the save
+    // says so and stores nothing.
+    void theTypePickedIsFoundAgainByItsKey_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("renamed") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void theTypePickedIsFoundAgainByItsKey()
+    {
+        QFETCH(bool, deleted);
+        TestEnvironment env;
+        Db::Connection db = env.useLocalDatabase();
+        QVERIFY(LookupListEdit::add(db, LookupListEdit::memberTypes(), {"金卡", "90", "0", "0"}));
+        const qint64 gold = Db::scalar(db, {QStringLiteral("select id from client_type"), {}})->toLongLong();
+        frmCustAdd *dialog = openDialog();
+        type(dialog, {{"HY_XM", "张三"}, {"HY_LB", "金卡"}});
+        Db::Connection other = db.another();
+        if (deleted)
+            QCOMPARE(LookupListEdit::remove(other, LookupListEdit::memberTypes(), gold).status, LookupListEdit::Removal::Deleted);
+        else
+            QVERIFY(LookupListEdit::update(other, LookupListEdit::memberTypes(), gold, 0, QStringLiteral("白金卡")));
+        other = Db::Connection();
+        click(dialog, "command1");
+        if (deleted) {
+            QCOMPARE(memberCount(), 0);
+            QCOMPARE(env.messages().last().text,
+                     QStringLiteral("保存失败：会员类别“金卡”已在其他工作站删除，没有保存；请重新选择"));
+            QVERIFY(openDialogNow() && openDialogNow()->isVisible());
+            return;
+        }
+        QCOMPARE(env.messages().last().text, QStringLiteral("会员资料输入成功！"));
+        const QSqlRecord stored = newestMember();
+        QCOMPARE(stored.value(QStringLiteral("HY_LB")).toString(), QStringLiteral("白金卡"));
+        QCOMPARE(MemberCard::find(db, stored.value(QStringLiteral("HY_ID")).toString())->discountRate, QStringLiteral("90"));
     }
 
     void savedMemberIsAnnouncedToTheOtherWindows()

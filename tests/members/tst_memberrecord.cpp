@@ -170,7 +170,7 @@ private slots:
         values.insert(QStringLiteral("HY_XM"), QStringLiteral("李四"));
         QString previousPhoto;
         const Result r = MemberRecord::update(
-            db, id, MemberRecord::detailWrite(values, loaded, QStringLiteral("bob"), QDate(2026, 2, 3), true), &previousPhoto);
+            db, id, MemberRecord::detailWrite(values, loaded, QStringLiteral("bob"), QDate(2026, 2, 3), true), {}, &previousPhoto);
         QVERIFY2(r, qPrintable(r.error));
         QCOMPARE(previousPhoto, QStringLiteral("old.jpg"));
         const QSqlRecord stored = memberRow(db, id);

@@ -7,6 +7,7 @@
 
 #include "mainwindow/frmmain.h"
 #include "openers.h"
+#include "sales/productcatalogue.h"
 #include "sales/productmgr.h"
 #include "sales/salesadd.h"
 #include "sales/setjifen.h"
@@ -269,6 +270,61 @@ private slots:
         QCOMPARE(textOf(dialog, "KH_ID"), QString::number(other));
         for (const char *shown : {"CustName", "sales_connect", "LB_klx", "LB_YE", "LB_JF", "LB_CS", "LB_ZKR"})
             QCOMPARE(textOf(dialog, shown), QString());
+    }
+
+    // The product picked, or the member shown, changed at another counter
+    // before the save: a product renamed is sold under its name now; one
+    // deleted, or the member deleted, is said, and nothing is written.
+    void anotherCounterBetweenPickAndSave_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("the product renamed") << "renamed";
+        QTest::newRow("the product deleted") << "deleted";
+        QTest::newRow("the member deleted") << "member";
+    }
+    void anotherCounterBetweenPickAndSave()
+    {
+        QFETCH(QString, change);
+        appState().CurrentRecordId = {RecordKind::Member, qint32(member)};
+        SalesAdd *dialog = WindowRegistry::open<SalesAdd>();
+        pick(dialog, 0, QStringLiteral("咖啡"));
+        Db::Connection other = db.another();
+        QVERIFY(other.isValid());
+        const qint64 coffee = value(db, QStringLiteral("select id from product where product = '咖啡'")).toLongLong();
+        if (change == QLatin1String("renamed"))
+            QVERIFY(ProductCatalogue::change(other, coffee, QStringLiteral("product"), QStringLiteral("拿铁")));
+        else if (change == QLatin1String("deleted"))
+            QCOMPARE(ProductCatalogue::remove(other, coffee), ProductCatalogue::Removed::Deleted);
+        else
+            QVERIFY(Db::run(other, {QStringLiteral("delete from company where HY_ID = ?"), {member}}));
+        other = Db::Connection();
+        env->messages().clear();
+        Kit::click(dialog, QStringLiteral("command1"));
+
+        const int sales = value(db, QStringLiteral("select count(*) from sales")).toInt();
+        const Messages::Box said = env->messages().shown().value(0);
+        if (change == QLatin1String("renamed")) {
+            QCOMPARE(sales, 1);
+            QVERIFY2(said.text.startsWith(QStringLiteral("销售记录录入操作成功！")), qPrintable(said.text));
+            QCOMPARE(value(db, QStringLiteral("select productname from SalesMX")).toString(), QStringLiteral("拿铁"));
+            QCOMPARE(value(db, QStringLiteral("select kcl from product where id = ?"), {coffee}).toDouble(), 49.0);
+            return;
+        }
+        QCOMPARE(sales, 0);
+        QCOMPARE(env->messages().shown().size(), 1);
+        QVERIFY(dialog->isVisible());
+        if (change == QLatin1String("deleted")) {
+            QCOMPARE(said.text, QStringLiteral("第1行的产品“咖啡”已在其他工作站删除，没有保存；请重新选择"));
+            QCOMPARE(said.icon, Messages::Icon::Critical);
+            QCOMPARE(said.title, QStringLiteral("会员消费"));
+            QCOMPARE(textOf(dialog, "product_0"), QStringLiteral("咖啡"));
+            return;
+        }
+        // Not "客户还没选选定": the member shown is gone, and no longer shown.
+        QCOMPARE(said.text, QStringLiteral("会员“张三”已在其他工作站删除，没有保存；请重新选择"));
+        for (const char *cleared : {"KH_ID", "CustName", "sales_connect", "LB_YE", "LB_klx"})
+            QCOMPARE(textOf(dialog, cleared), QString());
+        QCOMPARE(textOf(dialog, "product_0"), QStringLiteral("咖啡"));
     }
 
     void memberNumberOpensTheMember()

@@ -2,7 +2,9 @@
 // takes it itself with its first statements that write, and commits nothing
 // it wrote without it; and every save that takes it sends all its writes in
 // the one exchange that takes it, so that the other counters wait for that
-// exchange and the COMMIT only, however slow the counter's network.
+// exchange and the COMMIT only, however slow the counter's network. A rename
+// and a save that writes the renamed name never interleave: the save waits
+// for the rename's turn and writes the name after it.
 
 #include "sales/salefixture.h"
 #include "stock/stockfixture.h"
@@ -22,7 +24,9 @@
 #include "stock/suppliers.h"
 
 #include "shared/data/sessions/database.h"
+#include "shared/data/sessions/serverwait.h"
 #include "shared/data/schema/drivesettings.h"
+#include "shared/data/state/appstate.h"
 #include "shared/data/state/passwords.h"
 
 #include "support/othercounter.h"
@@ -31,12 +35,15 @@
 #include "support/testserver.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
 #include <source_location>
+
+#include <poll.h>
 
 namespace {
 
@@ -99,6 +106,9 @@ struct Shop
     qint64 supplier = 0;
     qint64 product = 0;
     qint64 memberType = 0;
+    qint64 interaction = 0;
+    qint64 feedback = 0;
+    qint64 feedbackType = 0;
 };
 
 using Save = std::function<bool(Db::Connection, const Shop &)>;
@@ -184,13 +194,13 @@ QList<SaveKind> saveKinds()
                                 {"KH_ID", QString::number(s.member)}, {"salesdate", "2026-05-20"}, {"GK", "1"}};
              return PointsExchange::save(db, v, anna).kind == PointsExchange::Outcome::Saved;
          })},
-        {"interaction", QStringLiteral("membercare/carerows.cpp insertForMember"),
+        {"interaction", QStringLiteral("shared/data/saves/pickednames.cpp saveRowOnce"),
          Save([=](Db::Connection db, const Shop &s) {
              const FormValues v{{"KH_ID", QString::number(s.member)}, {"Action_Connect", "张三"}, {"ActionType", "电话"},
                                 {"BeginTime", "2026/5/31 09:00:00"}, {"EndTime", "2026/5/31 09:30:00"}, {"Tixin", "0"}};
              return done(InteractionRecord::insert(db, v, anna, now.date()).result);
          })},
-        {"feedback", QStringLiteral("membercare/carerows.cpp insertForMember"),
+        {"feedback", QStringLiteral("shared/data/saves/pickednames.cpp saveRowOnce"),
          Save([=](Db::Connection db, const Shop &s) {
              const FormValues v{{"service_Begintime", "2026/5/30"}, {"KH_ID", QString::number(s.member)},
                                 {"service_connect", "张三"}, {"service_type", "投诉"}, {"service_end", "0"}};
@@ -244,9 +254,26 @@ QList<SaveKind> saveKinds()
          Save([](Db::Connection db, const Shop &s) {
              return done(LookupListEdit::update(db, LookupListEdit::memberTypes(), s.memberType, 0, QStringLiteral("白金卡")));
          })},
-        {"new member", QStringLiteral(""),
+        {"new member", QStringLiteral("shared/data/saves/pickednames.cpp saveRowOnce"),
          Save([=](Db::Connection db, const Shop &) {
              return done(MemberRecord::insert(db, MemberRecord::columnWrite({{"HY_XM", "李四"}}, anna, now.date())));
+         })},
+        {"member edited", QStringLiteral("shared/data/saves/pickednames.cpp saveRowOnce"),
+         Save([=](Db::Connection db, const Shop &s) {
+             const FormValues v{{"HY_XM", "张三"}, {"HY_LB", "金卡"}};
+             return done(MemberRecord::update(db, s.member, MemberRecord::detailWrite(v, v, anna, now.date(), false),
+                                              {{QStringLiteral("HY_LB"), {QStringLiteral("金卡"), s.memberType}}}));
+         })},
+        {"interaction edited", QStringLiteral("shared/data/saves/pickednames.cpp saveRowOnce"),
+         Save([](Db::Connection db, const Shop &s) {
+             const FormValues v{{"KH_ID", QString::number(s.member)}, {"ActionType", "电话"}, {"Tixin", "0"}};
+             return done(InteractionRecord::update(db, s.interaction, v, now.date()));
+         })},
+        {"feedback edited", QStringLiteral("shared/data/saves/pickednames.cpp saveRowOnce"),
+         Save([](Db::Connection db, const Shop &s) {
+             const FormValues v{{"KH_ID", QString::number(s.member)}, {"service_type", "投诉"}, {"service_end", "0"}};
+             return done(FeedbackRecord::update(db, s.feedback, v, now.date(),
+                                                {{QStringLiteral("service_type"), {QStringLiteral("投诉"), s.feedbackType}}}));
          })},
         {"settings", QStringLiteral(""),
          Save([](Db::Connection db, const Shop &) {
@@ -254,6 +281,30 @@ QList<SaveKind> saveKinds()
          })},
     };
 }
+
+// Waits for the server's answer in poll(), as a counter without windows
+// does, asking `meanwhile` between short slices of the wait.
+class WaitWatching final : public Db::ServerWait::Wait
+{
+public:
+    std::function<void()> meanwhile;
+    bool until(int socket, bool write, int ms) override
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            pollfd fd{socket, short(write ? POLLOUT : POLLIN), 0};
+            const qint64 left = ms < 0 ? 20 : ms - waited.elapsed();
+            const int ready = ::poll(&fd, 1, int(qBound(qint64(0), left, qint64(20))));
+            if (ready != 0)
+                return true;
+            if (ms >= 0 && waited.elapsed() >= ms)
+                return false;
+            if (meanwhile)
+                meanwhile();
+        }
+    }
+};
 
 // The site of a place in the program's source, as SaveKind names it.
 QString siteOf(const std::source_location &where)
@@ -408,6 +459,15 @@ private slots:
         shop.supplier = StockFixture::addSupplier(db, QStringLiteral("甲"));
         shop.product = SaleFixture::value(db, QStringLiteral("select id from product")).toLongLong();
         shop.memberType = SaleFixture::value(db, QStringLiteral("select id from client_type")).toLongLong();
+        shop.interaction = InteractionRecord::insert(db, {{"KH_ID", QString::number(shop.member)}, {"ActionType", "电话"}},
+                                                     QStringLiteral("anna"), now.date())
+                               .result.newId;
+        QVERIFY(Db::run(db, {QStringLiteral("insert into servertype (servertype) values ('投诉')"), {}}));
+        shop.feedbackType = SaleFixture::value(db, QStringLiteral("select max(id) from servertype")).toLongLong();
+        shop.feedback = FeedbackRecord::insert(db, {{"KH_ID", QString::number(shop.member)}, {"service_type", "投诉"}},
+                                               QStringLiteral("anna"), now.date())
+                            .result.newId;
+        QVERIFY(shop.interaction > 0 && shop.feedback > 0);
         QVERIFY(Db::run(db, {QStringLiteral("insert into sys_user (user_name, user_pwd, Uright) values ('carl', ?, '3')"),
                              {Passwords::hash(QStringLiteral("1234"))}}));
 
@@ -454,6 +514,110 @@ private slots:
         QCOMPARE(turns.constFirst(), commit - 1);
         QCOMPARE(writing, QList<qsizetype>{commit - 1});
         QCOMPARE(all.at(commit - 1).statements.constFirst(), turnSql());
+    }
+
+    // Another counter renames a name, as every rename does: under the turn,
+    // the records that hold the name taking the new one; before it commits,
+    // this counter saves a record of that name (the operator logged in here,
+    // an entry or product picked). The save waits for the rename's turn and
+    // stores the new name: it never writes the old one after the carry.
+    void aRenameAndASaveOfItsNameNeverInterleave_data()
+    {
+        QTest::addColumn<QStringList>("rename"); // the other counter's statements, under the turn
+        QTest::addColumn<Save>("save");
+        QTest::addColumn<QString>("stored"); // what the save stored, read
+        QTest::addColumn<QString>("name");
+        const QString carl = QStringLiteral("carl");
+        QTest::newRow("the operator, a new member")
+            << QStringList{"update sys_user set user_name = 'carla' where user_name = 'carl'",
+                           "update company set HY_CZZ = 'carla' where HY_CZZ = 'carl'"}
+            << Save([=](Db::Connection db, const Shop &) {
+                   return done(MemberRecord::insert(db, MemberRecord::columnWrite({{"HY_XM", "李四"}}, carl, now.date())));
+               })
+            << "select HY_CZZ from company where HY_XM = '李四'" << "carla";
+        QTest::newRow("the operator, a member edited")
+            << QStringList{"update sys_user set user_name = 'carla' where user_name = 'carl'",
+                           "update company set HY_CZZ = 'carla' where HY_CZZ = 'carl'"}
+            << Save([=](Db::Connection db, const Shop &s) {
+                   const FormValues v{{"HY_XM", "张三"}, {"HY_LB", "金卡"}};
+                   return done(MemberRecord::update(db, s.member, MemberRecord::detailWrite(v, v, carl, now.date(), false)));
+               })
+            << "select HY_CZZ from company where HY_XM = '张三'" << "carla";
+        QTest::newRow("a member type, a new member")
+            << QStringList{"update company set HY_LB = '白金卡' where HY_LB = '金卡'",
+                           "update client_type set client_type = '白金卡' where client_type = '金卡'"}
+            << Save([=](Db::Connection db, const Shop &s) {
+                   const RowValues row = MemberRecord::columnWrite({{"HY_XM", "李四"}, {"HY_LB", "金卡"}}, carl, now.date());
+                   return done(MemberRecord::insert(db, row, {{QStringLiteral("HY_LB"), {QStringLiteral("金卡"), s.memberType}}}));
+               })
+            << "select HY_LB from company where HY_XM = '李四'" << "白金卡";
+        QTest::newRow("a product, a sale line")
+            << QStringList{"update SalesMX set productname = '拿铁' where productname = '咖啡'",
+                           "update product set product = '拿铁' where product = '咖啡'"}
+            << Save([=](Db::Connection db, const Shop &s) {
+                   SaleEntry e = SaleFixture::threeCoffees(s.member);
+                   e.lines.first().productKey = s.product;
+                   return saleSaved(SaleRecord::save(db, e, carl, now));
+               })
+            << "select productname from SalesMX order by id desc" << "拿铁";
+        QTest::newRow("a feedback type, a feedback edited")
+            << QStringList{"update service set service_type = '申诉' where service_type = '投诉'",
+                           "update servertype set servertype = '申诉' where servertype = '投诉'"}
+            << Save([](Db::Connection db, const Shop &s) {
+                   const FormValues v{{"KH_ID", QString::number(s.member)}, {"service_type", "投诉"}, {"service_end", "0"}};
+                   return done(FeedbackRecord::update(db, s.feedback, v, now.date(),
+                                                      {{QStringLiteral("service_type"), {QStringLiteral("投诉"), s.feedbackType}}}));
+               })
+            << "select service_type from service" << "申诉";
+    }
+    void aRenameAndASaveOfItsNameNeverInterleave()
+    {
+        QFETCH(QStringList, rename);
+        QFETCH(Save, save);
+        QFETCH(QString, stored);
+        QFETCH(QString, name);
+        SaleFixture::shop(db);
+        shop.member = SaleFixture::addMember(db, QStringLiteral("储值卡"), 1000, 10, 1000);
+        shop.product = SaleFixture::value(db, QStringLiteral("select id from product")).toLongLong();
+        shop.memberType = SaleFixture::value(db, QStringLiteral("select id from client_type")).toLongLong();
+        QVERIFY(Db::run(db, {QStringLiteral("insert into servertype (servertype) values ('投诉')"), {}}));
+        shop.feedbackType = SaleFixture::value(db, QStringLiteral("select max(id) from servertype")).toLongLong();
+        shop.feedback = FeedbackRecord::insert(db, {{"KH_ID", QString::number(shop.member)}, {"service_type", "投诉"}},
+                                               QStringLiteral("anna"), now.date())
+                            .result.newId;
+        const Result carl = Db::insert(db, {QStringLiteral("insert into sys_user (user_name, user_pwd, Uright) values ('carl', ?, '3')"),
+                                            {Passwords::hash(QStringLiteral("1234"))}});
+        QVERIFY(carl);
+        QVERIFY(Db::run(db, {QStringLiteral("update company set HY_CZZ = 'carl'"), {}}));
+        // Logged in here as carl.
+        appState().OperatorId = carl.newId;
+        appState().OperatorName = QStringLiteral("carl");
+
+        // The other counter's rename, carried and not yet committed.
+        OtherCounter other(address);
+        QVERIFY(other.run("BEGIN"));
+        QVERIFY(other.run(turnSql().toUtf8().constData()));
+        for (const QString &statement : std::as_const(rename))
+            QVERIFY(other.run(statement.toUtf8().constData()));
+
+        // This counter saves meanwhile; the rename commits once the save is
+        // seen waiting for the turn.
+        bool committedWhileWaiting = false;
+        WaitWatching wait;
+        wait.meanwhile = [&] {
+            if (committedWhileWaiting
+                || other.value("select count(*) from pg_locks where locktype = 'advisory' and not granted") != "1")
+                return;
+            committedWhileWaiting = other.run("COMMIT");
+        };
+        Db::ServerWait::install(&wait);
+        const auto uninstall = qScopeGuard([] { Db::ServerWait::install(nullptr); });
+        const bool saved = save(db, shop);
+        if (!committedWhileWaiting)
+            QVERIFY(other.run("COMMIT"));
+        QVERIFY(saved);
+        QVERIFY2(committedWhileWaiting, "the save did not wait for the rename's turn");
+        QCOMPARE(SaleFixture::value(db, stored).toString(), name);
     }
 
     // The table above holds every kind of save: each transaction that the

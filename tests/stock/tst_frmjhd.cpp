@@ -231,7 +231,8 @@ private slots:
         QTest::newRow("a price no number") << "price" << "第2行单价不是数值";
         QTest::newRow("no date") << "date" << "日期输入有错误，请输入正确的日期";
         QTest::newRow("a typed number an order holds") << "number" << "进货单号已存在，请换一个";
-        QTest::newRow("supplier gone") << "gone" << "供应商不存在，可能已经被删除，请重新选择供应商";
+        // Picked in the list, then deleted at another counter.
+        QTest::newRow("supplier gone") << "gone" << "供应商“甲”已在其他工作站删除，没有保存；请重新选择";
     }
     void refusalsComeUnderTheOrdersTitle()
     {

@@ -151,7 +151,14 @@ private slots:
         QCOMPARE(totals.unpaid.toString(), QStringLiteral("10.75"));
         QCOMPARE(totals.purchases.toString(), QStringLiteral("100.75"));
         QCOMPARE(totals.quantity.text(), QStringLiteral("60000"));
-        QCOMPARE(Suppliers::names(db), (QStringList{"甲", "乙", "丙"}));
+        // The purchase order's list: each name with its key.
+        QStringList offered;
+        for (const HeldNames::Picked &supplier : HeldNames::offered(db, Suppliers::list())) {
+            QCOMPARE(value(db, QStringLiteral("select GYS_MC from GYS where GYS_ID = ?"), {supplier.key}).toString(),
+                     supplier.text);
+            offered << supplier.text;
+        }
+        QCOMPARE(offered, (QStringList{"甲", "乙", "丙"}));
     }
 
     void kindOfCode_data()

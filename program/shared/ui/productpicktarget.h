@@ -5,7 +5,8 @@
 class QWidget;
 
 // The product chosen in the product list, as its grid shows it: name,
-// model (规格), sale price, preferential price and points per unit.
+// model (规格), sale price, preferential price and points per unit, and its
+// row's key, by which a save finds it again.
 struct PickedProduct
 {
     QString name;
@@ -13,6 +14,7 @@ struct PickedProduct
     QString price;
     QString preferentialPrice;
     QString points;
+    qint64 key = 0;
 };
 
 // A dialog with product lines that the product list fills: the consumption

@@ -1,5 +1,6 @@
 #include "shared/data/names/heldnames.h"
 
+#include "shared/data/sessions/dbtrouble.h"
 #include "shared/data/sessions/dialect.h"
 #include "shared/data/names/textfold.h"
 
@@ -40,6 +41,50 @@ BoundSql carrySql(Db::Connection db, const List &list, qint64 id, const Holder &
                 .arg(Dialect::name(holder.table), column, sql.nameKey(column), oldKey, sql.exact(column), oldName, table, key,
                      sql.nameKey(listColumn)),
             {name, id, id, id, id, id}};
+}
+
+QList<Picked> offered(Db::Connection db, const List &list, QString *error)
+{
+    Db::Query q(db);
+    if (!db.isValid()
+        || !q.exec({QStringLiteral("select %1, %2 from %3 order by %1")
+                        .arg(Dialect::name(list.key), Dialect::name(list.column), Dialect::name(list.table)),
+                    {}})) {
+        if (error)
+            *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
+        return {};
+    }
+    QList<Picked> rows;
+    while (q.next())
+        rows.append({q.value(1).toString(), q.value(0).toLongLong()});
+    return rows;
+}
+
+BoundSql currentSql(Db::Connection db, const List &list, const Picked &picked)
+{
+    return {QStringLiteral("coalesce((select %1 from %2 where %3 = ?), ?)")
+                .arg(Dialect::of(db).exact(Dialect::name(list.column)), Dialect::name(list.table), Dialect::name(list.key)),
+            {picked.key, picked.text}};
+}
+
+BoundSql pickedRowIs(Db::Connection db, const List &list, const Picked &picked)
+{
+    if (picked.isPicked())
+        return {QStringLiteral("%1 = ?").arg(Dialect::name(list.key)), {picked.key}};
+    return readsAs(db, Dialect::name(list.column), picked.text);
+}
+
+BoundSql pickedRowSql(Db::Connection db, const List &list, const Picked &picked)
+{
+    return BoundSql{QStringLiteral("select %1 from %2 where ")
+                        .arg(Dialect::of(db).exact(Dialect::name(list.column)), Dialect::name(list.table)),
+                    {}}
+           + pickedRowIs(db, list, picked);
+}
+
+QString goneRefusal(const QString &what, const QString &name)
+{
+    return QStringLiteral("%1“%2”已在其他工作站删除，没有保存；请重新选择").arg(what, name);
 }
 
 std::optional<QHash<QString, QString>> byKey(Db::Connection db, const QString &table, const QString &column)

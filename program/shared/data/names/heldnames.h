@@ -27,6 +27,44 @@ struct Holder
     QString column;
 };
 
+// A name a window took from a list: its text as the window shows it, and the
+// key of the row it took it from. A name typed by hand, never picked, has no
+// key (0): the save finds it by the name rule, as it finds any typed name.
+struct Picked
+{
+    QString text;
+    qint64 key = 0;
+
+    bool isPicked() const { return key != 0; }
+    // What a box filled with this pick holds when it shows `shown`: the
+    // pick while it shows the name picked, else a name typed.
+    Picked shownAs(const QString &shown) const { return {shown, shown == text ? key : 0}; }
+    bool operator==(const Picked &) const = default;
+};
+
+// The list's rows as a window offers them to pick from: each name with its
+// row's key, in stored order. None when they cannot be read, with why
+// ("读取数据失败：…") in `error`.
+QList<Picked> offered(Db::Connection db, const List &list, QString *error = nullptr);
+
+// The name a save writes for the row `picked` names: the name the row holds
+// now, read by its key in the statement that writes it, so that a rename
+// made at another counter since the pick is followed (the text picked where
+// the row is gone: pickedRowSql() then refuses the save). Only for a
+// picked name.
+BoundSql currentSql(Db::Connection db, const List &list, const Picked &picked);
+// The condition that a row of the list (of the statement's table) is the one
+// `picked` names: by its key when picked, else the names `picked.text`
+// reads as (readsAs()).
+BoundSql pickedRowIs(Db::Connection db, const List &list, const Picked &picked);
+// The read, sent with a save's writes, of the name the picked row holds now:
+// no row once it is gone.
+BoundSql pickedRowSql(Db::Connection db, const List &list, const Picked &picked);
+// What a save refused for a picked row gone says, naming the box or line
+// (`what`: "第1行的产品", "会员类别") and the name picked:
+// "第1行的产品“茶杯”已在其他工作站删除，没有保存；请重新选择".
+QString goneRefusal(const QString &what, const QString &name);
+
 // The condition that `column` (of the statement's table) holds a name that
 // `name` reads as; found through the index of the unique names where one is
 // made of the column. A name that reads as nothing reads as none.

@@ -46,6 +46,7 @@ public:
     Step insert(const BoundSql &sql);
 
     bool isEmpty() const { return m_statements.isEmpty(); }
+    const Connection &connection() const { return m_db; }
 
     // Sends every statement added: nothing when each ran, else why the first
     // that failed did. Those after a failure are not run.
