@@ -100,8 +100,7 @@ void ActionDetal::load()
     control<QLineEdit>("Action_Connect")->setText(stored("Action_Connect"));
     control<QLineEdit>("BeginTime")->setText(CareTime::shown(row->value(QStringLiteral("BeginTime"))));
     control<QLineEdit>("EndTime")->setText(CareTime::shown(row->value(QStringLiteral("EndTime"))));
-    auto *priority = control<QComboBox>("action_Class");
-    priority->setCurrentIndex(priority->findText(stored("action_Class")));
+    PickedList::showStored(control<QComboBox>("action_Class"), stored("action_Class"));
     if (stored("alert") == QLatin1String("1")) {
         control<QCheckBox>("Tixin")->setChecked(true);
         control<QLineEdit>("alerttime")->setText(CareTime::shown(row->value(QStringLiteral("alerttime"))));

@@ -132,24 +132,14 @@ QList<frmCustDetail *> &openDialogs()
     return dialogs;
 }
 
-// A stored row without the values the dialog would not show: columns with no
-// value (their boxes keep their design values) and, for the drop-down lists,
-// values that are none of their items (the list stays as it was).
-QSqlRecord shownPart(QSqlRecord row, const QWidget *dialog)
+// A stored row without the columns that hold no value: their boxes keep
+// their design values. A drop-down list shows its stored text even when it
+// is none of its items (PickedList::showStored), so that a save never writes
+// an empty type or another card kind over what the member has.
+QSqlRecord shownPart(QSqlRecord row)
 {
     for (int i = row.count() - 1; i >= 0; --i) {
-        bool keep = !row.isNull(i);
-        if (keep) {
-            // A server gives the names in lower case; the lists bear the declared ones.
-            const QComboBox *list = nullptr;
-            for (const auto *box : dialog->findChildren<QComboBox *>()) {
-                if (box->objectName().compare(row.fieldName(i), Qt::CaseInsensitive) == 0)
-                    list = box;
-            }
-            if (list && !list->isEditable())
-                keep = list->findText(row.value(i).toString()) >= 0;
-        }
-        if (!keep)
+        if (row.isNull(i))
             row.remove(i);
     }
     return row;
@@ -259,7 +249,7 @@ void frmCustDetail::load(qint64 memberId)
             OpeningReads::readFailed(this, Db::readFailureToShow(db, error, openError));
         return;
     }
-    FormRecord::fill(this, shownPart(*row, this), MemberRecord::table());
+    FormRecord::fill(this, shownPart(*row), MemberRecord::table());
     // Long texts show from their start.
     for (QLineEdit *box : findChildren<QLineEdit *>())
         box->home(false);

@@ -450,6 +450,26 @@ private slots:
         QVERIFY(TableRows::row(s.db, "KH_ACT", other).value("field2").isNull());
     }
 
+    // A type deleted since and a priority the fixed list lacks stay shown
+    // and are saved back as stored, not as empty boxes.
+    void actionDetalKeepsWhatItsListsLack()
+    {
+        Session s;
+        const qint64 id = TableRows::insert(
+            s.db, "KH_ACT", {{"companyid", s.member}, {"ActionType", "已删的类型"}, {"action_Class", "紧急"}});
+        appState().CurrentRecordId = {RecordKind::Interaction, qint32(id)};
+        auto *dialog = openShown<ActionDetal>();
+        QCOMPARE(text(dialog, "ActionType"), QStringLiteral("已删的类型"));
+        QCOMPARE(text(dialog, "action_Class"), QStringLiteral("紧急"));
+        Kit::type(dialog, {{"field2", "新"}});
+        Kit::click(dialog, "Command1");
+        QCOMPARE(s.messages().texts(), QStringList{"活动已成功修改"});
+        const QSqlRecord row = TableRows::row(s.db, "KH_ACT", id);
+        QCOMPARE(row.value("field2").toString(), QStringLiteral("新"));
+        QCOMPARE(row.value("ActionType").toString(), QStringLiteral("已删的类型"));
+        QCOMPARE(row.value("action_Class").toString(), QStringLiteral("紧急"));
+    }
+
     void actionDetalSaveNeedsTheRight()
     {
         Session s(TestEnvironment::rights("1", {"e_serv"}));
@@ -592,7 +612,7 @@ private slots:
         QCOMPARE(dialog->windowTitle(), QStringLiteral("修改服务反馈"));
         const QMap<QString, QString> expected = {
             {"CustName", "A001"}, {"service_connect", "王五"}, {"KH_ID", QString::number(s.member)},
-            {"service_type", "投诉"}, {"service_product", ""}, {"service_Begintime", "2026/5/1"},
+            {"service_type", "投诉"}, {"service_product", "已下架"}, {"service_Begintime", "2026/5/1"},
             {"service_endtime", ""}, {"description", "慢"}, {"field4", "bob"}};
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(text(dialog, qPrintable(it.key())), it.value());
@@ -608,7 +628,8 @@ private slots:
         QCOMPARE(row.value("description").toString(), QStringLiteral("已处理"));
         QCOMPARE(row.value("service_Begintime").toString(), QStringLiteral("2026-05-01 00:00:00"));
         QCOMPARE(row.value("service_endtime").toString(), QStringLiteral("2026-05-03 00:00:00"));
-        QCOMPARE(row.value("service_product").toString(), QString());
+        // A product the catalogue no longer holds stays as stored.
+        QCOMPARE(row.value("service_product").toString(), QStringLiteral("已下架"));
         QCOMPARE(row.value("field4").toString(), QStringLiteral("kept"));
         // No member bears the number as its company name.
         QCOMPARE(appState().CurrentRecordId.kind, RecordKind::Member);

@@ -138,10 +138,16 @@ private slots:
         QVERIFY(!MemberHandover::fromDetailDialog());
     }
 
-    void valuesMissingOrUnlistedLeaveTheDesignValues()
+    // A missing value leaves its box at its design value; a stored text that
+    // none of a list's entries is (a type deleted since, a card kind or
+    // paper an old shop held) stays shown, and a save that changed something
+    // else writes it back, never an empty type or the first card kind.
+    void valuesMissingLeaveTheDesignValuesAndUnlistedOnesAreKept()
     {
         TestEnvironment env;
         Db::Connection db = env.useLocalDatabase();
+        env.loginAs(QStringLiteral("anna"), TestEnvironment::rights(QStringLiteral("1"), {"e_cust"}));
+        TableRows::insert(db, QStringLiteral("client_type"), {{"client_type", "金卡"}});
         const qint64 id = addMember(db, {{"HY_XM", "张三"}, {"HY_YE", QVariant()}, {"HY_CS", QVariant()}, {"HY_XB", QVariant()},
                                          {"HY_KZT", QVariant()}, {"HY_LB", "已删除的类别"}, {"HY_KLX", "旧卡"}, {"HY_ZJ", "别的证"},
                                          {"HY_GK", QVariant()}});
@@ -151,10 +157,18 @@ private slots:
         QCOMPARE(textOf(dialog, "HY_CS"), QStringLiteral("0"));
         QCOMPARE(textOf(dialog, "HY_XB"), QStringLiteral("男"));
         QCOMPARE(textOf(dialog, "HY_KZT"), QStringLiteral("可用"));
-        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("HY_LB"))->currentIndex(), -1);
-        QCOMPARE(textOf(dialog, "HY_KLX"), QStringLiteral("储值卡"));
-        QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("HY_ZJ"))->currentIndex(), -1);
+        QCOMPARE(textOf(dialog, "HY_LB"), QStringLiteral("已删除的类别"));
+        QCOMPARE(textOf(dialog, "HY_KLX"), QStringLiteral("旧卡"));
+        QCOMPARE(textOf(dialog, "HY_ZJ"), QStringLiteral("别的证"));
         QVERIFY(!dialog->findChild<QCheckBox *>(QStringLiteral("HY_GK"))->isChecked());
+
+        Kit::type(dialog, {{"HY_BZ", "改过"}});
+        QCOMPARE(dialog->save(), frmCustDetail::SaveOutcome::Saved);
+        const QSqlRecord stored = TableRows::row(db, QStringLiteral("company"), id, QStringLiteral("HY_ID"));
+        QCOMPARE(stored.value(QStringLiteral("HY_BZ")).toString(), QStringLiteral("改过"));
+        QCOMPARE(stored.value(QStringLiteral("HY_LB")).toString(), QStringLiteral("已删除的类别"));
+        QCOMPARE(stored.value(QStringLiteral("HY_KLX")).toString(), QStringLiteral("旧卡"));
+        QCOMPARE(stored.value(QStringLiteral("HY_ZJ")).toString(), QStringLiteral("别的证"));
     }
 
     void aKeyThatNamesNoMemberShowsNothing()

@@ -1,5 +1,7 @@
 #include "formrecord.h"
 
+#include "shared/ui/pickedlist.h"
+
 #include "shared/data/values/conversions.h"
 
 #include <QCheckBox>
@@ -93,7 +95,7 @@ void fill(QWidget *form, const QSqlRecord &row, const TableDef &table)
             if (list->isEditable())
                 list->setCurrentText(text);
             else
-                list->setCurrentIndex(list->findText(text));
+                PickedList::showStored(list, text);
         }
     }
 }

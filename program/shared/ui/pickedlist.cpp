@@ -22,7 +22,25 @@ void fill(QComboBox *box, const QList<HeldNames::Picked> &rows, const QString &c
 {
     box->clear();
     fill(box, rows);
-    box->setCurrentIndex(current.isEmpty() ? -1 : box->findText(current));
+    showStored(box, current);
+}
+
+void showStored(QComboBox *box, const QString &stored)
+{
+    if (stored.isEmpty()) {
+        box->setCurrentIndex(-1);
+        return;
+    }
+    // A stored text no entry shows as it is (an entry deleted since, one a
+    // fixed list lacks) stays shown, as an entry of its own without a key:
+    // a save then writes back what is stored, never an empty box or the
+    // list's first entry over it.
+    int at = box->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (at < 0) {
+        box->addItem(stored);
+        at = box->count() - 1;
+    }
+    box->setCurrentIndex(at);
 }
 
 HeldNames::Picked picked(const QComboBox *box)

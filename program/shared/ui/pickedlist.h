@@ -17,8 +17,13 @@ namespace PickedList {
 // box then shows the first).
 void fill(QComboBox *box, const QList<HeldNames::Picked> &rows);
 // Fills `box` with `rows` alone, selecting the entry named exactly
-// `current` (none when none is).
+// `current` (showStored()).
 void fill(QComboBox *box, const QList<HeldNames::Picked> &rows, const QString &current);
+
+// Selects the entry that is exactly `stored`; a stored text no entry is
+// becomes an entry of its own, without a key, so that it stays shown and a
+// save writes it back as it is. None selected for an empty one.
+void showStored(QComboBox *box, const QString &stored);
 
 // What `box` holds: its text, with the key of the entry chosen while the
 // text is that entry's name; without a key for a text typed into it.
