@@ -13,14 +13,18 @@
 //  3. every backup held. When the new backup holds fewer than half the
 //     members, or fewer than half the consumptions, of a recent backup (one
 //     of the last days, or the one it replaced) that holds more than every
-//     backup after it, that backup is held for a month from this exit, and
-//     the message says so, once, with the day. A shop deleted in steps keeps
-//     the largest of the day whatever the number of exits: a hold of a backup
-//     made that day or later that holds as much (kept, or deleted by hand)
-//     covers the steps before it. A shop shrinking day by day holds the
-//     largest of each day, and says so once: a backup made before an exit
-//     that held one holding as much is held without a word. Each loss is
-//     said once;
+//     backup after it, that backup is held for a month from this exit. A
+//     shop deleted in steps keeps the largest of the day whatever the number
+//     of exits: a hold in the same decline of a backup made that day or later
+//     that holds as much (kept, or deleted by hand) covers the steps before
+//     it. A shop shrinking
+//     over days holds the largest of each day.
+//     The holds of one decline are said once, at its first loss, naming the
+//     backup from before it. A decline goes on while every exit backup holds
+//     fewer than half the members or fewer than half the consumptions of
+//     that backup; one that holds at least half of both ends it (the shop
+//     came back), and a later loss is another decline, said again, among the
+//     backups made from then on;
 //  4. every backup that cannot be read: it is never deleted unread, and the
 //     owner is told once what stands in the way (for dumps, pg_restore).
 // Everything else is deleted. A held backup the owner no longer wants may be

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -34,6 +35,43 @@ QStringList copiesBeside(const QString &newest, const QStringList &generations)
             copies << file.absoluteFilePath();
     }
     return copies;
+}
+
+// Which decline a held backup belongs to, as its time: one held by notes
+// of earlier versions stands alone.
+QString declineOf(const Backup &backup)
+{
+    if (!backup.decline.isEmpty())
+        return backup.decline;
+    return (backup.heldAt.isValid() ? backup.heldAt : backup.made).toString(Qt::ISODate);
+}
+
+// Held after a loss first, by decline, the newest first; in each, the shop
+// from before it first (see backups()); then the others, newest first.
+void inOrder(QList<Backup> &found)
+{
+    QHash<QString, BackupGenerations::Holdings> most;
+    for (const Backup &backup : std::as_const(found)) {
+        if (!backup.heldUntil.isValid() || !backup.holds)
+            continue;
+        BackupGenerations::Holdings &m = most[declineOf(backup)];
+        m.members = qMax(m.members, backup.holds->members);
+        m.consumptions = qMax(m.consumptions, backup.holds->consumptions);
+    }
+    const auto whole = [&](const Backup &backup) {
+        const BackupGenerations::Holdings m = most.value(declineOf(backup));
+        return backup.holds && backup.holds->members >= m.members && backup.holds->consumptions >= m.consumptions;
+    };
+    std::stable_sort(found.begin(), found.end(), [&](const Backup &a, const Backup &b) {
+        const bool aHeld = a.heldUntil.isValid(), bHeld = b.heldUntil.isValid();
+        if (aHeld != bHeld)
+            return aHeld;
+        if (aHeld && declineOf(a) != declineOf(b))
+            return declineOf(a) > declineOf(b);
+        if (aHeld && whole(a) != whole(b))
+            return whole(a);
+        return a.made > b.made;
+    });
 }
 
 } // namespace
@@ -58,17 +96,16 @@ QList<Backup> backups(const QString &newest, const std::function<void()> &whileW
                 Backup backup{kind, path, timed.value(path, QFileInfo(path).lastModified()), std::nullopt, {}, {}};
                 backup.holds = notes.holdings(path, &backup.why);
                 for (const BackupNotes::Hold &hold : notes.holds()) {
-                    if (hold.name == QFileInfo(path).fileName())
-                        backup.heldUntil = hold.until;
+                    if (hold.name != QFileInfo(path).fileName())
+                        continue;
+                    backup.heldUntil = hold.until;
+                    backup.heldAt = hold.since;
+                    backup.left = hold.left;
+                    backup.decline = hold.decline;
                 }
                 found << backup;
             }
-            // Held after a loss first: the shop from before it.
-            std::stable_sort(found.begin(), found.end(), [](const Backup &a, const Backup &b) {
-                if (a.heldUntil.isValid() != b.heldUntil.isValid())
-                    return a.heldUntil.isValid();
-                return a.made > b.made;
-            });
+            inOrder(found);
             return found;
         },
         whileWorking);
@@ -82,12 +119,33 @@ QString shown(const Backup &backup)
     return made + QStringLiteral("，") + BackupGenerations::shown(*backup.holds);
 }
 
+namespace {
+
+// The loss a held backup is kept for, "（2026-06-30 15:00 会员从 200 位减到
+// 60 位）"; nothing when its notes do not say.
+QString lossOf(const Backup &backup)
+{
+    if (!backup.left || !backup.holds || !backup.heldAt.isValid())
+        return {};
+    const BackupGenerations::Holdings &before = *backup.holds, &after = *backup.left;
+    QStringList fell;
+    const bool members = after.members * 2 < before.members;
+    const bool consumptions = after.consumptions * 2 < before.consumptions;
+    if (members || !consumptions)
+        fell << QStringLiteral("会员从 %1 位减到 %2 位").arg(before.members).arg(after.members);
+    if (consumptions)
+        fell << QStringLiteral("消费记录从 %1 条减到 %2 条").arg(before.consumptions).arg(after.consumptions);
+    return QStringLiteral("（%1 %2）").arg(backup.heldAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), fell.join(QStringLiteral("、")));
+}
+
+} // namespace
+
 QString noteOf(const Backup &backup)
 {
     if (!backup.holds)
         return QStringLiteral("无法读取：") + backup.why;
     if (backup.heldUntil.isValid())
-        return QStringLiteral("数据大量减少之前的，保留到 %1").arg(backup.heldUntil.toString(Qt::ISODate));
+        return QStringLiteral("数据大量减少之前的%1，保留到 %2").arg(lossOf(backup), backup.heldUntil.toString(Qt::ISODate));
     switch (backup.kind) {
     case Backup::Kind::Newest: return QStringLiteral("最近一次退出时的备份");
     case Backup::Kind::Earlier: return QStringLiteral("退出时的备份");
@@ -103,7 +161,7 @@ QStringList chosen(const QString &named, const Backup &backup)
 {
     QStringList lines{QStringLiteral("本程序不会自动恢复数据，备份要手工放回。要放回的备份：%1（%2）。").arg(named, shown(backup))};
     if (backup.heldUntil.isValid())
-        lines << QStringLiteral("这个备份是数据大量减少之前的，保留到 %1。").arg(backup.heldUntil.toString(Qt::ISODate));
+        lines << QStringLiteral("这个备份是%1。").arg(noteOf(backup));
     lines << QStringLiteral("放回后，数据库就是备份时的样子：备份之后录入和修改的数据都不在里面。");
     return lines;
 }

@@ -30,19 +30,31 @@ struct Backup
     std::optional<BackupGenerations::Holdings> holds; // nothing when it cannot be read
     QString why;                                      // then what stood in the way
     QDate heldUntil; // held after a loss (KeepingRule) until that day; null when not held
+    // The loss it is held for: the exit that found it, what that exit's
+    // backup held (unknown for holds noted by earlier versions), and the
+    // decline it belongs to.
+    QDateTime heldAt = {};
+    std::optional<BackupGenerations::Holdings> left = {};
+    QString decline = {};
 };
 
 // The backups in the folder of `newest` (bak/clcrm.db, or bak/clcrm.dump for
-// a server's): the exit backups and the copies 数据备份 wrote there, the held
-// ones first, each group newest first. What each holds is taken from the
+// a server's): the exit backups and the copies 数据备份 wrote there. The held
+// ones come first, by decline, the newest decline first; in each, those
+// holding as much as the shop held before it (the most members and the most
+// consumptions of its backups) first, so that the first of all is the shop
+// from before the first loss of the newest decline; then the others, newest
+// first. What each holds is taken from the
 // notes beside them, else read (a dump with pg_restore) on a thread of its
 // own while `whileWorking` is called here.
 QList<Backup> backups(const QString &newest, const std::function<void()> &whileWorking = {});
 
 // A backup as the steps name it: "2026-06-30 13:00，200 位会员、200 条消费记录".
 QString shown(const Backup &backup);
-// What the list says of a backup beside its time and counts: held, which
-// exit backup it is, or that it cannot be read and why.
+// What the list says of a backup beside its time and counts: held, and for
+// which loss ("数据大量减少之前的（2026-06-30 15:00 会员从 200 位减到 60 位），
+// 保留到 2026-07-30"), which exit backup it is, or that it cannot be read and
+// why.
 QString noteOf(const Backup &backup);
 
 // For the database file `databaseFile`: this machine's own (clcrm/clcrm.db
