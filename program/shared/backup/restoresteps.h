@@ -78,7 +78,10 @@ std::optional<ServerDatabase> serverDatabase(const Db::Connection &db, const QSt
 
 // For a database on a PostgreSQL server: the dump `backup`, on this machine,
 // is copied to the server and goes back into `database` there, as its owner;
-// no other database is named.
+// no other database is named. The query that lists the counters still
+// connected comes first; the restore itself is one command that stops at the
+// first step that fails and refuses while any is, with its form for a
+// server without sudo.
 QString forServer(const Backup &backup, const ServerDatabase &database);
 
 // What 数据恢复 shows for the database in use: its backups, and the steps
