@@ -272,10 +272,11 @@ private slots:
     // members, 200 consumptions; the last exit at 13:00 on 2026-06-30).
     // 数据恢复 puts first the backup from before the first loss of the
     // newest decline, saying which loss, and the hold is said once per
-    // decline. A decline goes on while the shop holds fewer than half of
-    // what it held before it by either count; back at half or more of both,
-    // a later loss is another decline, said again, whose backup from before
-    // it goes first.
+    // decline. A decline goes on while the shop does not grow again in a
+    // count it lost (sales going on meanwhile, an exit with no change); once
+    // it does (members entered again, put back, or coming in after a
+    // clean-up), a later loss is another decline, said again, whose backup
+    // from before it goes first.
     void aLossOverDaysIsOneDecline_data()
     {
         QTest::addColumn<QStringList>("steps"); // the exits after 13:00, each with what the shop holds
@@ -305,10 +306,18 @@ private slots:
         QTest::newRow("consumptions, then members the next day")
             << QStringList{"06-30 15:00 200 60", "07-01 18:00 60 60"} << QList<int>{0} << QStringList{"0630-1300"}
             << QStringList{"0630-1300"} << QStringList{"2026-06-30 15:00 消费记录从 200 条减到 60 条"} << 200 << 200;
+        QTest::newRow("two days, selling meanwhile")
+            << QStringList{"06-30 14:00 140 205", "06-30 15:00 60 210", "07-01 09:00 60 215", "07-01 18:00 20 230"}
+            << QList<int>{1} << QStringList{"0630-1300"} << QStringList{"0630-1300", "0701-0900"}
+            << QStringList{"2026-06-30 15:00 会员从 200 位减到 60 位", "2026-07-01 18:00 会员从 60 位减到 20 位"} << 200 << 200;
         QTest::newRow("back in part, then down again")
             << QStringList{"06-30 14:00 140 200", "06-30 15:00 60 200", "07-01 18:00 90 200", "07-02 18:00 20 200"}
-            << QList<int>{1} << QStringList{"0630-1300"} << QStringList{"0630-1300", "0701-1800"}
-            << QStringList{"2026-06-30 15:00 会员从 200 位减到 60 位", "2026-07-02 18:00 会员从 90 位减到 20 位"} << 200 << 200;
+            << QList<int>{1, 3} << QStringList{"0630-1300", "0701-1800"} << QStringList{"0701-1800", "0630-1300"}
+            << QStringList{"2026-07-02 18:00 会员从 90 位减到 20 位", "2026-06-30 15:00 会员从 200 位减到 60 位"} << 90 << 200;
+        QTest::newRow("a clean-up, new members, then a loss")
+            << QStringList{"06-30 15:00 50 200", "07-01 18:00 52 200", "07-03 18:00 55 200", "07-05 18:00 10 200"}
+            << QList<int>{0, 3} << QStringList{"0630-1300", "0703-1800"} << QStringList{"0703-1800", "0630-1300"}
+            << QStringList{"2026-07-05 18:00 会员从 55 位减到 10 位", "2026-06-30 15:00 会员从 200 位减到 50 位"} << 55 << 200;
         QTest::newRow("back whole, then down again")
             << QStringList{"06-30 14:00 140 200", "06-30 15:00 60 200", "07-01 18:00 200 200", "07-02 18:00 30 200"}
             << QList<int>{1, 3} << QStringList{"0630-1300", "0701-1800"} << QStringList{"0701-1800", "0630-1300"}

@@ -60,16 +60,17 @@ BackupNotes::BackupNotes(const QString &newest)
     for (const QString &name : notes.childKeys()) {
         // Notes of earlier versions end after the counts, or after the exit.
         const QStringList fields = notes.value(name).toStringList();
-        if (fields.size() != 4 && fields.size() != 5 && fields.size() != 8)
+        if (fields.size() != 4 && fields.size() != 5 && fields.size() != 9)
             continue;
         const QDateTime made = QDateTime::fromString(fields.at(0), Qt::ISODate);
         const QDate until = QDate::fromString(fields.at(1), Qt::ISODate);
         const auto holds = holdingsFrom(fields.mid(2, 2));
         const QDateTime since = fields.size() >= 5 ? QDateTime::fromString(fields.at(4), Qt::ISODate) : QDateTime();
-        const auto left = fields.size() == 8 ? holdingsFrom(fields.mid(5, 2)) : std::nullopt;
-        const QString decline = fields.size() == 8 ? fields.at(7) : QString();
+        const auto left = fields.size() == 9 ? holdingsFrom(fields.mid(5, 2)) : std::nullopt;
+        const QString decline = fields.size() == 9 ? fields.at(7) : QString();
+        const bool asBefore = fields.size() == 9 && fields.at(8) == QLatin1String("1");
         if (made.isValid() && until.isValid() && holds)
-            m_holds.append({name, made, until, *holds, since, left, decline});
+            m_holds.append({name, made, until, *holds, since, left, decline, asBefore});
     }
     notes.endGroup();
     const QStringList decline = notes.value(declineKey).toStringList();
@@ -140,7 +141,7 @@ bool BackupNotes::save(const QStringList &present)
         QStringList fields = QStringList{h.made.toString(Qt::ISODate), h.until.toString(Qt::ISODate)} + countsOf(h.holds)
                              + QStringList{h.since.toString(Qt::ISODate)};
         if (h.left)
-            fields << countsOf(*h.left) << h.decline;
+            fields << countsOf(*h.left) << h.decline << (h.asBefore ? QStringLiteral("1") : QStringLiteral("0"));
         notes.setValue(heldGroup + QLatin1Char('/') + h.name, fields);
     }
     if (m_decline)

@@ -33,6 +33,9 @@ public:
         // unknown in notes of earlier versions.
         std::optional<BackupGenerations::Holdings> left = {};
         QString decline = {}; // the decline it was held in (Decline::id); empty in notes of earlier versions
+        // Whether it holds as much as the shop held before that decline, in
+        // both counts: the shop from before its first loss.
+        bool asBefore = false;
     };
 
     // A loss that goes on over several exits, one decline however many

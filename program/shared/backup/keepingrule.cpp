@@ -77,13 +77,21 @@ bool covered(const QList<BackupNotes::Hold> &holds, const QString &decline, cons
     });
 }
 
-// Ends the decline the shop was in once the new backup, holding `now`,
-// holds at least half of what the shop held before it by both counts: a
-// later loss is another decline, and the backups made before this one
-// start none.
-void endRecoveredDecline(const QList<Looked> &earlier, const Holdings &now, BackupNotes &notes)
+// Ends the decline the shop was in once it grows again in a count it lost:
+// the new backup, holding `now`, holds more of a count it holds fewer than
+// half of (against what the shop held before the decline) than the backup
+// before it did, or it holds at least half of both again. A later loss is
+// another decline, and the backups made before this one start none.
+void endDeclineOnGrowth(const QList<Looked> &earlier, const Holdings &now, BackupNotes &notes)
 {
-    if (!notes.decline() || lossFrom(notes.decline()->from, now))
+    if (!notes.decline())
+        return;
+    const Holdings &from = notes.decline()->from;
+    const std::optional<Holdings> before = earlier.isEmpty() ? std::nullopt : earlier.first().holds;
+    const bool grew = before && std::any_of(std::begin(measures), std::end(measures), [&](Measure measure) {
+        return measure(now) * 2 < measure(from) && measure(now) > measure(*before);
+    });
+    if (lossFrom(from, now) && !grew)
         return;
     notes.setDecline(std::nullopt);
     notes.setDeclineEndedAfter(earlier.isEmpty() ? QDateTime() : earlier.first().made);
@@ -93,7 +101,7 @@ void endRecoveredDecline(const QList<Looked> &earlier, const Holdings &now, Back
 // half of (see the rule); what it says: once for a decline, when it starts.
 QStringList holdLosses(const QList<Looked> &earlier, const Holdings &now, BackupNotes &notes, const QDateTime &clock)
 {
-    endRecoveredDecline(earlier, now, notes);
+    endDeclineOnGrowth(earlier, now, notes);
     const QDate firstDay = clock.date().addDays(1 - keptDays);
     const QDate until = clock.date().addDays(heldDays);
     const QDateTime endedAfter = notes.declineEndedAfter();
@@ -125,8 +133,12 @@ QStringList holdLosses(const QList<Looked> &earlier, const Holdings &now, Backup
                             .arg(BackupGenerations::shown(now), BackupGenerations::shown(*backup->holds),
                                  BackupGenerations::shown(backup->path), until.toString(Qt::ISODate));
             }
+            const Holdings &from = notes.decline()->from;
+            const bool asBefore = std::none_of(std::begin(measures), std::end(measures), [&](Measure m) {
+                return m(*backup->holds) < m(from);
+            });
             notes.hold({QFileInfo(backup->path).fileName(), backup->made, until, *backup->holds, clock, now,
-                        notes.decline()->id});
+                        notes.decline()->id, asBefore});
         }
     }
     if (!said.isEmpty())

@@ -20,11 +20,14 @@
 //     it. A shop shrinking
 //     over days holds the largest of each day.
 //     The holds of one decline are said once, at its first loss, naming the
-//     backup from before it. A decline goes on while every exit backup holds
-//     fewer than half the members or fewer than half the consumptions of
-//     that backup; one that holds at least half of both ends it (the shop
-//     came back), and a later loss is another decline, said again, among the
-//     backups made from then on;
+//     backup from before it. A decline goes on as long as the shop does not
+//     grow again in a count it lost: while each exit backup holds no more
+//     members (when it holds fewer than half the members of that backup) and
+//     no more consumptions (likewise) than the exit backup before it, sales
+//     or members of the count it did not lose going on meanwhile. One that
+//     holds more (entered again, put back, or the shop going on after a
+//     clean-up), or at least half of both again, ends it; a later loss is
+//     another decline, said again, among the backups made from then on;
 //  4. every backup that cannot be read: it is never deleted unread, and the
 //     owner is told once what stands in the way (for dumps, pg_restore).
 // Everything else is deleted. A held backup the owner no longer wants may be

@@ -50,26 +50,14 @@ QString declineOf(const Backup &backup)
 // from before it first (see backups()); then the others, newest first.
 void inOrder(QList<Backup> &found)
 {
-    QHash<QString, BackupGenerations::Holdings> most;
-    for (const Backup &backup : std::as_const(found)) {
-        if (!backup.heldUntil.isValid() || !backup.holds)
-            continue;
-        BackupGenerations::Holdings &m = most[declineOf(backup)];
-        m.members = qMax(m.members, backup.holds->members);
-        m.consumptions = qMax(m.consumptions, backup.holds->consumptions);
-    }
-    const auto whole = [&](const Backup &backup) {
-        const BackupGenerations::Holdings m = most.value(declineOf(backup));
-        return backup.holds && backup.holds->members >= m.members && backup.holds->consumptions >= m.consumptions;
-    };
-    std::stable_sort(found.begin(), found.end(), [&](const Backup &a, const Backup &b) {
+    std::stable_sort(found.begin(), found.end(), [](const Backup &a, const Backup &b) {
         const bool aHeld = a.heldUntil.isValid(), bHeld = b.heldUntil.isValid();
         if (aHeld != bHeld)
             return aHeld;
         if (aHeld && declineOf(a) != declineOf(b))
             return declineOf(a) > declineOf(b);
-        if (aHeld && whole(a) != whole(b))
-            return whole(a);
+        if (aHeld && a.asBefore != b.asBefore)
+            return a.asBefore;
         return a.made > b.made;
     });
 }
@@ -102,6 +90,7 @@ QList<Backup> backups(const QString &newest, const std::function<void()> &whileW
                     backup.heldAt = hold.since;
                     backup.left = hold.left;
                     backup.decline = hold.decline;
+                    backup.asBefore = hold.asBefore;
                 }
                 found << backup;
             }

@@ -36,15 +36,15 @@ struct Backup
     QDateTime heldAt = {};
     std::optional<BackupGenerations::Holdings> left = {};
     QString decline = {};
+    bool asBefore = false; // it holds as much as the shop held before that decline
 };
 
 // The backups in the folder of `newest` (bak/clcrm.db, or bak/clcrm.dump for
 // a server's): the exit backups and the copies 数据备份 wrote there. The held
 // ones come first, by decline, the newest decline first; in each, those
-// holding as much as the shop held before it (the most members and the most
-// consumptions of its backups) first, so that the first of all is the shop
-// from before the first loss of the newest decline; then the others, newest
-// first. What each holds is taken from the
+// holding as much as the shop held before it first, so that the first of all
+// is the shop from before the first loss of the newest decline; then the
+// others, newest first. What each holds is taken from the
 // notes beside them, else read (a dump with pg_restore) on a thread of its
 // own while `whileWorking` is called here.
 QList<Backup> backups(const QString &newest, const std::function<void()> &whileWorking = {});
