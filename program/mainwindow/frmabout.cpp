@@ -1,11 +1,14 @@
 #include "frmabout.h"
 
+#include "datafolderview.h"
+
 #include "shared/ui/layouttable.h"
 #include "shared/ui/twips.h"
 
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPlainTextEdit>
 
 namespace {
 
@@ -53,6 +56,8 @@ const Layout::Table &controls()
         {Label, "picIcon", {}, 480, 1080, 1245, 975},
         {Label, "lblTitle", "澄岚会员管理软件(来电显示版)", 960, 480, 5535, 465},
         {Label, "lblVersion", "版本：6.1", 1920, 1080, 1815, 225},
+        {Label, "lblDataFolder", "数据文件夹：", 1920, 1440, 3900, 225},
+        {LinesBox, "txtDataFolder", {}, 1920, 1680, 3900, 780},
     };
     return table;
 }
@@ -73,6 +78,7 @@ frmAbout::frmAbout(QWidget *parent)
     QPalette green = title->palette();
     green.setColor(QPalette::WindowText, QColor(0x00, 0x80, 0x00));
     title->setPalette(green);
+    DataFolderView::show(findChild<QPlainTextEdit *>(QStringLiteral("txtDataFolder")));
 }
 
 QList<QWidget *> frmAbout::saveButtons() const

@@ -1,14 +1,19 @@
 #include "frmrestore.h"
 
+#include "datafolderview.h"
+
+#include "shared/data/files/folders.h"
 #include "shared/ui/busyindicator.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/twips.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace {
@@ -17,8 +22,10 @@ const Layout::Table &controls()
 {
     using namespace Layout;
     static const Table table = {
-        {Label, "Label1", "bak 中的备份（数据大量减少之前的保留在前）：选中一个，下面是把它放回的步骤。", 240, 600, 11160, 300},
-        {ListView, "ListView1", {}, 120, 960, 11400, 2400},
+        {Label, "lblDataFolder", "数据文件夹：", 240, 600, 1200, 300},
+        {LinesBox, "txtDataFolder", {}, 1440, 600, 9960, 300},
+        {Label, "Label1", "bak 中的备份（数据大量减少之前的保留在前）：选中一个，下面是把它放回的步骤。", 240, 960, 11160, 300},
+        {ListView, "ListView1", {}, 120, 1290, 11400, 2070},
         {Label, "Label2", "放回的步骤（可以选中复制）：", 240, 3480, 11160, 300},
         {LinesBox, "Text1", {}, 120, 3810, 11400, 4320},
         {Button, "Command1", "关  闭", 10425, 8250, 1095, 375},
@@ -32,7 +39,8 @@ struct Column
     int widthTwips;
 };
 
-const Column columns[] = {{"备份时间", 1900}, {"会员", 1000}, {"消费记录", 1100}, {"说明", 3900}, {"文件", 3300}};
+constexpr int noteColumn = 3;
+const Column columns[] = {{"备份时间", 1800}, {"会员", 800}, {"消费记录", 1000}, {"说明", 4900}, {"文件", 2600}};
 
 } // namespace
 
@@ -53,6 +61,12 @@ frmRestore::frmRestore(QWidget *parent)
     m_list->header()->setStretchLastSection(true);
     for (int i = 0; i < int(headers.size()); ++i)
         m_list->setColumnWidth(i, Twips::px(columns[i].widthTwips));
+    // A held backup's note names its loss: it goes on a second line rather
+    // than being cut.
+    m_list->setUniformRowHeights(false);
+    m_list->setWordWrap(true);
+    m_list->setTextElideMode(Qt::ElideNone);
+    DataFolderView::show(findChild<QPlainTextEdit *>(QStringLiteral("txtDataFolder")));
 
     m_steps = findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
     m_steps->setReadOnly(true);
@@ -73,6 +87,10 @@ frmRestore::frmRestore(QWidget *parent)
         });
         for (const int number : {1, 2})
             row->setTextAlignment(number, Qt::AlignRight | Qt::AlignVCenter);
+        // The list makes every row one line high unless told how high.
+        const int width = m_list->columnWidth(noteColumn) - 2 * m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) - 4;
+        const QRect note = m_list->fontMetrics().boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap, row->text(noteColumn));
+        row->setSizeHint(noteColumn, QSize(width, note.height() + 4));
         m_list->addTopLevelItem(row);
     }
     connect(m_list, &QTreeWidget::currentItemChanged, this, &frmRestore::showSteps);
@@ -81,8 +99,9 @@ frmRestore::frmRestore(QWidget *parent)
     if (m_list->topLevelItemCount() > 0)
         m_list->setCurrentItem(m_list->topLevelItem(0));
     else
-        m_steps->setPlainText(QStringLiteral("数据文件夹的 bak 中还没有备份。退出本程序时，对“退出前需要备份数据吗？”回答“确定”，"
-                                             "就会做一个备份。"));
+        m_steps->setPlainText(QStringLiteral("数据文件夹 %1 的 bak 中还没有备份。退出本程序时，对“退出前需要备份数据吗？”回答“确定”，"
+                                             "就会做一个备份。")
+                                  .arg(QDir::toNativeSeparators(DataFolder::path())));
 }
 
 void frmRestore::showSteps()

@@ -6,9 +6,10 @@
 class QPlainTextEdit;
 class QTreeWidget;
 
-// 数据恢复: the backups in bak with their time and what each holds, those
-// held after a loss first, and the steps that put back the one chosen (the
-// first, held one by default). It restores nothing itself.
+// 数据恢复: the data folder, the backups in its bak with their time and what
+// each holds, those held after a loss first (each note naming its loss), and
+// the steps that put back the one chosen (the first, held one by default).
+// It restores nothing itself.
 class frmRestore : public SkinnedDialog
 {
     Q_OBJECT

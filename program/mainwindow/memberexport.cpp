@@ -152,6 +152,13 @@ QString defaultPath()
     return DataFolder::file(QStringLiteral("Export2excel.xlsx"));
 }
 
+QString notOpened(const QString &path)
+{
+    return QStringLiteral("会员资料已经导出到 %1。本机没有找到能打开它的电子表格程序：请安装一个（例如 LibreOffice Calc），"
+                          "或者把这个文件复制到有电子表格程序的电脑上打开。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 const QStringList &captions()
 {
     static const QStringList all = [] {

@@ -17,6 +17,9 @@ namespace MemberExport {
 // Export2excel.xlsx in the data folder.
 QString defaultPath();
 
+// What is said when no program opened the workbook written at `path`.
+QString notOpened(const QString &path);
+
 // The header row, in column order.
 const QStringList &captions();
 

@@ -35,7 +35,9 @@ void start(QWidget *window, const ListQuery &lastMemberQuery)
                 Messages::critical(window, QStringLiteral("导出失败：") + written.error, QStringLiteral("导出资料"));
                 return;
             }
-            Desktop::openFile(path);
+            // Without a program to open it the click would look dead.
+            if (!Desktop::openFile(path))
+                Messages::notice(window, MemberExport::notOpened(path), QStringLiteral("导出资料"));
         });
 }
 

@@ -48,6 +48,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <functional>
 
@@ -472,6 +473,26 @@ private slots:
         QCOMPARE(env->desktop().opened.size(), 2);
     }
 
+    // A machine without a spreadsheet program: the workbook is written all
+    // the same, and the click says where, instead of looking dead.
+    void exportWithoutASpreadsheetProgramSaysWhere()
+    {
+        Fixture::fill(db);
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("2", {}, true));
+        env->desktop().opens = false;
+        frmMain w;
+        Kit::click(&w, QStringLiteral("mnuCustList"));
+        Kit::click(&w, QStringLiteral("mnuExporttoexcel"));
+        QVERIFY(Kit::waitForWork(&w));
+        QCOMPARE(env->desktop().opened, QStringList{MemberExport::defaultPath()});
+        QCOMPARE(env->messages().texts(), QStringList{MemberExport::notOpened(MemberExport::defaultPath())});
+        QVERIFY2(env->messages().last().text.startsWith(QStringLiteral("会员资料已经导出到 %1。").arg(MemberExport::defaultPath())),
+                 qPrintable(env->messages().last().text));
+        QCOMPARE(env->messages().last().title, QStringLiteral("导出资料"));
+        QCOMPARE(env->messages().last().icon, Messages::Icon::Information);
+        QVERIFY(XlsxSheet::read(MemberExport::defaultPath()).rows.size() > 1);
+    }
+
     void exportRefusedWithoutTheRight()
     {
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {"d_cust", "b_rept"}));
@@ -756,7 +777,8 @@ private slots:
         QCOMPARE(TableRows::count(db, QStringLiteral("sales")), 1);
     }
 
-    // 数据恢复 in a data folder without backups says how one is made.
+    // 数据恢复 in a data folder without backups names the folder and says
+    // how one is made.
     void restoreWithoutBackups()
     {
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("3"));
@@ -766,6 +788,9 @@ private slots:
         QVERIFY(restore);
         QCOMPARE(restore->findChild<QTreeWidget *>(QStringLiteral("ListView1"))->topLevelItemCount(), 0);
         QVERIFY(Kit::textOf(restore, QStringLiteral("Text1")).contains(QStringLiteral("退出前需要备份数据吗？")));
+        QVERIFY2(Kit::textOf(restore, QStringLiteral("Text1")).startsWith(QStringLiteral("数据文件夹 %1 的 bak 中还没有备份。").arg(env->home())),
+                 qPrintable(Kit::textOf(restore, QStringLiteral("Text1"))));
+        QCOMPARE(Kit::textOf(restore, QStringLiteral("txtDataFolder")), env->home());
         QVERIFY(env->messages().shown().isEmpty());
     }
 
@@ -832,6 +857,10 @@ private slots:
         QCOMPARE(about->windowTitle(), QStringLiteral("关于...."));
         QCOMPARE(Kit::textOf(about, QStringLiteral("lblTitle")), QStringLiteral("澄岚会员管理软件(来电显示版)"));
         QCOMPARE(Kit::textOf(about, QStringLiteral("lblVersion")), QStringLiteral("版本：6.1"));
+        // Where the shop's files and backups are, to be copied as it is.
+        QCOMPARE(Kit::textOf(about, QStringLiteral("lblDataFolder")), QStringLiteral("数据文件夹："));
+        QCOMPARE(Kit::textOf(about, QStringLiteral("txtDataFolder")), env->home());
+        QVERIFY(about->findChild<QPlainTextEdit *>(QStringLiteral("txtDataFolder"))->isReadOnly());
         QVERIFY(!about->findChild<QLabel *>(QStringLiteral("picIcon"))->pixmap().isNull());
         // Modeless: the main window still takes commands.
         QVERIFY(!about->isModal());

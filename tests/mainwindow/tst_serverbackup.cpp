@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
@@ -94,6 +95,36 @@ private:
     bool m_was;
     QByteArray m_value;
 };
+
+// What a terminal showed for commands pasted into it.
+struct Pasted
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// The commands of `steps` (the lines indented by four) pasted into a
+// terminal on the server in `folder`, as its postgres account (here the test
+// server's own): one after the other, each run whatever the one before did.
+Pasted pasteOnServer(const QString &steps, const QString &folder)
+{
+    QStringList commands;
+    for (const QString &line : steps.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("    ")))
+            commands << line.mid(4).remove(QRegularExpression(QStringLiteral("^sudo -u postgres ")));
+    }
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGUSER"), ServerAddress::parse(TestServer::adminAddress())->user);
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    shell.setProcessEnvironment(environment);
+    shell.setWorkingDirectory(folder);
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), commands.join(QLatin1Char('\n'))});
+    if (!shell.waitForFinished(120000))
+        return {};
+    return {shell.exitCode(), QString::fromUtf8(shell.readAllStandardOutput()), QString::fromUtf8(shell.readAllStandardError())};
+}
 
 // PATH without pg_dump nor pg_restore while it lives.
 class NoPgDump : public Variable
@@ -229,15 +260,30 @@ private slots:
     // example: the shop's members deleted after the lunchtime exit, and
     // several exits since. 数据恢复 lists the dumps, the one from before the
     // loss first and chosen; its steps name this counter's database, its
-    // owner and its server as reached, never a file copy; followed as shown
-    // (as the server's postgres account) they put the shop from before the
-    // loss back into that database alone, its tables its owner's, the other
-    // database as it was.
+    // owner and its server as reached, never a file copy. Pasted as shown
+    // into a terminal (as the server's postgres account) they put the shop
+    // from before the loss back into that database alone, its tables its
+    // owner's, the other database as it was. While a counter is still
+    // connected they stop at their check, saying so, and change nothing; the
+    // check's query names the counter.
+    void restoreAfterABadAfternoonBringsBackTheShop_data()
+    {
+        QTest::addColumn<bool>("stillConnected");
+        QTest::newRow("every counter closed") << false;
+        QTest::newRow("a counter still connected") << true;
+    }
     void restoreAfterABadAfternoonBringsBackTheShop()
     {
+        QFETCH(bool, stillConnected);
         const auto address = ServerAddress::parse(appState().ConnectionString);
         const QString owner = QStringLiteral("clhy_owner_%1").arg(QCoreApplication::applicationPid());
         QVERIFY(TestServer::admin(QStringLiteral("create role %1 nologin").arg(owner)));
+        const QString shop = appState().ConnectionString;
+        const auto dropOwner = qScopeGuard([&] {
+            Db::closeAll();
+            TestServer::drop(shop);
+            TestServer::dropRole(owner);
+        });
         QVERIFY(TestServer::admin(QStringLiteral("alter database \"%1\" owner to %2").arg(address->database, owner)));
         const QString neighbour = TestServer::changed(TestServer::adminAddress(), {}, 0, QStringLiteral("clcrm"));
         TestServer::drop(neighbour);
@@ -275,7 +321,7 @@ private slots:
             QCOMPARE(first->text(0), QStringLiteral("2026-06-30 13:00"));
             QCOMPARE(first->text(1), QStringLiteral("2"));
             QCOMPARE(first->text(2), QStringLiteral("1"));
-            QVERIFY2(first->text(3).contains(QStringLiteral("保留到 2026-07-30")), qPrintable(first->text(3)));
+            QCOMPARE(first->text(3), QStringLiteral("数据大量减少之前的（2026-06-30 14:00 会员从 2 位减到 0 位），保留到 2026-07-30"));
             // The shrunk shop's newest, then the others by their time.
             QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("2026-06-30 14:20"));
             QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("0"));
@@ -294,57 +340,66 @@ private slots:
         // Who may read it.
         QVERIFY2(steps.contains(QStringLiteral("权限 0600")), qPrintable(steps));
         QCOMPARE(QFile::permissions(before) & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
-        QStringList commands;
-        for (const QString &line : steps.split(QLatin1Char('\n'))) {
-            if (line.startsWith(QStringLiteral("    ")))
-                commands << line.trimmed().remove(QRegularExpression(QStringLiteral("^sudo -u postgres ")));
-        }
-        QCOMPARE(commands.size(), 4);
-        QVERIFY2(commands.first().startsWith(QStringLiteral("cp %1 ").arg(before)), qPrintable(commands.first()));
-        for (const QString &command : commands.mid(1)) {
-            QVERIFY2(command.contains(QStringLiteral(" -h %1 -p %2 ").arg(address->host).arg(address->port)), qPrintable(command));
-            QVERIFY2(!command.contains(QRegularExpression(QStringLiteral("\\bclcrm\\b"))), qPrintable(command));
-        }
+        // The server as this counter reaches it, and no other database.
+        const QString at = QStringLiteral(" -h %1 -p %2").arg(address->host).arg(address->port);
+        QVERIFY2(steps.contains(QStringLiteral("\n    cp %1 ").arg(before)), qPrintable(steps));
+        QVERIFY2(steps.contains(QStringLiteral("\n    sudo -u postgres psql%1 -d postgres -c \"select ").arg(at)), qPrintable(steps));
+        QVERIFY2(steps.contains(QStringLiteral("where datname = '%1'\"\n").arg(address->database)), qPrintable(steps));
+        QVERIFY2(steps.contains(QStringLiteral("\n    sudo -u postgres sh -e -c '\n")), qPrintable(steps));
+        QVERIFY2(steps.contains(QStringLiteral("\n    ' 放回备份 %1 %2%3 < %1.dump\n").arg(address->database, owner, at)), qPrintable(steps));
+        QVERIFY2(steps.contains(QStringLiteral("runuser -u postgres --")), qPrintable(steps));
+        QVERIFY2(!steps.section(QStringLiteral("\n3. "), 1).contains(QRegularExpression(QStringLiteral("\\bclcrm\\b"))), qPrintable(steps));
 
-        // Every counter closed; on the server, in a folder of its own.
+        // Every counter closed, or all but one; on the server, in a folder of its own.
         db = Db::Connection();
         Db::closeAll();
         const QString serverSide = env->path(QStringLiteral("server-side"));
         QVERIFY(QDir().mkpath(serverSide));
+        const auto shopNow = [&] {
+            const Db::Connection shop = Db::open(appState().ConnectionString, Schema::mainTables(), Db::Create::Never);
+            QStringList held{restoredNames(shop).join(QLatin1Char(','))};
+            held << Db::scalar(shop, {QStringLiteral("select count(*) from sales"), {}}).value_or(-1).toString();
+            held << Db::scalar(shop, {QStringLiteral("select count(*) from pg_tables where schemaname = 'public'"
+                                                     " and tableowner <> ?"),
+                                      {owner}})
+                        .value_or(-1)
+                        .toString();
+            return held;
+        };
+        if (stillConnected) {
+            const QStringList shrunk = shopNow(); // its session stays open: a counter left on
+            QCOMPARE(shrunk.first(), QString());
+            const Pasted stopped = pasteOnServer(steps, serverSide);
+            QVERIFY2(stopped.exitCode != 0, qPrintable(stopped.out));
+            QVERIFY2(stopped.err.contains(QStringLiteral("还有 1 个连接连着数据库 %1，什么都没有改动").arg(address->database)),
+                     qPrintable(stopped.err));
+            // The check's query lists it, named by the program's sessions.
+            QVERIFY2(stopped.out.contains(QStringLiteral("Cl_HY")), qPrintable(stopped.out));
+            QVERIFY2(!stopped.out.contains(QStringLiteral("已经放回")), qPrintable(stopped.out));
+            QVERIFY2(!stopped.err.contains(QStringLiteral("ERROR")), qPrintable(stopped.err));
+            // Nothing dropped, nothing restored into it: the database as it was.
+            QCOMPARE(shopNow(), shrunk);
+            Db::closeAll();
+        }
         // A server on another machine: the dump goes there, the tools use its own socket.
         const QString remote = RestoreSteps::forServer({RestoreSteps::Backup::Kind::Newest, dump, {}, {}, {}, {}},
                                                        {QStringLiteral("shop-server"), 5433, QStringLiteral("shop2"),
                                                         QStringLiteral("owner2")});
         QVERIFY2(remote.contains(QStringLiteral("\n    scp %1 用户名@shop-server:shop2.dump\n").arg(dump)), qPrintable(remote));
-        QVERIFY2(remote.contains(QStringLiteral("\n    sudo -u postgres pg_restore -p 5433 --no-owner --role=owner2 -d shop2 < shop2.dump\n")),
-                 qPrintable(remote));
+        QVERIFY2(remote.contains(QStringLiteral("\n    ' 放回备份 shop2 owner2 -p 5433 < shop2.dump\n")), qPrintable(remote));
 
-        QProcess shell;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PGUSER"), ServerAddress::parse(TestServer::adminAddress())->user);
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        shell.setProcessEnvironment(environment);
-        shell.setWorkingDirectory(serverSide);
-        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-e"), QStringLiteral("-c"), commands.join(QLatin1Char('\n'))});
-        QVERIFY(shell.waitForFinished(120000));
-        QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+        const Pasted done = pasteOnServer(steps, serverSide);
+        QVERIFY2(done.exitCode == 0, qPrintable(done.err));
+        QVERIFY2(done.out.endsWith(QStringLiteral("已经放回数据库 %1。\n").arg(address->database)), qPrintable(done.out));
 
         // The shop from before the loss.
-        Db::Connection restored = Db::open(appState().ConnectionString, Schema::mainTables(), Db::Create::Never);
-        QCOMPARE(restoredNames(restored), (QStringList{QStringLiteral("张三"), QStringLiteral("O'Brien")}));
-        QCOMPARE(Db::scalar(restored, {QStringLiteral("select count(*) from sales"), {}})->toInt(), 1);
-        QCOMPARE(Db::scalar(restored, {QStringLiteral("select count(*) from pg_tables where schemaname = 'public'"
-                                                      " and tableowner <> ?"),
-                                       {owner}})->toInt(),
-                 0);
+        QCOMPARE(shopNow(), (QStringList{QStringLiteral("张三,O'Brien"), QStringLiteral("1"), QStringLiteral("0")}));
         {
             Db::Connection other = Db::open(neighbour, Schema::mainTables(), Db::Create::Never);
             QCOMPARE(restoredNames(other), QStringList{QStringLiteral("next door")});
         }
         Db::closeAll();
         TestServer::drop(neighbour);
-        TestServer::drop(appState().ConnectionString);
-        QVERIFY(TestServer::admin(QStringLiteral("drop role %1").arg(owner)));
     }
 
     // A dump the guard cannot read (no pg_restore here, or a format newer

@@ -101,7 +101,41 @@ struct Shop
     }
     bool keepMembers(int kept) const { return keep(QStringLiteral("company"), QStringLiteral("HY_ID"), kept); }
     bool keepConsumptions(int kept) const { return keep(QStringLiteral("sales"), QStringLiteral("Sal_ID"), kept); }
+    // The shop brought to `members` and `consumptions`: rows deleted, or
+    // added again (entered anew, or put back by hand).
+    bool holdOnly(int members, int consumptions)
+    {
+        const int nowMembers = TableRows::count(db, QStringLiteral("company"));
+        const int nowConsumptions = TableRows::count(db, QStringLiteral("sales"));
+        if (!(members <= nowMembers ? keepMembers(members) : TableRows::addNumberedMembers(db, members - nowMembers)))
+            return false;
+        if (consumptions <= nowConsumptions)
+            return keepConsumptions(consumptions);
+        for (int n = nowConsumptions; n < consumptions; ++n) {
+            if (TableRows::insert(db, QStringLiteral("sales"), {{QStringLiteral("Sal_NO"), QStringLiteral("YF%1").arg(++added)}}) <= 0)
+                return false;
+        }
+        return true;
+    }
+    int added = 0;
 };
+
+// An exit of a loss shape: when, and what the shop holds then
+// ("07-01 18:00 60 200": 60 members, 200 consumptions on 2026-07-01 at 18:00).
+struct Step
+{
+    QDateTime when;
+    int members = 0;
+    int consumptions = 0;
+};
+
+Step stepOf(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(' '));
+    return {QDateTime::fromString(QStringLiteral("2026-") + parts.at(0) + QLatin1Char(' ') + parts.at(1),
+                                  QStringLiteral("yyyy-MM-dd HH:mm")),
+            parts.at(2).toInt(), parts.at(3).toInt()};
+}
 
 } // namespace
 
@@ -232,6 +266,125 @@ private slots:
         QCOMPARE(listed.first().path, held.first().first);
         QVERIFY(!listed.at(1).heldUntil.isValid());
         QCOMPARE(listed.at(1).kind, RestoreSteps::Backup::Kind::Newest);
+    }
+
+    // Losses of every shape after the evenings of the shop whole (200
+    // members, 200 consumptions; the last exit at 13:00 on 2026-06-30).
+    // 数据恢复 puts first the backup from before the first loss of the
+    // newest decline, saying which loss, and the hold is said once per
+    // decline. A decline goes on while the shop does not grow again in a
+    // count it lost (sales going on meanwhile, an exit with no change); once
+    // it does (members entered again, put back, or coming in after a
+    // clean-up), a later loss is another decline, said again, whose backup
+    // from before it goes first.
+    void aLossOverDaysIsOneDecline_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // the exits after 13:00, each with what the shop holds
+        QTest::addColumn<QList<int>>("spoke");  // the exits that said anything
+        QTest::addColumn<QStringList>("named"); // the backups they said are held
+        QTest::addColumn<QStringList>("held");  // the held ones as 数据恢复 lists them, first to last
+        QTest::addColumn<QStringList>("losses"); // the loss each is held for, as its note says
+        QTest::addColumn<int>("members");        // what the first, picked one holds
+        QTest::addColumn<int>("consumptions");
+        QTest::newRow("one afternoon") << QStringList{"06-30 14:00 140 200", "06-30 15:00 60 200"} << QList<int>{1}
+                                       << QStringList{"0630-1300"} << QStringList{"0630-1300"}
+                                       << QStringList{"2026-06-30 15:00 会员从 200 位减到 60 位"} << 200 << 200;
+        QTest::newRow("two days")
+            << QStringList{"06-30 14:00 140 200", "06-30 15:00 60 200", "07-01 09:00 60 200", "07-01 18:00 20 200"}
+            << QList<int>{1} << QStringList{"0630-1300"} << QStringList{"0630-1300", "0701-0900"}
+            << QStringList{"2026-06-30 15:00 会员从 200 位减到 60 位", "2026-07-01 18:00 会员从 60 位减到 20 位"} << 200 << 200;
+        QTest::newRow("a week")
+            << QStringList{"06-30 18:00 170 200", "07-01 18:00 145 200", "07-02 18:00 123 200", "07-03 18:00 105 200",
+                           "07-04 18:00 89 200",  "07-05 18:00 76 200",  "07-06 18:00 64 200",  "07-07 18:00 55 200",
+                           "07-08 18:00 47 200",  "07-09 18:00 40 200"}
+            << QList<int>{4} << QStringList{"0629-1800"}
+            << QStringList{"0629-1800", "0704-1800", "0703-1800", "0702-1800", "0701-1800", "0630-1800"}
+            << QStringList{"2026-07-04 18:00 会员从 200 位减到 89 位", "2026-07-09 18:00 会员从 89 位减到 40 位",
+                           "2026-07-08 18:00 会员从 105 位减到 47 位", "2026-07-07 18:00 会员从 123 位减到 55 位",
+                           "2026-07-06 18:00 会员从 145 位减到 64 位", "2026-07-05 18:00 会员从 170 位减到 76 位"}
+            << 200 << 200;
+        QTest::newRow("consumptions, then members the next day")
+            << QStringList{"06-30 15:00 200 60", "07-01 18:00 60 60"} << QList<int>{0} << QStringList{"0630-1300"}
+            << QStringList{"0630-1300"} << QStringList{"2026-06-30 15:00 消费记录从 200 条减到 60 条"} << 200 << 200;
+        QTest::newRow("two days, selling meanwhile")
+            << QStringList{"06-30 14:00 140 205", "06-30 15:00 60 210", "07-01 09:00 60 215", "07-01 18:00 20 230"}
+            << QList<int>{1} << QStringList{"0630-1300"} << QStringList{"0630-1300", "0701-0900"}
+            << QStringList{"2026-06-30 15:00 会员从 200 位减到 60 位", "2026-07-01 18:00 会员从 60 位减到 20 位"} << 200 << 200;
+        QTest::newRow("back in part, then down again")
+            << QStringList{"06-30 14:00 140 200", "06-30 15:00 60 200", "07-01 18:00 90 200", "07-02 18:00 20 200"}
+            << QList<int>{1, 3} << QStringList{"0630-1300", "0701-1800"} << QStringList{"0701-1800", "0630-1300"}
+            << QStringList{"2026-07-02 18:00 会员从 90 位减到 20 位", "2026-06-30 15:00 会员从 200 位减到 60 位"} << 90 << 200;
+        QTest::newRow("a clean-up, new members, then a loss")
+            << QStringList{"06-30 15:00 50 200", "07-01 18:00 52 200", "07-03 18:00 55 200", "07-05 18:00 10 200"}
+            << QList<int>{0, 3} << QStringList{"0630-1300", "0703-1800"} << QStringList{"0703-1800", "0630-1300"}
+            << QStringList{"2026-07-05 18:00 会员从 55 位减到 10 位", "2026-06-30 15:00 会员从 200 位减到 50 位"} << 55 << 200;
+        QTest::newRow("back whole, then down again")
+            << QStringList{"06-30 14:00 140 200", "06-30 15:00 60 200", "07-01 18:00 200 200", "07-02 18:00 30 200"}
+            << QList<int>{1, 3} << QStringList{"0630-1300", "0701-1800"} << QStringList{"0701-1800", "0630-1300"}
+            << QStringList{"2026-07-02 18:00 会员从 200 位减到 30 位", "2026-06-30 15:00 会员从 200 位减到 60 位"} << 200 << 200;
+    }
+    void aLossOverDaysIsOneDecline()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<int>, spoke);
+        QFETCH(QStringList, named);
+        QFETCH(QStringList, held);
+        QFETCH(QStringList, losses);
+        QFETCH(int, members);
+        QFETCH(int, consumptions);
+        QVERIFY(history());
+        said.clear();
+        QDateTime last;
+        for (const QString &text : std::as_const(steps)) {
+            const Step step = stepOf(text);
+            QVERIFY2(step.when.isValid(), qPrintable(text));
+            QVERIFY(shop.holdOnly(step.members, step.consumptions));
+            QVERIFY(exitAt(step.when));
+            last = step.when;
+        }
+        QCOMPARE(this->spoke(), spoke);
+        QStringList saidHeld;
+        for (const int exit : std::as_const(spoke)) {
+            const auto inSaid = heldIn(said.at(exit));
+            QCOMPARE(inSaid.size(), 1);
+            saidHeld << madeOf(inSaid.first().first, newest);
+        }
+        QCOMPARE(saidHeld, named);
+
+        // 数据恢复 the day after.
+        Clock::Pinned nextDay(last.addDays(1));
+        const QList<RestoreSteps::Backup> listed = RestoreSteps::backups(newest);
+        QStringList listedHeld, notes;
+        for (const RestoreSteps::Backup &backup : listed) {
+            if (!backup.heldUntil.isValid())
+                break;
+            listedHeld << backup.made.toString(QStringLiteral("MMdd-HHmm"));
+            notes << RestoreSteps::noteOf(backup);
+        }
+        QCOMPARE(listedHeld, held);
+        QStringList expectedNotes;
+        for (int i = 0; i < losses.size(); ++i) {
+            expectedNotes << QStringLiteral("数据大量减少之前的（%1），保留到 %2")
+                                 .arg(losses.at(i), listed.at(i).heldAt.date().addDays(KeepingRule::heldDays).toString(Qt::ISODate));
+        }
+        QCOMPARE(notes, expectedNotes);
+        // The others after the held ones, newest first.
+        for (int i = int(held.size()) + 1; i < listed.size(); ++i)
+            QVERIFY(listed.at(i - 1).made > listed.at(i).made);
+        // The picked one holds the shop from before the loss, as its file says.
+        const RestoreSteps::Backup &picked = listed.first();
+        QVERIFY(picked.holds);
+        const auto inFile = BackupGenerations::holdingsOf(picked.path);
+        QVERIFY(inFile);
+        QCOMPARE(inFile->members, qint64(members));
+        QCOMPARE(inFile->consumptions, qint64(consumptions));
+        QCOMPARE(BackupGenerations::shown(*picked.holds), BackupGenerations::shown(*inFile));
+        // Its steps say which loss it is from.
+        const RestoreSteps::ForDatabaseInUse restore = RestoreSteps::forDatabaseInUse();
+        QVERIFY2(restore.steps, qPrintable(restore.failure));
+        const QString pickedSteps = restore.steps(restore.backups.first());
+        QCOMPARE(restore.backups.first().path, picked.path);
+        QVERIFY2(pickedSteps.contains(QStringLiteral("这个备份是%1。").arg(notes.first())), qPrintable(pickedSteps));
     }
 
     // A shop shrinking day by day for a week (170 members, 145, 123, … 40 of

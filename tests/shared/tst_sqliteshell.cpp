@@ -2,13 +2,16 @@
 // beside the program loaded (".load …/textfold"), the shell checks a file
 // the program made, dumps it into a new file and recovers it into another
 // (each as whole as the first and as sound), salvages one whose index was
-// overwritten, and edits members and operators by hand, its index entries
+// overwritten, salvages one whose table pages were, as the salvaging page's
+// commands say, with what the backup still holds, and edits members and
+// operators by hand, its index entries
 // the same as the program's own; its textfold() is the program's fold
 // rule, text by text.
 
 #include "shared/data/sessions/database.h"
 #include "shared/data/names/textfold.h"
 
+#include "support/fixturefiles.h"
 #include "support/tablerows.h"
 #include "support/testenvironment.h"
 
@@ -49,20 +52,57 @@ Ran shell(const QString &database, const QByteArray &input, bool withExtension =
             process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
 }
 
-// The salvaging page's statement that puts the members lost_and_found holds
-// back into their table: lost_and_found names a table's columns c1, c2, …
-// (c0 is the key's), so the list of them is the one part the page takes from
-// the table's own width; the rows are chosen by that width read in the
-// statement itself.
-QByteArray putBack(const QString &database)
+// The commands of the salvaging page's example that holds `marker`, as a
+// technician pastes them (the lines indented by four, without their indent);
+// empty when the page holds none.
+QByteArray pageCommands(const QByteArray &marker)
 {
-    const int width = shell(database, "select count(*) from pragma_table_info('company');\n").out.trimmed().toInt();
-    QByteArrayList columns;
-    for (int c = 1; c < width; ++c)
-        columns << "c" + QByteArray::number(c);
-    const QByteArray ofTheTable = "nfield = (select count(*) from pragma_table_info('company'))";
-    return "insert into company select id, " + columns.join(", ") + " from lost_and_found where " + ofTheTable
-           + ";\ndelete from lost_and_found where " + ofTheTable + ";\n";
+    QFile page(FixtureFiles::source(QStringLiteral("docs/salvaging.md")));
+    if (!page.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> blocks{{}};
+    for (const QByteArray &line : page.readAll().split('\n')) {
+        if (line.startsWith("    "))
+            blocks.last() += line.mid(4) + '\n';
+        else if (!blocks.last().isEmpty())
+            blocks << QByteArray();
+    }
+    for (const QByteArray &block : std::as_const(blocks)) {
+        if (block.contains(marker))
+            return block;
+    }
+    return {};
+}
+
+// `commands` run by bash in the data folder `dataFolder`, the page's
+// /tmp/ being `scratch` and its $X the extension built beside the program.
+Ran pasted(const QByteArray &commands, const QString &dataFolder, const QString &scratch)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("X"), QStringLiteral(TEXTFOLD_EXTENSION));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dataFolder);
+    process.start(QStringLiteral("/bin/bash"),
+                  {QStringLiteral("-c"), QString::fromUtf8(QByteArray(commands).replace("/tmp/", QFile::encodeName(scratch) + '/'))});
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.readAllStandardOutput(), process.readAllStandardError(),
+            process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
+}
+
+// Overwrites pages `pages` of `database` with bytes no page holds.
+bool damage(const QString &database, const QList<QByteArray> &pages, int pageSize)
+{
+    QFile file(database);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    for (const QByteArray &page : pages) {
+        if (page.toInt() <= 1 || !file.seek(qint64(page.toInt() - 1) * pageSize)
+            || file.write(QByteArray(pageSize, '\x5a')) != pageSize)
+            return false;
+    }
+    return true;
 }
 
 // The schema of `database` as the shell lists it: every table and index
@@ -212,15 +252,7 @@ private slots:
         const QList<QByteArray> pages = shell(database, pagesSql).out.trimmed().split('\n');
         const int pageSize = shell(database, "pragma page_size;\n").out.trimmed().toInt();
         QCOMPARE(pages.size(), rootPage ? 1 : 3);
-        {
-            QFile file(database);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            for (const QByteArray &page : pages) {
-                QVERIFY(page.toInt() > 1);
-                QVERIFY(file.seek(qint64(page.toInt() - 1) * pageSize));
-                QCOMPARE(file.write(QByteArray(pageSize, '\x5a')), qint64(pageSize));
-            }
-        }
+        QVERIFY(damage(database, pages, pageSize));
 
         const Ran dumped = shell(database, ".dump\n");
         QCOMPARE(dumped.exitCode, 0);
@@ -242,12 +274,117 @@ private slots:
             return;
         }
         QCOMPARE(salvaged, 0);
-        // As the page puts them back: its statement, the table's columns
+        // As the page puts them back: its commands, the table's columns
         // named as lost_and_found names them.
-        QCOMPARE(shell(copy, putBack(copy)).err, QByteArray());
+        const QByteArray putBack = pageCommands("from lost_and_found");
+        QVERIFY(!putBack.isEmpty());
+        QCOMPARE(pasted(putBack, env->home(), env->path(QString())).err, QByteArray());
         QCOMPARE(shell(copy, countMembers).out, QByteArray::number(members) + '\n');
         QCOMPARE(shell(copy, "pragma integrity_check;\n").out, QByteArray("ok\n"));
         QCOMPARE(shell(copy, "select HY_XM from company where HY_NO = 'M700';\n").out, QString::fromUtf8("会员700\n").toUtf8());
+    }
+
+    // A file with damaged pages and a backup from before, followed as the
+    // salvaging page says: .recover, the rows it could not place put back
+    // where it made a table of them (and nothing said amiss where it made
+    // none), then what the backup holds and the salvage lacks copied in by
+    // key (members, consumptions with their lines, recharges, interactions,
+    // feedback, points exchanges). The new file holds every row of the
+    // backup; what was entered or changed after it and survived stays as it
+    // is; it is sound.
+    void theSalvagePageBringsBackWhatTheBackupHolds_data()
+    {
+        QTest::addColumn<bool>("rootPage"); // the members' root page damaged, else leaf pages
+        QTest::newRow("leaf pages") << false;
+        QTest::newRow("the members' root page") << true;
+    }
+    void theSalvagePageBringsBackWhatTheBackupHolds()
+    {
+        QFETCH(bool, rootPage);
+        // A member's records in every table that holds them.
+        const Ran filled = shell(database,
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1495) "
+            "insert into company (HY_NO, HY_XM, HY_BZ) select 'M' || i, '会员' || i, 'remark of the member number ' || i from n;\n"
+            "insert into sales (companyid, Sal_NO, indexflag, Sal_BZ) select HY_ID, 'XF' || HY_ID, 'T' || HY_ID, "
+            "'a consumption of member ' || HY_ID from company;\n"
+            "insert into SalesMX (companyid, productname, indexflag, num) select companyid, 'product ' || Sal_ID, indexflag, 1 from sales;\n"
+            "insert into SalesMX (companyid, productname, indexflag, num) select companyid, 'other ' || Sal_ID, indexflag, 2 from sales;\n"
+            "insert into charge (companyid, chr_JE, description) select HY_ID, 100, 'a recharge of member ' || HY_ID from company;\n"
+            "insert into KH_ACT (companyid, Action_Discription) select HY_ID, 'called ' || HY_ID from company where HY_ID % 3 = 0;\n"
+            "insert into service (companyid, description) select HY_ID, 'feedback ' || HY_ID from company where HY_ID % 3 = 1;\n"
+            "insert into chance (companyid, description) select HY_ID, 'exchange ' || HY_ID from company where HY_ID % 3 = 2;\n"
+            "insert into chanceMX (companyid) select companyid from chance;\n");
+        QCOMPARE(filled.err, QByteArray());
+        // The newest backup, then the shop goes on: a member renamed, two added.
+        const QString backup = env->path(QStringLiteral("bak/clcrm.db"));
+        QVERIFY(QDir().mkpath(QFileInfo(backup).absolutePath()));
+        QCOMPARE(shell(database, "vacuum into '" + QFile::encodeName(backup) + "';\n").err, QByteArray());
+        QCOMPARE(shell(database, "update company set HY_XM = 'renamed' where HY_ID = 1;\n"
+                                 "insert into company (HY_NO, HY_XM) values ('N1', 'new one'), ('N2', 'new two');\n")
+                     .err,
+                 QByteArray());
+
+        const int pageSize = shell(database, "pragma page_size;\n").out.trimmed().toInt();
+        QList<QByteArray> pages;
+        for (const char *table : {"sales", "SalesMX", "charge", "KH_ACT"}) {
+            pages << shell(database, QByteArray("select pageno from dbstat where name = '") + table
+                                         + "' and pagetype = 'leaf' order by pageno limit 2 offset 2;\n")
+                         .out.trimmed()
+                         .split('\n');
+        }
+        pages << shell(database, rootPage ? "select rootpage from sqlite_schema where name = 'company';\n"
+                                          : "select pageno from dbstat where name = 'company' and pagetype = 'leaf' "
+                                            "order by pageno limit 3 offset 5;\n")
+                     .out.trimmed()
+                     .split('\n');
+        QCOMPARE(pages.size(), rootPage ? 9 : 11);
+        QVERIFY(damage(database, pages, pageSize));
+
+        // Followed as the page says, on a copy.
+        const QString scratch = env->path(QStringLiteral("scratch"));
+        QVERIFY(QDir().mkpath(scratch));
+        QVERIFY(QFile::copy(database, scratch + QStringLiteral("/check.db")));
+        const QString recovered = scratch + QStringLiteral("/recovered.db");
+        const auto follow = [&](const QByteArray &marker) {
+            const QByteArray commands = pageCommands(marker);
+            return commands.isEmpty() ? Ran{{}, "no example holds " + marker, -1} : pasted(commands, env->home(), scratch);
+        };
+        const Ran recover = follow(".recover | sqlite3");
+        QCOMPARE(recover.exitCode, 0);
+        const bool lostAndFound = shell(recovered, "select count(*) from sqlite_schema where name = 'lost_and_found';\n").out == "1\n";
+        QCOMPARE(lostAndFound, rootPage);
+        const Ran placed = follow("from lost_and_found");
+        QCOMPARE(placed.err, QByteArray());
+        QCOMPARE(placed.exitCode, 0);
+        if (!rootPage)
+            QVERIFY2(placed.out.contains("no lost_and_found"), placed.out.constData());
+        const QByteArray attached = "attach '" + QFile::encodeName(backup) + "' as b;\n";
+        const QByteArray missing = "select (select count(*) from b.company where HY_ID not in (select HY_ID from main.company))"
+                                   " + (select count(*) from b.sales where Sal_ID not in (select Sal_ID from main.sales))"
+                                   " + (select count(*) from b.SalesMX where id not in (select id from main.SalesMX))"
+                                   " + (select count(*) from b.charge where ID not in (select ID from main.charge))"
+                                   " + (select count(*) from b.KH_ACT where id not in (select id from main.KH_ACT));\n";
+        QVERIFY(shell(recovered, attached + missing).out.trimmed().toInt() > 0);
+
+        const Ran copied = follow("attach 'bak/clcrm.db' as b; begin;");
+        QCOMPARE(copied.err, QByteArray());
+        QCOMPARE(copied.exitCode, 0);
+        QCOMPARE(shell(recovered, "pragma integrity_check;\n").out, QByteArray("ok\n"));
+        // Every row of the backup is there, as the backup holds it, but the
+        // member changed since; what came after it and survived stays.
+        for (const char *table : {"company", "sales", "SalesMX", "charge", "KH_ACT", "service", "chance", "chanceMX"}) {
+            const QByteArray differing = shell(recovered, attached + "select count(*) from (select * from b." + table
+                                                              + " except select * from main." + table + ");\n")
+                                             .out;
+            QCOMPARE(differing, QByteArray(qstrcmp(table, "company") == 0 ? "1\n" : "0\n"));
+        }
+        QCOMPARE(shell(recovered, "select HY_XM from company where HY_ID = 1;\n").out, QByteArray("renamed\n"));
+        const QByteArray counts = "select count(*) from company; select count(*) from sales; select count(*) from SalesMX;\n";
+        QCOMPARE(shell(recovered, counts).out, QByteArray("1502\n1501\n3002\n"));
+        QCOMPARE(shell(backup, counts).out, QByteArray("1500\n1501\n3002\n"));
+        // Run again, it copies nothing more.
+        QCOMPARE(follow("attach 'bak/clcrm.db' as b; begin;").exitCode, 0);
+        QCOMPARE(shell(recovered, counts).out, QByteArray("1502\n1501\n3002\n"));
     }
 
     // Members added, deleted and renamed by hand, and an operator renamed:

@@ -19,6 +19,7 @@
 #include "support/testserver.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -102,42 +103,57 @@ private slots:
     void init()
     {
         // Keeping a doubt for its follow-up asks no server.
-        const QStringList withoutServer{QStringLiteral("aDoubtThatCannotBeKeptIsSaidBeforeTheWindowCloses"),
+        const QStringList withoutServer{QStringLiteral("theCloseAsksOnceWhatBecomesOfTheSave"),
                                         QStringLiteral("aDamagedFileOfDoubtsIsSetAsideAndSaid")};
         if (!withoutServer.contains(QLatin1String(QTest::currentTestFunction())) && !TestServer::available())
             QSKIP(qPrintable(TestServer::missing()));
     }
 
-    // A window closed in doubt whose save cannot be kept for its follow-up
-    // (the file of doubts cannot be written): said before the window closes,
-    // with why; kept open, its next 保存 can still find out; closed all the
-    // same, nothing is kept and the owner was told to check the list. The
-    // doubts kept before stay as they were.
-    void aDoubtThatCannotBeKeptIsSaidBeforeTheWindowCloses_data()
+    // A window closed in doubt asks one question, which says what becomes of
+    // the save: kept for its follow-up, it promises that the outcome will be
+    // said; when the file of doubts cannot be written (for any account: a
+    // full disk, a file where its folder should be, a folder where the file
+    // should be; for another than root, a read-only folder), it says so, with
+    // why, and promises nothing. Kept open, its next 保存 can still find out
+    // and nothing is followed up meanwhile; closed, what was promised is
+    // kept. The doubts kept before stay as they were.
+    void theCloseAsksOnceWhatBecomesOfTheSave_data()
     {
         QTest::addColumn<QString>("trouble");
+        QTest::newRow("the file can be written") << "none";
         QTest::newRow("a full disk") << "full";
         QTest::newRow("a file where its folder should be") << "file";
+        QTest::newRow("a folder where the file should be") << "folder";
         QTest::newRow("a read-only folder") << "read-only";
     }
-    void aDoubtThatCannotBeKeptIsSaidBeforeTheWindowCloses()
+    void theCloseAsksOnceWhatBecomesOfTheSave()
     {
         QFETCH(QString, trouble);
         if (trouble == QLatin1String("read-only") && ::geteuid() == 0)
             QSKIP("the superuser writes into a read-only folder");
         TestEnvironment env;
         const QString folder = DataFolder::file(QStringLiteral("clcrm"));
+        const QString list = folder + QStringLiteral("/savesindoubt.json");
         const SavesInDoubt::Save earlier{QStringLiteral("会员充值"), QDateTime::currentDateTime(),
                                          {{QStringLiteral("postgresql://nowhere"), QStringLiteral("k0"), QStringLiteral("lost")}}};
         if (trouble == QLatin1String("file")) {
             FixtureFiles::write(folder, "not a folder");
+        } else if (trouble == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(list));
         } else {
             QVERIFY(SavesInDoubt::keep(earlier));
             if (trouble == QLatin1String("read-only"))
                 QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         }
-        const QByteArray keptBefore = trouble == QLatin1String("file") ? QByteArray() : FixtureFiles::contentOf(folder + QStringLiteral("/savesindoubt.json"));
+        const QByteArray keptBefore = QFileInfo(list).isFile() ? FixtureFiles::contentOf(list) : QByteArray();
         const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        const bool keepable = trouble == QLatin1String("none");
+        const auto keys = [] {
+            QStringList held;
+            for (const SavesInDoubt::Save &save : SavesInDoubt::all())
+                held << save.commits.constFirst().key;
+            return held;
+        };
 
         QWidget window;
         window.setWindowTitle(QStringLiteral("会员消费"));
@@ -150,52 +166,85 @@ private slots:
                 full.emplace();
             return window.close();
         };
-        // 是 to the close question, then 否: kept open.
-        env.messages().answerNext(Messages::Answer::Yes);
+        // 否: kept open, one question.
         env.messages().answerNext(Messages::Answer::No);
         QVERIFY(!close());
         QVERIFY(window.isVisible());
         QVERIFY(UnsureSave::Pending::of(&window));
-        QCOMPARE(env.messages().shown().size(), 2);
+        QCOMPARE(env.messages().shown().size(), 1);
         const Messages::Box said = env.messages().last();
         QCOMPARE(said.buttons, Messages::Buttons::YesNo);
-        QCOMPARE(said.icon, Messages::Icon::Critical);
         QCOMPARE(said.title, QStringLiteral("会员消费"));
-        QVERIFY2(said.text.startsWith(QStringLiteral("这个窗口上次保存的结果无法记下（")), qPrintable(said.text));
-        QVERIFY2(said.text.contains(folder), qPrintable(said.text));
-        QVERIFY2(said.text.contains(QStringLiteral("请自己在列表里查看")), qPrintable(said.text));
-        const QList<SavesInDoubt::Save> kept = SavesInDoubt::all();
-        QCOMPARE(kept.size(), trouble == QLatin1String("file") ? 0 : 1);
+        if (keepable) {
+            QCOMPARE(said.icon, Messages::Icon::Question);
+            QVERIFY2(said.text.contains(QStringLiteral("程序查明结果后（网络恢复后，或下次启动时）也会告诉您")), qPrintable(said.text));
+        } else {
+            QCOMPARE(said.icon, Messages::Icon::Critical);
+            QVERIFY2(said.text.startsWith(QStringLiteral("这个窗口上次保存的结果还不知道：可能已经存入，也可能没有；这个结果也无法记下（")),
+                     qPrintable(said.text));
+            QVERIFY2(said.text.contains(folder), qPrintable(said.text));
+            QVERIFY2(said.text.contains(QStringLiteral("程序不会再查明、也不会告诉您")), qPrintable(said.text));
+            QVERIFY2(said.text.contains(QStringLiteral("请自己在列表里查看")), qPrintable(said.text));
+            QVERIFY2(!said.text.contains(QStringLiteral("也会告诉您")), qPrintable(said.text));
+        }
+        // Nothing to follow up while the window stays.
+        const QStringList before = keptBefore.isEmpty() ? QStringList() : QStringList{QStringLiteral("k0")};
+        QCOMPARE(keys(), before);
         if (!keptBefore.isEmpty())
-            QCOMPARE(FixtureFiles::contentOf(folder + QStringLiteral("/savesindoubt.json")), keptBefore);
+            QCOMPARE(FixtureFiles::contentOf(list), keptBefore);
 
-        // 是 twice: closed, and nothing more to follow up.
+        // 是: closed, after one question again; followed up only when promised.
         env.messages().clear();
         env.messages().answerNext(Messages::Answer::Yes);
-        env.messages().answerNext(Messages::Answer::Yes);
         QVERIFY(close());
-        QCOMPARE(env.messages().shown().size(), 2);
-        QCOMPARE(SavesInDoubt::all().size(), kept.size());
+        QCOMPARE(env.messages().shown().size(), 1);
+        QCOMPARE(env.messages().last().text, said.text);
+        QCOMPARE(keys(), keepable ? before + QStringList{QStringLiteral("k1")} : before);
+        if (!keepable && !keptBefore.isEmpty())
+            QCOMPARE(FixtureFiles::contentOf(list), keptBefore);
+        if (trouble == QLatin1String("folder"))
+            QVERIFY(QFileInfo(list).isDir());
     }
 
-    // A file of doubts that does not read as the program wrote it: said,
-    // set aside under a name of its own with what it held, never overwritten;
-    // a doubt kept at a window's close goes into a new file. Found at the
-    // follow-up of a start, it is said once.
+    // A file of doubts that does not read as the program wrote it, broken or
+    // of another shape (an entry, its commits or a commit that is no such
+    // thing, a field of another kind): said, set aside under a name of its
+    // own with what it held, never overwritten nor emptied; a doubt kept at
+    // a window's close goes into a new file. Found at the follow-up of a
+    // start, it is said once.
     void aDamagedFileOfDoubtsIsSetAsideAndSaid_data()
     {
+        QTest::addColumn<QByteArray>("held");
         QTest::addColumn<bool>("atClose"); // else at the follow-up
-        QTest::newRow("found at a window's close") << true;
-        QTest::newRow("found at the follow-up") << false;
+        const QByteArray entry = "{\"window\": \"会员消费\", \"closed\": \"2026-06-30T14:00:00\", \"commits\": ";
+        const QByteArray commit = "{\"where\": \"postgresql://nowhere\", \"key\": \"k0\", \"reason\": \"lost\"}";
+        const QList<std::pair<const char *, QByteArray>> shapes = {
+            {"cut short", "[{\"window\": \"会员消费\", \"closed\": \"2026-06-30T14:0"},
+            {"not a list", entry + "[" + commit + "]}"},
+            {"an entry that is a bare number", "[5]"},
+            {"an entry that is a list", "[[" + commit + "]]"},
+            {"commits that are a bare number", "[" + entry + "5}]"},
+            {"commits that are one commit, not a list", "[" + entry + commit + "}]"},
+            {"commits that are empty", "[" + entry + "[]}]"},
+            {"no commits", "[{\"window\": \"会员消费\", \"closed\": \"2026-06-30T14:00:00\"}]"},
+            {"a commit that is a bare number", "[" + entry + "[5]}]"},
+            {"a key that is a number", "[" + entry + "[{\"where\": \"postgresql://nowhere\", \"key\": 7, \"reason\": \"lost\"}]}]"},
+            {"a time that is no time", "[" + QByteArray(entry).replace("2026-06-30T14:00:00", "yesterday") + "[" + commit + "]}]"},
+            {"a sound entry beside one of another shape", "[" + entry + "[" + commit + "]}, 5]"},
+        };
+        for (const auto &[shape, held] : shapes) {
+            QTest::addRow("%s, found at a window's close", shape) << held << true;
+            QTest::addRow("%s, found at the follow-up", shape) << held << false;
+        }
     }
     void aDamagedFileOfDoubtsIsSetAsideAndSaid()
     {
+        QFETCH(QByteArray, held);
         QFETCH(bool, atClose);
         TestEnvironment env;
         Clock::Pinned now(QDateTime(QDate(2026, 6, 30), QTime(14, 5)));
         const QString file = DataFolder::file(QStringLiteral("clcrm/savesindoubt.json"));
-        const QByteArray damaged = "[{\"window\": \"会员消费\", \"closed\": \"2026-06-30T14:0";
-        FixtureFiles::write(file, damaged);
+        FixtureFiles::write(file, held);
         const QString aside = DataFolder::file(QStringLiteral("clcrm/savesindoubt-damaged-20260630-140500.json"));
 
         QWidget window;
@@ -215,15 +264,21 @@ private slots:
                  qPrintable(shown.last().text));
         QVERIFY2(shown.last().text.contains(QStringLiteral("已改名为 %1 保留").arg(aside)), qPrintable(shown.last().text));
         QVERIFY2(shown.last().text.contains(QStringLiteral("请在列表里查看")), qPrintable(shown.last().text));
-        QCOMPARE(FixtureFiles::contentOf(aside), damaged);
-        QCOMPARE(SavesInDoubt::all().size(), atClose ? 1 : 0);
+        QCOMPARE(FixtureFiles::contentOf(aside), held);
+        const QList<SavesInDoubt::Save> kept = SavesInDoubt::all();
+        QCOMPARE(kept.size(), atClose ? 1 : 0);
+        if (atClose)
+            QCOMPARE(kept.first().commits.first().key, QStringLiteral("k1"));
         QCOMPARE(QFileInfo::exists(file), atClose);
 
-        // Said once.
+        // Said once; what it held stays aside when the doubts kept since are
+        // found out and forgotten.
         env.messages().clear();
         UnsureSave::followUp();
         QTRY_VERIFY_WITH_TIMEOUT(!UnsureSave::followingUp(), 30000);
+        SavesInDoubt::forget(kept);
         QVERIFY(env.messages().shown().isEmpty());
+        QCOMPARE(FixtureFiles::contentOf(aside), held);
     }
 
     void theNextSaveFindsOutFirst_data()

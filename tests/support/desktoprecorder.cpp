@@ -9,5 +9,5 @@ bool DesktopRecorder::startProgram(const QString &program, const QStringList &ar
 bool DesktopRecorder::openFile(const QString &path)
 {
     opened.append(path);
-    return true;
+    return opens;
 }

@@ -20,4 +20,6 @@ public:
 
     QList<Start> started;
     QStringList opened;
+    // False: the desktop has no program for the files asked to be opened.
+    bool opens = true;
 };

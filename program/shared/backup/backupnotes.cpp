@@ -15,6 +15,8 @@ const QString readGroup = QStringLiteral("read");
 const QString heldGroup = QStringLiteral("held");
 const QString toldUnreadableKey = QStringLiteral("told/unreadable");
 const QString toldNoRestoreKey = QStringLiteral("told/noPgRestore");
+const QString declineKey = QStringLiteral("decline/open");
+const QString declineEndedKey = QStringLiteral("decline/endedAfter");
 
 std::optional<BackupGenerations::Holdings> holdingsFrom(const QStringList &counts)
 {
@@ -56,17 +58,27 @@ BackupNotes::BackupNotes(const QString &newest)
     notes.endGroup();
     notes.beginGroup(heldGroup);
     for (const QString &name : notes.childKeys()) {
+        // Notes of earlier versions end after the counts, or after the exit.
         const QStringList fields = notes.value(name).toStringList();
-        if (fields.size() != 4 && fields.size() != 5)
+        if (fields.size() != 4 && fields.size() != 5 && fields.size() != 9)
             continue;
         const QDateTime made = QDateTime::fromString(fields.at(0), Qt::ISODate);
         const QDate until = QDate::fromString(fields.at(1), Qt::ISODate);
         const auto holds = holdingsFrom(fields.mid(2, 2));
-        const QDateTime since = fields.size() == 5 ? QDateTime::fromString(fields.at(4), Qt::ISODate) : QDateTime();
+        const QDateTime since = fields.size() >= 5 ? QDateTime::fromString(fields.at(4), Qt::ISODate) : QDateTime();
+        const auto left = fields.size() == 9 ? holdingsFrom(fields.mid(5, 2)) : std::nullopt;
+        const QString decline = fields.size() == 9 ? fields.at(7) : QString();
+        const bool asBefore = fields.size() == 9 && fields.at(8) == QLatin1String("1");
         if (made.isValid() && until.isValid() && holds)
-            m_holds.append({name, made, until, *holds, since});
+            m_holds.append({name, made, until, *holds, since, left, decline, asBefore});
     }
     notes.endGroup();
+    const QStringList decline = notes.value(declineKey).toStringList();
+    if (decline.size() == 3 && !decline.first().isEmpty()) {
+        if (const auto from = holdingsFrom(decline.mid(1)))
+            m_decline = Decline{decline.first(), *from};
+    }
+    m_declineEndedAfter = QDateTime::fromString(notes.value(declineEndedKey).toString(), Qt::ISODate);
     m_toldUnreadable = notes.value(toldUnreadableKey).toStringList();
     m_toldNoRestore = notes.value(toldNoRestoreKey).toBool();
 }
@@ -96,6 +108,8 @@ void BackupNotes::hold(const Hold &hold)
 void BackupNotes::endHoldsBefore(const QDate &today)
 {
     m_holds.removeIf([&](const Hold &h) { return h.until < today; });
+    if (m_decline && std::none_of(m_holds.cbegin(), m_holds.cend(), [&](const Hold &h) { return h.decline == m_decline->id; }))
+        m_decline.reset();
 }
 
 bool BackupNotes::toldUnreadable(const QString &path) const
@@ -124,10 +138,16 @@ bool BackupNotes::save(const QStringList &present)
             notes.setValue(readGroup + QLatin1Char('/') + it.key(), countsOf(*it));
     }
     for (const Hold &h : std::as_const(m_holds)) {
-        notes.setValue(heldGroup + QLatin1Char('/') + h.name,
-                       QStringList{h.made.toString(Qt::ISODate), h.until.toString(Qt::ISODate)} + countsOf(h.holds)
-                           + QStringList{h.since.toString(Qt::ISODate)});
+        QStringList fields = QStringList{h.made.toString(Qt::ISODate), h.until.toString(Qt::ISODate)} + countsOf(h.holds)
+                             + QStringList{h.since.toString(Qt::ISODate)};
+        if (h.left)
+            fields << countsOf(*h.left) << h.decline << (h.asBefore ? QStringLiteral("1") : QStringLiteral("0"));
+        notes.setValue(heldGroup + QLatin1Char('/') + h.name, fields);
     }
+    if (m_decline)
+        notes.setValue(declineKey, QStringList{m_decline->id} + countsOf(m_decline->from));
+    if (m_declineEndedAfter.isValid())
+        notes.setValue(declineEndedKey, m_declineEndedAfter.toString(Qt::ISODate));
     QStringList told;
     for (const QString &name : std::as_const(m_toldUnreadable)) {
         if (names.contains(name))

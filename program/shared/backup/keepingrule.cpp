@@ -57,35 +57,55 @@ struct Looked
 
 // One of the two counts a loss is measured by.
 using Measure = qint64 (*)(const Holdings &);
+const Measure measures[] = {[](const Holdings &h) { return h.members; }, [](const Holdings &h) { return h.consumptions; }};
 
-// Whether a hold of a backup made on `made`'s day or later holds at least
+// Whether `now` holds fewer than half of `before` by either count.
+bool lossFrom(const Holdings &before, const Holdings &now)
+{
+    return std::any_of(std::begin(measures), std::end(measures),
+                       [&](Measure measure) { return measure(now) * 2 < measure(before); });
+}
+
+// Whether a hold of the decline `decline` (or of notes that knew no
+// declines) of a backup made on `made`'s day or later holds at least
 // `count`: the shop as it was then is kept already (or was let go by hand).
-bool covered(const QList<BackupNotes::Hold> &holds, const QDateTime &made, qint64 count, Measure measure)
+bool covered(const QList<BackupNotes::Hold> &holds, const QString &decline, const QDateTime &made, qint64 count,
+             Measure measure)
 {
     return std::any_of(holds.cbegin(), holds.cend(), [&](const BackupNotes::Hold &h) {
-        return h.made.date() >= made.date() && measure(h.holds) >= count;
+        return (h.decline.isEmpty() || h.decline == decline) && h.made.date() >= made.date() && measure(h.holds) >= count;
     });
 }
 
-// Whether the loss from the backup made at `made`, holding `count`, was said
-// already: an exit after it held a backup holding at least as much. A shop
-// shrinking day by day is one loss, said once.
-bool alreadySaid(const QList<BackupNotes::Hold> &holds, const QDateTime &made, qint64 count, Measure measure)
+// Ends the decline the shop was in once it grows again in a count it lost:
+// the new backup, holding `now`, holds more of a count it holds fewer than
+// half of (against what the shop held before the decline) than the backup
+// before it did, or it holds at least half of both again. A later loss is
+// another decline, and the backups made before this one start none.
+void endDeclineOnGrowth(const QList<Looked> &earlier, const Holdings &now, BackupNotes &notes)
 {
-    return std::any_of(holds.cbegin(), holds.cend(), [&](const BackupNotes::Hold &h) {
-        return h.since.isValid() && h.since > made && measure(h.holds) >= count;
+    if (!notes.decline())
+        return;
+    const Holdings &from = notes.decline()->from;
+    const std::optional<Holdings> before = earlier.isEmpty() ? std::nullopt : earlier.first().holds;
+    const bool grew = before && std::any_of(std::begin(measures), std::end(measures), [&](Measure measure) {
+        return measure(now) * 2 < measure(from) && measure(now) > measure(*before);
     });
+    if (lossFrom(from, now) && !grew)
+        return;
+    notes.setDecline(std::nullopt);
+    notes.setDeclineEndedAfter(earlier.isEmpty() ? QDateTime() : earlier.first().made);
 }
 
 // Holds the recent backups that the new one, holding `now`, holds fewer than
-// half of (see the rule); what it says of each.
+// half of (see the rule); what it says: once for a decline, when it starts.
 QStringList holdLosses(const QList<Looked> &earlier, const Holdings &now, BackupNotes &notes, const QDateTime &clock)
 {
+    endDeclineOnGrowth(earlier, now, notes);
     const QDate firstDay = clock.date().addDays(1 - keptDays);
     const QDate until = clock.date().addDays(heldDays);
+    const QDateTime endedAfter = notes.declineEndedAfter();
     QStringList said;
-    const Measure measures[] = {[](const Holdings &h) { return h.members; },
-                                [](const Holdings &h) { return h.consumptions; }};
     for (const Measure measure : measures) {
         // Those holding more than every backup after them: the newest first
         // and the largest last, so that the largest is held first.
@@ -93,7 +113,7 @@ QStringList holdLosses(const QList<Looked> &earlier, const Holdings &now, Backup
         qint64 most = measure(now);
         for (int i = 0; i < earlier.size(); ++i) {
             const Looked &backup = earlier.at(i);
-            if (i > 0 && backup.made.date() < firstDay)
+            if ((i > 0 && backup.made.date() < firstDay) || (endedAfter.isValid() && backup.made <= endedAfter))
                 break;
             if (!backup.holds || measure(*backup.holds) <= most)
                 continue;
@@ -102,16 +122,23 @@ QStringList holdLosses(const QList<Looked> &earlier, const Holdings &now, Backup
         }
         for (const Looked *backup : std::as_const(peaks)) {
             const qint64 count = measure(*backup->holds);
-            if (measure(now) * 2 >= count || covered(notes.holds(), backup->made, count, measure))
+            const QString decline = notes.decline() ? notes.decline()->id : QString();
+            if (measure(now) * 2 >= count || covered(notes.holds(), decline, backup->made, count, measure))
                 continue;
-            // Held all the same, the shop as it was that day.
-            const bool told = alreadySaid(notes.holds(), backup->made, count, measure);
-            notes.hold({QFileInfo(backup->path).fileName(), backup->made, until, *backup->holds, clock});
-            if (told)
-                continue;
-            said << QStringLiteral("这次备份中有 %1，不到以前一个备份中的一半（%2）：那个备份 %3保留到 %4，不会被以后的备份挤掉。")
-                        .arg(BackupGenerations::shown(now), BackupGenerations::shown(*backup->holds),
-                             BackupGenerations::shown(backup->path), until.toString(Qt::ISODate));
+            // The first loss of a decline is said; the shop as it was on each
+            // day of it is held all the same, without another word.
+            if (!notes.decline()) {
+                notes.setDecline(BackupNotes::Decline{clock.toString(Qt::ISODate), *backup->holds});
+                said << QStringLiteral("这次备份中有 %1，不到以前一个备份中的一半（%2）：那个备份 %3保留到 %4，不会被以后的备份挤掉。")
+                            .arg(BackupGenerations::shown(now), BackupGenerations::shown(*backup->holds),
+                                 BackupGenerations::shown(backup->path), until.toString(Qt::ISODate));
+            }
+            const Holdings &from = notes.decline()->from;
+            const bool asBefore = std::none_of(std::begin(measures), std::end(measures), [&](Measure m) {
+                return m(*backup->holds) < m(from);
+            });
+            notes.hold({QFileInfo(backup->path).fileName(), backup->made, until, *backup->holds, clock, now,
+                        notes.decline()->id, asBefore});
         }
     }
     if (!said.isEmpty())

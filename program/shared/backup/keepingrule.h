@@ -13,14 +13,21 @@
 //  3. every backup held. When the new backup holds fewer than half the
 //     members, or fewer than half the consumptions, of a recent backup (one
 //     of the last days, or the one it replaced) that holds more than every
-//     backup after it, that backup is held for a month from this exit, and
-//     the message says so, once, with the day. A shop deleted in steps keeps
-//     the largest of the day whatever the number of exits: a hold of a backup
-//     made that day or later that holds as much (kept, or deleted by hand)
-//     covers the steps before it. A shop shrinking day by day holds the
-//     largest of each day, and says so once: a backup made before an exit
-//     that held one holding as much is held without a word. Each loss is
-//     said once;
+//     backup after it, that backup is held for a month from this exit. A
+//     shop deleted in steps keeps the largest of the day whatever the number
+//     of exits: a hold in the same decline of a backup made that day or later
+//     that holds as much (kept, or deleted by hand) covers the steps before
+//     it. A shop shrinking
+//     over days holds the largest of each day.
+//     The holds of one decline are said once, at its first loss, naming the
+//     backup from before it. A decline goes on as long as the shop does not
+//     grow again in a count it lost: while each exit backup holds no more
+//     members (when it holds fewer than half the members of that backup) and
+//     no more consumptions (likewise) than the exit backup before it, sales
+//     or members of the count it did not lose going on meanwhile. One that
+//     holds more (entered again, put back, or the shop going on after a
+//     clean-up), or at least half of both again, ends it; a later loss is
+//     another decline, said again, among the backups made from then on;
 //  4. every backup that cannot be read: it is never deleted unread, and the
 //     owner is told once what stands in the way (for dumps, pg_restore).
 // Everything else is deleted. A held backup the owner no longer wants may be

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -34,6 +35,31 @@ QStringList copiesBeside(const QString &newest, const QStringList &generations)
             copies << file.absoluteFilePath();
     }
     return copies;
+}
+
+// Which decline a held backup belongs to, as its time: one held by notes
+// of earlier versions stands alone.
+QString declineOf(const Backup &backup)
+{
+    if (!backup.decline.isEmpty())
+        return backup.decline;
+    return (backup.heldAt.isValid() ? backup.heldAt : backup.made).toString(Qt::ISODate);
+}
+
+// Held after a loss first, by decline, the newest first; in each, the shop
+// from before it first (see backups()); then the others, newest first.
+void inOrder(QList<Backup> &found)
+{
+    std::stable_sort(found.begin(), found.end(), [](const Backup &a, const Backup &b) {
+        const bool aHeld = a.heldUntil.isValid(), bHeld = b.heldUntil.isValid();
+        if (aHeld != bHeld)
+            return aHeld;
+        if (aHeld && declineOf(a) != declineOf(b))
+            return declineOf(a) > declineOf(b);
+        if (aHeld && a.asBefore != b.asBefore)
+            return a.asBefore;
+        return a.made > b.made;
+    });
 }
 
 } // namespace
@@ -58,17 +84,17 @@ QList<Backup> backups(const QString &newest, const std::function<void()> &whileW
                 Backup backup{kind, path, timed.value(path, QFileInfo(path).lastModified()), std::nullopt, {}, {}};
                 backup.holds = notes.holdings(path, &backup.why);
                 for (const BackupNotes::Hold &hold : notes.holds()) {
-                    if (hold.name == QFileInfo(path).fileName())
-                        backup.heldUntil = hold.until;
+                    if (hold.name != QFileInfo(path).fileName())
+                        continue;
+                    backup.heldUntil = hold.until;
+                    backup.heldAt = hold.since;
+                    backup.left = hold.left;
+                    backup.decline = hold.decline;
+                    backup.asBefore = hold.asBefore;
                 }
                 found << backup;
             }
-            // Held after a loss first: the shop from before it.
-            std::stable_sort(found.begin(), found.end(), [](const Backup &a, const Backup &b) {
-                if (a.heldUntil.isValid() != b.heldUntil.isValid())
-                    return a.heldUntil.isValid();
-                return a.made > b.made;
-            });
+            inOrder(found);
             return found;
         },
         whileWorking);
@@ -82,12 +108,33 @@ QString shown(const Backup &backup)
     return made + QStringLiteral("，") + BackupGenerations::shown(*backup.holds);
 }
 
+namespace {
+
+// The loss a held backup is kept for, "（2026-06-30 15:00 会员从 200 位减到
+// 60 位）"; nothing when its notes do not say.
+QString lossOf(const Backup &backup)
+{
+    if (!backup.left || !backup.holds || !backup.heldAt.isValid())
+        return {};
+    const BackupGenerations::Holdings &before = *backup.holds, &after = *backup.left;
+    QStringList fell;
+    const bool members = after.members * 2 < before.members;
+    const bool consumptions = after.consumptions * 2 < before.consumptions;
+    if (members || !consumptions)
+        fell << QStringLiteral("会员从 %1 位减到 %2 位").arg(before.members).arg(after.members);
+    if (consumptions)
+        fell << QStringLiteral("消费记录从 %1 条减到 %2 条").arg(before.consumptions).arg(after.consumptions);
+    return QStringLiteral("（%1 %2）").arg(backup.heldAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), fell.join(QStringLiteral("、")));
+}
+
+} // namespace
+
 QString noteOf(const Backup &backup)
 {
     if (!backup.holds)
         return QStringLiteral("无法读取：") + backup.why;
     if (backup.heldUntil.isValid())
-        return QStringLiteral("数据大量减少之前的，保留到 %1").arg(backup.heldUntil.toString(Qt::ISODate));
+        return QStringLiteral("数据大量减少之前的%1，保留到 %2").arg(lossOf(backup), backup.heldUntil.toString(Qt::ISODate));
     switch (backup.kind) {
     case Backup::Kind::Newest: return QStringLiteral("最近一次退出时的备份");
     case Backup::Kind::Earlier: return QStringLiteral("退出时的备份");
@@ -103,7 +150,7 @@ QStringList chosen(const QString &named, const Backup &backup)
 {
     QStringList lines{QStringLiteral("本程序不会自动恢复数据，备份要手工放回。要放回的备份：%1（%2）。").arg(named, shown(backup))};
     if (backup.heldUntil.isValid())
-        lines << QStringLiteral("这个备份是数据大量减少之前的，保留到 %1。").arg(backup.heldUntil.toString(Qt::ISODate));
+        lines << QStringLiteral("这个备份是%1。").arg(noteOf(backup));
     lines << QStringLiteral("放回后，数据库就是备份时的样子：备份之后录入和修改的数据都不在里面。");
     return lines;
 }
@@ -152,22 +199,60 @@ std::optional<ServerDatabase> serverDatabase(const Db::Connection &db, const QSt
     return ServerDatabase{reached->host, reached->port, q.value(0).toString(), q.value(1).toString()};
 }
 
+namespace {
+
+// `sql` as a shell takes it pasted: in double quotes, unless it holds what a
+// shell reads inside them.
+QString shellSql(const QString &sql)
+{
+    static const QString read = QStringLiteral("\"$\\`!");
+    const bool plain = std::none_of(sql.cbegin(), sql.cend(), [](QChar c) { return read.contains(c); });
+    return plain ? QLatin1Char('"') + sql + QLatin1Char('"') : ShellQuoting::quoted(sql);
+}
+
+// The script that puts a dump back on the server, run by `sh -e`: it stops
+// at the first command that fails, and begins by refusing while any
+// connection is open on the database (the database, its owner and the
+// server's options come after it). Whole or not at all: pg_restore in one
+// transaction.
+const char *const putBackScript[] = {
+    "db=$1 owner=$2; shift 2",
+    "on=$(psql \"$@\" -d postgres -X -A -t -c \"select datname from pg_stat_activity\")",
+    "n=$(printf \"%s\\n\" \"$on\" | grep -c -x -F -- \"$db\" || true)",
+    "if [ \"$n\" != 0 ]; then echo \"还有 $n 个连接连着数据库 $db，什么都没有改动：用第 3 步的命令查看是哪几台收银机，"
+    "关闭它们上面的程序后，再执行这条命令。\" >&2; exit 1; fi",
+    "dropdb \"$@\" --if-exists \"$db\"",
+    "createdb \"$@\" -O \"$owner\" -E UTF8 -T template0 \"$db\"",
+    "pg_restore \"$@\" --no-owner --role=\"$owner\" --single-transaction -d \"$db\"",
+    "echo \"已经放回数据库 $db。\"",
+};
+
+} // namespace
+
 QString forServer(const Backup &backup, const ServerDatabase &database)
 {
     const QString dump = QDir::toNativeSeparators(backup.path);
     const QString db = ShellQuoting::quoted(database.database);
-    const QString owner = ShellQuoting::quoted(database.owner);
     const QString onServer = ShellQuoting::quoted(database.database + QStringLiteral(".dump"));
     // A server reached through its socket folder is on this machine; its
     // tools are pointed at that folder, at any other host at their own.
     const bool socket = database.host.startsWith(QLatin1Char('/'));
     const bool here = socket || database.host.isEmpty() || database.host == QLatin1String("localhost")
                       || database.host == QLatin1String("127.0.0.1") || database.host == QLatin1String("::1");
-    QString at = QStringLiteral(" -p %1").arg(database.port);
+    QStringList at;
     if (socket)
-        at.prepend(QStringLiteral(" -h ") + ShellQuoting::quoted(database.host));
+        at << QStringLiteral("-h") << ShellQuoting::quoted(database.host);
+    at << QStringLiteral("-p") << QString::number(database.port);
     const QString where = here ? QStringLiteral("本机（%1）").arg(database.host.isEmpty() ? QStringLiteral("localhost") : database.host)
                                : database.host;
+    QString literal = database.database;
+    literal = QLatin1Char('\'') + literal.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    const QString connected = QStringLiteral("select client_addr, application_name, backend_start from pg_stat_activity"
+                                             " where datname = %1")
+                                  .arg(literal);
+    QStringList script;
+    for (const char *line : putBackScript)
+        script << QStringLiteral("      ") + QString::fromUtf8(line);
     return (chosen(dump, backup) + QStringList{
         QStringLiteral("数据库在 PostgreSQL 服务器上，备份（*.dump）要在服务器上放回："),
         QStringLiteral("本机使用的数据库：服务器 %1，端口 %2，数据库 %3，所有者 %4。")
@@ -178,15 +263,24 @@ QString forServer(const Backup &backup, const ServerDatabase &database)
              : QStringLiteral("2. 把备份文件复制到服务器上，例如："),
         here ? QStringLiteral("    cp %1 %2").arg(ShellQuoting::quoted(dump), onServer)
              : QStringLiteral("    scp %1 用户名@%2:%3").arg(ShellQuoting::quoted(dump), database.host, onServer),
-        QStringLiteral("3. 在服务器上，在 %1 所在的文件夹中，重新建立数据库 %2，再以它的所有者 %3 恢复备份"
-                       "（只动这一个数据库，同一台服务器上的其他数据库不受影响）：")
+        QStringLiteral("3. 在服务器上查看还有哪些收银机连着数据库 %1：列出的每一行是一个连接，client_addr 是那台收银机的地址"
+                       "（空的是服务器本机），application_name 是 Cl_HY 的是本程序。一行也没有，才能放回：")
+            .arg(database.database),
+        QStringLiteral("    sudo -u postgres psql %1 -d postgres -c %2").arg(at.join(QLatin1Char(' ')), shellSql(connected)),
+        QStringLiteral("4. 在服务器上，在 %1 所在的文件夹中，执行下面这一条命令（从 sudo 到 < %1 是一条命令，要整段一起复制）。"
+                       "它先确认没有连接连着数据库 %2，有就停下，什么都不改动；再重新建立数据库 %2，以它的所有者 %3 恢复备份"
+                       "（只动这一个数据库，同一台服务器上的其他数据库不受影响）。任何一步失败，它都停在那一步，不接着做后面的：")
             .arg(database.database + QStringLiteral(".dump"), database.database, database.owner),
-        QStringLiteral("    sudo -u postgres dropdb%1 %2").arg(at, db),
-        QStringLiteral("    sudo -u postgres createdb%1 -O %2 -E UTF8 -T template0 %3").arg(at, owner, db),
-        QStringLiteral("    sudo -u postgres pg_restore%1 --no-owner --role=%2 -d %3 < %4").arg(at, owner, db, onServer),
+        QStringLiteral("    sudo -u postgres sh -e -c '"),
+    } + script + QStringList{
+        QStringLiteral("    ' 放回备份 %1 %2 %3 < %4").arg(db, ShellQuoting::quoted(database.owner), at.join(QLatin1Char(' ')), onServer),
+        QStringLiteral("   最后一行是“已经放回数据库 %1。”才算放回了。停下时，上面说明在哪一步、为什么：改正以后，再执行同一条命令。")
+            .arg(database.database),
         QStringLiteral("   备份文件用 < 交给 pg_restore：postgres 账户不能读取别的账户权限 0600 的文件。"),
         QStringLiteral("   不加 --role=%1，数据表就属于 postgres，各收银机都会被拒绝访问（permission denied）。").arg(database.owner),
-        QStringLiteral("4. 再启动各收银机上的程序。"),
+        QStringLiteral("   服务器上没有 sudo 时：先用 su 成为 root（只输入 su，不加 -，以便留在这个文件夹中），"
+                       "再执行第 3 步和第 4 步的命令，把开头的 sudo -u postgres 换成 runuser -u postgres --。"),
+        QStringLiteral("5. 再启动各收银机上的程序。"),
     }).join(QLatin1Char('\n'));
 }
 

@@ -3,7 +3,9 @@
 #include "shared/data/state/replaceableservice.h"
 
 #include <QDesktopServices>
+#include <QMimeDatabase>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace Desktop {
@@ -18,6 +20,16 @@ public:
     }
     bool openFile(const QString &path) override
     {
+        // The desktop starts its opener whether or not any program takes the
+        // file's kind; its own table says whether one does.
+        if (!QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) {
+            QProcess query;
+            query.start(QStringLiteral("xdg-mime"),
+                        {QStringLiteral("query"), QStringLiteral("default"), QMimeDatabase().mimeTypeForFile(path).name()});
+            if (query.waitForFinished(5000) && query.exitStatus() == QProcess::NormalExit
+                && query.readAllStandardOutput().trimmed().isEmpty())
+                return false;
+        }
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     }
 };

@@ -179,23 +179,24 @@ bool Pending::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != parent() || event->type() != QEvent::Close)
         return false;
-    if (!closeAsked(window())) {
+    // Kept before the question, so that it says what becomes of the outcome:
+    // asked about and said once known, or, when it cannot be kept, never.
+    const SavesInDoubt::Save save{window()->windowTitle(), Clock::now(), m_commits};
+    QString damaged;
+    const Result kept = SavesInDoubt::keep(save, &damaged);
+    const bool closing = kept ? closeAsked(window()) : closeUnkeptAsked(window(), kept.error);
+    sayDamaged(window(), damaged);
+    if (kept && !closing) {
+        // Kept open: its own next 保存 finds out.
+        SavesInDoubt::forget({save}, &damaged);
+        sayDamaged(window(), damaged);
+    }
+    if (!closing) {
         event->ignore();
         return true;
     }
-    // The outcome goes on being asked about, and is said once known.
-    QString damaged;
-    const Result kept = SavesInDoubt::keep({window()->windowTitle(), Clock::now(), m_commits}, &damaged);
-    sayDamaged(window(), damaged);
-    if (!kept) {
-        // Never followed up: the owner checks it himself, or keeps the window.
-        if (!closeUnkeptAsked(window(), kept.error)) {
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
-    followUpLater();
+    if (kept)
+        followUpLater();
     return false;
 }
 
@@ -246,7 +247,8 @@ bool closeAsked(QWidget *window)
 bool closeUnkeptAsked(QWidget *window, const QString &why)
 {
     return Messages::askYesNo(window,
-                              QStringLiteral("这个窗口上次保存的结果无法记下（%1）：关闭后，程序不会再查明、也不会告诉您这次保存"
+                              QStringLiteral("这个窗口上次保存的结果还不知道：可能已经存入，也可能没有；这个结果也无法记下（%1）。"
+                                             "关闭后，程序不会再查明、也不会告诉您这次保存"
                                              "是否已经存入，请自己在列表里查看，没有存入的再重新录入；不关闭，等网络恢复后在本窗口"
                                              "再点一次同一个按钮，程序会先查明结果。确实要关闭吗？")
                                   .arg(why),

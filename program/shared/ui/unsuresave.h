@@ -21,7 +21,7 @@
 // Closed meanwhile (关闭 or the close box), the window asks first; closed
 // all the same, what became of its save is found out later, and said. A save
 // that cannot be kept for that (the file of doubts cannot be written) is said
-// before the window closes, which it then does only when asked to again.
+// by the question itself, which then promises nothing.
 //
 //     SaleSaved saved;
 //     if (!UnsureSave::run(this, saved, [&] { return SaleRecord::save(db, entry, ...); }))
@@ -69,11 +69,12 @@ void sayUnknown(QWidget *window, const QString &reason, bool askable = true);
 void sayChangeNotStored(QWidget *window);
 
 // Asks, before a window whose save is in doubt closes, whether it closes all
-// the same: the save may be stored already, and how to check. True for yes.
+// the same: the save may be stored already, and how to check; what became
+// of it will be said. True for yes.
 bool closeAsked(QWidget *window);
-// Asks again when the save cannot be kept to be followed up (`why`): closed,
-// nothing will say what became of it, and the owner checks the list himself;
-// kept open, its next 保存 still finds out. True for closing.
+// Asks in its place when the save cannot be kept to be followed up (`why`):
+// closed, nothing will say what became of it, and the owner checks the list
+// himself; kept open, its next 保存 still finds out. True for closing.
 bool closeUnkeptAsked(QWidget *window, const QString &why);
 // Says what SavesInDoubt found of a damaged file of doubts, once.
 void sayDamaged(QWidget *window, const QString &damaged);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace SavesInDoubt {
 
@@ -38,16 +39,37 @@ QJsonObject toJson(const Save &save)
             {QStringLiteral("commits"), commits}};
 }
 
-Save fromJson(const QJsonObject &o)
+// A save as the program writes it: its window and when it was closed, and
+// one or more commits each with its server, key and reason, all texts.
+// Nothing, with what is wrong into `why`, for anything else: a list of
+// another shape is never read as holding no save.
+std::optional<Save> fromJson(const QJsonValue &value, int number, QString *why)
 {
-    Save save{o.value(QStringLiteral("window")).toString(),
-              QDateTime::fromString(o.value(QStringLiteral("closed")).toString(), Qt::ISODate),
-              {}};
-    const QJsonArray commits = o.value(QStringLiteral("commits")).toArray();
-    for (const QJsonValue &c : commits) {
-        const QJsonObject commit = c.toObject();
-        save.commits.append({commit.value(QStringLiteral("where")).toString(), commit.value(QStringLiteral("key")).toString(),
-                             commit.value(QStringLiteral("reason")).toString()});
+    const auto wrong = [&](const QString &part) {
+        *why = part.isEmpty() ? QStringLiteral("第 %1 项不是程序记下的样子").arg(number)
+                              : QStringLiteral("第 %1 项的 %2 不是程序记下的样子").arg(number).arg(part);
+        return std::nullopt;
+    };
+    if (!value.isObject())
+        return wrong({});
+    const QJsonObject o = value.toObject();
+    const QJsonValue window = o.value(QStringLiteral("window")), closed = o.value(QStringLiteral("closed")),
+                     commits = o.value(QStringLiteral("commits"));
+    Save save{window.toString(), QDateTime::fromString(closed.toString(), Qt::ISODate), {}};
+    if (!window.isString())
+        return wrong(QStringLiteral("window"));
+    if (!save.closed.isValid())
+        return wrong(QStringLiteral("closed"));
+    if (!commits.isArray() || commits.toArray().isEmpty())
+        return wrong(QStringLiteral("commits"));
+    const QJsonArray list = commits.toArray();
+    for (int i = 0; i < list.size(); ++i) {
+        const QJsonObject commit = list.at(i).toObject();
+        const QJsonValue where = commit.value(QStringLiteral("where")), key = commit.value(QStringLiteral("key")),
+                         reason = commit.value(QStringLiteral("reason"));
+        if (!list.at(i).isObject() || !where.isString() || !key.isString() || !reason.isString())
+            return wrong(QStringLiteral("commits 第 %1 个").arg(i + 1));
+        save.commits.append({where.toString(), key.toString(), reason.toString()});
     }
     return save;
 }
@@ -76,10 +98,12 @@ QList<Save> load(QString *damaged, bool *stuck = nullptr)
     if (stuck)
         *stuck = false;
     QFile in(file());
-    if (!in.exists())
+    // A folder in its place holds no list, and is not the program's to move:
+    // a list cannot be written there, which keeping one says.
+    if (!in.exists() || QFileInfo(file()).isDir())
         return {};
     QString why;
-    QJsonArray saves;
+    QList<Save> out;
     if (!in.open(QIODevice::ReadOnly)) {
         why = in.errorString();
     } else {
@@ -90,18 +114,14 @@ QList<Save> load(QString *damaged, bool *stuck = nullptr)
             why = error.errorString();
         else if (!read.isArray())
             why = QStringLiteral("not a list");
-        else
-            saves = read.array();
-    }
-    if (why.isEmpty()) {
-        QList<Save> out;
-        for (const QJsonValue &s : std::as_const(saves)) {
-            const Save save = fromJson(s.toObject());
-            if (!save.commits.isEmpty())
-                out << save;
+        const QJsonArray saves = read.array();
+        for (int i = 0; why.isEmpty() && i < saves.size(); ++i) {
+            if (const auto save = fromJson(saves.at(i), i + 1, &why))
+                out << *save;
         }
-        return out;
     }
+    if (why.isEmpty())
+        return out;
     const QString shown = QDir::toNativeSeparators(file());
     QString said = QStringLiteral("记下“保存结果未知”的文件 %1 已损坏，无法读取（%2）").arg(shown, why);
     const QString aside = asideName();
@@ -137,8 +157,11 @@ Result keepOnly(const QList<Save> &saves)
     const QString cannot = QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(file()));
     // Unbuffered, and each write checked: a full disk ends a write short,
     // which a buffered flush lets commit as if whole.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Result::failed(cannot, out.errorString());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return Result::failed(cannot, QFileInfo(file()).isDir()
+                                          ? QStringLiteral("那里是一个文件夹，请把它移走")
+                                          : out.errorString());
+    }
     const QByteArray text = QJsonDocument(list).toJson();
     for (qint64 written = 0; written < text.size();) {
         const qint64 step = out.write(text.constData() + written, text.size() - written);
