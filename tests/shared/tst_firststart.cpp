@@ -73,8 +73,13 @@ int dropDeclaredIndexes(const Db::Connection &db)
     int dropped = 0;
     for (const TableDef &table : Schema::mainTables()) {
         for (const IndexDef &index : table.indexes) {
-            if (!Db::run(db, {QStringLiteral("DROP INDEX %1").arg(Dialect::of(db).declared(index.name)), {}}))
-                return -1;
+            const Dialect &sql = Dialect::of(db);
+            const QStringList drops = index.substrings ? sql.dropSubstringIndexSql(index.name, table.name)
+                                                       : QStringList{QStringLiteral("DROP INDEX %1").arg(sql.declared(index.name))};
+            for (const QString &drop : drops) {
+                if (!Db::run(db, {drop, {}}))
+                    return -1;
+            }
             ++dropped;
         }
     }
