@@ -90,6 +90,7 @@ class TestMainCommands : public QObject
     {
         Kit::type(&w, {{QStringLiteral("ComboSearch"), field}, {QStringLiteral("Combo2"), op}, {QStringLiteral("Text1"), value}});
         Kit::click(&w, QStringLiteral("Command2"));
+        QVERIFY(Kit::waitForWork(&w));
     }
     qint64 count(const QString &table)
     {
@@ -129,10 +130,12 @@ private slots:
         env->messages().clear();
         Kit::type(&w, {{QStringLiteral("Combo2"), QStringLiteral("包含")}, {QStringLiteral("Text1"), QStringLiteral("own")}});
         QTest::keyClick(w.findChild<QLineEdit *>(QStringLiteral("Text1")), Qt::Key_Return);
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(column(w, 2), QStringList{"anna-own"});
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("1 条记录"));
         QCOMPARE(appState().LastMemberQuery, static_cast<SnapshotModel *>(grid(w)->model())->query());
         Kit::click(&w, QStringLiteral("Command2"));
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(column(w, 2), QStringList{"anna-own"});
         QVERIFY(env->messages().shown().isEmpty());
         QCOMPARE(w.SelectFun(), QStringLiteral("CustList"));
@@ -203,12 +206,14 @@ private slots:
         auto *box = w.findChild<QLineEdit *>(QStringLiteral("Text2"));
         Kit::type(&w, {{QStringLiteral("Text2"), QStringLiteral("12;3?")}});
         QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(ran, QStringList{"frmCustDetail"});
         QCOMPARE(appState().CurrentRecordId.idOf(RecordKind::Member), 2);
         QVERIFY(box->text().isEmpty());
 
         Kit::type(&w, {{QStringLiteral("Text2"), QStringLiteral("999")}});
         QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(env->messages().texts(), QStringList{"此客户没找到"});
         QCOMPARE(ran.size(), 1);
         QVERIFY(box->text().isEmpty());

@@ -42,6 +42,7 @@ void lookUp(frmMain &w, const QString &number)
     auto *box = w.findChild<QLineEdit *>(QStringLiteral("Text2"));
     Kit::type(&w, {{QStringLiteral("Text2"), number}});
     QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(Kit::waitForWork(&w));
 }
 
 // The server in use goes away while the operator works: it no longer
