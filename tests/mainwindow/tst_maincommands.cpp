@@ -25,6 +25,7 @@
 #include "shared/ui/twips.h"
 #include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
+#include "shared/ui/windowwork.h"
 
 #include "support/backupexits.h"
 #include "support/desktoprecorder.h"
@@ -146,6 +147,46 @@ private slots:
         search(w, QStringLiteral("到期日期"), QStringLiteral("等于"), QStringLiteral("abc"));
         QCOMPARE(env->messages().texts(), QStringList{"请填入正确的日期格式"});
         QCOMPARE(column(w, 2).size(), 3);
+    }
+
+    // A search runs away from the window: the grid shows nothing of the list
+    // before meanwhile, a second search then starts nothing, a stop (its
+    // box's 停止) leaves the grid empty, and a rerun shows its own rows only.
+    void aSearchStoppedAndRerun()
+    {
+        Fixture::fill(db);
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("2"));
+        frmMain w;
+        QCOMPARE(column(w, 2), (QStringList{"bob-public", "anna-public", "anna-own"}));
+        Kit::type(&w, {{QStringLiteral("ComboSearch"), QStringLiteral("会员姓名")}, {QStringLiteral("Combo2"), QStringLiteral("包含")},
+                       {QStringLiteral("Text1"), QStringLiteral("public")}});
+        Kit::click(&w, QStringLiteral("Command2"));
+        WindowWork *searching = nullptr;
+        for (WindowWork *work : w.findChildren<WindowWork *>()) {
+            if (work->isRunning())
+                searching = work;
+        }
+        QVERIFY(searching);
+        QCOMPARE(column(w, 2), QStringList{});
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QString());
+
+        Kit::type(&w, {{QStringLiteral("Text1"), QStringLiteral("own")}});
+        Kit::click(&w, QStringLiteral("Command2"));
+        const std::shared_ptr<AsideWork> stopped = searching->last();
+        searching->stop();
+        QVERIFY(!searching->isRunning());
+        // Whatever its thread had done: nothing of it comes.
+        QTRY_VERIFY(stopped->hasEnded());
+        QCoreApplication::processEvents();
+        QCOMPARE(column(w, 2), QStringList{});
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QString());
+        QVERIFY(env->messages().shown().isEmpty());
+
+        Kit::click(&w, QStringLiteral("Command2"));
+        QVERIFY(Kit::waitForWork(&w));
+        QCOMPARE(column(w, 2), QStringList{"anna-own"});
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("1 条记录"));
+        QVERIFY(env->messages().shown().isEmpty());
     }
 
     // The list menu's shortcuts reach the menu while the grid or the tree has
