@@ -79,15 +79,13 @@ int run(int argc, char *argv[])
         return 2;
     QApplication app(argc, argv);
     StartProbe::setUp(app);
-    appState().ConnectionString = QString::fromLocal8Bit(argv[2]);
     const int runs = qMax(1, QByteArray(argv[3]).toInt());
-    Shop::logIn(1);
-    auto *main = new frmMain;
-    main->show();
-    auto *grid = main->findChild<QTableView *>(QStringLiteral("DataGrid1"));
-    auto *model = grid ? qobject_cast<SnapshotModel *>(grid->model()) : nullptr;
-    if (!model)
+    const auto shown = ListScreen::showMainWindow(QString::fromLocal8Bit(argv[2]));
+    if (!shown)
         return 1;
+    frmMain *main = shown->window;
+    QTableView *grid = shown->grid;
+    SnapshotModel *model = shown->model;
     // The session's first list, once the window has painted it (its first
     // paint is the start's): the first million rows a grid takes.
     main->repaint();

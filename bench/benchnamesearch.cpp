@@ -93,16 +93,16 @@ int run(int argc, char *argv[])
         return 2;
     QApplication app(argc, argv);
     StartProbe::setUp(app);
-    appState().ConnectionString = QString::fromLocal8Bit(argv[2]);
     const int runs = qMax(1, QByteArray(argv[3]).toInt());
-    Shop::logIn(1);
-    auto *main = new frmMain;
-    main->show();
-    auto *grid = main->findChild<QTableView *>(QStringLiteral("DataGrid1"));
-    auto *model = grid ? qobject_cast<SnapshotModel *>(grid->model()) : nullptr;
+    const auto shown = ListScreen::showMainWindow(QString::fromLocal8Bit(argv[2]));
+    if (!shown)
+        return 1;
+    frmMain *main = shown->window;
+    QTableView *grid = shown->grid;
+    SnapshotModel *model = shown->model;
     auto *value = main->findChild<QLineEdit *>(QStringLiteral("Text1"));
     QAction *members = main->findChild<QAction *>(QStringLiteral("mnuCustList"));
-    if (!model || !value || !members)
+    if (!value || !members)
         return 1;
     main->repaint();
     if (!settle(main, model))

@@ -2,10 +2,14 @@
 
 #include "suite.h"
 
+#include "mainwindow/frmmain.h"
 #include "mainwindow/listqueries.h"
+
+#include "shared/data/state/appstate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 
 namespace ListScreen {
 
@@ -118,6 +122,19 @@ QList<HeaderClick> headerClicks()
     for (int column : ListQueries::sortableMemberColumns())
         out << HeaderClick{ListModes::columns(ListMode::Members).at(column).caption, ListQueries::membersSortedBy(column)};
     return out;
+}
+
+std::optional<MainWindow> showMainWindow(const QString &address)
+{
+    appState().ConnectionString = address;
+    Shop::logIn(1);
+    auto *main = new frmMain;
+    main->show();
+    auto *grid = main->findChild<QTableView *>(QStringLiteral("DataGrid1"));
+    auto *model = grid ? qobject_cast<SnapshotModel *>(grid->model()) : nullptr;
+    if (!model)
+        return std::nullopt;
+    return MainWindow{main, grid, model};
 }
 
 } // namespace ListScreen

@@ -2,6 +2,11 @@
 
 #include "mainwindow/listmodel.h"
 
+#include <optional>
+
+class QTableView;
+class frmMain;
+
 struct Suite;
 
 // What the main grid asks of a list: the shown text of every visible cell of
@@ -60,5 +65,16 @@ struct HeaderClick
 
 // A click on every column a header sorts, for the operator logged in.
 QList<HeaderClick> headerClicks();
+
+// The main window of a probe's process, on the shop at `address`, logged in
+// with the record scope 1 and shown: the window, its grid and the grid's
+// list; none when it lacks them.
+struct MainWindow
+{
+    frmMain *window = nullptr;
+    QTableView *grid = nullptr;
+    SnapshotModel *model = nullptr;
+};
+std::optional<MainWindow> showMainWindow(const QString &address);
 
 } // namespace ListScreen

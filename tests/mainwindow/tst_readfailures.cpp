@@ -141,6 +141,7 @@ private slots:
         env.messages().clear();
         auto *members = WindowRegistry::open<frmSelectKH>();
         QVERIFY(members);
+        QVERIFY(Kit::waitForWork(members));
         QCOMPARE(env.messages().shown().size(), 1);
         QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
         QCOMPARE(env.messages().last().title, QStringLiteral("选取客户"));
@@ -182,6 +183,7 @@ private slots:
         // operators, the suppliers.
         const auto listSaysSo = [&](QWidget *window) {
             QVERIFY(window);
+            QVERIFY(Kit::waitForWork(window));
             QCOMPARE(env.messages().shown().size(), 1);
             QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
             QCOMPARE(env.messages().last().title, window->windowTitle());

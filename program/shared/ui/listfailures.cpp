@@ -26,6 +26,13 @@ bool readListAside(WindowWork *work, const ListQuery &query, const ListRead &don
         return false;
     QString openError;
     const Db::Connection db = Db::inUse(&openError);
+    if (!db.isValid()) {
+        // Nothing to read: said at once, as a read on the window's thread says it.
+        SnapshotModel::Read none;
+        none.error = openError;
+        done(db, std::move(none), openError);
+        return true;
+    }
     return work->start<SnapshotModel::Read>(
         db,
         [query, openError](AsideWork::Control &control) {
@@ -56,11 +63,11 @@ bool readListOrSayAside(WindowWork *work, SnapshotModel *model, const ListQuery 
                                                                      const QString &openError) {
         if (!target || !over)
             return;
-        const bool read_ = target->setRead(db, query, std::move(read));
-        if (!read_)
+        const bool ok = target->setRead(db, query, std::move(read));
+        if (!ok)
             Messages::critical(over, Db::readFailureToShow(db, target->lastError(), openError), over->windowTitle());
         if (shown)
-            shown(read_);
+            shown(ok);
     });
 }
 

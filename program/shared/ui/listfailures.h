@@ -19,8 +19,8 @@ bool readListOrSay(SnapshotModel *model, const ListQuery &query, QWidget *window
 // thread, as `work` does the window's work (SnapshotModel::readWhole()).
 // `done` runs on the window's thread with what was read (the database it
 // was read from, and the reason it could not be opened, for the message);
-// nothing runs when the read is stopped. False, reading nothing, while
-// `work` runs.
+// at once when the database cannot be opened; nothing runs when the read is
+// stopped. False, reading nothing, while `work` runs.
 using ListRead = std::function<void(const Db::Connection &db, SnapshotModel::Read read, const QString &openError)>;
 bool readListAside(WindowWork *work, const ListQuery &query, const ListRead &done);
 
