@@ -5,6 +5,7 @@
 #include "mainwindow/quicksearch.h"
 
 #include "shared/data/aside/snapshotmodel.h"
+#include "shared/data/state/appstate.h"
 #include "shared/data/sessions/database.h"
 #include "shared/data/schema/schema.h"
 
@@ -13,6 +14,8 @@
 #include "support/tablerows.h"
 
 #include <QTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -80,6 +83,49 @@ private slots:
                                                            " where HY_XM is not null order by HY_ID"),
                                             {}}));
         }
+    }
+
+    // An index made under an earlier fold rule holds texts the rule no
+    // longer gives: the next start makes it anew, and a search through it
+    // finds what the rule says.
+    void anIndexOfAnEarlierRuleIsMadeAnew()
+    {
+        TestEnvironment env;
+        env.useDatabase(TestEngines::current());
+        const QString where = appState().ConnectionString;
+        Db::closeAll();
+        if (TestEngines::onServer()) {
+            // The earlier rule's function, the index made of it.
+            Db::Connection db = Db::open(where, {}, Db::Create::Never);
+            for (const char *made :
+                 {"CREATE FUNCTION clhy_textfold(t text) RETURNS text LANGUAGE sql IMMUTABLE AS $$ select t $$",
+                  "DROP INDEX company_hy_xm_substrings",
+                  "CREATE INDEX company_hy_xm_substrings ON company USING gin (clhy_textfold(cast(hy_xm as text)) gin_trgm_ops)"})
+                QVERIFY2(Db::run(db, {QLatin1String(made), {}}), made);
+            QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM, HY_CZZ) values ('ＡＢＣＤ', 'anna')"), {}}));
+            db = Db::Connection();
+            Db::closeAll();
+        } else {
+            // The file as the earlier rule left it: its texts as typed.
+            sqlite3 *file = nullptr;
+            QCOMPARE(sqlite3_open_v2(where.toUtf8().constData(), &file, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            const auto earlier = [](sqlite3_context *context, int, sqlite3_value **args) {
+                sqlite3_result_text(context, reinterpret_cast<const char *>(sqlite3_value_text(args[0])), -1,
+                                    SQLITE_TRANSIENT);
+            };
+            QCOMPARE(sqlite3_create_function_v2(file, "textfold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, earlier,
+                                                nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            QCOMPARE(sqlite3_exec(file,
+                                  "PRAGMA user_version = 0; insert into company (HY_XM, HY_CZZ) values ('ＡＢＣＤ', 'anna');",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            QCOMPARE(sqlite3_close(file), SQLITE_OK);
+        }
+        const Db::Connection db = Db::inUse();
+        QVERIFY(db.isValid());
+        QCOMPARE(found(db, QStringLiteral("abcd")), QStringList{"ＡＢＣＤ"});
+        QCOMPARE(found(db, QStringLiteral("ＢＣＤ")), QStringList{"ＡＢＣＤ"});
     }
 };
 
