@@ -89,17 +89,12 @@ namespace NameSearchProbe {
 
 int run(int argc, char *argv[])
 {
-    if (argc < 5)
-        return 2;
-    QApplication app(argc, argv);
-    StartProbe::setUp(app);
-    const int runs = qMax(1, QByteArray(argv[3]).toInt());
-    const auto shown = ListScreen::showMainWindow(QString::fromLocal8Bit(argv[2]));
-    if (!shown)
+    auto probe = ListScreen::startMainWindowProbe(argc, argv, 4);
+    if (!probe)
         return 1;
-    frmMain *main = shown->window;
-    QTableView *grid = shown->grid;
-    SnapshotModel *model = shown->model;
+    const auto &[app, window, runs] = *probe;
+    frmMain *main = window.window;
+    SnapshotModel *model = window.model;
     auto *value = main->findChild<QLineEdit *>(QStringLiteral("Text1"));
     QAction *members = main->findChild<QAction *>(QStringLiteral("mnuCustList"));
     if (!value || !members)
@@ -121,7 +116,7 @@ int run(int argc, char *argv[])
                 clock.start();
                 emit value->returnPressed();
                 const bool whole = settle(main, model);
-                grid->viewport()->repaint();
+                window.grid->viewport()->repaint();
                 took << clock.nsecsElapsed() / 1e6;
                 return whole;
             });

@@ -7,6 +7,7 @@
 
 #include "shared/data/state/appstate.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTableView>
@@ -135,6 +136,21 @@ std::optional<MainWindow> showMainWindow(const QString &address)
     if (!model)
         return std::nullopt;
     return MainWindow{main, grid, model};
+}
+
+std::optional<MainWindowProbe> startMainWindowProbe(int &argc, char *argv[], int arguments)
+{
+    if (argc < arguments + 1)
+        return std::nullopt;
+    MainWindowProbe probe;
+    probe.app = std::make_unique<QApplication>(argc, argv);
+    StartProbe::setUp(*probe.app);
+    probe.runs = qMax(1, QByteArray(argv[3]).toInt());
+    const auto shown = showMainWindow(QString::fromLocal8Bit(argv[2]));
+    if (!shown)
+        return std::nullopt;
+    probe.shown = *shown;
+    return probe;
 }
 
 } // namespace ListScreen

@@ -2,8 +2,10 @@
 
 #include "mainwindow/listmodel.h"
 
+#include <memory>
 #include <optional>
 
+class QApplication;
 class QTableView;
 class frmMain;
 
@@ -76,5 +78,17 @@ struct MainWindow
     SnapshotModel *model = nullptr;
 };
 std::optional<MainWindow> showMainWindow(const QString &address);
+
+// A probe's process with the main window: given at least `arguments`
+// arguments (the probe's name, the shop's address, the runs, ...), its
+// application made as Cl_HY's and the window shown on the shop; nothing
+// when it cannot be.
+struct MainWindowProbe
+{
+    std::unique_ptr<QApplication> app;
+    MainWindow shown;
+    int runs = 1;
+};
+std::optional<MainWindowProbe> startMainWindowProbe(int &argc, char *argv[], int arguments);
 
 } // namespace ListScreen

@@ -9,13 +9,13 @@
 #include "shared/data/sessions/database.h"
 #include "shared/data/schema/schema.h"
 
+#include "support/fixturefiles.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 #include "support/tablerows.h"
 
 #include <QTest>
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -107,20 +107,8 @@ private slots:
             Db::closeAll();
         } else {
             // The file as the earlier rule left it: its texts as typed.
-            sqlite3 *file = nullptr;
-            QCOMPARE(sqlite3_open_v2(where.toUtf8().constData(), &file, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-            const auto earlier = [](sqlite3_context *context, int, sqlite3_value **args) {
-                sqlite3_result_text(context, reinterpret_cast<const char *>(sqlite3_value_text(args[0])), -1,
-                                    SQLITE_TRANSIENT);
-            };
-            QCOMPARE(sqlite3_create_function_v2(file, "textfold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, earlier,
-                                                nullptr, nullptr, nullptr),
-                     SQLITE_OK);
-            QCOMPARE(sqlite3_exec(file,
-                                  "PRAGMA user_version = 0; insert into company (HY_XM, HY_CZZ) values ('ＡＢＣＤ', 'anna');",
-                                  nullptr, nullptr, nullptr),
-                     SQLITE_OK);
-            QCOMPARE(sqlite3_close(file), SQLITE_OK);
+            FixtureFiles::writeUnderEarlierFold(
+                where, {QStringLiteral("PRAGMA user_version = 0; insert into company (HY_XM, HY_CZZ) values ('ＡＢＣＤ', 'anna')")});
         }
         const Db::Connection db = Db::inUse();
         QVERIFY(db.isValid());
