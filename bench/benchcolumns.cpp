@@ -75,19 +75,13 @@ namespace ColumnsProbe {
 
 int run(int argc, char *argv[])
 {
-    if (argc < 4)
-        return 2;
-    QApplication app(argc, argv);
-    StartProbe::setUp(app);
-    appState().ConnectionString = QString::fromLocal8Bit(argv[2]);
-    const int runs = qMax(1, QByteArray(argv[3]).toInt());
-    Shop::logIn(1);
-    auto *main = new frmMain;
-    main->show();
-    auto *grid = main->findChild<QTableView *>(QStringLiteral("DataGrid1"));
-    auto *model = grid ? qobject_cast<SnapshotModel *>(grid->model()) : nullptr;
-    if (!model)
+    auto probe = ListScreen::startMainWindowProbe(argc, argv, 3);
+    if (!probe)
         return 1;
+    const int runs = probe->runs;
+    frmMain *main = probe->shown.window;
+    QTableView *grid = probe->shown.grid;
+    SnapshotModel *model = probe->shown.model;
     // The session's first list, once the window has painted it (its first
     // paint is the start's): the first million rows a grid takes.
     main->repaint();

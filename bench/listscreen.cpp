@@ -2,10 +2,15 @@
 
 #include "suite.h"
 
+#include "mainwindow/frmmain.h"
 #include "mainwindow/listqueries.h"
 
+#include "shared/data/state/appstate.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 
 namespace ListScreen {
 
@@ -118,6 +123,34 @@ QList<HeaderClick> headerClicks()
     for (int column : ListQueries::sortableMemberColumns())
         out << HeaderClick{ListModes::columns(ListMode::Members).at(column).caption, ListQueries::membersSortedBy(column)};
     return out;
+}
+
+std::optional<MainWindow> showMainWindow(const QString &address)
+{
+    appState().ConnectionString = address;
+    Shop::logIn(1);
+    auto *main = new frmMain;
+    main->show();
+    auto *grid = main->findChild<QTableView *>(QStringLiteral("DataGrid1"));
+    auto *model = grid ? qobject_cast<SnapshotModel *>(grid->model()) : nullptr;
+    if (!model)
+        return std::nullopt;
+    return MainWindow{main, grid, model};
+}
+
+std::optional<MainWindowProbe> startMainWindowProbe(int &argc, char *argv[], int arguments)
+{
+    if (argc < arguments + 1)
+        return std::nullopt;
+    MainWindowProbe probe;
+    probe.app = std::make_unique<QApplication>(argc, argv);
+    StartProbe::setUp(*probe.app);
+    probe.runs = qMax(1, QByteArray(argv[3]).toInt());
+    const auto shown = showMainWindow(QString::fromLocal8Bit(argv[2]));
+    if (!shown)
+        return std::nullopt;
+    probe.shown = *shown;
+    return probe;
 }
 
 } // namespace ListScreen

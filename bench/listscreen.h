@@ -2,6 +2,13 @@
 
 #include "mainwindow/listmodel.h"
 
+#include <memory>
+#include <optional>
+
+class QApplication;
+class QTableView;
+class frmMain;
+
 struct Suite;
 
 // What the main grid asks of a list: the shown text of every visible cell of
@@ -60,5 +67,28 @@ struct HeaderClick
 
 // A click on every column a header sorts, for the operator logged in.
 QList<HeaderClick> headerClicks();
+
+// The main window of a probe's process, on the shop at `address`, logged in
+// with the record scope 1 and shown: the window, its grid and the grid's
+// list; none when it lacks them.
+struct MainWindow
+{
+    frmMain *window = nullptr;
+    QTableView *grid = nullptr;
+    SnapshotModel *model = nullptr;
+};
+std::optional<MainWindow> showMainWindow(const QString &address);
+
+// A probe's process with the main window: given at least `arguments`
+// arguments (the probe's name, the shop's address, the runs, ...), its
+// application made as Cl_HY's and the window shown on the shop; nothing
+// when it cannot be.
+struct MainWindowProbe
+{
+    std::unique_ptr<QApplication> app;
+    MainWindow shown;
+    int runs = 1;
+};
+std::optional<MainWindowProbe> startMainWindowProbe(int &argc, char *argv[], int arguments);
 
 } // namespace ListScreen

@@ -14,7 +14,7 @@
 //            1 runs everything once
 //   --data   where the generated shop is kept and reused (default:
 //            bench-data/ in the build folder); the run works on a copy
-//   --only   lists, sorts, columns, searches, writes, growth, analyses, backup, start, calls, reports
+//   --only   lists, sorts, columns, searches, writes, growth, analyses, backup, start, calls, reports, namesearch
 //            (every report, analysis, printout and export in its window);
 //            memory (the memory over a day's thousands of saves, run only
 //            when named, on the small shop best: each round reads the whole
@@ -157,8 +157,8 @@ int usage()
     std::fprintf(stderr, "usage: clhy_bench [--size full|small|tenfold] [--runs N] [--data FOLDER] [--only SECTION,...] "
                          "[--server [ADDRESS]] [--tenfold]\n"
                          "sections: lists, sorts, columns, searches, writes, growth, analyses, backup, start, calls, "
-                         "reports, memory (on a server: lists, sorts, columns, searches, writes, growth, counters, waits, "
-                         "reports, memory)\n");
+                         "reports, namesearch, memory (on a server: lists, sorts, columns, searches, writes, growth, "
+                         "counters, waits, reports, namesearch, memory)\n");
     return 2;
 }
 
@@ -187,6 +187,8 @@ int main(int argc, char *argv[])
         return ColumnsProbe::run(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-reports") == 0)
         return ReportsProbe::run(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--probe-namesearch") == 0)
+        return NameSearchProbe::run(argc, argv);
 
     QCoreApplication app(argc, argv);
     // Dates and numbers shown as the program shows them.
@@ -280,7 +282,8 @@ int main(int argc, char *argv[])
                                         {"columns", Sections::columns}, {"searches", Sections::searches},
                                         {"writes", Sections::saleSaves}, {"growth", Sections::growth},
                                         {"counters", Sections::counters}, {"waits", Sections::waits},
-                                        {"reports", Sections::reportWindows}, {"memory", Sections::memory, false}}
+                                        {"reports", Sections::reportWindows}, {"namesearch", Sections::nameSearches},
+                                        {"memory", Sections::memory, false}}
                        : QList<Section>{
                              {"lists", Sections::lists},       {"sorts", Sections::sorts},
                              {"columns", Sections::columns},   {"searches", Sections::searches},
@@ -288,6 +291,7 @@ int main(int argc, char *argv[])
                              {"analyses", Sections::analyses}, {"backup", Sections::backup},
                              {"start", Sections::start},     {"calls", Sections::calls},
                              {"reports", Sections::reportWindows},
+                             {"namesearch", Sections::nameSearches},
                              {"memory", Sections::memory, false},
                          };
     for (const Section &s : sections) {

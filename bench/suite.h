@@ -87,7 +87,18 @@ void calls(Suite &suite);
 // Every report, analysis, printout and export over the whole shop, in its
 // window: until its rows show, and the longest hold of the window's thread.
 void reportWindows(Suite &suite);
+// 包含 on 会员姓名 in the main window: until its whole result shows, and the
+// longest hold of the window's thread.
+void nameSearches(Suite &suite);
 } // namespace Sections
+
+// The probe of nameSearches(), as a process of its own with the main window
+// on the shop at ADDRESS: prints each text's time to the whole result, the
+// window's longest holds and the rows found, medians of RUNS.
+//   clhy_bench --probe-namesearch ADDRESS RUNS TEXT...
+namespace NameSearchProbe {
+int run(int argc, char *argv[]);
+} // namespace NameSearchProbe
 
 // The probe of reportWindows(), as a process of its own with the windows on
 // the shop at ADDRESS: prints each report's time until its rows show and the

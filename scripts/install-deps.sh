@@ -3,7 +3,8 @@
 #
 #   install-deps.sh           what building and running the program needs
 #   install-deps.sh --tests   that, and what only the tests need (a PostgreSQL
-#                             server, an X server for screenshots, PDF tools,
+#                             server with its contributed extensions, pg_trgm
+#                             among them, an X server for screenshots, PDF tools,
 #                             network namespaces for a dead network path, the
 #                             sqlite3 shell that checks a shop file)
 #
@@ -31,7 +32,7 @@ packages=(
   fonts-wqy-microhei fonts-liberation2
 )
 test_packages=(
-  postgresql
+  postgresql postgresql-contrib
   xvfb xauth poppler-utils unzip
   iproute2
   sqlite3

@@ -40,6 +40,10 @@ as_owner() {
 case "${1:-}" in
 start)
   bin=$(bindir) || { echo "test-postgres: initdb not found" >&2; exit 1; }
+  # The index of the members' names' substrings is made of pg_trgm, which the
+  # server's contributed extensions bring (scripts/install-deps.sh --tests).
+  share=$("$bin/pg_config" --sharedir 2>/dev/null || echo "/usr/share/postgresql/$(basename "$(dirname "$bin")")")
+  [ -f "$share/extension/pg_trgm.control" ] || { echo "test-postgres: the extension pg_trgm is not installed (postgresql-contrib)" >&2; exit 1; }
   owner=$(id -un)
   if [ "$(id -u)" -eq 0 ]; then
     owner=postgres

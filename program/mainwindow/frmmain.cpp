@@ -22,6 +22,7 @@
 #include "shared/ui/busyindicator.h"
 #include "shared/ui/desktop.h"
 #include "shared/ui/layouttable.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
 #include "shared/data/files/folders.h"
@@ -30,6 +31,7 @@
 #include "shared/data/state/rights.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
+#include "shared/ui/windowwork.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
@@ -233,6 +235,8 @@ void frmMain::buildControls()
     m_dragBar->hide();
 
     m_model = new ListModel(this);
+    m_searching = new WindowWork(this, QStringLiteral("正在查询…"));
+    m_lookingUp = new WindowWork(this, QStringLiteral("正在查询…"));
     m_grid = qobject_cast<QTableView *>(find("DataGrid1"));
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -509,6 +513,8 @@ void frmMain::switchList(ListMode mode, bool withCustomField2)
 
 void frmMain::showList(ListMode mode, const ListQuery &query)
 {
+    // A search under way gives way to the list chosen now.
+    m_searching->stop();
     // The mode always names the list the grid shows, so that the commands
     // that read it (open, delete) act on the right table.
     setSelectFun(ListModes::text(mode));
@@ -530,6 +536,33 @@ void frmMain::showList(ListMode mode, const ListQuery &query)
         listReadFailed(m_model->failure());
         return;
     }
+    listShown(mode);
+}
+
+void frmMain::showFound(ListMode mode, const ListQuery &query)
+{
+    if (m_searching->isRunning())
+        return;
+    setSelectFun(ListModes::text(mode));
+    m_model->clear();
+    m_count->clear();
+    if (!Rights::hasScope(appState().UserRights))
+        return;
+    readListAside(m_searching, query, [this, mode, query](const Db::Connection &db, SnapshotModel::Read read,
+                                                          const QString &openError) {
+        if (!m_model->showRead(mode, query, db, std::move(read), openError)) {
+            listReadFailed(m_model->failure());
+            return;
+        }
+        // What the export takes is the member list shown.
+        if (mode == ListMode::Members)
+            appState().LastMemberQuery = query;
+        listShown(mode);
+    });
+}
+
+void frmMain::listShown(ListMode mode)
+{
     const auto &columns = ListModes::columns(mode);
     for (int i = 0; i < m_model->columnCount(); ++i) {
         const ListModes::Column column = i < columns.size() ? columns.at(i) : ListModes::Column{{}, 1000};

@@ -22,6 +22,7 @@ class QTableView;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class WindowWork;
 namespace DatabaseBackup {
 struct Said;
 }
@@ -91,6 +92,12 @@ private:
     // the quick-search fields together.
     void switchList(ListMode mode, bool withCustomField2 = false);
     void showList(ListMode mode, const ListQuery &query);
+    // A search's list: read whole away from the window, the grid empty
+    // meanwhile; stopped, it stays empty. A second search while one works
+    // starts nothing; any other list shown stops it.
+    void showFound(ListMode mode, const ListQuery &query);
+    // The grid's columns as `mode` shows them, its count, its first row.
+    void listShown(ListMode mode);
     // The count under the grid, once the list knows it.
     void showCount();
     // Says that the list could not be read, and why.
@@ -131,6 +138,8 @@ private:
     QWidget *m_dragBar = nullptr;
     QTableView *m_grid = nullptr;
     ListModel *m_model = nullptr;
+    WindowWork *m_searching = nullptr;
+    WindowWork *m_lookingUp = nullptr; // the member-number box's
     QLineEdit *m_selectFun = nullptr;
     QComboBox *m_searchFields = nullptr;
     QLabel *m_operator = nullptr;

@@ -28,6 +28,7 @@
 #include "shared/ui/twips.h"
 #include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
+#include "shared/ui/windowwork.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -175,32 +176,60 @@ void frmMain::quickSearch()
     }
     if (!mode)
         return;
-    if (found.problem == QuickSearch::Problem::BadDate)
+    if (found.problem == QuickSearch::Problem::BadDate) {
+        // The list without the condition, as the list is shown.
         Messages::information(this, QStringLiteral("请填入正确的日期格式"));
-    if (*mode == ListMode::Members)
-        DataGridFresh(found.query);
-    else
-        showList(*mode, found.query);
+        if (*mode == ListMode::Members)
+            DataGridFresh(found.query);
+        else
+            showList(*mode, found.query);
+        return;
+    }
+    showFound(*mode, found.query);
 }
 
 void frmMain::lookUpMemberNumber()
 {
+    if (m_lookingUp->isRunning())
+        return;
     auto *box = m_canvas->findChild<QLineEdit *>(QStringLiteral("Text2"));
-    QString openError;
-    Db::Connection db = Db::inUse(&openError);
-    QString readError;
-    const auto member = MemberLookup::find(db, box->text(), &readError);
+    const QString typed = box->text();
     box->clear();
-    if (!readError.isEmpty()) {
-        Messages::critical(this, Db::readFailureToShow(db, readError, openError), ProgramInfo::title());
-        return;
-    }
-    if (!member) {
-        Messages::information(this, QStringLiteral("此客户没找到"));
-        return;
-    }
-    appState().CurrentRecordId = {RecordKind::Member, qint32(*member)};
-    Openers::run(QStringLiteral("frmCustDetail"));
+    struct Found
+    {
+        std::optional<qint32> member;
+        QString readError;
+    };
+    QString openError;
+    const Db::Connection db = Db::inUse(&openError);
+    // Away from the window, as every search.
+    m_lookingUp->start<Found>(
+        db,
+        [typed, openError](AsideWork::Control &control) {
+            Found found;
+            found.readError = openError;
+            const Db::Connection aside = control.open(Db::Access::ReadOnly, &found.readError);
+            if (aside.isValid()) {
+                found.readError.clear();
+                found.member = MemberLookup::find(aside, typed, &found.readError);
+            } else {
+                found.readError = Reason::readFailed() + QStringLiteral("：") + found.readError;
+            }
+            return found;
+        },
+        [this, openError](Found found) {
+            if (!found.readError.isEmpty()) {
+                Messages::critical(this, Db::readFailureToShow(Db::inUse(), found.readError, openError),
+                                   ProgramInfo::title());
+                return;
+            }
+            if (!found.member) {
+                Messages::information(this, QStringLiteral("此客户没找到"));
+                return;
+            }
+            appState().CurrentRecordId = {RecordKind::Member, qint32(*found.member)};
+            Openers::run(QStringLiteral("frmCustDetail"));
+        });
 }
 
 void frmMain::exportCommand()

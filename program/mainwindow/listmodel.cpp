@@ -9,7 +9,18 @@ bool ListModel::show(ListMode mode, const ListQuery &query, const std::function<
 {
     QString openError;
     Db::Connection db = Db::inUse(&openError);
-    if (!setQueryByPages(db, query, progress)) {
+    return shown(mode, setQueryByPages(db, query, progress), db, openError);
+}
+
+bool ListModel::showRead(ListMode mode, const ListQuery &query, const Db::Connection &db, Read read,
+                         const QString &openError)
+{
+    return shown(mode, setRead(db, query, std::move(read)), db, openError);
+}
+
+bool ListModel::shown(ListMode mode, bool read, const Db::Connection &db, const QString &openError)
+{
+    if (!read) {
         m_columns.clear();
         m_failure = Db::readFailureToShow(db, lastError(), openError);
         return false;

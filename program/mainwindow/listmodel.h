@@ -19,6 +19,10 @@ public:
     // run. A list in another order than its key's is read whole; `progress`
     // hears how far.
     bool show(ListMode mode, const ListQuery &query, const std::function<void(qint64)> &progress = {});
+    // The same for a list read whole away from the window (readWhole()) from
+    // `db`; `openError` says why the database could not be opened, if so.
+    bool showRead(ListMode mode, const ListQuery &query, const Db::Connection &db, Read read,
+                  const QString &openError);
     // Why the last show() failed, "读取数据失败：…", with why the database
     // could not be opened when that was the trouble.
     const QString &failure() const { return m_failure; }
@@ -27,6 +31,9 @@ protected:
     QVariant display(int column, const QVariant &stored) const override;
 
 private:
+    // The captions of `mode` on a list shown, or why it could not be.
+    bool shown(ListMode mode, bool read, const Db::Connection &db, const QString &openError);
+
     QList<ListModes::Column> m_columns;
     QString m_failure;
 };

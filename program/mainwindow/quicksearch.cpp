@@ -97,14 +97,17 @@ std::optional<Operator> operatorOf(const QString &caption)
 
 const BoundSql nothing{QStringLiteral("1=0"), {}};
 
-// Whether an index begins with a field's column: of the list's own table,
-// or, for "a.", of the members'.
+// The table of a field's column: the list's own, or, for "a.", the members'.
+QString tableOf(ListMode mode, const QString &column)
+{
+    return column.startsWith(QLatin1String("a.")) ? ListQueries::table(ListMode::Members) : ListQueries::table(mode);
+}
+
+// Whether an index begins with a field's column.
 bool indexed(ListMode mode, const QString &column)
 {
     const qsizetype dot = column.indexOf(QLatin1Char('.'));
-    const QString table = column.startsWith(QLatin1String("a.")) ? ListQueries::table(ListMode::Members)
-                                                                 : ListQueries::table(mode);
-    return Schema::leadsAnIndex(table, column.mid(dot + 1));
+    return Schema::leadsAnIndex(tableOf(mode, column), column.mid(dot + 1));
 }
 
 BoundSql textCondition(const QString &column, Operator op, const QString &value)
@@ -187,7 +190,13 @@ Outcome search(ListMode mode, const QString &fieldCaption, const QString &operat
         return {Problem::None, list.narrowed(nothing)};
     const QString column = QLatin1String(field->column);
     switch (field->kind) {
-    case Kind::Text: return {Problem::None, list.narrowed(textCondition(column, *op, value))};
+    case Kind::Text: {
+        if (*op != Operator::Like)
+            return {Problem::None, list.narrowed(textCondition(column, *op, value))};
+        // Through the column's index of substrings, where it has one.
+        const TextMatch::Found found = TextMatch::search(Dialect::of(Db::inUse()), tableOf(mode, column), column, value);
+        return {Problem::None, list.narrowed(found.finds, found.tests)};
+    }
     case Kind::Number:
     case Kind::StoredNumber: {
         // Read as every typed number is: "１２" is 12, "1,000" no number.

@@ -14,6 +14,7 @@
 #include "shared/ui/messages.h"
 #include "shared/ui/pickerbutton.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/windowwork.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -66,6 +67,7 @@ frmSelectKH::frmSelectKH(QWidget *parent)
 
     m_grid = findChild<QTableView *>(QStringLiteral("DataGrid1"));
     m_model = new MemberGridModel(this);
+    m_reading = new WindowWork(this, QStringLiteral("正在查询…"));
     sayListReadFailures(m_model, this);
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -89,16 +91,17 @@ frmSelectKH::frmSelectKH(QWidget *parent)
 void frmSelectKH::showMembers(const ListQuery &query)
 {
     // A list that cannot be read shows no member, and says why.
-    const bool read = readListOrSay(m_model, query, this);
-    const QList<MemberPicker::GridColumn> &columns = MemberPicker::gridColumns();
-    for (int c = 0; c < columns.size(); ++c) {
-        m_model->setHeaderData(c, Qt::Horizontal, columns.at(c).caption);
-        m_grid->setColumnHidden(c, columns.at(c).widthTwips == 0);
-        if (columns.at(c).widthTwips > 0)
-            m_grid->setColumnWidth(c, Twips::px(columns.at(c).widthTwips));
-    }
-    if (read && m_model->rowCount() > 0)
-        m_grid->setCurrentIndex(m_model->index(0, 1));
+    readListOrSayAside(m_reading, m_model, query, this, [this](bool read) {
+        const QList<MemberPicker::GridColumn> &columns = MemberPicker::gridColumns();
+        for (int c = 0; c < columns.size(); ++c) {
+            m_model->setHeaderData(c, Qt::Horizontal, columns.at(c).caption);
+            m_grid->setColumnHidden(c, columns.at(c).widthTwips == 0);
+            if (columns.at(c).widthTwips > 0)
+                m_grid->setColumnWidth(c, Twips::px(columns.at(c).widthTwips));
+        }
+        if (read && m_model->rowCount() > 0)
+            m_grid->setCurrentIndex(m_model->index(0, 1));
+    });
 }
 
 void frmSelectKH::search()

@@ -7,6 +7,7 @@ class QComboBox;
 class QLineEdit;
 class QTableView;
 class MemberGridModel;
+class WindowWork;
 
 // The member picker, one for the whole program: lists the members in the
 // operator's record scope, searches one field, and hands the chosen member
@@ -25,10 +26,12 @@ public slots:
     void choose();
 
 private:
+    // Reads the list away from the window: empty meanwhile, and after a stop.
     void showMembers(const ListQuery &query);
 
     QComboBox *m_field = nullptr;
     QLineEdit *m_key = nullptr;
     QTableView *m_grid = nullptr;
     MemberGridModel *m_model = nullptr;
+    WindowWork *m_reading = nullptr; // the list, away from the window
 };

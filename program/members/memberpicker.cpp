@@ -95,7 +95,8 @@ ListQuery searchQuery(const QString &userRights, const QString &operatorName, co
     const std::optional<QString> column = searchedColumn(field);
     if (!column)
         return all.narrowed({QStringLiteral("1=0"), {}});
-    return all.narrowed(TextMatch::contains(Dialect::of(Db::inUse()), *column, key));
+    const TextMatch::Found found = TextMatch::search(Dialect::of(Db::inUse()), all.from, *column, key);
+    return all.narrowed(found.finds, found.tests);
 }
 
 } // namespace MemberPicker

@@ -104,6 +104,9 @@ QList<TableDef> Tables::members()
             descendingIndex("company_HY_ZJE_desc", {"HY_ZJE", "HY_ID"}),
             descendingIndex("company_HY_CS_desc", {"HY_CS", "HY_ID"}),
             descendingIndex("company_HY_DQRQ_desc", {"HY_DQRQ", "HY_ID"}),
+            // A search for a text names hold finds its members through it,
+            // rather than by folding every member's name.
+            substringIndex("company_HY_XM_substrings", "HY_XM", "HY_ID"),
         },
     };
 

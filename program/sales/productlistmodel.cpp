@@ -4,6 +4,7 @@
 
 #include "shared/data/values/conversions.h"
 #include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
 
 
 namespace {
@@ -20,15 +21,32 @@ QVariantList rowOf(const Db::Query &q)
 
 bool ProductListModel::setQuery(Db::Connection db, const BoundSql &sql)
 {
+    std::optional<Rows> rows = read(db, sql);
+    setRows(db, rows.value_or(Rows()));
+    return rows.has_value();
+}
+
+std::optional<ProductListModel::Rows> ProductListModel::read(const Db::Connection &db, const BoundSql &sql,
+                                                              QString *error)
+{
+    Db::Query q(db);
+    if (!q.exec(sql)) {
+        if (error)
+            *error = DbTrouble::said(q.lastError());
+        return std::nullopt;
+    }
+    Rows rows;
+    while (q.next())
+        rows << rowOf(q);
+    return rows;
+}
+
+void ProductListModel::setRows(Db::Connection db, Rows rows)
+{
     beginResetModel();
     m_db = db;
-    m_rows.clear();
-    Db::Query q(db);
-    const bool ok = q.exec(sql);
-    while (ok && q.next())
-        m_rows << rowOf(q);
+    m_rows = std::move(rows);
     endResetModel();
-    return ok;
 }
 
 qint64 ProductListModel::keyAt(int row) const

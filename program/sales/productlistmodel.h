@@ -6,6 +6,8 @@
 #include <QAbstractTableModel>
 #include <QVariantList>
 
+#include <optional>
+
 // The product list's rows: the catalogue (or a search of it) read once when
 // the list is set, shown as plain texts. While editable, a changed cell is
 // written to its product at once and shown as stored.
@@ -17,6 +19,12 @@ public:
 
     // Reads the rows; false (no rows) when the database cannot be read.
     bool setQuery(Db::Connection db, const BoundSql &sql);
+    // The rows of `sql`, read on any thread (a search's, away from the
+    // window); nothing, with why in `error`, when they cannot be read.
+    using Rows = QList<QVariantList>;
+    static std::optional<Rows> read(const Db::Connection &db, const BoundSql &sql, QString *error = nullptr);
+    // Shows `rows`, read from `db`, where a changed cell is written.
+    void setRows(Db::Connection db, Rows rows);
     void setEditable(bool editable) { m_editable = editable; }
 
     qint64 keyAt(int row) const;

@@ -12,6 +12,7 @@
 #include "shared/ui/rightcheck.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/unsuresave.h"
+#include "shared/ui/windowwork.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -56,6 +57,7 @@ const Layout::Table &controls()
 productmgr::productmgr(QWidget *parent)
     : SkinnedDialog(QStringLiteral("产品管理"), 7485, 5130, "Image1", "Image2", parent)
     , m_model(new ProductListModel(this))
+    , m_searching(new WindowWork(this, QStringLiteral("正在查询…")))
 {
     Layout::build(this, controls());
     for (const char *right : {"KCL", "InPrice"})
@@ -99,7 +101,15 @@ void productmgr::showList(const BoundSql &sql)
 {
     QString openError;
     Db::Connection db = Db::inUse(&openError);
-    const bool read = m_model->setQuery(db, sql);
+    QString error;
+    auto rows = db.isValid() ? ProductListModel::read(db, sql, &error) : std::nullopt;
+    showRows(db, std::move(rows), Db::readFailure(db, error, openError));
+}
+
+void productmgr::showRows(const Db::Connection &db, std::optional<ProductListModel::Rows> rows, const QString &why)
+{
+    const bool read = rows.has_value();
+    m_model->setRows(db, std::move(rows).value_or(ProductListModel::Rows()));
     const QList<int> widths = ProductCatalogue::widthsTwips();
     for (int i = 0; i < widths.size(); ++i) {
         m_grid->setColumnHidden(i, widths.at(i) == 0);
@@ -109,7 +119,7 @@ void productmgr::showList(const BoundSql &sql)
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(0, 1));
     if (!read)
-        Messages::critical(this, Db::readFailure(db, {}, openError), windowTitle());
+        Messages::critical(this, why, windowTitle());
 }
 
 void productmgr::DataGridFresh()
@@ -120,10 +130,40 @@ void productmgr::DataGridFresh()
 void productmgr::search(const char *box)
 {
     const QString text = findChild<QLineEdit *>(QLatin1String(box))->text().trimmed();
-    if (text.isEmpty())
+    if (text.isEmpty() || m_searching->isRunning())
         return;
-    showList(ProductCatalogue::listSql(
-        qstrcmp(box, "product") == 0 ? ProductCatalogue::SearchBy::Name : ProductCatalogue::SearchBy::Number, text));
+    const BoundSql sql = ProductCatalogue::listSql(
+        qstrcmp(box, "product") == 0 ? ProductCatalogue::SearchBy::Name : ProductCatalogue::SearchBy::Number, text);
+    struct Found
+    {
+        std::optional<ProductListModel::Rows> rows;
+        QString error;
+    };
+    QString openError;
+    const Db::Connection db = Db::inUse(&openError);
+    // Never the rows of the list before while it searches, nor after a stop.
+    m_model->setRows(db, {});
+    m_searching->start<Found>(
+        db,
+        [sql, openError](AsideWork::Control &control) {
+            Found found;
+            QString why = openError;
+            const Db::Connection aside = control.open(Db::Access::ReadOnly, &why);
+            if (!aside.isValid()) {
+                found.error = Reason::readFailed() + QStringLiteral("：") + why;
+                return found;
+            }
+            QString error;
+            found.rows = ProductListModel::read(aside, sql, &error);
+            if (!found.rows)
+                found.error = Db::readFailure(aside, error);
+            return found;
+        },
+        [this, openError](Found found) {
+            QString stillClosed;
+            const Db::Connection db = Db::inUse(&stillClosed);
+            showRows(db, std::move(found.rows), Db::readFailureToShow(db, found.error, openError));
+        });
 }
 
 void productmgr::addProduct()

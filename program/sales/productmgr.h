@@ -2,8 +2,10 @@
 
 #include "shared/ui/skinneddialog.h"
 
-class ProductListModel;
+#include "productlistmodel.h"
+
 class QTableView;
+class WindowWork;
 struct BoundSql;
 
 // The product list "产品管理": the catalogue, searched by name or number
@@ -28,8 +30,12 @@ public slots:
 
 private:
     void showList(const BoundSql &sql);
+    // The rows read (nothing: they could not be, and `why` says so).
+    void showRows(const Db::Connection &db, std::optional<ProductListModel::Rows> rows, const QString &why);
+    // Searches away from the window: the list empty meanwhile, and after a stop.
     void search(const char *box);
 
     ProductListModel *m_model;
     QTableView *m_grid;
+    WindowWork *m_searching;
 };

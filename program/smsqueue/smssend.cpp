@@ -19,6 +19,7 @@
 #include "shared/ui/messages.h"
 #include "shared/ui/pickerbutton.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/windowwork.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -109,6 +110,7 @@ SMSsend::SMSsend(QWidget *parent)
     m_grid->horizontalHeader()->setMinimumSectionSize(0);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_model = new MemberGridModel(this);
+    m_reading = new WindowWork(this, QStringLiteral("正在查询…"));
     sayListReadFailures(m_model, this);
     m_grid->setModel(m_model);
 
@@ -141,11 +143,20 @@ SMSsend::SMSsend(QWidget *parent)
 
 void SMSsend::DataGridFresh(const ListQuery &query)
 {
+    // Away from the window, as every search.
+    readListAside(m_reading, query, [this, query](const Db::Connection &db, SnapshotModel::Read read,
+                                                  const QString &openError) { showMembers(db, query, std::move(read), openError); });
+}
+
+void SMSsend::showMembers(const Db::Connection &db, const ListQuery &query, SnapshotModel::Read read,
+                          const QString &openError)
+{
     auto *model = new MemberGridModel(this);
     sayListReadFailures(model, this);
-    if (!readListOrSay(model, query, this)) {
+    if (!model->setRead(db, query, std::move(read))) {
         // The members shown before stay; the operator is told they are not
         // what was asked for.
+        Messages::critical(this, Db::readFailureToShow(db, model->lastError(), openError), windowTitle());
         delete model;
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/data/aside/listquery.h"
+#include "shared/data/aside/snapshotmodel.h"
 #include "shared/ui/skinneddialog.h"
 
 class QComboBox;
@@ -10,6 +11,7 @@ class QPlainTextEdit;
 class QRadioButton;
 class QTableView;
 class MemberGridModel;
+class WindowWork;
 
 // The send dialog: gathers members' mobile numbers into the recipient box
 // and places one message for them in the SMS queue, for the separate sending
@@ -29,8 +31,8 @@ public:
     };
 
 public slots:
-    // Shows the members of `query` in the grid; a query that cannot run
-    // leaves the grid as it was.
+    // Shows the members of `query` in the grid, read away from the window;
+    // a query that cannot run leaves the grid as it was.
     void DataGridFresh(const ListQuery &query);
     // Every member of the operator's record scope.
     void CompanyList();
@@ -43,6 +45,8 @@ public slots:
     void clear();
 
 private:
+    void showMembers(const Db::Connection &db, const ListQuery &query, SnapshotModel::Read read,
+                     const QString &openError);
     void chooseImmediate();
     void chooseTimed();
     void countMessage();
@@ -51,6 +55,7 @@ private:
     QLineEdit *m_key = nullptr;
     QTableView *m_grid = nullptr;
     MemberGridModel *m_model = nullptr;
+    WindowWork *m_reading = nullptr;
     QPlainTextEdit *m_recipients = nullptr;
     QPlainTextEdit *m_content = nullptr;
     QLabel *m_counter = nullptr;

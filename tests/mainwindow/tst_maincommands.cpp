@@ -25,6 +25,7 @@
 #include "shared/ui/twips.h"
 #include "shared/ui/unsuresave.h"
 #include "shared/ui/windowregistry.h"
+#include "shared/ui/windowwork.h"
 
 #include "support/backupexits.h"
 #include "support/desktoprecorder.h"
@@ -91,6 +92,7 @@ class TestMainCommands : public QObject
     {
         Kit::type(&w, {{QStringLiteral("ComboSearch"), field}, {QStringLiteral("Combo2"), op}, {QStringLiteral("Text1"), value}});
         Kit::click(&w, QStringLiteral("Command2"));
+        QVERIFY(Kit::waitForWork(&w));
     }
     qint64 count(const QString &table)
     {
@@ -130,10 +132,12 @@ private slots:
         env->messages().clear();
         Kit::type(&w, {{QStringLiteral("Combo2"), QStringLiteral("包含")}, {QStringLiteral("Text1"), QStringLiteral("own")}});
         QTest::keyClick(w.findChild<QLineEdit *>(QStringLiteral("Text1")), Qt::Key_Return);
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(column(w, 2), QStringList{"anna-own"});
         QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("1 条记录"));
         QCOMPARE(appState().LastMemberQuery, static_cast<SnapshotModel *>(grid(w)->model())->query());
         Kit::click(&w, QStringLiteral("Command2"));
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(column(w, 2), QStringList{"anna-own"});
         QVERIFY(env->messages().shown().isEmpty());
         QCOMPARE(w.SelectFun(), QStringLiteral("CustList"));
@@ -144,6 +148,46 @@ private slots:
         search(w, QStringLiteral("到期日期"), QStringLiteral("等于"), QStringLiteral("abc"));
         QCOMPARE(env->messages().texts(), QStringList{"请填入正确的日期格式"});
         QCOMPARE(column(w, 2).size(), 3);
+    }
+
+    // A search runs away from the window: the grid shows nothing of the list
+    // before meanwhile, a second search then starts nothing, a stop (its
+    // box's 停止) leaves the grid empty, and a rerun shows its own rows only.
+    void aSearchStoppedAndRerun()
+    {
+        Fixture::fill(db);
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("2"));
+        frmMain w;
+        QCOMPARE(column(w, 2), (QStringList{"bob-public", "anna-public", "anna-own"}));
+        Kit::type(&w, {{QStringLiteral("ComboSearch"), QStringLiteral("会员姓名")}, {QStringLiteral("Combo2"), QStringLiteral("包含")},
+                       {QStringLiteral("Text1"), QStringLiteral("public")}});
+        Kit::click(&w, QStringLiteral("Command2"));
+        WindowWork *searching = nullptr;
+        for (WindowWork *work : w.findChildren<WindowWork *>()) {
+            if (work->isRunning())
+                searching = work;
+        }
+        QVERIFY(searching);
+        QCOMPARE(column(w, 2), QStringList{});
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QString());
+
+        Kit::type(&w, {{QStringLiteral("Text1"), QStringLiteral("own")}});
+        Kit::click(&w, QStringLiteral("Command2"));
+        const std::shared_ptr<AsideWork> stopped = searching->last();
+        searching->stop();
+        QVERIFY(!searching->isRunning());
+        // Whatever its thread had done: nothing of it comes.
+        QTRY_VERIFY(stopped->hasEnded());
+        QCoreApplication::processEvents();
+        QCOMPARE(column(w, 2), QStringList{});
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QString());
+        QVERIFY(env->messages().shown().isEmpty());
+
+        Kit::click(&w, QStringLiteral("Command2"));
+        QVERIFY(Kit::waitForWork(&w));
+        QCOMPARE(column(w, 2), QStringList{"anna-own"});
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("1 条记录"));
+        QVERIFY(env->messages().shown().isEmpty());
     }
 
     // The list menu's shortcuts reach the menu while the grid or the tree has
@@ -204,12 +248,14 @@ private slots:
         auto *box = w.findChild<QLineEdit *>(QStringLiteral("Text2"));
         Kit::type(&w, {{QStringLiteral("Text2"), QStringLiteral("12;3?")}});
         QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(ran, QStringList{"frmCustDetail"});
         QCOMPARE(appState().CurrentRecordId.idOf(RecordKind::Member), 2);
         QVERIFY(box->text().isEmpty());
 
         Kit::type(&w, {{QStringLiteral("Text2"), QStringLiteral("999")}});
         QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(env->messages().texts(), QStringList{"此客户没找到"});
         QCOMPARE(ran.size(), 1);
         QVERIFY(box->text().isEmpty());

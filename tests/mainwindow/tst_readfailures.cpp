@@ -42,6 +42,7 @@ void lookUp(frmMain &w, const QString &number)
     auto *box = w.findChild<QLineEdit *>(QStringLiteral("Text2"));
     Kit::type(&w, {{QStringLiteral("Text2"), number}});
     QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(Kit::waitForWork(&w));
 }
 
 // The server in use goes away while the operator works: it no longer
@@ -140,6 +141,7 @@ private slots:
         env.messages().clear();
         auto *members = WindowRegistry::open<frmSelectKH>();
         QVERIFY(members);
+        QVERIFY(Kit::waitForWork(members));
         QCOMPARE(env.messages().shown().size(), 1);
         QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
         QCOMPARE(env.messages().last().title, QStringLiteral("选取客户"));
@@ -181,6 +183,7 @@ private slots:
         // operators, the suppliers.
         const auto listSaysSo = [&](QWidget *window) {
             QVERIFY(window);
+            QVERIFY(Kit::waitForWork(window));
             QCOMPARE(env.messages().shown().size(), 1);
             QVERIFY2(env.messages().last().text.startsWith(expected), qPrintable(env.messages().last().text));
             QCOMPARE(env.messages().last().title, window->windowTitle());

@@ -80,7 +80,11 @@ public:
 frmSelectKH *openPicker()
 {
     Openers::run(QStringLiteral("frmSelectKH"));
-    return WindowRegistry::find<frmSelectKH>();
+    frmSelectKH *picker = WindowRegistry::find<frmSelectKH>();
+    // Its list is read away from the window.
+    if (picker && !Kit::waitForWork(picker))
+        return nullptr;
+    return picker;
 }
 
 QStringList gridNames(frmSelectKH *picker)
@@ -204,6 +208,7 @@ private slots:
         // Enter in the key box searches; the blanks round the key are not part of it.
         Kit::type(picker, {{"strKey", " 张 "}});
         QTest::keyClick(picker->findChild<QLineEdit *>(QStringLiteral("strKey")), Qt::Key_Return);
+        QVERIFY(Kit::waitForWork(picker));
         QCOMPARE(gridNames(picker), (QStringList{"O'Brien 张", "张敏", "张伟", "张三"}));
         QCOMPARE(Kit::textOf(picker, QStringLiteral("strKey")), QStringLiteral(" 张 "));
         QCOMPARE(env.messages().shown().size(), 1);
@@ -243,6 +248,7 @@ private slots:
         frmSelectKH *picker = openPicker();
         Kit::type(picker, {{"strField", "会员编号"}, {"strKey", "B001"}});
         Kit::click(picker, QStringLiteral("command5"));
+        QVERIFY(Kit::waitForWork(picker));
         Kit::click(picker, QStringLiteral("command1"));
         settle();
 
@@ -289,6 +295,7 @@ private slots:
         picker = openPicker();
         Kit::type(picker, {{"strField", "会员姓名"}, {"strKey", "无此人"}});
         Kit::click(picker, QStringLiteral("command5"));
+        QVERIFY(Kit::waitForWork(picker));
         QVERIFY(gridNames(picker).isEmpty());
         Kit::click(picker, QStringLiteral("command1"));
         settle();

@@ -285,6 +285,7 @@ private slots:
         // Searching works for everybody.
         Kit::type(list, {{"product", "茶"}});
         QTest::keyClick(list->findChild<QLineEdit *>(QStringLiteral("product")), Qt::Key_Return);
+        QVERIFY(Kit::waitForWork(list));
         QCOMPARE(column(list, 1), (QStringList{"绿茶", "红茶"}));
 
         // Reached other than through their hidden buttons, the delete and
@@ -409,6 +410,7 @@ private slots:
         productmgr *list = open(false);
         Kit::type(list, {{box, typed}});
         QTest::keyClick(list->findChild<QLineEdit *>(box), Qt::Key_Return);
+        QVERIFY(Kit::waitForWork(list));
         QCOMPARE(column(list, 1), shown);
     }
 
@@ -547,6 +549,7 @@ private slots:
         productmgr *list = open(false);
         Kit::type(list, {{"product", "没有这种"}});
         QTest::keyClick(list->findChild<QLineEdit *>(QStringLiteral("product")), Qt::Key_Return);
+        QVERIFY(Kit::waitForWork(list));
         QCOMPARE(column(list, 1), QStringList{});
         Kit::click(list, QStringLiteral("command2"));
         QVERIFY(WindowRegistry::isShown<productmgr>());

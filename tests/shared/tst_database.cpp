@@ -11,6 +11,7 @@
 #include "shared/data/saves/rowvalues.h"
 #include "shared/data/names/textfold.h"
 
+#include "support/fixturefiles.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <optional>
 
-#include <sqlite3.h>
 
 static const TableDef sample{QStringLiteral("sample"),
                              {
@@ -199,21 +199,10 @@ private slots:
         } else {
             // The file as the earlier rule left it: its keys kept the format
             // characters, and its version says nothing of the rule.
-            sqlite3 *file = nullptr;
-            QCOMPARE(sqlite3_open_v2(where.toUtf8().constData(), &file, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-            const auto earlier = [](sqlite3_context *context, int, sqlite3_value **args) {
-                sqlite3_result_text(context, reinterpret_cast<const char *>(sqlite3_value_text(args[0])), -1,
-                                    SQLITE_TRANSIENT);
-            };
-            QCOMPARE(sqlite3_create_function_v2(file, "textfold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, earlier,
-                                                nullptr, nullptr, nullptr),
-                     SQLITE_OK);
-            const QByteArray made = QStringLiteral("PRAGMA user_version = 0; insert into company (HY_XM) values ('%1');"
-                                                   " insert into sys_user (user_name) values ('amy'), ('%2');")
-                                        .arg(member, amy)
-                                        .toUtf8();
-            QCOMPARE(sqlite3_exec(file, made.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-            QCOMPARE(sqlite3_close(file), SQLITE_OK);
+            FixtureFiles::writeUnderEarlierFold(
+                where, {QStringLiteral("PRAGMA user_version = 0; insert into company (HY_XM) values ('%1');"
+                                       " insert into sys_user (user_name) values ('amy'), ('%2');")
+                            .arg(member, amy)});
         }
 
         Db::Connection db = Db::inUse();

@@ -10,6 +10,7 @@
 #include "shared/data/sessions/database.h"
 #include "shared/data/schema/drivesettings.h"
 #include "shared/data/schema/shoppreparation.h"
+#include "shared/data/names/textmatch.h"
 #include "shared/ui/preparationwindow.h"
 #include "shared/ui/windowregistry.h"
 
@@ -73,8 +74,13 @@ int dropDeclaredIndexes(const Db::Connection &db)
     int dropped = 0;
     for (const TableDef &table : Schema::mainTables()) {
         for (const IndexDef &index : table.indexes) {
-            if (!Db::run(db, {QStringLiteral("DROP INDEX %1").arg(Dialect::of(db).declared(index.name)), {}}))
-                return -1;
+            const Dialect &sql = Dialect::of(db);
+            const QStringList drops = index.substrings ? sql.dropSubstringIndexSql(index.name, table.name)
+                                                       : QStringList{QStringLiteral("DROP INDEX %1").arg(sql.declared(index.name))};
+            for (const QString &drop : drops) {
+                if (!Db::run(db, {drop, {}}))
+                    return -1;
+            }
             ++dropped;
         }
     }
@@ -183,6 +189,57 @@ private slots:
         QVERIFY2(secondSaid.contains(QStringLiteral("preparing ") + othersPrepare()), qPrintable(secondSaid.join(QLatin1Char('|'))));
         QVERIFY2(secondSaid.filter(QStringLiteral("建立索引")).isEmpty(), qPrintable(secondSaid.join(QLatin1Char('|'))));
         QCOMPARE(secondSaid.last(), QStringLiteral("login 1"));
+    }
+
+    // A shop of a version without the index of the members' names'
+    // substrings gets it at its first start, holding the members it has
+    // (a search through it finds them); the start after builds nothing.
+    void anExistingShopGetsTheIndexOfNames()
+    {
+        TestEnvironment env;
+        Db::Connection db = env.useDatabase(TestEngines::current());
+        QVERIFY(db.isValid());
+        for (const char *name : {"张三丰", "李四", "ＺＨＡＮＧ三丰"})
+            QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_XM) values (?)"), {QString::fromUtf8(name)}}));
+        const IndexDef *index = Schema::substringIndexOf(QStringLiteral("company"), QStringLiteral("HY_XM"));
+        QVERIFY(index);
+        for (const QString &drop : Dialect::of(db).dropSubstringIndexSql(index->name, QStringLiteral("company")))
+            QVERIFY(Db::run(db, {drop, {}}));
+        const auto made = [](const Db::Connection &on, const QString &name) {
+            const bool server = on.engine() == Dialect::Engine::Postgres;
+            return Db::scalar(on, {server ? QStringLiteral("select count(*) from pg_indexes where indexname = lower(?)")
+                                          : QStringLiteral("select count(*) from sqlite_master where name = ?"),
+                                   {name}})
+                .value_or(-1)
+                .toInt();
+        };
+        QCOMPARE(made(db, index->name), 0);
+        QCOMPARE(Schema::indexBuildsDue(db, Schema::mainTables()), std::optional<int>(1));
+        db = Db::Connection();
+        Db::closeAll();
+
+        // The first start.
+        db = Db::inUse();
+        QVERIFY(db.isValid());
+        QCOMPARE(made(db, index->name), 1);
+        QCOMPARE(Schema::indexBuildsDue(db, Schema::mainTables()), std::optional<int>(0));
+        const TextMatch::Found found =
+            TextMatch::search(Dialect::of(db), QStringLiteral("company"), QStringLiteral("HY_XM"), QStringLiteral("三丰"));
+        QCOMPARE(found.finds, found.tests); // two characters: every name read
+        const TextMatch::Found through =
+            TextMatch::search(Dialect::of(db), QStringLiteral("company"), QStringLiteral("HY_XM"), QStringLiteral("张三丰"));
+        QVERIFY(through.finds != through.tests);
+        QCOMPARE(Db::scalar(db, BoundSql{QStringLiteral("select count(*) from company where "), {}} + through.finds)
+                     .value_or(-1)
+                     .toInt(),
+                 1);
+        QCOMPARE(Db::scalar(db, BoundSql{QStringLiteral("select count(*) from company where "), {}}
+                                    + TextMatch::search(Dialect::of(db), QStringLiteral("company"), QStringLiteral("HY_XM"),
+                                                        QStringLiteral("zhang三丰"))
+                                          .finds)
+                     .value_or(-1)
+                     .toInt(),
+                 1);
     }
 };
 

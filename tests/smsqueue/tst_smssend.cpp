@@ -45,7 +45,11 @@ void addMembers(Db::Connection db)
 SMSsend *openDialog()
 {
     Openers::run(QStringLiteral("mnusendsms"));
-    return WindowRegistry::find<SMSsend>();
+    SMSsend *dialog = WindowRegistry::find<SMSsend>();
+    // Its members are read away from the window.
+    if (dialog && !Kit::waitForWork(dialog))
+        return nullptr;
+    return dialog;
 }
 
 QTableView *grid(SMSsend *dialog)
@@ -153,16 +157,19 @@ private slots:
         SMSsend *dialog = openDialog();
         Kit::type(dialog, {{"Combo1", "会员姓名"}, {"Text4", "  "}});
         Kit::click(dialog, QStringLiteral("command5"));
+        QVERIFY(Kit::waitForWork(dialog));
         QCOMPARE(env->messages().texts(), QStringList{"查询条件不足"});
         QCOMPARE(gridNames(dialog), (QStringList{"赵六", "李四", "张三"}));
 
         Kit::type(dialog, {{"Combo1", "会员姓名"}, {"Text4", "张"}});
         Kit::click(dialog, QStringLiteral("command5"));
+        QVERIFY(Kit::waitForWork(dialog));
         QCOMPARE(gridNames(dialog), QStringList{"张三"});
 
         // A field that is none of the entries leaves the grid as it was.
         Kit::type(dialog, {{"Combo1", "姓名"}, {"Text4", "赵"}});
         Kit::click(dialog, QStringLiteral("command5"));
+        QVERIFY(Kit::waitForWork(dialog));
         QCOMPARE(gridNames(dialog), QStringList{"张三"});
         QCOMPARE(env->messages().texts().size(), 1);
     }
@@ -178,6 +185,7 @@ private slots:
         QVERIFY(Db::run(Db::inUse(), {QStringLiteral("alter table company rename to company_gone"), {}}));
         Kit::type(dialog, {{"Combo1", "会员姓名"}, {"Text4", "张"}});
         Kit::click(dialog, QStringLiteral("command5"));
+        QVERIFY(Kit::waitForWork(dialog));
         QCOMPARE(env->messages().shown().size(), 1);
         QVERIFY2(saysWhyNot(env->messages().last().text), qPrintable(env->messages().last().text));
         QCOMPARE(gridNames(dialog), (QStringList{"赵六", "李四", "张三"}));

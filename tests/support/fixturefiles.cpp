@@ -41,13 +41,23 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
-void writeSqlite(const QString &path, const QStringList &statements)
+namespace {
+
+// Through SQLite itself: another program's file, never one the program
+// opened; with `earlierFold`, its textfold() takes every text as it is.
+void runOnFile(const QString &path, const QStringList &statements, bool earlierFold)
 {
-    // Through SQLite itself: another program's file, never one the program opened.
     QDir().mkpath(QFileInfo(path).absolutePath());
     sqlite3 *db = nullptr;
     QVERIFY(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
             == SQLITE_OK);
+    const auto asItIs = [](sqlite3_context *context, int, sqlite3_value **args) {
+        sqlite3_result_text(context, reinterpret_cast<const char *>(sqlite3_value_text(args[0])), -1, SQLITE_TRANSIENT);
+    };
+    if (earlierFold)
+        QVERIFY(sqlite3_create_function_v2(db, "textfold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, asItIs, nullptr,
+                                           nullptr, nullptr)
+                == SQLITE_OK);
     for (const QString &sql : statements) {
         char *error = nullptr;
         const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
@@ -58,6 +68,18 @@ void writeSqlite(const QString &path, const QStringList &statements)
         QVERIFY2(rc == SQLITE_OK, qPrintable(said));
     }
     sqlite3_close(db);
+}
+
+} // namespace
+
+void writeSqlite(const QString &path, const QStringList &statements)
+{
+    runOnFile(path, statements, false);
+}
+
+void writeUnderEarlierFold(const QString &path, const QStringList &statements)
+{
+    runOnFile(path, statements, true);
 }
 
 void writeSqliteLeftMidWrite(const QString &path, const QStringList &statements)

@@ -1,11 +1,13 @@
 #include "listfailures.h"
 
 #include "messages.h"
+#include "windowwork.h"
 
 #include "shared/data/sessions/database.h"
 #include "shared/data/sessions/dbtrouble.h"
 #include "shared/data/aside/snapshotmodel.h"
 
+#include <QPointer>
 #include <QWidget>
 
 bool readListOrSay(SnapshotModel *model, const ListQuery &query, QWidget *window)
@@ -16,6 +18,57 @@ bool readListOrSay(SnapshotModel *model, const ListQuery &query, QWidget *window
         return true;
     Messages::critical(window, Db::readFailureToShow(db, model->lastError(), openError), window->windowTitle());
     return false;
+}
+
+bool readListAside(WindowWork *work, const ListQuery &query, const ListRead &done)
+{
+    if (work->isRunning())
+        return false;
+    QString openError;
+    const Db::Connection db = Db::inUse(&openError);
+    if (!db.isValid()) {
+        // Nothing to read: said at once, as a read on the window's thread says it.
+        SnapshotModel::Read none;
+        none.error = openError;
+        done(db, std::move(none), openError);
+        return true;
+    }
+    return work->start<SnapshotModel::Read>(
+        db,
+        [query, openError](AsideWork::Control &control) {
+            SnapshotModel::Read read;
+            read.error = openError;
+            const Db::Connection aside = control.open(Db::Access::ReadOnly, &read.error);
+            if (!aside.isValid())
+                return read;
+            return SnapshotModel::readWhole(aside, query);
+        },
+        [done, openError](SnapshotModel::Read read) {
+            // Its rows are read by the window from the database in use.
+            QString stillClosed;
+            done(Db::inUse(&stillClosed), std::move(read), openError.isEmpty() ? stillClosed : openError);
+        });
+}
+
+bool readListOrSayAside(WindowWork *work, SnapshotModel *model, const ListQuery &query, QWidget *window,
+                        const std::function<void(bool read)> &shown)
+{
+    if (work->isRunning())
+        return false;
+    // Never the rows of another list while this one is read, nor after a stop.
+    model->clear();
+    QPointer<SnapshotModel> target(model);
+    QPointer<QWidget> over(window);
+    return readListAside(work, query, [target, over, query, shown](const Db::Connection &db, SnapshotModel::Read read,
+                                                                     const QString &openError) {
+        if (!target || !over)
+            return;
+        const bool ok = target->setRead(db, query, std::move(read));
+        if (!ok)
+            Messages::critical(over, Db::readFailureToShow(db, target->lastError(), openError), over->windowTitle());
+        if (shown)
+            shown(ok);
+    });
 }
 
 void sayListReadFailures(SnapshotModel *model, QWidget *window)

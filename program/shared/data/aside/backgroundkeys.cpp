@@ -70,7 +70,7 @@ BackgroundKeys::Outcome readByCursor(const Db::Connection &db, const BoundSql &k
 
 // On a file a reader holds writers back while its statement runs: the keys
 // a chunk at a time along the list's key.
-BackgroundKeys::Outcome readInChunks(const Db::Connection &db, const ListQuery &query, qint64 after,
+BackgroundKeys::Outcome readInChunks(const Db::Connection &db, const ListQuery &query, std::optional<qint64> after,
                                      const Stopped &stopped)
 {
     BackgroundKeys::Outcome out;
@@ -185,10 +185,11 @@ BackgroundKeys::Outcome readKeys(const Db::Connection &db, const ListQuery &quer
         return server ? readByCursor(db, query.keysSql(), stopped) : readByValues(db, query);
     if (!server && query.fewRows)
         return readFew(db, query);
-    const qint64 after = known.back();
-    BackgroundKeys::Outcome out = server                       ? readByCursor(db, query.keysAfter(after, std::nullopt), stopped)
-                                  : !query.rangeKey.isEmpty() ? readByRanges(db, query, after, stopped)
-                                                              : readInChunks(db, query, after, stopped);
+    // None known: from the list's first.
+    const std::optional<qint64> after = known.empty() ? std::nullopt : std::optional(known.back());
+    BackgroundKeys::Outcome out = server                                ? readByCursor(db, query.keysAfter(after, std::nullopt), stopped)
+                                  : !query.rangeKey.isEmpty() && after ? readByRanges(db, query, *after, stopped)
+                                                                       : readInChunks(db, query, after, stopped);
     // Here rather than on the window's thread.
     out.keys.insert(out.keys.begin(), known.begin(), known.end());
     return out;

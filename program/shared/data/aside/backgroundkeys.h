@@ -44,7 +44,8 @@ public:
                                                  std::vector<qint64> known, QObject *receiver,
                                                  std::function<void()> finished);
 
-    // The same read, done at once on `db`.
+    // The same read, done at once on `db`; with none `known`, every key from
+    // the list's first.
     static Outcome readNow(const Db::Connection &db, const ListQuery &query, const std::vector<qint64> &known);
 
     // Stops the read now; `finished` does not run.

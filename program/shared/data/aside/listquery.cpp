@@ -50,9 +50,20 @@ ListQuery ListQuery::narrowed(const BoundSql &condition, bool few) const
 {
     ListQuery q = *this;
     q.where = andJoin({where, condition});
+    if (!rowTest.isEmpty())
+        q.rowTest = andJoin({rowTest, condition});
     q.rangeKey.clear();
     q.fewRows = few;
     q.alongIndex = {};
+    return q;
+}
+
+ListQuery ListQuery::narrowed(const BoundSql &finds, const BoundSql &tests) const
+{
+    if (finds == tests)
+        return narrowed(finds);
+    ListQuery q = narrowed(finds, true);
+    q.rowTest = andJoin({rowTest.isEmpty() ? where : rowTest, tests});
     return q;
 }
 
@@ -97,8 +108,9 @@ BoundSql ListQuery::rowsSql(int count) const
         marks += QStringLiteral(",?");
     // The condition stays: it also joins the member to the record.
     const BoundSql keys{key + QStringLiteral(" in (") + marks + QLatin1Char(')'), {}};
+    const BoundSql &condition = rowTest.isEmpty() ? statementCondition(*this) : rowTest;
     return BoundSql{QStringLiteral("select ") + columns + QStringLiteral(" from ") + from, {}}
-           + whereClause(andJoin({statementCondition(*this), keys}));
+           + whereClause(andJoin({condition, keys}));
 }
 
 bool ListQuery::orderedByKey() const

@@ -36,6 +36,11 @@ struct ListQuery
     // index; `where` holds the same condition as a filter alone, for a list
     // narrowed or sorted, whose own index leads. Empty otherwise.
     BoundSql alongIndex = {};
+    // The condition as rows read by their keys test it (rowsSql()), where it
+    // differs from the one that finds them: a condition that finds its rows
+    // through an index of their own would read every row it finds for each
+    // page. Empty otherwise.
+    BoundSql rowTest = {};
 
     bool isEmpty() const { return columns.isEmpty(); }
     bool operator==(const ListQuery &) const = default;
@@ -43,6 +48,10 @@ struct ListQuery
     // The same list narrowed by one more condition (no longer a join alone);
     // `few`: the condition finds few rows through an index of its own.
     ListQuery narrowed(const BoundSql &condition, bool few = false) const;
+    // The same narrowed by a condition that finds its rows through an index
+    // of their own (`finds`, few rows), the rows read by their keys testing
+    // it as `tests` says; by `finds` alone where the two are one.
+    ListQuery narrowed(const BoundSql &finds, const BoundSql &tests) const;
     // The same list sorted by `value` from its highest down, the rows
     // without one last, equal values newest key first, as both engines sort.
     ListQuery sortedBy(const QString &value) const;

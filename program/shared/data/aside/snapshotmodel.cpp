@@ -62,14 +62,19 @@ std::optional<QStringList> headersOf(const Db::Connection &db, const ListQuery &
     return headers;
 }
 
-// Why the rest of a list's keys could not be read: a connection of their
-// own that went away says so, as the list's own would.
+// Why keys read on a connection of their own could not be read: one that
+// went away says so, as the list's own would.
+QString keysFailure(const Db::Connection &db, const QString &error, bool lost)
+{
+    if (lost)
+        return Reason::readFailed() + QStringLiteral("：")
+               + Result::failed(DbTrouble::reason(DbTrouble::Kind::ConnectionLost), error).error;
+    return Db::readFailure(db, error);
+}
+
 QString keysFailure(const Db::Connection &db, const BackgroundKeys::Outcome &outcome)
 {
-    if (outcome.lost)
-        return Reason::readFailed() + QStringLiteral("：")
-               + Result::failed(DbTrouble::reason(DbTrouble::Kind::ConnectionLost), outcome.error).error;
-    return Db::readFailure(db, outcome.error);
+    return keysFailure(db, outcome.error, outcome.lost);
 }
 
 } // namespace
@@ -168,6 +173,45 @@ bool SnapshotModel::setQueryByPages(Db::Connection db, const ListQuery &query,
         }
     }
     return setFailed(db, why);
+}
+
+SnapshotModel::Read SnapshotModel::readWhole(const Db::Connection &db, const ListQuery &query)
+{
+    Read read;
+    const auto columns = RowReader::columnNames(db, query.sql(), &read.error);
+    if (!columns) {
+        read.lost = db.engine() == Dialect::Engine::Postgres && !db.isOpen();
+        return read;
+    }
+    for (const QString &name : *columns)
+        read.headers << spelledAsListed(name, query.columns);
+    // As the rest of a list read by pages is read; a list in another order
+    // in one statement.
+    BackgroundKeys::Outcome keys;
+    if (query.readByPages()) {
+        keys = BackgroundKeys::readNow(db, query, {});
+    } else if (auto all = RowReader::keys(db, query.keysSql(), &keys.error)) {
+        keys.keys = std::move(*all);
+        keys.ok = true;
+    }
+    read.ok = keys.ok;
+    read.error = keys.error;
+    read.lost = keys.lost || (!keys.ok && db.engine() == Dialect::Engine::Postgres && !db.isOpen());
+    read.keys = std::move(keys.keys);
+    return read;
+}
+
+bool SnapshotModel::setRead(Db::Connection db, const ListQuery &query, Read read)
+{
+    m_error.clear();
+    if (!read.ok) {
+        m_error = keysFailure(db, read.error, read.lost);
+        reset({}, {}, {}, {}, true);
+        return false;
+    }
+    m_rowsRead += qint64(read.keys.size());
+    reset(db, query, std::move(read.headers), std::move(read.keys), true);
+    return true;
 }
 
 bool SnapshotModel::setFailed(const Db::Connection &db, const QString &why)

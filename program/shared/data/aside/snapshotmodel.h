@@ -52,6 +52,24 @@ public:
                          const std::function<void(qint64)> &progress = {});
     void clear();
 
+    // A list read whole away from the window (on a session of a work's own,
+    // AsideWork), to be shown by setRead(): the names of its columns and
+    // every key, in its order. A search that reads every row it cannot find
+    // through an index is read so, never on the window's thread.
+    struct Read
+    {
+        bool ok = false;
+        QString error; // why not, as the database said
+        bool lost = false; // the connection went away
+        QStringList headers;
+        std::vector<qint64> keys;
+    };
+    static Read readWhole(const Db::Connection &db, const ListQuery &query);
+    // Shows the list of `query` on `db` as `read` found it, every row known;
+    // its rows are read by their keys as a view asks for them. False, with
+    // no rows and the reason in lastError(), when it could not be read.
+    bool setRead(Db::Connection db, const ListQuery &query, Read read);
+
     const ListQuery &query() const { return m_query; }
     // Whether every row of the list is known, so that rowCount() is its count.
     bool isComplete() const { return m_complete; }

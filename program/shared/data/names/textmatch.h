@@ -18,6 +18,19 @@ BoundSql equal(const Dialect &dialect, const QString &column, const QString &typ
 BoundSql differs(const Dialect &dialect, const QString &column, const QString &typed);
 BoundSql contains(const Dialect &dialect, const QString &column, const QString &typed);
 BoundSql lacks(const Dialect &dialect, const QString &column, const QString &typed);
+
+// contains() on `column` of the main-database table `table` (the column
+// named as the statement names it: "HY_XM", "a.HY_XM") in two forms: `finds`
+// reads the rows through the column's index of substrings (Schema's
+// substringIndexOf()) where it has one and the text is long enough for it,
+// `tests` tests a row read otherwise (by its key). The two are the same
+// condition, and are one where no index serves.
+struct Found
+{
+    BoundSql finds;
+    BoundSql tests;
+};
+Found search(const Dialect &dialect, const QString &table, const QString &column, const QString &typed);
 // The column's text at or after the typed one, and at or before it, in the
 // order of the folded texts' characters.
 BoundSql atLeast(const Dialect &dialect, const QString &column, const QString &typed);

@@ -53,6 +53,13 @@ IndexDef uniqueNameIndex(const char *name, const char *column)
     return def;
 }
 
+IndexDef substringIndex(const char *name, const char *column, const char *key)
+{
+    IndexDef def = index(name, {column, key});
+    def.substrings = true;
+    return def;
+}
+
 namespace Schema {
 
 static QList<TableDef> &installed()
@@ -88,10 +95,23 @@ bool leadsAnIndex(const QString &table, const QString &column)
         return false;
     for (const IndexDef &index : def->indexes) {
         // A folded index serves no comparison of the column itself.
-        if (!index.folded && !index.columns.isEmpty() && index.columns.first().compare(column, Qt::CaseInsensitive) == 0)
+        if (!index.folded && !index.substrings && !index.columns.isEmpty()
+            && index.columns.first().compare(column, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
+}
+
+const IndexDef *substringIndexOf(const QString &table, const QString &column)
+{
+    const TableDef *def = mainTable(table);
+    if (!def)
+        return nullptr;
+    for (const IndexDef &index : def->indexes) {
+        if (index.substrings && index.columns.first().compare(column, Qt::CaseInsensitive) == 0)
+            return &index;
+    }
+    return nullptr;
 }
 
 static QString defaultLiteral(const QVariant &v)
@@ -223,10 +243,21 @@ static bool makeFoldKey(const Db::Connection &db, QString *error)
 static bool hasFoldIndex(const TableDef &table)
 {
     for (const IndexDef &index : table.indexes) {
-        if (index.folded || index.uniqueName)
+        if (index.folded || index.uniqueName || index.substrings)
             return true;
     }
     return false;
+}
+
+// Whether the database can make an index of substrings (a server without the
+// extension it takes, and without the right to make it, cannot); nothing
+// when that cannot be read.
+static std::optional<bool> substringsPossible(const Db::Connection &db, QString *error)
+{
+    const auto possible = Db::scalar(db, {Dialect::of(db).substringIndexPossibleSql(), {}});
+    if (!possible && error)
+        *error = DbTrouble::said(db.lastError());
+    return possible ? std::optional<bool>(possible->toInt() == 1) : std::nullopt;
 }
 
 // The names a statement gives, a row each; nothing when it fails.
@@ -270,10 +301,22 @@ static std::optional<QList<PlannedIndex>> indexesToMake(const Db::Connection &db
                                                         const QStringList &made, QString *error, bool guess = false)
 {
     QList<PlannedIndex> plan;
+    std::optional<bool> substrings; // asked once, when one is due
     for (const TableDef &table : tables) {
         for (const IndexDef &index : table.indexes) {
             if (listedIn(made, index.name))
                 continue;
+            if (index.substrings) {
+                if (!substrings)
+                    substrings = substringsPossible(db, error);
+                if (!substrings) {
+                    if (!guess)
+                        return std::nullopt;
+                    substrings = false;
+                }
+                if (!*substrings)
+                    continue;
+            }
             if (index.uniqueName) {
                 // Two names that read as one stay until an operator renames
                 // one (the login names them); the index follows then.
@@ -292,19 +335,35 @@ static std::optional<QList<PlannedIndex>> indexesToMake(const Db::Connection &db
     return plan;
 }
 
-static QString createIndexSql(const Db::Connection &db, const TableDef &table, const IndexDef &index)
+static QStringList createIndexSql(const Db::Connection &db, const TableDef &table, const IndexDef &index)
 {
     const Dialect &sql = Dialect::of(db);
+    if (index.substrings)
+        return sql.substringIndexSql(index.name, table.name, index.columns.at(0), index.columns.at(1));
     if (index.uniqueName)
-        return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 ((%3))")
-            .arg(sql.declared(index.name), sql.declared(table.name), nameKeySql(db, index));
+        return {QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 ((%3))")
+                    .arg(sql.declared(index.name), sql.declared(table.name), nameKeySql(db, index))};
     QStringList cols;
     for (const QString &c : index.columns) {
         const QString part = index.folded && cols.isEmpty() ? sql.foldKey(sql.declared(c)) : sql.declared(c);
         cols << (index.folded || index.descending ? sql.indexedDescending(part) : part);
     }
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-        .arg(sql.declared(index.name), sql.declared(table.name), cols.join(QStringLiteral(", ")));
+    return {QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                .arg(sql.declared(index.name), sql.declared(table.name), cols.join(QStringLiteral(", ")))};
+}
+
+// The statements that remove the index of `tables` named `name`, or any
+// other index of that name.
+static QStringList dropIndexSql(const Db::Connection &db, const QList<TableDef> &tables, const QString &name)
+{
+    const Dialect &sql = Dialect::of(db);
+    for (const TableDef &table : tables) {
+        for (const IndexDef &index : table.indexes) {
+            if (index.substrings && index.name.compare(name, Qt::CaseInsensitive) == 0)
+                return sql.dropSubstringIndexSql(index.name, table.name);
+        }
+    }
+    return {QStringLiteral("DROP INDEX %1").arg(sql.declared(name))};
 }
 
 std::optional<int> indexBuildsDue(const Db::Connection &db, const QList<TableDef> &tables)
@@ -343,7 +402,8 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
         const auto outdated = outdatedFoldIndexes(db, error);
         ok = outdated.has_value();
         for (const QString &index : outdated.value_or(QStringList())) {
-            ok = ok && run(db, QStringLiteral("DROP INDEX %1").arg(sql.declared(index)), error);
+            for (const QString &drop : dropIndexSql(db, tables, index))
+                ok = ok && run(db, drop, error);
             indexesMade.removeAll(index);
             foldIndexesMade = true;
         }
@@ -385,7 +445,9 @@ bool build(const Db::Connection &db, const QList<TableDef> &tables, Rows rows, Q
         const PlannedIndex &next = plan->at(i);
         // A server works on an index over a large shop for minutes without a word.
         const Db::ServerWait::LongStatements building;
-        ok = ok && run(db, createIndexSql(db, *next.table, *next.index), error);
+        for (const QString &made : createIndexSql(db, *next.table, *next.index))
+            ok = ok && run(db, made, error);
+        foldIndexesMade = foldIndexesMade || next.index->substrings;
         if (ok && progress)
             progress({i + 1, total, false});
     }

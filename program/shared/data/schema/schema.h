@@ -46,6 +46,13 @@ struct IndexDef
     // around removed, then TextFold), on both engines. A table that already
     // holds two such names goes without it until they differ.
     bool uniqueName = false;
+    // The one column's folded text (TextFold) by its substrings, so that a
+    // search for a text the column holds finds its rows through it rather
+    // than by folding every row (TextMatch::search()); the second column is
+    // the table's whole-number key, which names each row in it. Kept in
+    // step with the table by the database itself. Where the database cannot
+    // make it, the table goes without it and the searches read every row.
+    bool substrings = false;
 };
 
 struct TableDef
@@ -68,12 +75,14 @@ struct TableDef
 // The one way a table declaration names a column or an index, a line each:
 //   col("HY_YE", ColumnKind::Money, 0), index("company_HY_NO", {"HY_NO"}),
 //   foldedIndex("company_HY_XM_folded", {"HY_XM", "HY_ID"}),
-//   descendingIndex("company_HY_YE_desc", {"HY_YE", "HY_ID"})
+//   descendingIndex("company_HY_YE_desc", {"HY_YE", "HY_ID"}),
+//   substringIndex("company_HY_XM_substrings", "HY_XM", "HY_ID")
 ColumnDef col(const char *name, ColumnKind kind = ColumnKind::Text, const QVariant &defaultValue = {});
 IndexDef index(const char *name, std::initializer_list<const char *> columns);
 IndexDef foldedIndex(const char *name, std::initializer_list<const char *> columns);
 IndexDef descendingIndex(const char *name, std::initializer_list<const char *> columns);
 IndexDef uniqueNameIndex(const char *name, const char *column);
+IndexDef substringIndex(const char *name, const char *column, const char *key);
 
 namespace Schema {
 
@@ -88,6 +97,10 @@ const TableDef *mainTable(const QString &name);
 // Whether an index of main-database table `table` begins with `column`, so
 // that a search for its values can start from the index. Case-insensitive.
 bool leadsAnIndex(const QString &table, const QString &column);
+
+// The index of the substrings of `column` of main-database table `table`,
+// or null. Case-insensitive.
+const IndexDef *substringIndexOf(const QString &table, const QString &column);
 
 // How far a build is: `done` of the `total` indexes it makes made; or, with
 // `othersTurn`, waiting while another program builds.

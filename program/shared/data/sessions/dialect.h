@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace Db {
 class Connection;
 }
@@ -118,6 +120,28 @@ public:
     // made under this version; none where the name of the function they
     // call says so.
     virtual QStringList foldVersionSql() const = 0;
+
+    // An index of the substrings of the folded text of `column` of `table`
+    // (foldKey()), each row named by `key`, the table's whole-number key: the
+    // statements that make it over the rows the table holds, and with which
+    // the database keeps it in step with them. A file's is a table of the
+    // full-text extension, which the stock sqlite3 shell has, kept by
+    // triggers; a server's an index of trigrams (the extension pg_trgm).
+    virtual QStringList substringIndexSql(const QString &name, const QString &table, const QString &column,
+                                          const QString &key) const = 0;
+    // The statements that remove it.
+    virtual QStringList dropSubstringIndexSql(const QString &name, const QString &table) const = 0;
+    // The statement whose one row says whether the database can make one
+    // (1, else 0).
+    virtual QString substringIndexPossibleSql() const = 0;
+    // "the folded text of `column` holds `folded`" (a text TextFold::key()
+    // made; letters compared exactly, '%' and '_' characters like any other),
+    // as the index `name` of the column's substrings finds its rows: `key`
+    // names the column's row as the statement reads it. Nothing where the
+    // index cannot find them: a text of fewer than three characters. It may
+    // let through a row the text is not in: the caller tests each.
+    virtual std::optional<BoundSql> foundBySubstrings(const QString &name, const QString &key, const QString &column,
+                                                      const QString &folded) const = 0;
 
     // An index's part that serves "order by `expr` desc nulls last" (the
     // rows without a value last) as it is read forward or back.

@@ -270,6 +270,46 @@ public:
         return {};
     }
 
+    QStringList substringIndexSql(const QString &name, const QString &table, const QString &column,
+                                  const QString &) const override
+    {
+        // Made of the expression the searches compare, which the function's
+        // being IMMUTABLE lets an index hold.
+        return {QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
+                QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin ((%3) gin_trgm_ops)")
+                    .arg(declared(name), declared(table), foldKey(declared(column)))};
+    }
+
+    QStringList dropSubstringIndexSql(const QString &name, const QString &) const override
+    {
+        return {QStringLiteral("DROP INDEX IF EXISTS %1").arg(declared(name))};
+    }
+
+    QString substringIndexPossibleSql() const override
+    {
+        // Made already, or makeable here: a database's owner may make
+        // pg_trgm, which the server trusts (PostgreSQL 13 on).
+        return QStringLiteral("select case when exists (select 1 from pg_extension where extname = 'pg_trgm')"
+                              " or (has_database_privilege(current_database(), 'CREATE')"
+                              " and exists (select 1 from pg_available_extension_versions v where v.name = 'pg_trgm'"
+                              " and (v.trusted or (select rolsuper from pg_roles where rolname = current_user))))"
+                              " then 1 else 0 end");
+    }
+
+    std::optional<BoundSql> foundBySubstrings(const QString &, const QString &, const QString &column,
+                                              const QString &folded) const override
+    {
+        // Its trigrams find no shorter text.
+        if (folded.toUcs4().size() < 3)
+            return std::nullopt;
+        // The pattern's own characters taken as they are.
+        QString pattern = folded;
+        pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        return BoundSql{QStringLiteral("%1 like ?").arg(foldKey(column)), {QLatin1Char('%') + pattern + QLatin1Char('%')}};
+    }
+
     QString indexedDescending(const QString &expr) const override
     {
         // The server sorts no value above every other unless told.

@@ -65,7 +65,9 @@ public:
 
     QString indexesSql() const override
     {
-        return QStringLiteral("select name from sqlite_master where type = 'index'");
+        // An index of substrings is a table of the full-text extension.
+        return QStringLiteral("select name from sqlite_master where type = 'index'"
+                              " or (type = 'table' and sql like 'create virtual table%')");
     }
 
     QString buildersTurn() const override
@@ -101,7 +103,9 @@ public:
     QString outdatedFoldIndexesSql() const override
     {
         // The file's own version number holds the rule's version.
-        return QStringLiteral("select name from sqlite_master where type = 'index' and sql like '%%1(%'"
+        // The indexes of substrings hold folded texts too.
+        return QStringLiteral("select name from sqlite_master where ((type = 'index' and sql like '%%1(%')"
+                              " or (type = 'table' and sql like 'create virtual table%fts5%'))"
                               " and (select user_version from pragma_user_version) < %2")
             .arg(QLatin1String(SqliteFunctions::textFold))
             .arg(TextFold::version);
@@ -110,6 +114,56 @@ public:
     QStringList foldVersionSql() const override
     {
         return {QStringLiteral("PRAGMA user_version = %1").arg(TextFold::version)};
+    }
+
+    QStringList substringIndexSql(const QString &name, const QString &table, const QString &column,
+                                  const QString &key) const override
+    {
+        // Trigrams of the folded text, letter case as it is (the fold has
+        // made it one); its own copy of the texts, so that a row leaves it
+        // by its key alone whatever the fold rule was when it came in. A
+        // row put back under a key it still holds (a salvaged file's) takes
+        // that key's place.
+        const QString index = declared(name), t = declared(table), c = declared(column), k = declared(key);
+        const QString added = QStringLiteral("INSERT OR REPLACE INTO %1 (rowid, folded) SELECT new.%2, %3 WHERE new.%4 IS NOT NULL;")
+                                  .arg(index, k, foldKey(QStringLiteral("new.") + c), c);
+        const QString removed = QStringLiteral("DELETE FROM %1 WHERE rowid = old.%2;").arg(index, k);
+        return {QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(folded, tokenize = 'trigram case_sensitive 1')")
+                    .arg(index),
+                QStringLiteral("INSERT INTO %1 (rowid, folded) SELECT %2, %3 FROM %4 WHERE %5 IS NOT NULL")
+                    .arg(index, k, foldKey(c), t, c),
+                QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN %3 END")
+                    .arg(declared(name + QStringLiteral("_insert")), t, added),
+                QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2, %3 ON %4 BEGIN %5 %6 END")
+                    .arg(declared(name + QStringLiteral("_update")), c, k, t, removed, added),
+                QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN %3 END")
+                    .arg(declared(name + QStringLiteral("_delete")), t, removed)};
+    }
+
+    QStringList dropSubstringIndexSql(const QString &name, const QString &) const override
+    {
+        QStringList out;
+        for (const char *trigger : {"_insert", "_update", "_delete"})
+            out << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(declared(name + QLatin1String(trigger)));
+        return out << QStringLiteral("DROP TABLE IF EXISTS %1").arg(declared(name));
+    }
+
+    QString substringIndexPossibleSql() const override
+    {
+        return QStringLiteral("select sqlite_compileoption_used('ENABLE_FTS5')");
+    }
+
+    std::optional<BoundSql> foundBySubstrings(const QString &name, const QString &key, const QString &,
+                                              const QString &folded) const override
+    {
+        // Its trigrams find no shorter text.
+        if (folded.toUcs4().size() < 3)
+            return std::nullopt;
+        // The text as one phrase, every character in it taken as it is.
+        QString phrase = folded;
+        phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return BoundSql{QStringLiteral("%1 in (select rowid from %2 where %2 match ?)").arg(key, declared(name)),
+                        {QLatin1Char('"') + phrase + QLatin1Char('"')}};
     }
 
     QString indexedDescending(const QString &expr) const override
