@@ -92,20 +92,23 @@ void Suite::progress(const QString &what) const
     std::fprintf(stderr, "  %s\n", qPrintable(what));
 }
 
-void Suite::startProbe(QProcess &process, const QStringList &args, const QString &folder) const
+void Suite::startProbe(QProcess &process, const QStringList &args, const QString &folder, bool twoCores) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CLCRM_HOME"), folder.isEmpty() ? home : folder);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(executable, args);
+    if (twoCores)
+        process.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), QStringLiteral("0,1"), executable} + args);
+    else
+        process.start(executable, args);
 }
 
-QHash<QByteArray, double> Suite::runProbe(const QStringList &args, int timeoutMs) const
+QHash<QByteArray, double> Suite::runProbe(const QStringList &args, int timeoutMs, bool twoCores) const
 {
     QProcess process;
-    startProbe(process, args);
+    startProbe(process, args, {}, twoCores);
     process.waitForFinished(timeoutMs);
     QHash<QByteArray, double> values;
     for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
@@ -171,6 +174,8 @@ int main(int argc, char *argv[])
         Suite::keepSettingsIn(QDir(qEnvironmentVariable("CLCRM_HOME")).filePath(QStringLiteral("probe-settings")));
     if (argc > 1 && std::strcmp(argv[1], "--probe-program") == 0)
         return StartProbe::program(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--probe-login") == 0)
+        return StartProbe::login(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-bare") == 0)
         return StartProbe::bare(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-first-start") == 0)

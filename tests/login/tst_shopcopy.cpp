@@ -26,6 +26,8 @@
 #include "shared/data/sessions/serveraddress.h"
 #include "shared/ui/windowregistry.h"
 
+#include "login/loginclick.h"
+
 #include "support/fixturefiles.h"
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
@@ -413,7 +415,7 @@ private slots:
         QCOMPARE(names(dialog), (QStringList{QStringLiteral("system"), QStringLiteral("clerk")}));
         env.messages().answerNext(Messages::Answer::Yes);
         env.messages().answerNext(copy ? Messages::Answer::Yes : Messages::Answer::No);
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QStringList said = {Login::buildQuestion(), ShopCopy::question()};
         if (copy)
             said << env.messages().last().text;
@@ -489,7 +491,7 @@ private slots:
                                                    {QStringLiteral("WorkPath"), workPath}}));
             Db::closeAll();
             frmLogin dialog;
-            dialog.login();
+            QVERIFY(LoginClick::click(dialog));
             QCOMPARE(appState().OperatorName, QStringLiteral("system"));
             QCOMPARE(appState().ConnectionString, workPath);
             if (login == 0 || told) {

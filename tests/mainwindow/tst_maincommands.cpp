@@ -34,6 +34,7 @@
 #include "support/scriptedpicker.h"
 #include "support/tablerows.h"
 #include "support/testenvironment.h"
+#include "support/workwaiter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -966,7 +967,7 @@ private slots:
         QStringList partsHere;
         QString otherSaid;
         Result otherDone;
-        const auto inTheOther = [&] {
+        const WorkWaiter inTheOther([&](AsideWork &) {
             if (!partsHere.isEmpty())
                 return;
             partsHere = BackupGenerations::leftovers(DatabaseBackup::exitBackupPath());
@@ -988,8 +989,8 @@ private slots:
             for (const QString &key : settings.allKeys())
                 noted << settings.value(key).toStringList();
             QVERIFY(noted.contains(partsHere.constFirst()));
-        };
-        const Result done = DatabaseBackup::exitBackup(inTheOther);
+        });
+        const Result done = DatabaseBackup::exitBackup();
         QCOMPARE(partsHere.size(), 1);
         QVERIFY2(done, qPrintable(done.error));
         QVERIFY2(otherDone, qPrintable(otherDone.error));

@@ -35,9 +35,9 @@ struct Backup
 // The backups in the folder of `newest` (bak/clcrm.db, or bak/clcrm.dump for
 // a server's): the exit backups and the copies 数据备份 wrote there, the held
 // ones first, each group newest first. What each holds is taken from the
-// notes beside them, else read (a dump with pg_restore) on a thread of its
-// own while `whileWorking` is called here.
-QList<Backup> backups(const QString &newest, const std::function<void()> &whileWorking = {});
+// notes beside them, else read (a dump with pg_restore) away from this
+// thread (AsideWork::run()); asked to stop, the rest are listed unread.
+QList<Backup> backups(const QString &newest);
 
 // A backup as the steps name it: "2026-06-30 13:00，200 位会员、200 条消费记录".
 QString shown(const Backup &backup);
@@ -78,6 +78,6 @@ struct ForDatabaseInUse
     QString failure;
     std::function<QString(const Backup &)> steps;
 };
-ForDatabaseInUse forDatabaseInUse(const std::function<void()> &whileWorking = {});
+ForDatabaseInUse forDatabaseInUse();
 
 } // namespace RestoreSteps
