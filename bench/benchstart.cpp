@@ -165,15 +165,27 @@ void setUp(QApplication &app)
     ProgramStart::setUp(app);
 }
 
+namespace {
+
+// The login window as main() of Cl_HY opens it, once it has painted; null
+// when it never did.
+frmLogin *loginShown()
+{
+    WindowRegistry::open<frmLogin>();
+    frmLogin *login = WindowRegistry::find<frmLogin>();
+    return login && waitForPaint(login) ? login : nullptr;
+}
+
+} // namespace
+
 int program(int argc, char *argv[])
 {
     // What main() of Cl_HY does, then the login window's first paint.
     AppSetup::chooseSystemLocale();
     QApplication app(argc, argv);
     setUp(app);
-    WindowRegistry::open<frmLogin>();
-    frmLogin *login = WindowRegistry::find<frmLogin>();
-    if (!login || !waitForPaint(login))
+    frmLogin *login = loginShown();
+    if (!login)
         return 1;
     say("shown", 0);
 
@@ -191,9 +203,8 @@ int login(int argc, char *argv[])
     AppSetup::chooseSystemLocale();
     QApplication app(argc, argv);
     setUp(app);
-    WindowRegistry::open<frmLogin>();
-    frmLogin *login = WindowRegistry::find<frmLogin>();
-    if (!login || !waitForPaint(login))
+    frmLogin *login = loginShown();
+    if (!login)
         return 1;
     const double held = longestHold([login] { return logIn(login); });
     if (held < 0)

@@ -34,6 +34,7 @@
 #include "support/tablerows.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
+#include "support/workwaiter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -444,6 +445,41 @@ private slots:
         QVERIFY(!LocalDataNotice::due(server));
         WindowRegistry::close<frmMain>();
         QApplication::processEvents();
+    }
+
+    // The copy runs away from the login window, which waits for it and
+    // offers to stop it: stopped, nothing of it is kept on the server and
+    // nobody logs in; the next 登录 asks again.
+    void aCopyStoppedKeepsNothing()
+    {
+        TestEnvironment env;
+        buildShop(env.useLocalDatabase());
+        const QString address = env.emptyServerDatabase();
+        QVERIFY(DriveInfo::write(Db::local(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
+                                               {QStringLiteral("WorkPath"), address}}));
+        Db::closeAll();
+
+        frmLogin dialog;
+        env.messages().answerNext(Messages::Answer::Yes);
+        env.messages().answerNext(Messages::Answer::Yes);
+        {
+            // Another counter builds meanwhile: the copy waits for its turn,
+            // which comes once the copy is stopped.
+            const Db::Connection other = Db::inUse().another();
+            Db::Transaction building(other);
+            QVERIFY(Schema::awaitBuilders(other));
+            const WorkWaiter stopWhileItWaits([&building](AsideWork &work) {
+                work.stop();
+                building.rollback();
+            });
+            QVERIFY(LoginClick::click(dialog));
+            QCOMPARE(stopWhileItWaits.said, QStringList{ShopCopy::progressText()});
+        }
+        QCOMPARE(env.messages().texts(), (QStringList{Login::buildQuestion(), ShopCopy::question(),
+                                                      QStringLiteral("建立数据表失败：") + DatabaseCopy::stopped()}));
+        QVERIFY(appState().OperatorName.isEmpty());
+        QVERIFY(!WindowRegistry::isOpen<frmMain>());
+        QVERIFY(Db::isEmptyServer(Db::inUse()));
     }
 
     // A counter whose own file holds a shop logs into a server another

@@ -63,12 +63,14 @@ bool serverRuns(const Db::Connection &db, const QString &sql)
     return n && n->toLongLong() > 0;
 }
 
-// Minutes of work for the database, were it not stopped.
-QString longStatement()
+// Minutes of work for the database, were it not stopped (on a file, a count
+// up to `upTo`).
+QString longStatement(qint64 upTo = 4000000000)
 {
     return TestEngines::onServer() ? QStringLiteral("select pg_sleep(600)")
                                    : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n"
-                                                    " where i < 4000000000) select count(*) from n");
+                                                    " where i < %1) select count(*) from n")
+                                         .arg(upTo);
 }
 
 // A flag one thread raises and another waits for.
@@ -203,12 +205,8 @@ private slots:
         session->endWhen([] { return true; });
         session->interrupt();
         // Long enough to be seen, were it not ended: seconds on a file.
-        const QString sql = TestEngines::onServer()
-                                ? QStringLiteral("select pg_sleep(600)")
-                                : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n"
-                                                 " where i < 20000000) select count(*) from n");
         Db::FirstRow row;
-        const Db::Outcome out = session->run({sql, {}}, &row);
+        const Db::Outcome out = session->run({longStatement(20000000), {}}, &row);
         QVERIFY2(!out.ok(), qPrintable(row.values ? row.values->constFirst().toString() : QString()));
         QVERIFY(!row.values);
     }

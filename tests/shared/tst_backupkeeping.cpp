@@ -414,7 +414,7 @@ private slots:
 
     // A backup stopped by the operator, at the exit or to a chosen file,
     // leaves no part of itself and every backup as it was, and says so as a
-    // notice; the list of backups stopped lists the rest unread.
+    // notice; the list of backups stopped lists the rest unread, saying so.
     void aStoppedBackupLeavesEveryBackupAsItWas_data()
     {
         QTest::addColumn<bool>("atExit");
@@ -447,10 +447,14 @@ private slots:
         const WorkWaiter stopAtOnce([](AsideWork &work) { work.stop(); });
         const QList<RestoreSteps::Backup> listed = RestoreSteps::backups(newest);
         QCOMPARE(stopAtOnce.said, QStringList{QStringLiteral("正在读取备份，请稍候…")});
+        // Every backup listed: those read before the stop landed with what
+        // they hold, the others said to be unread.
         QCOMPARE(listed.size(), left(newest).size());
         for (const RestoreSteps::Backup &backup : listed) {
-            QVERIFY(!backup.holds);
-            QCOMPARE(RestoreSteps::noteOf(backup), QStringLiteral("无法读取：读取已停止"));
+            if (!backup.holds)
+                QCOMPARE(RestoreSteps::noteOf(backup), QStringLiteral("无法读取：读取已停止"));
+            else
+                QCOMPARE(BackupGenerations::shown(*backup.holds), BackupGenerations::shown(BackupGenerations::Holdings{200, 200}));
         }
     }
 };

@@ -16,6 +16,7 @@
 #include "shared/data/sessions/sqlitefunctions.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -259,11 +260,13 @@ Result onlineBackup(sqlite3 *source, const QString &target, const Stopped &stopp
     // step reads it: another workstation's write waits for it rather than
     // start the copy anew at each slice. One writing holds the file a
     // moment; wait up to ten seconds.
-    for (int waited = 0;; waited += 100) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
         rc = execute(source, "BEGIN");
         if (rc == SQLITE_OK)
             rc = execute(source, "SELECT count(*) FROM sqlite_master");
-        if (rc == SQLITE_OK || (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited >= 10000 || stopped())
+        if (rc == SQLITE_OK || (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited.elapsed() >= 10000 || stopped())
             break;
         execute(source, "ROLLBACK");
         sqlite3_sleep(100);

@@ -14,7 +14,7 @@ constexpr int tickMs = 100;
 
 // The window thread waits in an event loop of its own until the work tells
 // it has ended: first with the operator's input held back, then, once the
-// box shows, with the box alone taking it.
+// box shows (saying how far the work got), with the box alone taking it.
 class WindowWaiter final : public AsideWork::Waiter
 {
 public:
@@ -25,6 +25,9 @@ public:
         work.whenEnded(&loop, [&loop] { loop.exit(ended); });
         BusyIndicator busy(QApplication::activeWindow(), saying);
         busy.offerStop([&work] { work.stop(); });
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] { busy.reached(work.done(), work.total()); });
+        tick.start(tickMs);
         QTimer moment;
         moment.setSingleShot(true);
         QObject::connect(&moment, &QTimer::timeout, &loop, [&loop] { loop.exit(boxDue); });

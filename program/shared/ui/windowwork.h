@@ -62,9 +62,10 @@ public:
 
     // Installs, for the calling (window) thread, how it waits for a work it
     // cannot go on without (AsideWork::run(): a backup at the program's end,
-    // the backups 数据恢复 lists): the windows paint and timers run, the
-    // operator's input waits; the wait cursor shows at once and, after the
-    // same moment, a box saying what is done with its button "停止".
+    // the backups 数据恢复 lists, the shop copied onto a server): the windows
+    // paint and timers run, the operator's input waits; the wait cursor
+    // shows at once and, after the same moment, a box saying what is done
+    // and how far it got, with its button "停止".
     static void installWaiter();
 
 signals:

@@ -12,8 +12,8 @@ class QObject;
 
 // Work that grows with the shop or waits on the outside (a report, an
 // analysis, a printout, an export, an import, a backup, the list of backups,
-// the follow-up of saves in doubt, the first start's index builds, the
-// login's password check), done away from the window's thread so that the
+// the shop copied onto a server, the follow-up of saves in doubt, the first
+// start's index builds, the login's password check), done away from the window's thread so that the
 // window goes on painting and answering: the one road for all of it. It
 // reads or writes on sessions of its own with the database
 // (Control::open()). Stopped, it ends at once with its statement
