@@ -165,51 +165,27 @@ void setUp(QApplication &app)
     ProgramStart::setUp(app);
 }
 
-namespace {
-
-// The login window as main() of Cl_HY opens it, once it has painted; null
-// when it never did.
-frmLogin *loginShown()
-{
-    WindowRegistry::open<frmLogin>();
-    frmLogin *login = WindowRegistry::find<frmLogin>();
-    return login && waitForPaint(login) ? login : nullptr;
-}
-
-} // namespace
-
 int program(int argc, char *argv[])
 {
     // What main() of Cl_HY does, then the login window's first paint.
     AppSetup::chooseSystemLocale();
     QApplication app(argc, argv);
     setUp(app);
-    frmLogin *login = loginShown();
-    if (!login)
+    WindowRegistry::open<frmLogin>();
+    frmLogin *login = WindowRegistry::find<frmLogin>();
+    if (!login || !waitForPaint(login))
         return 1;
     say("shown", 0);
 
+    // The login, and the longest the window's thread was held meanwhile.
     QElapsedTimer clock;
     clock.start();
-    if (!logIn(login))
-        return 1;
-    say("main", clock.nsecsElapsed() / 1e6);
-    // Ends at once: the close sequence would ask about the backup.
-    std::_Exit(0);
-}
-
-int login(int argc, char *argv[])
-{
-    AppSetup::chooseSystemLocale();
-    QApplication app(argc, argv);
-    setUp(app);
-    frmLogin *login = loginShown();
-    if (!login)
-        return 1;
     const double held = longestHold([login] { return logIn(login); });
     if (held < 0)
         return 1;
+    say("main", clock.nsecsElapsed() / 1e6);
     say("held", held);
+    // Ends at once: the close sequence would ask about the backup.
     std::_Exit(0);
 }
 
@@ -311,7 +287,7 @@ void start(Suite &suite)
     // away from it, on the two cores of a shop's counter PC.
     QList<double> holds;
     for (int i = 0; i < qMin(runs, 5) + 1; ++i)
-        holds << suite.runProbe({QStringLiteral("--probe-login")}, 60000, true).value("held", failed);
+        holds << suite.runProbe({QStringLiteral("--probe-program")}, 60000, true).value("held", failed);
     holds.removeFirst(); // warms the disk cache
     const double held = median(holds), worst = *std::max_element(holds.cbegin(), holds.cend());
     table.add({QStringLiteral("login: the window thread's longest hold from 登录 to the main window shown, two cores "

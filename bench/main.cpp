@@ -174,8 +174,6 @@ int main(int argc, char *argv[])
         Suite::keepSettingsIn(QDir(qEnvironmentVariable("CLCRM_HOME")).filePath(QStringLiteral("probe-settings")));
     if (argc > 1 && std::strcmp(argv[1], "--probe-program") == 0)
         return StartProbe::program(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "--probe-login") == 0)
-        return StartProbe::login(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-bare") == 0)
         return StartProbe::bare(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-first-start") == 0)

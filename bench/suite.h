@@ -133,12 +133,9 @@ void setUp(QApplication &app);
 // painted its member list; false when it never did.
 bool logIn(frmLogin *login);
 // The program's own start: the login window shown, then logged in as "system"
-// and the main window shown with its member list. Prints the times.
+// and the main window shown with its member list. Prints the times, and the
+// longest hold of the window's thread from the click on 登录 to then.
 int program(int argc, char *argv[]);
-// The login window shown, then logged in as "system": prints the longest
-// hold of the window's thread from the click on 登录 to the main window
-// shown with its member list.
-int login(int argc, char *argv[]);
 // A bare Qt program that shows one label: the floor of any start.
 int bare(int argc, char *argv[]);
 // The program's own start on a shop whose indexes it builds first: the

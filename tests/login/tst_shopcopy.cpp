@@ -76,6 +76,16 @@ SaleEntry sale(qint64 member, const QString &number)
     return e;
 }
 
+// This machine made a counter of the server at `workPath` (联网设置), its
+// connections closed so that the next window opens that server.
+bool workOn(const QString &workPath)
+{
+    const bool written = bool(DriveInfo::write(Db::local(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
+                                                             {QStringLiteral("WorkPath"), workPath}}));
+    Db::closeAll();
+    return written;
+}
+
 // A small shop as the program writes it: two members with a photo and an
 // attachment (a third one deleted, so that the keys have a gap), a name with
 // quotes and a backslash, two sales with their lines, a recharge, two calls,
@@ -407,10 +417,7 @@ private slots:
         QFETCH(bool, copy);
         TestEnvironment env;
         buildShop(env.useLocalDatabase());
-        const QString address = env.emptyServerDatabase();
-        QVERIFY(DriveInfo::write(Db::local(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
-                                               {QStringLiteral("WorkPath"), address}}));
-        Db::closeAll();
+        QVERIFY(workOn(env.emptyServerDatabase()));
 
         frmLogin dialog;
         QCOMPARE(names(dialog), (QStringList{QStringLiteral("system"), QStringLiteral("clerk")}));
@@ -454,10 +461,7 @@ private slots:
     {
         TestEnvironment env;
         buildShop(env.useLocalDatabase());
-        const QString address = env.emptyServerDatabase();
-        QVERIFY(DriveInfo::write(Db::local(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
-                                               {QStringLiteral("WorkPath"), address}}));
-        Db::closeAll();
+        QVERIFY(workOn(env.emptyServerDatabase()));
 
         frmLogin dialog;
         env.messages().answerNext(Messages::Answer::Yes);
@@ -523,9 +527,7 @@ private slots:
         const QStringList workPaths = {address, second};
         for (int login = 0; login < workPaths.size(); ++login) {
             const QString &workPath = workPaths.at(login);
-            QVERIFY(DriveInfo::write(Db::local(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
-                                                   {QStringLiteral("WorkPath"), workPath}}));
-            Db::closeAll();
+            QVERIFY(workOn(workPath));
             frmLogin dialog;
             QVERIFY(LoginClick::click(dialog));
             QCOMPARE(appState().OperatorName, QStringLiteral("system"));
