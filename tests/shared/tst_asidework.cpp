@@ -193,22 +193,43 @@ private slots:
 
     // A stop that lands as a statement begins (after the work's own check,
     // before the statement runs) ends it all the same: the work's session
-    // asks the stop as the statement runs; interrupt() alone reaches only a
-    // statement that runs on a file.
+    // asks the stop as the statement runs, where sqlite3_interrupt() reaches
+    // only a statement that runs. Here it lands as the statement's columns
+    // are named, between its preparing and its first step. (A server names
+    // them with its answer, and a stop ends the session itself.)
     void aStopAsTheStatementBeginsEndsIt()
     {
+        if (TestEngines::onServer())
+            QSKIP("a server's columns come with its answer");
         TestEnvironment env;
         const Db::Connection db = env.useDatabase(TestEngines::current());
-        QSqlError error;
-        const std::unique_ptr<Db::Session> session = db.opener()(Db::Access::ReadOnly, &error);
-        QVERIFY2(session, qPrintable(error.text()));
-        session->endWhen([] { return true; });
-        session->interrupt();
-        // Long enough to be seen, were it not ended: seconds on a file.
-        Db::FirstRow row;
-        const Db::Outcome out = session->run({longStatement(20000000), {}}, &row);
-        QVERIFY2(!out.ok(), qPrintable(row.values ? row.values->constFirst().toString() : QString()));
-        QVERIFY(!row.values);
+        struct StopsAsItBegins final : Db::RowSink
+        {
+            bool wantsNames() const override { return true; }
+            void names(const QStringList &) override { work->stop(); }
+            void row(const RowReader::Cell *cells, int) override { counted = cells[0].toString(); }
+            std::shared_ptr<AsideWork> work;
+            QString counted;
+        } stopping;
+        Flag held;
+        std::optional<Db::Outcome> ran;
+        QObject receiver;
+        stopping.work = AsideWork::start<bool>(
+            db,
+            [&](AsideWork::Control &control) {
+                held.await();
+                QString why;
+                const Db::Connection aside = control.open(Db::Access::ReadOnly, &why);
+                // Long enough to be seen, were it not ended: seconds.
+                ran = Db::execute(aside, {longStatement(20000000), {}}, &stopping);
+                return true;
+            },
+            &receiver, [](bool) {});
+        held.raise();
+        stopping.work->waitForEnd();
+        QVERIFY(ran);
+        QVERIFY2(!ran->ok(), qPrintable(QStringLiteral("it ran to its end: ") + stopping.counted));
+        QVERIFY(stopping.counted.isEmpty());
     }
 
     // What a work gives, posted to its receiver before a stop, is not handed
