@@ -158,8 +158,7 @@ int run(int argc, char *argv[])
     frmLogin *login = WindowRegistry::find<frmLogin>();
     if (!login)
         return 1;
-    login->login();
-    if (!WindowRegistry::find<frmMain>())
+    if (!StartProbe::logIn(login))
         return 1;
     Db::Connection db = Db::inUse();
     const QList<SaleEntries::Member> members = SaleEntries::sampleMembers(db, 200);

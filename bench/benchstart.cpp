@@ -20,6 +20,7 @@
 #include "rawsqlite.h"
 
 #include "shared/data/state/appstate.h"
+#include "shared/data/state/notifier.h"
 #include "shared/data/sessions/database.h"
 #include "shared/data/sessions/dialect.h"
 #include "shared/data/aside/snapshotmodel.h"
@@ -34,6 +35,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -144,6 +146,20 @@ bool shopWithoutTheIndexes(const Suite &suite, const QString &path)
 
 namespace StartProbe {
 
+bool logIn(frmLogin *login)
+{
+    login->login();
+    // The password is checked away from the window: its outcome comes in the event loop.
+    QEventLoop loop;
+    const QMetaObject::Connection entered = QObject::connect(&notifier(), &Notifier::loggedIn, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
+    const bool in = WindowRegistry::find<frmMain>() || loop.exec() == 0;
+    QObject::disconnect(entered);
+    frmMain *main = WindowRegistry::find<frmMain>();
+    QTableView *grid = main ? main->findChild<QTableView *>(QStringLiteral("DataGrid1")) : nullptr;
+    return in && grid && waitForPaint(grid->viewport());
+}
+
 void setUp(QApplication &app)
 {
     ProgramStart::setUp(app);
@@ -161,15 +177,14 @@ int program(int argc, char *argv[])
         return 1;
     say("shown", 0);
 
-    // "system" with the empty password, as a new shop logs in.
+    // The login, and the longest the window's thread was held meanwhile.
     QElapsedTimer clock;
     clock.start();
-    login->login();
-    frmMain *main = WindowRegistry::find<frmMain>();
-    QTableView *grid = main ? main->findChild<QTableView *>(QStringLiteral("DataGrid1")) : nullptr;
-    if (!grid || !waitForPaint(grid->viewport()))
+    const double held = longestHold([login] { return logIn(login); });
+    if (held < 0)
         return 1;
     say("main", clock.nsecsElapsed() / 1e6);
+    say("held", held);
     // Ends at once: the close sequence would ask about the backup.
     std::_Exit(0);
 }
@@ -231,7 +246,9 @@ void start(Suite &suite)
                                "runs (AppSetup, the schema, the openers, the login window) and reports the login "
                                "window's first paint; the time runs from starting the process to that report. Login "
                                "is the shipped operator \"system\" with its empty password, checked against its "
-                               "libsodium hash; it ends when the main window's grid has painted the member list. "
+                               "libsodium hash; it ends when the main window's grid has painted the member list. Its longest hold of "
+                               "the window's thread is measured in processes of their own pinned to two cores "
+                               "(`taskset -c 0,1`), with a 1 ms timer on the window's thread. "
                                "*First start after an update*: the same start on a copy of the shop without the member "
                                "list's indexes, as the version before them left it, a fresh copy each run: the window "
                                "saying that the database is being prepared at its first paint, the login window once "
@@ -266,6 +283,18 @@ void start(Suite &suite)
     });
     table.add({QStringLiteral("(of which: the password checked against its libsodium hash)"), ms(check), QStringLiteral("–"),
                QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–")});
+    // The window's thread from 登录 to the main window, the password checked
+    // away from it, on the two cores of a shop's counter PC.
+    QList<double> holds;
+    for (int i = 0; i < qMin(runs, 5) + 1; ++i)
+        holds << suite.runProbe({QStringLiteral("--probe-program")}, 60000, true).value("held", failed);
+    holds.removeFirst(); // warms the disk cache
+    const double held = median(holds), worst = *std::max_element(holds.cbegin(), holds.cend());
+    table.add({QStringLiteral("login: the window thread's longest hold from 登录 to the main window shown, two cores "
+                              "(`taskset -c 0,1`), median (worst of %1)")
+                   .arg(holds.size()),
+               QStringLiteral("%1 (%2)").arg(ms(held), ms(worst)), QStringLiteral("–"), QStringLiteral("–"),
+               QStringLiteral("–"), Target::millis(100).text(), suite.judge(Target::millis(100), held, 0)});
 
     // The first start after an update: each run on a fresh copy of the shop without the indexes.
     suite.progress(QStringLiteral("first start after an update"));
@@ -292,9 +321,10 @@ void start(Suite &suite)
                suite.judge(Target::millis(1000), preparing, floor)});
     table.add({lacking + QStringLiteral("the login window shown"), ms(median(first.program)), QStringLiteral("–"),
                QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–")});
-    const double held = median(first.held);
-    table.add({lacking + QStringLiteral("the window thread's longest hold until then"), ms(held), QStringLiteral("–"),
-               QStringLiteral("–"), QStringLiteral("–"), Target::millis(50).text(), suite.judge(Target::millis(50), held, 0)});
+    const double firstHeld = median(first.held);
+    table.add({lacking + QStringLiteral("the window thread's longest hold until then"), ms(firstHeld), QStringLiteral("–"),
+               QStringLiteral("–"), QStringLiteral("–"), Target::millis(50).text(),
+               suite.judge(Target::millis(50), firstHeld, 0)});
     suite.tables << table;
 }
 

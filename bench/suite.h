@@ -12,6 +12,7 @@
 
 class QApplication;
 class QProcess;
+class frmLogin;
 
 // What every part of the suite works with: the working copy of the shop, a
 // raw connection to it, how often to repeat, and the tables it fills. The
@@ -46,12 +47,13 @@ struct Suite
     // Logs progress on stderr.
     void progress(const QString &what) const;
     // Starts this program again as a probe with `args`, under the offscreen
-    // platform on the run's shop (or the data folder `home`); its errors go
-    // to ours.
-    void startProbe(QProcess &process, const QStringList &args, const QString &home = {}) const;
+    // platform on the run's shop (or the data folder `home`), with `twoCores`
+    // pinned to the first two (`taskset -c 0,1`) as a shop's counter PC has
+    // them; its errors go to ours.
+    void startProbe(QProcess &process, const QStringList &args, const QString &home = {}, bool twoCores = false) const;
     // The same probe run until it ends (at most `timeoutMs`): the values of
     // the lines "name value" it printed, by name.
-    QHash<QByteArray, double> runProbe(const QStringList &args, int timeoutMs) const;
+    QHash<QByteArray, double> runProbe(const QStringList &args, int timeoutMs, bool twoCores = false) const;
     // The server database a run's copy of a shop of `size` goes into.
     static QString serverName(const Shop::Size &size);
     // Keeps this process's per-user settings in `folder`, never the
@@ -137,8 +139,13 @@ int run(int argc, char *argv[]);
 namespace StartProbe {
 // What main() of Cl_HY does once its QApplication is made.
 void setUp(QApplication &app);
+// Clicks 登录 on `login` ("system" with the empty password, as a new shop
+// logs in) and waits in the event loop until the main window's grid has
+// painted its member list; false when it never did.
+bool logIn(frmLogin *login);
 // The program's own start: the login window shown, then logged in as "system"
-// and the main window shown with its member list. Prints the times.
+// and the main window shown with its member list. Prints the times, and the
+// longest hold of the window's thread from the click on 登录 to then.
 int program(int argc, char *argv[]);
 // A bare Qt program that shows one label: the floor of any start.
 int bare(int argc, char *argv[]);

@@ -20,7 +20,9 @@
 #include "shared/ui/layouttable.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/windowregistry.h"
+#include "shared/ui/windowwork.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,6 +87,7 @@ frmLogin::frmLogin(QWidget *parent)
     m_names->setFont(QFont(QStringLiteral("宋体"), 12));
     m_password = findChild<QLineEdit *>(QStringLiteral("Text2"));
     PasswordBox::mask(m_password, QLatin1Char('#'));
+    m_check = new WindowWork(this, QStringLiteral("正在核对密码，请稍候…"));
 
     for (QWidget *box : {static_cast<QWidget *>(m_names), static_cast<QWidget *>(m_password)}) {
         QPalette pal = box->palette();
@@ -155,10 +158,9 @@ void frmLogin::reportTrouble()
         WindowRegistry::open<frmNetSet>();
 }
 
-bool frmLogin::buildServerTables(Db::Connection db)
+bool frmLogin::buildServerTables(Db::Connection db, const Login::Attempt &local)
 {
     const QString title = QStringLiteral("用户登录");
-    const Login::Attempt local = Login::check(Db::local(), m_names->currentText(), m_password->text());
     if (local.outcome != Login::Outcome::LoggedIn) {
         Messages::critical(this, Login::refusal(local.outcome), title);
         return false;
@@ -212,15 +214,43 @@ bool frmLogin::operatorsListed()
     return false;
 }
 
+bool frmLogin::isChecking() const
+{
+    return m_check->isRunning();
+}
+
 void frmLogin::login()
 {
-    if (!operatorsListed())
+    // A second click while the password is checked starts nothing.
+    if (m_check->isRunning() || !operatorsListed())
         return;
     Db::Connection db = Db::inUse();
     const bool building = Db::isEmptyServer(db);
-    if (building && !m_names->currentText().trimmed().isEmpty() && !buildServerTables(db))
+    if (building && !m_names->currentText().trimmed().isEmpty()) {
+        // This machine's own operators may build the server's tables; then
+        // the server's own check.
+        checkAside(Db::local(), [this, db](const Login::Attempt &local) {
+            if (buildServerTables(db, local))
+                checkAside(db, [this, db](const Login::Attempt &attempt) { enter(db, attempt, true); });
+        });
         return;
-    const Login::Attempt attempt = Login::check(db, m_names->currentText(), m_password->text());
+    }
+    checkAside(db, [this, db, building](const Login::Attempt &attempt) { enter(db, attempt, building); });
+}
+
+void frmLogin::checkAside(Db::Connection db, std::function<void(Login::Attempt)> then)
+{
+    // The operators are read here, as the window's other reads; their
+    // password hashes are checked away from the window.
+    const Login::Named named = Login::named(db, m_names->currentText());
+    const QString password = m_password->text();
+    m_check->start<Login::Attempt>(
+        Db::Connection(), [named, password](AsideWork::Control &) { return Login::checked(named, password); },
+        std::move(then));
+}
+
+void frmLogin::enter(Db::Connection db, const Login::Attempt &attempt, bool building)
+{
     if (attempt.outcome != Login::Outcome::LoggedIn) {
         Messages::critical(this, Login::refusal(attempt.outcome), QStringLiteral("用户登录"));
         return;
@@ -250,6 +280,12 @@ void frmLogin::login()
     hide();
     notifier().loggedIn();
     close();
+}
+
+void frmLogin::closeEvent(QCloseEvent *event)
+{
+    m_check->stop();
+    SkinnedDialog::closeEvent(event);
 }
 
 QList<QWidget *> frmLogin::saveButtons() const

@@ -196,16 +196,32 @@ QStringList operatorNames(Db::Connection db, QString *error)
 
 Attempt check(Db::Connection db, const QString &name, const QString &password)
 {
-    Attempt attempt;
+    return checked(named(db, name), password);
+}
+
+Named named(Db::Connection db, const QString &name)
+{
+    Named found;
     if (name.trimmed().isEmpty())
-        return attempt;
+        return found;
     const auto rows = Operators::named(db, name);
     if (!rows || rows->isEmpty()) {
-        attempt.outcome = Outcome::UnknownName;
-        return attempt;
+        found.outcome = Outcome::UnknownName;
+        return found;
     }
-    const QSqlRecord *match = Operators::withPassword(*rows, password);
-    attempt.operatorRow = match ? *match : rows->first();
+    found.outcome = Outcome::LoggedIn;
+    found.rows = *rows;
+    return found;
+}
+
+Attempt checked(const Named &named, const QString &password)
+{
+    Attempt attempt;
+    attempt.outcome = named.outcome;
+    if (named.outcome != Outcome::LoggedIn)
+        return attempt;
+    const QSqlRecord *match = Operators::withPassword(named.rows, password);
+    attempt.operatorRow = match ? *match : named.rows.first();
     attempt.outcome = match ? Outcome::LoggedIn : Outcome::WrongPassword;
     return attempt;
 }

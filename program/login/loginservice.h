@@ -66,6 +66,18 @@ struct Attempt
 // Checks a name and a typed password (blanks around either are ignored).
 Attempt check(Db::Connection db, const QString &name, const QString &password);
 
+// The same in two steps, so that the slow one may run away from the window
+// (a password hash is slow to check on purpose): the operators the name
+// reads as, read at once; then the typed password checked against theirs,
+// on any thread.
+struct Named
+{
+    Outcome outcome = Outcome::EmptyName; // LoggedIn: operators found, their password to check
+    QList<QSqlRecord> rows;
+};
+Named named(Db::Connection db, const QString &name);
+Attempt checked(const Named &named, const QString &password);
+
 // A server database without the tables gets them only from an operator of
 // this machine's own database who holds the administrator key, after a
 // question; these are the rule and the texts.

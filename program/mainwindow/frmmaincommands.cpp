@@ -20,7 +20,6 @@
 #include "shared/data/state/notifier.h"
 #include "shared/data/state/programinfo.h"
 #include "shared/data/state/rights.h"
-#include "shared/ui/busyindicator.h"
 #include "shared/ui/desktop.h"
 #include "shared/ui/filepicker.h"
 #include "shared/ui/messages.h"
@@ -277,12 +276,7 @@ void frmMain::backUpDatabase()
         && !Messages::askYesNo(this, QStringLiteral("%1 已存在，要替换它吗？").arg(QDir::toNativeSeparators(target)),
                                QStringLiteral("数据备份")))
         return;
-    DatabaseBackup::Said said;
-    {
-        BusyIndicator busy(this, QStringLiteral("正在备份数据，请稍候…"));
-        said = DatabaseBackup::copySaid(target, busy.working());
-    }
-    showBackupSaid(said);
+    showBackupSaid(DatabaseBackup::copySaid(target));
 }
 
 void frmMain::showBackupSaid(const DatabaseBackup::Said &said)
@@ -305,12 +299,7 @@ void frmMain::openHelp()
 
 void frmMain::ExitBackup()
 {
-    DatabaseBackup::Said said;
-    {
-        BusyIndicator busy(this, QStringLiteral("正在备份数据，请稍候…"));
-        said = DatabaseBackup::exitBackupSaid(busy.working());
-    }
-    showBackupSaid(said);
+    showBackupSaid(DatabaseBackup::exitBackupSaid());
 }
 
 void frmMain::reportUnfinishedBackup(const QString &said)

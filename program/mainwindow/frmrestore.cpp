@@ -3,12 +3,10 @@
 #include "datafolderview.h"
 
 #include "shared/data/files/folders.h"
-#include "shared/ui/busyindicator.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/twips.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -72,11 +70,8 @@ frmRestore::frmRestore(QWidget *parent)
     m_steps->setReadOnly(true);
     m_steps->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-    {
-        // A dump is read with pg_restore, a while for a large shop.
-        BusyIndicator busy(QApplication::activeWindow(), QStringLiteral("正在读取备份，请稍候…"));
-        m_restore = RestoreSteps::forDatabaseInUse(busy.working());
-    }
+    // A dump is read with pg_restore, a while for a large shop.
+    m_restore = RestoreSteps::forDatabaseInUse();
     for (const RestoreSteps::Backup &backup : std::as_const(m_restore.backups)) {
         auto *row = new QTreeWidgetItem(QStringList{
             backup.made.toString(QStringLiteral("yyyy-MM-dd HH:mm")),

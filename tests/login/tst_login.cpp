@@ -12,7 +12,11 @@
 #include "shared/data/schema/drivesettings.h"
 #include "shared/data/files/folders.h"
 #include "shared/data/state/passwords.h"
+#include "shared/data/state/notifier.h"
 #include "shared/ui/windowregistry.h"
+#include "shared/ui/windowwork.h"
+
+#include "login/loginclick.h"
 
 #include "support/fixturefiles.h"
 #include "support/formdriver.h"
@@ -26,6 +30,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 #include <cerrno>
@@ -96,7 +102,7 @@ private slots:
         dialog.show();
         auto *names = dialog.findChild<QComboBox *>(QStringLiteral("text1"));
         QCOMPARE(names->currentText(), QStringLiteral("system"));
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(env.messages().shown().size(), 0);
         QCOMPARE(appState().OperatorName, QStringLiteral("system"));
         QVERIFY(appState().UserRights.startsWith(QLatin1String("per=1;Uright=1;e_cust=1;")));
@@ -130,7 +136,7 @@ private slots:
         names->setCurrentIndex(names->count() - 1);
         auto *password = dialog.findChild<QLineEdit *>(QStringLiteral("Text2"));
         password->setText(typed);
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(env.messages().shown().size(), 1);
         const Messages::Box box = env.messages().last();
         QCOMPARE(box.text, message);
@@ -148,7 +154,7 @@ private slots:
         QVERIFY(Db::run(env.useLocalDatabase(), {QStringLiteral("delete from sys_user"), {}}));
         frmLogin dialog;
         QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("text1"))->count(), 0);
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("用户名不能为空")});
     }
 
@@ -172,7 +178,7 @@ private slots:
         names->setCurrentText(QStringLiteral("O'Brien"));
         QCOMPARE(names->currentText(), QStringLiteral("O'Brien"));
         dialog.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(typed);
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(appState().OperatorName, accepted ? QStringLiteral("O'Brien") : QString());
         QCOMPARE(env.messages().shown().isEmpty(), accepted);
         closeMainWindow();
@@ -195,7 +201,7 @@ private slots:
         frmLogin dialog;
         dialog.findChild<QComboBox *>(QStringLiteral("text1"))->setCurrentText(QStringLiteral("bob"));
         dialog.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(typed);
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(appState().OperatorName == QLatin1String("bob"), accepted);
         closeMainWindow();
     }
@@ -207,10 +213,72 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTest::keyClick(dialog.findChild<QComboBox *>(QStringLiteral("text1")), Qt::Key_Return);
+        QVERIFY(!dialog.isChecking());
         QVERIFY(appState().OperatorName.isEmpty());
         QTest::keyClick(dialog.findChild<QLineEdit *>(QStringLiteral("Text2")), Qt::Key_Return);
-        QCOMPARE(appState().OperatorName, QStringLiteral("system"));
+        QTRY_COMPARE_WITH_TIMEOUT(appState().OperatorName, QStringLiteral("system"), 60000);
         closeMainWindow();
+    }
+
+    // The password's check, slow on purpose, runs away from the window: at a
+    // large shop the window's thread goes on running its events meanwhile,
+    // the login window shows the wait cursor, and a second click starts
+    // nothing.
+    void theWindowAnswersWhileThePasswordIsChecked()
+    {
+        TestEnvironment env;
+        const Db::Connection db = env.useLocalDatabase();
+        QVERIFY(Db::run(db, {QStringLiteral("insert into company (HY_NO, HY_XM) select 'M' || n, 'member ' || n from"
+                                            " (with recursive k(n) as (select 1 union all select n + 1 from k where n < 100000)"
+                                            " select n from k)"),
+                             {}}));
+        frmLogin dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QSignalSpy loggedIn(&notifier(), &Notifier::loggedIn);
+        int ticks = 0;
+        int ticksAtLogin = -1;
+        bool waitCursor = false;
+        QTimer tick;
+        tick.setInterval(0);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            ++ticks;
+            waitCursor = waitCursor || (dialog.isChecking() && dialog.cursor().shape() == Qt::WaitCursor);
+        });
+        connect(&notifier(), &Notifier::loggedIn, this, [&] { ticksAtLogin = ticks; });
+        tick.start();
+        dialog.login();
+        QVERIFY(dialog.isChecking());
+        dialog.login();
+        QVERIFY(QTest::qWaitFor([&] { return !dialog.isChecking(); }, 60000));
+        tick.stop();
+        QCOMPARE(loggedIn.size(), 1);
+        QCOMPARE(appState().OperatorName, QStringLiteral("system"));
+        QVERIFY(WindowRegistry::isShown<frmMain>());
+        QVERIFY2(ticksAtLogin > 0, qPrintable(QString::number(ticksAtLogin)));
+        QVERIFY(waitCursor);
+        QCOMPARE(env.messages().shown().size(), 0);
+        closeMainWindow();
+    }
+
+    // Closed while the password is checked, the window logs nobody in.
+    void closingTheWindowStopsTheCheck()
+    {
+        TestEnvironment env;
+        frmLogin dialog;
+        dialog.show();
+        QSignalSpy loggedIn(&notifier(), &Notifier::loggedIn);
+        dialog.login();
+        QVERIFY(dialog.isChecking());
+        const std::shared_ptr<AsideWork> check = dialog.findChild<WindowWork *>()->last();
+        QVERIFY(dialog.close());
+        QVERIFY(!dialog.isChecking());
+        QTRY_VERIFY_WITH_TIMEOUT(check->hasEnded(), 60000);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(loggedIn.size(), 0);
+        QVERIFY(appState().OperatorName.isEmpty());
+        QVERIFY(!WindowRegistry::isOpen<frmMain>());
+        QCOMPARE(env.messages().shown().size(), 0);
     }
 
     void purge_data()
@@ -436,7 +504,7 @@ private slots:
 
         // The login stays as it was: nobody to choose.
         QCOMPARE(names->count(), 0);
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(env.messages().last().text, QStringLiteral("用户名不能为空"));
         // Nothing took the file's place, nothing was written into it.
         QCOMPARE(QFileInfo::exists(database), there);
@@ -522,7 +590,7 @@ private slots:
         QVERIFY(lines.at(3).contains(QStringLiteral("CLCRM_HOME")));
         QVERIFY(!WindowRegistry::isOpen<frmNetSet>());
         QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("text1"))->count(), 0);
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(env.messages().last().text, QStringLiteral("用户名不能为空"));
         // Nothing was made, and the file in the way is as it was.
         QCOMPARE(FixtureFiles::contentOf(env.path(QStringLiteral("afile"))), QByteArray("the shop's notes"));
@@ -551,7 +619,7 @@ private slots:
         QCOMPARE(appState().ConnectionString, share + QStringLiteral("/clcrm.db"));
         QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("text1"))->count(), 0);
         QVERIFY(!QFile::exists(share + QStringLiteral("/clcrm.db")));
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(env.messages().last().text, QStringLiteral("用户名不能为空"));
     }
 
@@ -611,7 +679,7 @@ private slots:
         auto *names = dialog.findChild<QComboBox *>(QStringLiteral("text1"));
         QCOMPARE(names->count(), 2);
         names->setCurrentText(QStringLiteral("serverop"));
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(appState().OperatorName, QStringLiteral("serverop"));
         QCOMPARE(appState().RecordFolder, share + QStringLiteral("/rec"));
         QCOMPARE(Db::scalar(Db::inUse(), {QStringLiteral("select WavFile from CL_Cidlist"), {}})->toString(), QStringLiteral("x.wav"));

@@ -13,6 +13,7 @@
 #include "sales/recharge.h"
 #include "sales/salerecord.h"
 
+#include "login/loginclick.h"
 #include "login/memorysource.h"
 #include "sales/salefixture.h"
 
@@ -589,7 +590,7 @@ private slots:
             frmLogin login;
             login.findChild<QComboBox *>(QStringLiteral("text1"))->setCurrentText(QStringLiteral("AMY"));
             login.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QStringLiteral("p-AMY"));
-            login.login();
+            QVERIFY(LoginClick::click(login));
             QCOMPARE(env.messages().texts(), QStringList{Operators::sameNamesNotice({{"AMY", "amy"}})});
             QVERIFY(env.messages().last().text.contains(QStringLiteral("“AMY”与“amy”")));
             QCOMPARE(appState().OperatorName, QStringLiteral("AMY"));

@@ -23,6 +23,8 @@
 #include "shared/data/sessions/serveraddress.h"
 #include "shared/ui/windowregistry.h"
 
+#include "login/loginclick.h"
+
 #include "support/fixturefiles.h"
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
@@ -186,7 +188,7 @@ private slots:
         QVERIFY(!QFile::exists(env.path(QStringLiteral("rec/old.wav"))));
         dialog.findChild<QComboBox *>(QStringLiteral("text1"))->setCurrentText(QStringLiteral("serverop"));
         Kit::type(&dialog, {{"Text2", "pw"}});
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(env.messages().shown().size(), 0);
         QCOMPARE(appState().OperatorName, QStringLiteral("serverop"));
         QCOMPARE(appState().RecordFolder, env.path(QStringLiteral("rec")));
@@ -217,7 +219,7 @@ private slots:
         frmLogin dialog;
         dialog.findChild<QComboBox *>(QStringLiteral("text1"))->setCurrentText(QStringLiteral("serverop"));
         Kit::type(&dialog, {{"Text2", "pw"}});
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(appState().OperatorName, QStringLiteral("serverop"));
         if (said.isEmpty()) {
             QCOMPARE(env.messages().shown().size(), 0);
@@ -260,7 +262,7 @@ private slots:
         QVERIFY2(said.contains(QStringLiteral("pool_mode = session")), qPrintable(said));
         // 登录 says it again rather than refuse a name nobody could choose.
         env.messages().clear();
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(env.messages().shown().size(), 1);
         QVERIFY(env.messages().last().text.contains(QStringLiteral("pool_mode = session")));
     }
@@ -307,7 +309,7 @@ private slots:
         Kit::type(&dialog, {{"Text2", typed}});
         env.messages().answerNext(agree ? Messages::Answer::Yes : Messages::Answer::No);
         env.messages().answerNext(Messages::Answer::No);
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(env.messages().texts(), messages);
         QCOMPARE(Db::isEmptyServer(Db::inUse()), !built);
         QCOMPARE(appState().OperatorName, built ? QStringLiteral("system") : QString());
@@ -411,7 +413,7 @@ private slots:
         // The new setting holds from the next start: the login says so. A
         // malformed address named no server to read the operators from.
         env.messages().clear();
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(env.messages().texts(), QStringList{what == QLatin1String("malformed") ? QStringLiteral("用户名不能为空")
                                                                                        : QStringLiteral("联网设置已更改，请重新启动程序后再登录。")});
         QVERIFY(names(dialog).isEmpty());
@@ -446,7 +448,7 @@ private slots:
             env.messages().clear();
             env.messages().answerNext(Messages::Answer::No);
             Kit::type(&dialog, {{"Text2", "pw"}});
-            dialog.login();
+            QVERIFY(LoginClick::click(dialog));
             QVERIFY(appState().OperatorName.isEmpty());
             if (!back) {
                 // Why, as at the start: never that the name is missing.
@@ -461,7 +463,7 @@ private slots:
         }
         env.messages().clear();
         dialog.findChild<QComboBox *>(QStringLiteral("text1"))->setCurrentText(QStringLiteral("serverop"));
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(env.messages().texts(), QStringList());
         QCOMPARE(appState().OperatorName, QStringLiteral("serverop"));
         QVERIFY(WindowRegistry::isShown<frmMain>());
@@ -493,7 +495,7 @@ private slots:
         qputenv("PGPASSFILE", pgpass);
         QCOMPARE(names(dialog), QStringList{QStringLiteral("system")});
         QVERIFY(!appState().ConnectionString.contains(secret));
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QCOMPARE(appState().OperatorName, QStringLiteral("system"));
         closeMainWindow();
     }

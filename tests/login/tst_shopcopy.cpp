@@ -26,12 +26,15 @@
 #include "shared/data/sessions/serveraddress.h"
 #include "shared/ui/windowregistry.h"
 
+#include "login/loginclick.h"
+
 #include "support/fixturefiles.h"
 #include "support/formdriver.h"
 #include "support/messagerecorder.h"
 #include "support/tablerows.h"
 #include "support/testenvironment.h"
 #include "support/testserver.h"
+#include "support/workwaiter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -71,6 +74,16 @@ SaleEntry sale(qint64 member, const QString &number)
                {QStringLiteral("茶"), {}, QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("0")},
                {}};
     return e;
+}
+
+// This machine made a counter of the server at `workPath` (联网设置), its
+// connections closed so that the next window opens that server.
+bool workOn(const QString &workPath)
+{
+    const bool written = bool(DriveInfo::write(Db::local(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
+                                                             {QStringLiteral("WorkPath"), workPath}}));
+    Db::closeAll();
+    return written;
 }
 
 // A small shop as the program writes it: two members with a photo and an
@@ -404,16 +417,13 @@ private slots:
         QFETCH(bool, copy);
         TestEnvironment env;
         buildShop(env.useLocalDatabase());
-        const QString address = env.emptyServerDatabase();
-        QVERIFY(DriveInfo::write(Db::local(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
-                                               {QStringLiteral("WorkPath"), address}}));
-        Db::closeAll();
+        QVERIFY(workOn(env.emptyServerDatabase()));
 
         frmLogin dialog;
         QCOMPARE(names(dialog), (QStringList{QStringLiteral("system"), QStringLiteral("clerk")}));
         env.messages().answerNext(Messages::Answer::Yes);
         env.messages().answerNext(copy ? Messages::Answer::Yes : Messages::Answer::No);
-        dialog.login();
+        QVERIFY(LoginClick::click(dialog));
         QStringList said = {Login::buildQuestion(), ShopCopy::question()};
         if (copy)
             said << env.messages().last().text;
@@ -442,6 +452,38 @@ private slots:
         QVERIFY(!LocalDataNotice::due(server));
         WindowRegistry::close<frmMain>();
         QApplication::processEvents();
+    }
+
+    // The copy runs away from the login window, which waits for it and
+    // offers to stop it: stopped, nothing of it is kept on the server and
+    // nobody logs in; the next 登录 asks again.
+    void aCopyStoppedKeepsNothing()
+    {
+        TestEnvironment env;
+        buildShop(env.useLocalDatabase());
+        QVERIFY(workOn(env.emptyServerDatabase()));
+
+        frmLogin dialog;
+        env.messages().answerNext(Messages::Answer::Yes);
+        env.messages().answerNext(Messages::Answer::Yes);
+        {
+            // Another counter builds meanwhile: the copy waits for its turn,
+            // which comes once the copy is stopped.
+            const Db::Connection other = Db::inUse().another();
+            Db::Transaction building(other);
+            QVERIFY(Schema::awaitBuilders(other));
+            const WorkWaiter stopWhileItWaits([&building](AsideWork &work) {
+                work.stop();
+                building.rollback();
+            });
+            QVERIFY(LoginClick::click(dialog));
+            QCOMPARE(stopWhileItWaits.said, QStringList{ShopCopy::progressText()});
+        }
+        QCOMPARE(env.messages().texts(), (QStringList{Login::buildQuestion(), ShopCopy::question(),
+                                                      QStringLiteral("建立数据表失败：") + DatabaseCopy::stopped()}));
+        QVERIFY(appState().OperatorName.isEmpty());
+        QVERIFY(!WindowRegistry::isOpen<frmMain>());
+        QVERIFY(Db::isEmptyServer(Db::inUse()));
     }
 
     // A counter whose own file holds a shop logs into a server another
@@ -485,11 +527,9 @@ private slots:
         const QStringList workPaths = {address, second};
         for (int login = 0; login < workPaths.size(); ++login) {
             const QString &workPath = workPaths.at(login);
-            QVERIFY(DriveInfo::write(Db::local(), {{QStringLiteral("WorkModel"), QStringLiteral("1")},
-                                                   {QStringLiteral("WorkPath"), workPath}}));
-            Db::closeAll();
+            QVERIFY(workOn(workPath));
             frmLogin dialog;
-            dialog.login();
+            QVERIFY(LoginClick::click(dialog));
             QCOMPARE(appState().OperatorName, QStringLiteral("system"));
             QCOMPARE(appState().ConnectionString, workPath);
             if (login == 0 || told) {

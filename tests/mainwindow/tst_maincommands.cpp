@@ -35,6 +35,7 @@
 #include "support/scriptedpicker.h"
 #include "support/tablerows.h"
 #include "support/testenvironment.h"
+#include "support/workwaiter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1041,7 +1042,7 @@ private slots:
         QStringList partsHere;
         QString otherSaid;
         Result otherDone;
-        const auto inTheOther = [&] {
+        const WorkWaiter inTheOther([&](AsideWork &) {
             if (!partsHere.isEmpty())
                 return;
             partsHere = BackupGenerations::leftovers(DatabaseBackup::exitBackupPath());
@@ -1063,8 +1064,8 @@ private slots:
             for (const QString &key : settings.allKeys())
                 noted << settings.value(key).toStringList();
             QVERIFY(noted.contains(partsHere.constFirst()));
-        };
-        const Result done = DatabaseBackup::exitBackup(inTheOther);
+        });
+        const Result done = DatabaseBackup::exitBackup();
         QCOMPARE(partsHere.size(), 1);
         QVERIFY2(done, qPrintable(done.error));
         QVERIFY2(otherDone, qPrintable(otherDone.error));

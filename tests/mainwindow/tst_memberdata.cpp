@@ -11,12 +11,12 @@
 
 #include "support/fixturefiles.h"
 #include "support/testenvironment.h"
+#include "support/workwaiter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-#include <QThread>
 
 namespace {
 
@@ -246,8 +246,9 @@ private slots:
         QVERIFY(!QFile::exists(DatabaseBackup::exitBackupPath()));
     }
 
-    // A large shop's copy takes seconds: it runs aside while the caller's
-    // thread keeps the windows painting.
+    // A large shop's copy takes seconds: it runs away from the caller's
+    // thread, which waits for it as its waiter lets it (the window thread's
+    // keeps the windows painting).
     void copiesRunAsideWhileTheCallerKeepsWorking()
     {
         {
@@ -257,19 +258,13 @@ private slots:
                     {QStringLiteral("m%1").arg(i), QString(200, QLatin1Char('x'))});
             QVERIFY(t.commit());
         }
-        int calls = 0;
-        bool elsewhere = false;
-        const auto whileWorking = [&] {
-            ++calls;
-            elsewhere = elsewhere || QThread::currentThread() != thread();
-        };
-        const Result done = DatabaseBackup::exitBackup(whileWorking);
+        const WorkWaiter waiter;
+        const Result done = DatabaseBackup::exitBackup();
         QVERIFY2(done, qPrintable(done.error));
         const QString target = env->path(QStringLiteral("copies/mine.db"));
-        const Result copied = DatabaseBackup::copyTo(db, target, whileWorking);
+        const Result copied = DatabaseBackup::copyTo(db, target);
         QVERIFY2(copied, qPrintable(copied.error));
-        QVERIFY(calls >= 2);
-        QVERIFY(!elsewhere);
+        QCOMPARE(waiter.said, QStringList(2, QStringLiteral("正在备份数据，请稍候…")));
         for (const QString &file : {DatabaseBackup::exitBackupPath(), target}) {
             OtherFile copy(file);
             QCOMPARE(copy.value(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));

@@ -19,6 +19,7 @@
 #include "support/tablerows.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
+#include "support/workwaiter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -562,6 +563,52 @@ private slots:
         const QStringList afterwards{when.toString(QStringLiteral("MMdd-HHmm")), since.at(0), since.at(1), "0630-1300",
                                      "0629-1800", "0628-1800", "0627-1800"};
         QCOMPARE(left(newest), afterwards);
+    }
+
+    // A backup stopped by the operator, at the exit or to a chosen file,
+    // leaves no part of itself and every backup as it was, and says so as a
+    // notice; the list of backups stopped lists the rest unread, saying so.
+    void aStoppedBackupLeavesEveryBackupAsItWas_data()
+    {
+        QTest::addColumn<bool>("atExit");
+        QTest::newRow("the exit backup") << true;
+        QTest::newRow("a copy to a chosen file") << false;
+    }
+    void aStoppedBackupLeavesEveryBackupAsItWas()
+    {
+        QFETCH(bool, atExit);
+        QVERIFY(history());
+        const QStringList before = left(newest);
+        const QByteArray newestBefore = FixtureFiles::contentOf(newest);
+        const QString chosen = env->path(QStringLiteral("copies/chosen") + QFileInfo(newest).suffix().prepend('.'));
+        const WorkWaiter stopAtOnce([](AsideWork &work) { work.stop(); });
+        const DatabaseBackup::Said said = atExit ? DatabaseBackup::exitBackupSaid() : DatabaseBackup::copySaid(chosen);
+        QCOMPARE(stopAtOnce.said, QStringList{QStringLiteral("正在备份数据，请稍候…")});
+        QCOMPARE(said.text, QStringLiteral("数据库备份已停止：这次没有备份，以前的备份都没有改动。"));
+        QVERIFY(!said.failed);
+        QCOMPARE(left(newest), before);
+        QCOMPARE(FixtureFiles::contentOf(newest), newestBefore);
+        QVERIFY(BackupGenerations::leftovers(newest).isEmpty());
+        QVERIFY(!QFileInfo::exists(chosen));
+        QCOMPARE(QDir(QFileInfo(chosen).absolutePath()).entryList(QDir::Files), QStringList());
+        QVERIFY(DatabaseBackup::unfinishedAtStart().isEmpty());
+    }
+
+    void aStoppedListListsTheRestUnread()
+    {
+        QVERIFY(history());
+        const WorkWaiter stopAtOnce([](AsideWork &work) { work.stop(); });
+        const QList<RestoreSteps::Backup> listed = RestoreSteps::backups(newest);
+        QCOMPARE(stopAtOnce.said, QStringList{QStringLiteral("正在读取备份，请稍候…")});
+        // Every backup listed: those read before the stop landed with what
+        // they hold, the others said to be unread.
+        QCOMPARE(listed.size(), left(newest).size());
+        for (const RestoreSteps::Backup &backup : listed) {
+            if (!backup.holds)
+                QCOMPARE(RestoreSteps::noteOf(backup), QStringLiteral("无法读取：读取已停止"));
+            else
+                QCOMPARE(BackupGenerations::shown(*backup.holds), BackupGenerations::shown(BackupGenerations::Holdings{200, 200}));
+        }
     }
 };
 

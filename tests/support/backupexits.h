@@ -16,7 +16,7 @@ namespace BackupExits {
 inline Result at(const QString &newest, const QDateTime &when, QString *kept = nullptr)
 {
     Clock::Pinned now(when);
-    const Result done = DatabaseBackup::exitBackup({}, kept);
+    const Result done = DatabaseBackup::exitBackup(kept);
     QFile made(newest);
     if (done && !(made.open(QIODevice::ReadWrite) && made.setFileTime(when, QFileDevice::FileModificationTime)))
         return Result::failed(QStringLiteral("cannot date ") + newest);

@@ -1,11 +1,11 @@
 #include "databasebackup.h"
 
-#include "aside.h"
 #include "backupgenerations.h"
 #include "keepingrule.h"
 #include "serverdump.h"
 #include "unfinishedcopies.h"
 
+#include "shared/data/aside/asidework.h"
 #include "shared/data/state/appstate.h"
 #include "shared/data/sessions/database.h"
 #include "shared/data/files/datafolderaccess.h"
@@ -16,6 +16,7 @@
 #include "shared/data/sessions/sqlitefunctions.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -219,7 +220,26 @@ sqlite3 *openFile(const QString &path, QString *why)
     return handle;
 }
 
-Result onlineBackup(sqlite3 *source, const QString &target)
+// What a backup the operator stopped says: nothing was written.
+QString stoppedText()
+{
+    return QStringLiteral("数据库备份已停止：这次没有备份，以前的备份都没有改动。");
+}
+
+// Whether the operator stopped the copy: it ends as soon as it can.
+using Stopped = std::function<bool()>;
+
+// Pages the online backup copies at a time: a few milliseconds' work,
+// between which a stop ends it.
+constexpr int pagesAtATime = 1024;
+
+// Runs `sql` on the connection `handle`; SQLite's code.
+int execute(sqlite3 *handle, const char *sql)
+{
+    return sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+}
+
+Result onlineBackup(sqlite3 *source, const QString &target, const Stopped &stopped)
 {
     sqlite3 *copy = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &copy,
@@ -236,25 +256,42 @@ Result onlineBackup(sqlite3 *source, const QString &target)
         sqlite3_close(copy);
         return copyFailed(code, why);
     }
-    // Another workstation writing holds the file a moment; wait up to ten seconds.
-    for (int waited = 0;; waited += 100) {
-        rc = sqlite3_backup_step(backup, -1);
-        if ((rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited >= 10000)
+    // The file read as it stands until the copy is whole, as a copy in one
+    // step reads it: another workstation's write waits for it rather than
+    // start the copy anew at each slice. One writing holds the file a
+    // moment; wait up to ten seconds.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        rc = execute(source, "BEGIN");
+        if (rc == SQLITE_OK)
+            rc = execute(source, "SELECT count(*) FROM sqlite_master");
+        if (rc == SQLITE_OK || (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) || waited.elapsed() >= 10000 || stopped())
             break;
+        execute(source, "ROLLBACK");
         sqlite3_sleep(100);
     }
+    while (rc == SQLITE_OK && !stopped())
+        rc = sqlite3_backup_step(backup, pagesAtATime);
     sqlite3_backup_finish(backup);
+    execute(source, "ROLLBACK");
     const int done = rc == SQLITE_DONE ? sqlite3_errcode(copy) : rc;
     const QString why = QString::fromUtf8(sqlite3_errstr(done));
     sqlite3_close(copy);
+    if (rc == SQLITE_OK)
+        return Result::failed(stoppedText());
     if (done != SQLITE_OK)
         return copyFailed(done & 0xff, why);
     return Result::done();
 }
 
 // A compacted copy of the open database `source` in the empty file `target`.
-Result vacuumInto(sqlite3 *source, const QString &target)
+Result vacuumInto(sqlite3 *source, const QString &target, const Stopped &stopped)
 {
+    // Asked as the statement runs: a stop ends it wherever it is.
+    sqlite3_progress_handler(
+        source, 1000, [](void *asked) { return (*static_cast<const Stopped *>(asked))() ? 1 : 0; },
+        const_cast<Stopped *>(&stopped));
     sqlite3_stmt *vacuum = nullptr;
     const QByteArray into = target.toUtf8();
     int rc = sqlite3_prepare_v2(source, "VACUUM INTO ?", -1, &vacuum, nullptr);
@@ -265,31 +302,46 @@ Result vacuumInto(sqlite3 *source, const QString &target)
     const Result r = rc == SQLITE_DONE ? Result::done()
                                        : copyFailed(sqlite3_errcode(source), QString::fromUtf8(sqlite3_errmsg(source)));
     sqlite3_finalize(vacuum);
+    sqlite3_progress_handler(source, 0, nullptr, nullptr);
     return r;
+}
+
+// What the box says while a backup is made.
+QString backingUp()
+{
+    return QStringLiteral("正在备份数据，请稍候…");
+}
+
+// Runs `copy` away from this thread (AsideWork), which waits for it as its
+// waiter lets it; a stop ends it, and the part it wrote goes with its PartFile.
+Result copyAside(std::function<Result(const Stopped &stopped)> copy)
+{
+    const std::optional<Result> made = AsideWork::run<Result>(
+        Db::Connection(), [copy = std::move(copy)](AsideWork::Control &control) {
+            return copy([&control] { return control.stopped(); });
+        },
+        backingUp());
+    return made.value_or(Result::failed(stoppedText()));
 }
 
 // The database file `file` copied into `target` by `how` (the online backup
 // or VACUUM INTO) on a connection and a thread of its own.
-Result copyAside(const QString &file, const QString &target, Result (*how)(sqlite3 *, const QString &),
-                 const std::function<void()> &whileWorking)
+Result copyFile(const QString &file, const QString &target, Result (*how)(sqlite3 *, const QString &, const Stopped &))
 {
-    return Aside::run(
-        [&] {
-            QString why;
-            sqlite3 *handle = openFile(file, &why);
-            if (!handle)
-                return Result::failed(Reason::noDatabase(), why);
-            const Result r = how(handle, target);
-            sqlite3_close(handle);
-            return r;
-        },
-        whileWorking);
+    return copyAside([&file, &target, how](const Stopped &stopped) {
+        QString why;
+        sqlite3 *handle = openFile(file, &why);
+        if (!handle)
+            return Result::failed(Reason::noDatabase(), why);
+        const Result r = how(handle, target, stopped);
+        sqlite3_close(handle);
+        return r;
+    });
 }
 
 // A server's database written by pg_dump into a fresh part beside `target`,
 // then renamed onto it.
-Result dumpTo(const QString &address, const QString &target, const std::function<void()> &whileWorking,
-              Replaced replaced, const std::optional<BackupGenerations::Holdings> &holds, QString *kept)
+Result dumpTo(const QString &address, const QString &target, Replaced replaced, const std::optional<BackupGenerations::Holdings> &holds, QString *kept)
 {
     if (!ServerDump::available())
         return Result::failed(ServerDump::serverBackupsApply());
@@ -299,7 +351,7 @@ Result dumpTo(const QString &address, const QString &target, const std::function
     if (!part.made())
         return part.whyNotMade();
     const QString into = part.path();
-    if (Result r = Aside::run([&] { return ServerDump::dump(address, into); }, whileWorking); !r)
+    if (Result r = copyAside([&](const Stopped &stopped) { return ServerDump::dump(address, into, stopped); }); !r)
         return r;
     return putInPlace(part, target, replaced, holds, kept);
 }
@@ -308,7 +360,7 @@ Result dumpTo(const QString &address, const QString &target, const std::function
 
 namespace {
 
-Result copyOf(Db::Connection source, const QString &target, const std::function<void()> &whileWorking, QString *kept)
+Result copyOf(Db::Connection source, const QString &target, QString *kept)
 {
     if (!source.isValid())
         return Result::failed(Reason::noDatabase());
@@ -324,7 +376,7 @@ Result copyOf(Db::Connection source, const QString &target, const std::function<
     }
     const auto holds = replaced == Replaced::Kept ? BackupGenerations::holdings(source) : std::nullopt;
     if (server)
-        return dumpTo(appState().ConnectionString, target, whileWorking, replaced, holds, kept);
+        return dumpTo(appState().ConnectionString, target, replaced, holds, kept);
     if (!source.isOpen() || source.engine() != Dialect::Engine::Sqlite)
         return Result::failed(Reason::noDatabase());
     const QFileInfo live(source.databaseName());
@@ -336,7 +388,7 @@ Result copyOf(Db::Connection source, const QString &target, const std::function<
     PartFile part(target);
     if (!part.made())
         return part.whyNotMade();
-    const Result copied = copyAside(live.absoluteFilePath(), part.path(), onlineBackup, whileWorking);
+    const Result copied = copyFile(live.absoluteFilePath(), part.path(), onlineBackup);
     if (!copied)
         return copied;
     return putInPlace(part, target, replaced, holds, kept);
@@ -344,10 +396,10 @@ Result copyOf(Db::Connection source, const QString &target, const std::function<
 
 } // namespace
 
-Result copyTo(Db::Connection source, const QString &target, const std::function<void()> &whileWorking, QString *kept)
+Result copyTo(Db::Connection source, const QString &target, QString *kept)
 {
     UnfinishedCopies::removeLeft();
-    return namingFullDisk(copyOf(source, target, whileWorking, kept), target);
+    return namingFullDisk(copyOf(source, target, kept), target);
 }
 
 QString withEnding(const QString &chosen, bool server)
@@ -381,7 +433,7 @@ bool serverWithoutDump()
 
 namespace {
 
-Result makeExitBackup(const std::function<void()> &whileWorking, QString *kept)
+Result makeExitBackup(QString *kept)
 {
     // This machine's own file then holds little more than its settings; the
     // shop's data is on the server.
@@ -393,7 +445,7 @@ Result makeExitBackup(const std::function<void()> &whileWorking, QString *kept)
         const Db::Connection server = Db::inUse();
         if (Result r = emptyOverShop(server, serverBackupPath()); !r)
             return r;
-        return dumpTo(address, serverBackupPath(), whileWorking, Replaced::Kept, BackupGenerations::holdings(server), kept);
+        return dumpTo(address, serverBackupPath(), Replaced::Kept, BackupGenerations::holdings(server), kept);
     }
     // The database in use: a workstation's is the shared file, whose copy
     // goes into this machine's own bak as well.
@@ -413,7 +465,7 @@ Result makeExitBackup(const std::function<void()> &whileWorking, QString *kept)
     PartFile part(target);
     if (!part.made())
         return part.whyNotMade();
-    const Result copied = copyAside(db.databaseName(), part.path(), vacuumInto, whileWorking);
+    const Result copied = copyFile(db.databaseName(), part.path(), vacuumInto);
     if (!copied)
         return copied;
     return putInPlace(part, target, Replaced::Kept, BackupGenerations::holdings(db), kept);
@@ -421,10 +473,10 @@ Result makeExitBackup(const std::function<void()> &whileWorking, QString *kept)
 
 } // namespace
 
-Result exitBackup(const std::function<void()> &whileWorking, QString *kept)
+Result exitBackup(QString *kept)
 {
     UnfinishedCopies::removeLeft();
-    return namingFullDisk(makeExitBackup(whileWorking, kept),
+    return namingFullDisk(makeExitBackup(kept),
                           Db::inUseIsOnServer() ? serverBackupPath() : exitBackupPath());
 }
 
@@ -443,6 +495,9 @@ namespace {
 
 Said saidOf(const Result &made, const QString &kept)
 {
+    // Stopped by the operator: no failure.
+    if (made.error == stoppedText())
+        return {made.error, false};
     return made ? Said{doneText(kept), false} : Said{failedText(made.error), true};
 }
 
@@ -455,12 +510,12 @@ std::optional<QString> notMadeHere()
     return std::nullopt;
 }
 
-Said exitBackupSaid(const std::function<void()> &whileWorking)
+Said exitBackupSaid()
 {
     if (const auto why = notMadeHere())
         return {*why, false};
     QString kept;
-    const Result made = exitBackup(whileWorking, &kept);
+    const Result made = exitBackup(&kept);
     return saidOf(made, kept);
 }
 
@@ -476,14 +531,14 @@ QString chosenCopyTarget(const QString &chosen)
     return withEnding(chosen, Db::inUseIsOnServer());
 }
 
-Said copySaid(const QString &target, const std::function<void()> &whileWorking)
+Said copySaid(const QString &target)
 {
     QString error;
     Db::Connection db = Db::inUse(&error);
     if (!db.isValid())
         return saidOf(Result::failed(Reason::noDatabase(), error), {});
     QString kept;
-    const Result made = copyTo(db, target, whileWorking, &kept);
+    const Result made = copyTo(db, target, &kept);
     return saidOf(made, kept);
 }
 

@@ -4,7 +4,6 @@
 #include "shared/data/saves/result.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 // Copies of the main database. Both are made by SQLite itself from the open
@@ -13,16 +12,16 @@
 // complete: an earlier copy is replaced, never half overwritten.
 namespace DatabaseBackup {
 
-// Both copies run on a thread of their own, on a connection of their own:
-// `whileWorking`, when given, is called on the caller's thread now and then
-// until the copy ends, so that the windows keep painting meanwhile.
+// Both copies run away from the caller's thread on a connection of their
+// own (AsideWork::run()), the caller waiting as its thread's waiter lets it:
+// the window thread's keeps the windows painting and offers to stop. A copy
+// stopped leaves no part of itself, and every backup as it was.
 
 // The database of `source` copied to `target` with SQLite's online backup,
 // or a server's dumped there by pg_dump. Refused when `target` is the
 // database file itself. A target that is one of the exit backups is
 // treated as one (see exitBackup()).
-Result copyTo(Db::Connection source, const QString &target, const std::function<void()> &whileWorking = {},
-              QString *kept = nullptr);
+Result copyTo(Db::Connection source, const QString &target, QString *kept = nullptr);
 
 // The file a copy goes to when the operator typed `chosen`: with the ending
 // of its kind (".dump" for a server's, else ".db") when the name has none.
@@ -53,7 +52,7 @@ bool serverWithoutDump();
 // so is one that holds no member and no consumption while a backup in bak
 // holds some (the refusal names the newest). Which earlier backups stay is
 // KeepingRule's to say; what it held or could not read is said into `kept`.
-Result exitBackup(const std::function<void()> &whileWorking = {}, QString *kept = nullptr);
+Result exitBackup(QString *kept = nullptr);
 
 // What the operator is told when a backup, chosen or at exit, was made:
 // with what the generations kept (see exitBackup()), when anything.
@@ -62,7 +61,8 @@ QString doneText(const QString &kept);
 // What the operator is told when a backup, chosen or at exit, failed.
 QString failedText(const QString &why);
 
-// What the windows show of a backup: a notice, or a failure.
+// What the windows show of a backup: a notice (also of one stopped), or a
+// failure.
 struct Said
 {
     QString text;
@@ -75,7 +75,7 @@ struct Said
 std::optional<QString> notMadeHere();
 
 // The exit backup, or why it was not made, as the closing shows it.
-Said exitBackupSaid(const std::function<void()> &whileWorking = {});
+Said exitBackupSaid();
 
 // The kinds of file a chosen copy of the database in use may be, for the
 // save dialog: a dump's for a server's, else a database file's.
@@ -83,7 +83,7 @@ QString chosenCopyFilter();
 // The file a copy goes to when the operator chose `chosen` (see withEnding()).
 QString chosenCopyTarget(const QString &chosen);
 // A copy of the database in use to `target`, as 数据备份 shows it.
-Said copySaid(const QString &target, const std::function<void()> &whileWorking = {});
+Said copySaid(const QString &target);
 
 // What a start says of the backups that did not finish (the program killed
 // or the power gone while one was written): when the last was written,

@@ -1,9 +1,9 @@
 #include "restoresteps.h"
 
-#include "aside.h"
 #include "backupnotes.h"
 #include "databasebackup.h"
 
+#include "shared/data/aside/asidework.h"
 #include "shared/data/state/appstate.h"
 #include "shared/data/values/clock.h"
 #include "shared/data/sessions/database.h"
@@ -64,11 +64,13 @@ void inOrder(QList<Backup> &found)
 
 } // namespace
 
-QList<Backup> backups(const QString &newest, const std::function<void()> &whileWorking)
+QList<Backup> backups(const QString &newest)
 {
     const QDate today = Clock::today();
-    return Aside::run(
-        [&] {
+    // Asked to stop, it lists the rest unread.
+    std::optional<QList<Backup>> listed = AsideWork::run<QList<Backup>>(
+        Db::Connection(),
+        [newest, today](AsideWork::Control &control) {
             BackupNotes notes(newest);
             notes.endHoldsBefore(today);
             QHash<QString, QDateTime> timed;
@@ -82,7 +84,10 @@ QList<Backup> backups(const QString &newest, const std::function<void()> &whileW
                                           : timed.contains(path) ? Backup::Kind::Earlier
                                                                  : Backup::Kind::Copy;
                 Backup backup{kind, path, timed.value(path, QFileInfo(path).lastModified()), std::nullopt, {}, {}};
-                backup.holds = notes.holdings(path, &backup.why);
+                if (control.stopped())
+                    backup.why = QStringLiteral("读取已停止");
+                else
+                    backup.holds = notes.holdings(path, &backup.why);
                 for (const BackupNotes::Hold &hold : notes.holds()) {
                     if (hold.name != QFileInfo(path).fileName())
                         continue;
@@ -97,7 +102,8 @@ QList<Backup> backups(const QString &newest, const std::function<void()> &whileW
             inOrder(found);
             return found;
         },
-        whileWorking);
+        QStringLiteral("正在读取备份，请稍候…"), AsideWork::Stopping::Asks);
+    return listed.value_or(QList<Backup>());
 }
 
 QString shown(const Backup &backup)
@@ -284,16 +290,16 @@ QString forServer(const Backup &backup, const ServerDatabase &database)
     }).join(QLatin1Char('\n'));
 }
 
-ForDatabaseInUse forDatabaseInUse(const std::function<void()> &whileWorking)
+ForDatabaseInUse forDatabaseInUse()
 {
     if (!Db::inUseIsOnServer()) {
         const QString dataFolder = DataFolder::path();
         const QString database = appState().ConnectionString;
-        return {backups(DatabaseBackup::exitBackupPath(), whileWorking), {},
+        return {backups(DatabaseBackup::exitBackupPath()), {},
                 [dataFolder, database](const Backup &backup) { return forFile(dataFolder, database, backup); }};
     }
     // Every name in the steps is the server's own, asked now.
-    ForDatabaseInUse restore{backups(DatabaseBackup::serverBackupPath(), whileWorking), {}, {}};
+    ForDatabaseInUse restore{backups(DatabaseBackup::serverBackupPath()), {}, {}};
     QString error;
     const Db::Connection db = Db::inUse(&error);
     const auto database = serverDatabase(db, appState().ConnectionString);

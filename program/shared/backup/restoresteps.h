@@ -44,10 +44,10 @@ struct Backup
 // ones come first, by decline, the newest decline first; in each, those
 // holding as much as the shop held before it first, so that the first of all
 // is the shop from before the first loss of the newest decline; then the
-// others, newest first. What each holds is taken from the
-// notes beside them, else read (a dump with pg_restore) on a thread of its
-// own while `whileWorking` is called here.
-QList<Backup> backups(const QString &newest, const std::function<void()> &whileWorking = {});
+// others, newest first. What each holds is taken from the notes beside them,
+// else read (a dump with pg_restore) away from this thread
+// (AsideWork::run()); asked to stop, the rest are listed unread.
+QList<Backup> backups(const QString &newest);
 
 // A backup as the steps name it: "2026-06-30 13:00，200 位会员、200 条消费记录".
 QString shown(const Backup &backup);
@@ -93,6 +93,6 @@ struct ForDatabaseInUse
     QString failure;
     std::function<QString(const Backup &)> steps;
 };
-ForDatabaseInUse forDatabaseInUse(const std::function<void()> &whileWorking = {});
+ForDatabaseInUse forDatabaseInUse();
 
 } // namespace RestoreSteps

@@ -4,6 +4,7 @@
 #include "shared/data/sessions/serveraddress.h"
 #include "shared/data/sessions/serversession.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -90,7 +91,7 @@ QString serverBackupsApply()
     return QStringLiteral("数据库在服务器上，本机没有安装 pg_dump，不能在本机备份；请使用服务器自己的备份。");
 }
 
-Result dump(const QString &address, const QString &target)
+Result dump(const QString &address, const QString &target, const std::function<bool()> &stopped)
 {
     const auto server = ServerAddress::parse(address);
     if (!server)
@@ -107,10 +108,17 @@ Result dump(const QString &address, const QString &target)
     if (!process.waitForStarted(10000))
         return Result::failed(Reason::writeFailed(), process.errorString());
     // A large database takes a while; the server is never held up by it.
-    if (!process.waitForFinished(30 * 60 * 1000)) {
+    // Asked a few times a second whether it was stopped.
+    constexpr int limitMs = 30 * 60 * 1000;
+    QElapsedTimer took;
+    took.start();
+    while (!process.waitForFinished(stopped ? 200 : limitMs) && process.state() != QProcess::NotRunning) {
+        const bool stop = stopped && stopped();
+        if (!stop && took.elapsed() < limitMs)
+            continue;
         process.kill();
         process.waitForFinished();
-        return Result::failed(Reason::writeFailed(), QStringLiteral("pg_dump 没有结束"));
+        return Result::failed(Reason::writeFailed(), stop ? QStringLiteral("已停止") : QStringLiteral("pg_dump 没有结束"));
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         // pg_dump writes several lines, indented with tabs.

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // Backups of a server database, made by PostgreSQL's own pg_dump when this
@@ -20,8 +21,9 @@ QString serverBackupsApply();
 
 // Writes the database at `address` into `target` in pg_dump's custom format
 // (restored with pg_restore). The password comes from where the login takes
-// it; it is never put on a command line.
-Result dump(const QString &address, const QString &target);
+// it; it is never put on a command line. Once `stopped` says so, pg_dump is
+// ended and the dump fails.
+Result dump(const QString &address, const QString &target, const std::function<bool()> &stopped = {});
 
 // Whether pg_restore, which reads the dumps, is installed here (Debian
 // package postgresql-client, as pg_dump).

@@ -3,6 +3,7 @@
 #include "preparationwindow.h"
 #include "qtchinese.h"
 #include "windowwait.h"
+#include "windowwork.h"
 
 #include "shared/data/state/programinfo.h"
 
@@ -46,6 +47,8 @@ void initialise(QApplication &app)
     QtChinese::install(app);
     // A statement waiting for a server leaves the windows painting.
     WindowWait::install();
+    // So does a work it waits for (a backup), which it offers to stop.
+    WindowWork::installWaiter();
     // So does an opening that builds indexes over a large shop, and says so.
     PreparationWindow::install();
 }

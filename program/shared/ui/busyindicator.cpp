@@ -4,10 +4,6 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-namespace {
-constexpr int showAfterMs = 400;
-}
-
 BusyIndicator::BusyIndicator(QWidget *owner, const QString &text)
     : m_owner(owner)
     , m_text(text)
@@ -60,6 +56,12 @@ void BusyIndicator::waitInBackground()
 void BusyIndicator::offerStop(std::function<void()> stop)
 {
     m_stop = std::move(stop);
+}
+
+void BusyIndicator::showModal()
+{
+    if (!m_dialog)
+        showBox(Qt::ApplicationModal);
 }
 
 void BusyIndicator::reached(qint64 done, qint64 total)

@@ -16,6 +16,9 @@ class QWidget;
 class BusyIndicator
 {
 public:
+    // How long a run goes before its box shows.
+    static constexpr int showAfterMs = 400;
+
     // `text` is what the box says; a "%1" in it takes the rows read so far.
     explicit BusyIndicator(QWidget *owner,
                            const QString &text = QStringLiteral("正在读取数据，已读 %1 行…"));
@@ -36,6 +39,10 @@ public:
     // For such a run that can be stopped: the box's button "停止" (and
     // closing the box) calls `stop`.
     void offerStop(std::function<void()> stop);
+    // For a run on another thread that this thread waits for in an event
+    // loop of its own: the box now, the only window that takes the
+    // operator's input until it goes.
+    void showModal();
     // How far such a run got: `done` of `total` (0: not known), shown once
     // the box is there; before the first is done the box says the text
     // before its first "，" ("正在读取数据…").

@@ -2,6 +2,7 @@
 
 #include "layouttable.h"
 
+#include "shared/data/aside/asidework.h"
 #include "shared/data/state/programinfo.h"
 #include "shared/data/sessions/serveraddress.h"
 #include "shared/data/schema/shoppreparation.h"
@@ -11,7 +12,6 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
-#include <QThread>
 
 namespace {
 
@@ -37,17 +37,21 @@ public:
         PreparationWindow window(where);
         window.show();
         QEventLoop loop;
-        QThread *worker = QThread::create([&work, &window] {
-            work([&window](const Schema::BuildProgress &step) {
-                QMetaObject::invokeMethod(&window, [&window, step] { window.showStep(step); }, Qt::QueuedConnection);
-            });
-        });
-        QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-        worker->start();
+        // On the road of every work away from the window; nothing stops it
+        // but its own end.
+        const std::shared_ptr<AsideWork> aside = AsideWork::start<bool>(
+            Db::Connection(),
+            [&work, &window](AsideWork::Control &) {
+                work([&window](const Schema::BuildProgress &step) {
+                    QMetaObject::invokeMethod(&window, [&window, step] { window.showStep(step); }, Qt::QueuedConnection);
+                });
+                return true;
+            },
+            nullptr, {}, AsideWork::Stopping::Asks);
+        aside->whenEnded(&loop, [&loop] { loop.quit(); });
         // The window paints and timers run; what the operator types waits.
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-        worker->wait();
-        delete worker;
+        aside->waitForEnd();
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "messages.h"
 
+#include "shared/data/aside/asidework.h"
 #include "shared/data/values/clock.h"
 #include "shared/data/values/conversions.h"
 #include "shared/data/saves/savesindoubt.h"
@@ -10,7 +11,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
-#include <QThread>
 #include <QTimer>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -284,8 +284,10 @@ struct Outcome
     Db::Stored stored;
 };
 
-// Whether saves are being asked about now, off the window thread.
+// Whether saves are being asked about now, off the window thread; the
+// work that asks (its end would stop it).
 bool asking = false;
+std::shared_ptr<AsideWork> asker;
 
 void sayOutcome(const Outcome &found)
 {
@@ -339,20 +341,21 @@ void followUp()
     // does not answer holds no window meanwhile.
     asking = true;
     const QDateTime now = Clock::now();
-    QThread *asker = QThread::create([saves, now] {
-        QList<Outcome> outcomes;
-        for (const SavesInDoubt::Save &save : saves) {
-            const Db::Stored stored = SavesInDoubt::findOutAside(save.commits);
-            // The server forgets the key that tells after a while: a save it
-            // no longer knows cannot be called not stored.
-            const bool tooOld = save.closed.daysTo(now) > SavesInDoubt::daysAnswerable;
-            if (stored != Db::Stored::Unknown || tooOld)
-                outcomes.append({save, tooOld && stored == Db::Stored::No ? Db::Stored::Unknown : stored});
-        }
-        QMetaObject::invokeMethod(qApp, [outcomes] { found(outcomes); }, Qt::QueuedConnection);
-    });
-    QObject::connect(asker, &QThread::finished, asker, &QObject::deleteLater);
-    asker->start();
+    asker = AsideWork::start<QList<Outcome>>(
+        Db::Connection(),
+        [saves, now](AsideWork::Control &) {
+            QList<Outcome> outcomes;
+            for (const SavesInDoubt::Save &save : saves) {
+                const Db::Stored stored = SavesInDoubt::findOutAside(save.commits);
+                // The server forgets the key that tells after a while: a save it
+                // no longer knows cannot be called not stored.
+                const bool tooOld = save.closed.daysTo(now) > SavesInDoubt::daysAnswerable;
+                if (stored != Db::Stored::Unknown || tooOld)
+                    outcomes.append({save, tooOld && stored == Db::Stored::No ? Db::Stored::Unknown : stored});
+            }
+            return outcomes;
+        },
+        qApp, found);
 }
 
 bool followingUp()

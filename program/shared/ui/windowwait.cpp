@@ -1,6 +1,7 @@
 #include "windowwait.h"
 
 #include "busyindicator.h"
+#include "heldcloses.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -17,21 +18,6 @@ namespace {
 constexpr int quickMs = 10;
 // The wait cursor, and then the indicator's box, after this.
 constexpr int showAfterMs = 300;
-
-// Keeps a window from being closed while a statement it may have started
-// waits: its close comes once the answer is in.
-class HeldCloses final : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Close && event->spontaneous() && watched->isWidgetType()) {
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
-};
 
 } // namespace
 

@@ -60,6 +60,14 @@ public:
     // waits for its thread to be done with it).
     std::shared_ptr<AsideWork> last() const { return m_work; }
 
+    // Installs, for the calling (window) thread, how it waits for a work it
+    // cannot go on without (AsideWork::run(): a backup at the program's end,
+    // the backups 数据恢复 lists, the shop copied onto a server): the windows
+    // paint and timers run, the operator's input waits; the wait cursor
+    // shows at once and, after the same moment, a box saying what is done
+    // and how far it got, with its button "停止".
+    static void installWaiter();
+
 signals:
     // The work was stopped.
     void stopped();

@@ -30,6 +30,20 @@ struct AsideWork::State
     mutable std::condition_variable endedNow;
     bool ended = false;
     QList<Db::Session *> sessions; // open now: interrupted by stop()
+
+    // What is handed to a receiver once the work has ended: what it gave
+    // (`always` false: not once it was cut short), or that it ended. The
+    // receiver is forgotten, under the lock, as it goes.
+    struct Delivery
+    {
+        quint64 id = 0;
+        QObject *receiver = nullptr;
+        std::function<void()> then;
+        bool always = false;
+        QMetaObject::Connection gone;
+    };
+    QList<Delivery> deliveries;
+    quint64 lastDelivery = 0;
 };
 
 namespace {
@@ -47,7 +61,9 @@ bool isRollback(const BoundSql &sql)
 
 // A session of the work: once the work is stopped, its statement running
 // then ends and every one after fails at once, but for the rollback that
-// gives back what a transaction held.
+// gives back what a transaction held. A stop that lands as a statement
+// begins ends it all the same: the session asks the work now and then while
+// the statement runs.
 class StoppableSession final : public Db::PassingSession
 {
 public:
@@ -55,6 +71,7 @@ public:
         : PassingSession(std::move(inner))
         , m_state(std::move(state))
     {
+        PassingSession::endWhen([this] { return m_state->cutShort() && !m_rollingBack; });
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->sessions << this;
     }
@@ -66,19 +83,23 @@ public:
 
     Db::Outcome run(const BoundSql &sql, Db::RowSink *sink) override
     {
-        if (m_state->cutShort() && !isRollback(sql))
+        m_rollingBack = isRollback(sql);
+        if (m_state->cutShort() && !m_rollingBack)
             return {stoppedError()};
         return PassingSession::run(sql, sink);
     }
     QList<Db::Outcome> runTogether(const QList<BoundSql> &statements, const QList<Db::RowSink *> &sinks) override
     {
-        if (m_state->cutShort() && !std::all_of(statements.cbegin(), statements.cend(), isRollback))
+        m_rollingBack = std::all_of(statements.cbegin(), statements.cend(), isRollback);
+        if (m_state->cutShort() && !m_rollingBack)
             return {Db::Outcome{stoppedError()}};
         return PassingSession::runTogether(statements, sinks);
     }
 
 private:
     std::shared_ptr<AsideWork::State> m_state;
+    // Set by the work's thread, read by the same as its statement runs.
+    bool m_rollingBack = false;
 };
 
 // The works under way, so that the program's end stops them all: it then
@@ -88,23 +109,20 @@ QList<std::weak_ptr<AsideWork::State>> running;
 
 void stopAll();
 
-// The works' own threads: a report waiting on a server for minutes never
-// holds back the common pool's.
+// The works' own threads, one for each work as it starts: a report waiting
+// on a server for minutes never holds back another work, nor the common
+// pool's.
 QThreadPool &workThreads()
 {
     static QThreadPool &pool = []() -> QThreadPool & {
         static QThreadPool p;
-        p.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+        p.setMaxThreadCount(64);
         if (QCoreApplication *app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, app, stopAll, Qt::DirectConnection);
         return p;
     }();
     return pool;
 }
-
-} // namespace
-
-namespace {
 
 void stopAll()
 {
@@ -117,6 +135,82 @@ void stopAll()
         if (const std::shared_ptr<AsideWork::State> state = work.lock())
             AsideWork::stop(*state);
     }
+}
+
+// The waiter of each thread that installed one.
+thread_local AsideWork::Waiter *waiterHere = nullptr;
+
+using Delivery = AsideWork::State::Delivery;
+
+// Whether a delivery is still to be handed over; under the state's lock.
+bool deliverable(const AsideWork::State &state, const Delivery &delivery)
+{
+    return delivery.receiver && (delivery.always || !state.cutShort());
+}
+
+// Hands a delivery over on its receiver's thread, once more asking, under
+// the lock, whether its receiver lives and the work may deliver: the work
+// may have been stopped since it was posted.
+void deliver(const std::shared_ptr<AsideWork::State> &state, quint64 id)
+{
+    std::function<void()> then;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        const auto at = std::find_if(state->deliveries.begin(), state->deliveries.end(),
+                                     [id](const Delivery &d) { return d.id == id; });
+        if (at == state->deliveries.end())
+            return;
+        Delivery delivery = std::move(*at);
+        state->deliveries.erase(at);
+        QObject::disconnect(delivery.gone);
+        if (!deliverable(*state, delivery))
+            return;
+        then = std::move(delivery.then);
+    }
+    then();
+}
+
+// Posts to its receiver each delivery still to be handed over and forgets
+// the others; under the state's lock, once the work has ended.
+void postDeliveries(const std::shared_ptr<AsideWork::State> &state)
+{
+    for (auto at = state->deliveries.begin(); at != state->deliveries.end();) {
+        if (!deliverable(*state, *at)) {
+            QObject::disconnect(at->gone);
+            at = state->deliveries.erase(at);
+            continue;
+        }
+        QMetaObject::invokeMethod(at->receiver, [state, id = at->id] { deliver(state, id); }, Qt::QueuedConnection);
+        ++at;
+    }
+}
+
+// Adds a delivery for `receiver`, posted at once when the work has ended.
+void addDelivery(const std::shared_ptr<AsideWork::State> &state, QObject *receiver, std::function<void()> then,
+                 bool always)
+{
+    quint64 id = 0;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        id = ++state->lastDelivery;
+    }
+    // The receiver gone, nothing is ever posted to it: forgotten under the
+    // lock, while the work may be posting.
+    const std::weak_ptr<AsideWork::State> weak = state;
+    const QMetaObject::Connection gone = QObject::connect(receiver, &QObject::destroyed, [weak, id] {
+        const std::shared_ptr<AsideWork::State> s = weak.lock();
+        if (!s)
+            return;
+        std::lock_guard<std::mutex> lock(s->mutex);
+        for (Delivery &d : s->deliveries) {
+            if (d.id == id)
+                d.receiver = nullptr;
+        }
+    });
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->deliveries.append({id, receiver, std::move(then), always, gone});
+    if (state->ended)
+        postDeliveries(state);
 }
 
 } // namespace
@@ -190,12 +284,14 @@ std::shared_ptr<AsideWork> AsideWork::begin(const Db::Connection &db, std::funct
     state->stopping = stopping;
     state->opener = db.isValid() ? db.opener() : Db::Opener();
     state->engine = db.engine();
+    if (receiver)
+        addDelivery(state, receiver, std::move(finished), false);
     {
         std::lock_guard<std::mutex> lock(runningLock);
         running.removeIf([](const std::weak_ptr<State> &w) { return w.expired(); });
         running << state;
     }
-    workThreads().start([state, work = std::move(work), receiver, finished = std::move(finished)] {
+    workThreads().start([state, work = std::move(work)] {
         if (!state->cutShort()) {
             // Its statements on a server wait as long as the server works on them.
             const Db::ServerWait::Stoppable stoppable;
@@ -205,17 +301,7 @@ std::shared_ptr<AsideWork> AsideWork::begin(const Db::Connection &db, std::funct
         std::lock_guard<std::mutex> lock(state->mutex);
         state->ended = true;
         state->endedNow.notify_all();
-        // Under the lock: once stop() has returned, nothing more is posted
-        // to the receiver, which may be gone then.
-        if (!state->cutShort()) {
-            QMetaObject::invokeMethod(
-                receiver,
-                [state, finished] {
-                    if (!state->cutShort())
-                        finished();
-                },
-                Qt::QueuedConnection);
-        }
+        postDeliveries(state);
     });
     return std::shared_ptr<AsideWork>(new AsideWork(state));
 }
@@ -242,6 +328,11 @@ bool AsideWork::isStopped() const
     return m_state->stopped;
 }
 
+bool AsideWork::cutShort() const
+{
+    return m_state->cutShort();
+}
+
 bool AsideWork::hasEnded() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
@@ -254,6 +345,23 @@ void AsideWork::waitForEnd() const
     m_state->endedNow.wait(lock, [this] { return m_state->ended; });
 }
 
+void AsideWork::whenEnded(QObject *receiver, std::function<void()> then)
+{
+    addDelivery(m_state, receiver, std::move(then), true);
+}
+
+void AsideWork::installWaiter(Waiter *waiter)
+{
+    waiterHere = waiter;
+}
+
+void AsideWork::waitHere(const QString &saying)
+{
+    if (waiterHere)
+        waiterHere->wait(*this, saying);
+    waitForEnd();
+}
+
 qint64 AsideWork::done() const
 {
     return m_state->done;
@@ -262,4 +370,9 @@ qint64 AsideWork::done() const
 qint64 AsideWork::total() const
 {
     return m_state->total;
+}
+
+bool AsideWork::waitForAll(int ms)
+{
+    return workThreads().waitForDone(ms);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // One session with a database, opened and owned by the program: a SQLite
@@ -73,6 +74,12 @@ public:
     // From any thread: ends the statement running now, at once. A server
     // session is lost then.
     virtual void interrupt() = 0;
+    // Before its first statement: from then on a statement ends as
+    // interrupt() ends it as soon as `stopped` says so, asked now and then as
+    // it runs; so does one that begins just after a stop, which interrupt()
+    // does not reach on a file. Nothing to do where interrupt() ends the
+    // session itself (a server's).
+    virtual void endWhen(std::function<bool()> stopped) { (void)stopped; }
 
     // The statements that name the tables, and a table's columns, as the
     // database names them: a row each, the name first.
@@ -102,6 +109,7 @@ public:
     bool isLost() const override { return m_inner->isLost(); }
     bool stillThere() override { return m_inner->stillThere(); }
     void interrupt() override { m_inner->interrupt(); }
+    void endWhen(std::function<bool()> stopped) override { m_inner->endWhen(std::move(stopped)); }
     BoundSql tablesSql() const override { return m_inner->tablesSql(); }
     BoundSql columnsSql(const QString &table) const override { return m_inner->columnsSql(table); }
 

@@ -215,6 +215,14 @@ void SqliteSession::interrupt()
     sqlite3_interrupt(m_db);
 }
 
+void SqliteSession::endWhen(std::function<bool()> stopped)
+{
+    // Asked every thousand steps of a statement: a few microseconds.
+    m_stopped = std::move(stopped);
+    sqlite3_progress_handler(
+        m_db, 1000, [](void *self) { return static_cast<SqliteSession *>(self)->m_stopped() ? 1 : 0; }, this);
+}
+
 bool SqliteSession::isReadOnly() const
 {
     return sqlite3_db_readonly(m_db, "main") == 1;

@@ -36,6 +36,7 @@ public:
     bool isLost() const override { return false; }
     bool stillThere() override { return true; }
     void interrupt() override;
+    void endWhen(std::function<bool()> stopped) override;
     BoundSql tablesSql() const override;
     BoundSql columnsSql(const QString &table) const override;
 
@@ -59,6 +60,7 @@ private:
     sqlite3 *m_db;
     QString m_path;
     QHash<QString, sqlite3_stmt *> m_prepared;
+    std::function<bool()> m_stopped;
 };
 
 } // namespace Db
