@@ -344,6 +344,30 @@ private slots:
         QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sample where name = ''"), {}})->toInt(), 1);
     }
 
+    // A text reads back as it was stored, every character of it: one that
+    // begins with U+FEFF, which a decoder may take for a byte-order mark,
+    // too. Its length on the database says what was stored.
+    void textsReadBackWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("characters");
+        QTest::newRow("U+FEFF before a name") << QStringView(u"\uFEFF李四").toString() << 3;
+        QTest::newRow("U+FEFF twice") << QStringView(u"\uFEFF\uFEFF茶杯").toString() << 4;
+        QTest::newRow("U+FEFF alone") << QStringView(u"\uFEFF").toString() << 1;
+        QTest::newRow("U+FEFF inside") << QStringView(u"茶\uFEFF杯").toString() << 3;
+    }
+    void textsReadBackWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, characters);
+        TestEnvironment env;
+        Db::Connection db = env.scratchDatabase(TestEngines::current(), {sample});
+        QVERIFY(Db::run(db, {QStringLiteral("insert into sample (name) values (?)"), {text}}));
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select length(name) from sample"), {}})->toInt(), characters);
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select name from sample"), {}})->toString(), text);
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sample where name = ?"), {text}})->toInt(), 1);
+    }
+
     void unconvertibleTextKeepsDefaultOrOldValue()
     {
         TestEnvironment env;

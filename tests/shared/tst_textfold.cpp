@@ -12,14 +12,16 @@
 
 namespace {
 
+// Texts and characters by no codec, which may take U+FEFF at the start for
+// a byte-order mark and drop it.
 QString u(const char16_t *text)
 {
-    return QString::fromUtf16(text);
+    return QStringView(text).toString();
 }
 
 QString character(char32_t c)
 {
-    return QString::fromUcs4(&c, 1);
+    return QStringView(QChar::fromUcs4(c)).toString();
 }
 
 // A text composed (NFC) by ICU.
