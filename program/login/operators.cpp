@@ -6,6 +6,8 @@
 #include "shared/data/sessions/dialect.h"
 #include "shared/data/saves/exchange.h"
 #include "shared/data/names/heldnames.h"
+#include "shared/data/names/namedentry.h"
+#include "shared/data/names/shownname.h"
 #include "shared/data/state/passwords.h"
 #include "shared/data/state/rights.h"
 #include "shared/data/saves/rowvalues.h"
@@ -32,7 +34,7 @@ RowValues columnsOf(const Input &input, bool withName = true)
 {
     RowValues row(table());
     if (withName)
-        row.setValue(QStringLiteral("user_name"), input.name.trimmed());
+        row.setValue(QStringLiteral("user_name"), ShownName::of(input.name));
     row.setValue(QStringLiteral("Uright"), input.scope);
     for (const QString &key : Rights::flagKeys())
         row.setValue(key, input.flags.value(key) ? QStringLiteral("1") : QStringLiteral("0"));
@@ -101,8 +103,7 @@ QString nameEmpty()
 
 BoundSql namesSql(Db::Connection db, const QString &name, qint64 exceptId)
 {
-    return HeldNames::readingAsSql(db, {QStringLiteral("sys_user"), QStringLiteral("user_name"), QStringLiteral("User_id")},
-                                   name, exceptId);
+    return HeldNames::readingAsSql(db, NamedEntry::operators(), name, exceptId);
 }
 
 Result nameFreeAmong(const QList<QVariantList> &names)
@@ -230,7 +231,7 @@ Result modify(Db::Connection db, const QString &lookupName, const Input &input, 
         if (const Result hashed = setPassword(row, input.password); !hashed)
             return hashed;
     }
-    return Db::retried(db, [&] { return modifyOnce(db, lookupName, row, input.name.trimmed(), renamed); });
+    return Db::retried(db, [&] { return modifyOnce(db, lookupName, row, ShownName::of(input.name), renamed); });
 }
 
 QList<QPair<QString, QString>> ownerColumns()
@@ -247,7 +248,7 @@ QList<QPair<QString, QString>> ownerColumns()
 
 Rename rename(Db::Exchange &writes, Db::Connection db, qint64 id, const QString &storedName, const QString &newName)
 {
-    const QString name = newName.trimmed();
+    const QString name = ShownName::of(newName);
     Rename out{writes.read(namesSql(db, name, id)), name};
     writes.write({QStringLiteral("update sys_user set user_name = ? where User_id = ?"), {name, id}});
     for (const auto &[t, column] : ownerColumns()) {

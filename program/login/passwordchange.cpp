@@ -5,6 +5,7 @@
 #include "shared/data/sessions/database.h"
 #include "shared/data/saves/exchange.h"
 #include "shared/data/state/passwords.h"
+#include "shared/data/names/shownname.h"
 #include "shared/data/names/textfold.h"
 
 #include <QSqlRecord>
@@ -30,9 +31,10 @@ static Outcome applyOnce(Db::Connection db, const Request &request, int attempt 
     const QString newPassword = request.newPassword.trimmed();
     if (newPassword != request.repeated.trimmed())
         return stopped(Status::Mismatch);
-    outcome.newName = request.newName.trimmed();
-    if (!outcome.newName.isEmpty() && TextFold::readsAsNothing(outcome.newName))
+    // A new name typed must read as one; it is stored as the eye reads it.
+    if (!request.newName.trimmed().isEmpty() && TextFold::readsAsNothing(request.newName))
         return stopped(Status::EmptyName);
+    outcome.newName = ShownName::of(request.newName);
 
     if (!db.isValid())
         return stopped(Status::Failed, Reason::noDatabase());

@@ -4,6 +4,8 @@
 #include "shared/data/sessions/dialect.h"
 #include "shared/data/saves/exchange.h"
 #include "shared/data/names/heldnames.h"
+#include "shared/data/names/namedentry.h"
+#include "shared/data/names/shownname.h"
 #include "shared/data/saves/numberrange.h"
 #include "shared/data/saves/rowvalues.h"
 #include "shared/data/schema/schema.h"
@@ -44,8 +46,7 @@ QString heldRefusal()
 // The products, by their names.
 const HeldNames::List &products()
 {
-    static const HeldNames::List list{QStringLiteral("product"), QStringLiteral("product"), QStringLiteral("id")};
-    return list;
+    return NamedEntry::products();
 }
 
 // The names of the products other than the one keyed `exceptId` that
@@ -154,7 +155,7 @@ QString Added::message() const
 Added add(Db::Connection db, const NewProduct &product)
 {
     auto outcome = [](Added::Outcome o, const Result &r = Result::done()) { return Added{o, r}; };
-    const QString name = product.name.trimmed();
+    const QString name = ShownName::of(product.name);
     if (TextFold::readsAsNothing(name))
         return outcome(Added::Outcome::NameEmpty);
     if (product.unit.isEmpty())
@@ -211,7 +212,7 @@ Result change(Db::Connection db, qint64 id, const QString &column, const QString
         return Result::failed(Reason::writeFailed());
     // The name and number follow the add's rules.
     if (column == QLatin1String("product")) {
-        const QString name = text.trimmed();
+        const QString name = ShownName::of(text);
         if (TextFold::readsAsNothing(name))
             return Result::failed(Added{Added::Outcome::NameEmpty, {}}.message());
         if (const QString refused = lineRefusal(name, {}); !refused.isEmpty())
@@ -238,14 +239,14 @@ StoredSums::Move stockMove(Db::Connection db, const QString &name, double change
 {
     return {productTable(),
             {{QStringLiteral("kcl"), QStringLiteral("“%1”的库存").arg(name), {QStringLiteral("coalesce(kcl, 0) + ?"), {change}}}},
-            HeldNames::readsAs(db, QStringLiteral("product"), name)};
+            NamedEntry::rowsNamedBy(Dialect::of(db), products(), name)};
 }
 
 BoundSql heldNameSql(Db::Connection db, const QString &name)
 {
     return BoundSql{QStringLiteral("coalesce((select max(%1) from product where ").arg(Dialect::of(db).exact(QStringLiteral("product"))),
                     {}}
-           + HeldNames::readsAs(db, QStringLiteral("product"), name) + BoundSql{QStringLiteral("), ?)"), {name}};
+           + NamedEntry::rowsNamedBy(Dialect::of(db), products(), name) + BoundSql{QStringLiteral("), ?)"), {name}};
 }
 
 StoredSums::Moved stockMoved(int line, const QString &name, StoredSums::Moved moved)

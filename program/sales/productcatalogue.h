@@ -77,12 +77,13 @@ Removed remove(Db::Connection db, qint64 id, Result *why = nullptr);
 // with a line break or tab.
 Result change(Db::Connection db, qint64 id, const QString &column, const QString &text);
 
-// Adds `change` to the stock of the product the rule for names reads `name`
-// as (TextFold::nameKey), inside the caller's transaction (a sale takes, a
-// purchase order adds); a name no product has moves nothing. Refused, with
-// nothing changed, when a stock would leave its range (naming that
-// product's stock and the range) and when several products read as the
-// name (twinsRefusal): a line could not say which of them it means. A move
+// Adds `change` to the stock of the product `name` names (NamedEntry: the
+// product spelled so, else the one the rule for names reads it as), inside
+// the caller's transaction (a sale takes, a purchase order adds); a name no
+// product has moves nothing. Refused, with nothing changed, when a stock
+// would leave its range (naming that product's stock and the range) and
+// when the name reads as several products, none spelled so (twinsRefusal):
+// a line could not say which of them it means. A move
 // to be sent with a save's other
 // statements; stockMoved() then says what it did.
 StoredSums::Move stockMove(Db::Connection db, const QString &name, double change);
@@ -91,9 +92,8 @@ StoredSums::Move stockMove(Db::Connection db, const QString &name, double change
 StoredSums::Moved stockMoved(int line, const QString &name, StoredSums::Moved moved);
 // "第1行：有 2 个产品的名称都读作“茶杯”（…），…请先在商品设置中给它们改成不同的名称"
 QString twinsRefusal(int line, const QString &name, qint64 count);
-// The name a line stores for `name`: that of the product the rule reads it
-// as, read by the statement that stores the line; the name itself where no
-// product reads so.
+// The name a line stores for `name`: that of the product it names, read by
+// the statement that stores the line; the name itself where it names none.
 BoundSql heldNameSql(Db::Connection db, const QString &name);
 
 } // namespace ProductCatalogue

@@ -677,13 +677,16 @@ private slots:
                 while (q.next())
                     steps << q.value(server ? 0 : 3).toString();
                 const QString plan = steps.join(QLatin1String(" / "));
-                // Along an index in order, never the whole table read or sorted.
+                // Along an index in order, never the whole table read or
+                // sorted (the operators, a handful, may be read whole: who
+                // else reads as the clerk's name).
                 QVERIFY2(!plan.contains(server ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE")), qPrintable(plan));
-                QVERIFY2(!plan.contains(server ? QStringLiteral("Seq Scan") : QStringLiteral("SCAN company")), qPrintable(plan));
-                // Owning none, by the owner's index (the server goes along the
-                // key where most rows are his).
+                QVERIFY2(!plan.contains(server ? QStringLiteral("Seq Scan on company") : QStringLiteral("SCAN company")), qPrintable(plan));
+                // Owning none, by the index of the owners' names (the server
+                // goes along the key where most rows are his).
                 if (clerk == QStringLiteral("新店员"))
-                    QVERIFY2(plan.contains(server ? QStringLiteral("using company_czz_key") : QStringLiteral("(HY_CZZ=?")), qPrintable(plan));
+                    QVERIFY2(plan.contains(server ? QStringLiteral("using company_czz_name") : QStringLiteral("INDEX company_CZZ_name")),
+                             qPrintable(plan));
             }
             // His own, newest first.
             const auto keys = RowReader::keys(db, list.keysAfter(std::nullopt, std::nullopt));

@@ -42,20 +42,4 @@ BoundSql carrySql(Db::Connection db, const List &list, qint64 id, const Holder &
             {name, id, id, id, id, id}};
 }
 
-std::optional<QHash<QString, QString>> byKey(Db::Connection db, const QString &table, const QString &column)
-{
-    Db::Query q(db);
-    const QString name = Dialect::name(column);
-    if (!q.exec({QStringLiteral("select %1 from %2 where %1 is not null").arg(name, Dialect::name(table)), {}}))
-        return std::nullopt;
-    QHash<QString, QString> names;
-    while (q.next()) {
-        const QString held = q.value(0).toString();
-        const QString key = TextFold::nameKey(held);
-        if (!names.contains(key))
-            names.insert(key, held);
-    }
-    return names;
-}
-
 } // namespace HeldNames

@@ -49,8 +49,4 @@ Result freeAmong(const QList<QVariantList> &rows, const QString &refusal);
 // records without a value share, is carried nowhere.
 BoundSql carrySql(Db::Connection db, const List &list, qint64 id, const Holder &holder, const QString &name);
 
-// Every name of `column` in `table` by its key (TextFold::nameKey), one
-// stored text a key. Nothing when they cannot be read.
-std::optional<QHash<QString, QString>> byKey(Db::Connection db, const QString &table, const QString &column);
-
 } // namespace HeldNames

@@ -53,6 +53,13 @@ IndexDef uniqueNameIndex(const char *name, const char *column)
     return def;
 }
 
+IndexDef nameKeyIndex(const char *name, std::initializer_list<const char *> columns)
+{
+    IndexDef made = index(name, columns);
+    made.nameKeyed = true;
+    return made;
+}
+
 namespace Schema {
 
 static QList<TableDef> &installed()
@@ -88,7 +95,7 @@ bool leadsAnIndex(const QString &table, const QString &column)
         return false;
     for (const IndexDef &index : def->indexes) {
         // A folded index serves no comparison of the column itself.
-        if (!index.folded && !index.columns.isEmpty() && index.columns.first().compare(column, Qt::CaseInsensitive) == 0)
+        if (!index.folded && !index.nameKeyed && !index.columns.isEmpty() && index.columns.first().compare(column, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -223,7 +230,7 @@ static bool makeFoldKey(const Db::Connection &db, QString *error)
 static bool hasFoldIndex(const TableDef &table)
 {
     for (const IndexDef &index : table.indexes) {
-        if (index.folded || index.uniqueName)
+        if (index.folded || index.uniqueName || index.nameKeyed)
             return true;
     }
     return false;
@@ -300,7 +307,11 @@ static QString createIndexSql(const Db::Connection &db, const TableDef &table, c
             .arg(sql.declared(index.name), sql.declared(table.name), nameKeySql(db, index));
     QStringList cols;
     for (const QString &c : index.columns) {
-        const QString part = index.folded && cols.isEmpty() ? sql.foldKey(sql.declared(c)) : sql.declared(c);
+        QString part = sql.declared(c);
+        if (cols.isEmpty() && index.folded)
+            part = sql.foldKey(part);
+        else if (cols.isEmpty() && index.nameKeyed)
+            part = sql.nameKey(part);
         cols << (index.folded || index.descending ? sql.indexedDescending(part) : part);
     }
     return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")

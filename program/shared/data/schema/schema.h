@@ -46,6 +46,10 @@ struct IndexDef
     // around removed, then TextFold), on both engines. A table that already
     // holds two such names goes without it until they differ.
     bool uniqueName = false;
+    // Its first column by a name's key as the program reads names (blanks
+    // around removed, then TextFold), then the rest as stored: the records
+    // that hold a name, found by it (NamedEntry::naming()).
+    bool nameKeyed = false;
 };
 
 struct TableDef
@@ -68,12 +72,14 @@ struct TableDef
 // The one way a table declaration names a column or an index, a line each:
 //   col("HY_YE", ColumnKind::Money, 0), index("company_HY_NO", {"HY_NO"}),
 //   foldedIndex("company_HY_XM_folded", {"HY_XM", "HY_ID"}),
-//   descendingIndex("company_HY_YE_desc", {"HY_YE", "HY_ID"})
+//   descendingIndex("company_HY_YE_desc", {"HY_YE", "HY_ID"}),
+//   nameKeyIndex("company_CZZ_name", {"HY_CZZ", "HY_ID"})
 ColumnDef col(const char *name, ColumnKind kind = ColumnKind::Text, const QVariant &defaultValue = {});
 IndexDef index(const char *name, std::initializer_list<const char *> columns);
 IndexDef foldedIndex(const char *name, std::initializer_list<const char *> columns);
 IndexDef descendingIndex(const char *name, std::initializer_list<const char *> columns);
 IndexDef uniqueNameIndex(const char *name, const char *column);
+IndexDef nameKeyIndex(const char *name, std::initializer_list<const char *> columns);
 
 namespace Schema {
 
