@@ -4,6 +4,7 @@
 #include "salerecord.h"
 
 #include <QObject>
+#include <optional>
 
 class QLineEdit;
 class QWidget;
@@ -65,6 +66,21 @@ public:
     void lookUpMember();
     // Shows `card` as the member chosen (as a save read him).
     void showMember(const MemberCard &card);
+    // Why the member shown cannot be charged: his type reads as twins
+    // (MemberCard::typeProblem()); empty otherwise.
+    QString memberProblem() const { return m_memberProblem; }
+    // A save's outcome (SaleSaved, SaleEdit::Edited) refusing the member
+    // shown for memberProblem(), or nothing: a save goes ahead.
+    template <typename Saved>
+    std::optional<Saved> memberRefusal() const
+    {
+        if (m_memberProblem.isEmpty())
+            return std::nullopt;
+        Saved refused;
+        refused.outcome = Saved::Outcome::Refused;
+        refused.refusal = m_memberProblem;
+        return refused;
+    }
 
     // What the dialog holds, for its save.
     SaleEntry entry() const;
@@ -81,4 +97,5 @@ private:
     QWidget *m_dialog;
     SaleLineRows *m_lines = nullptr;
     bool m_memberShown = false;
+    QString m_memberProblem; // MemberCard::typeProblem() of the member shown
 };
