@@ -234,7 +234,7 @@ QStringList distinctOf(Db::Connection db, const QString &table, const QString &c
 
 // Twins as an old shop holds them: names of one list that read as one,
 // written straight in past the index that now keeps them apart.
-void holdTwins(Db::Connection db, const QString &table, const QString &column, const QList<QVariantMap> &rows)
+void holdTwins(Db::Connection db, const QString &table, const QList<QVariantMap> &rows)
 {
     QVERIFY(Db::run(db, {QStringLiteral("drop index %1").arg(Dialect::name(table + QStringLiteral("_name_key"))), {}}));
     for (const QVariantMap &row : rows)
@@ -561,7 +561,7 @@ private slots:
     // spelling of it.
     void oldTwinMemberTypes()
     {
-        holdTwins(db, QStringLiteral("client_type"), QStringLiteral("client_type"),
+        holdTwins(db, QStringLiteral("client_type"),
                   {{{"client_type", "gold"}, {"zkrate", 90}}, {{"client_type", "GOLD"}, {"zkrate", 80}},
                    {{"client_type", "silver"}, {"zkrate", 70}}});
         QHash<QString, qint64> member;
@@ -620,7 +620,7 @@ private slots:
     // together under its name.
     void oldTwinProducts()
     {
-        holdTwins(db, QStringLiteral("product"), QStringLiteral("product"),
+        holdTwins(db, QStringLiteral("product"),
                   {{{"product", "cup"}, {"dw", "个"}, {"kcl", 100}}, {{"product", "CUP"}, {"dw", "个"}, {"kcl", 100}}});
         SaleFixture::shop(db);
         const qint64 member = SaleFixture::addMember(db, QStringLiteral("储值卡"), 10000);
@@ -668,7 +668,7 @@ private slots:
     // an order spelled as neither is refused, nothing written.
     void oldTwinSuppliers()
     {
-        holdTwins(db, QStringLiteral("GYS"), QStringLiteral("GYS_MC"),
+        holdTwins(db, QStringLiteral("GYS"),
                   {{{"GYS_MC", "acme"}, {"GYS_ZJE", 0}}, {{"GYS_MC", "ACME"}, {"GYS_ZJE", 0}}});
         int n = 0;
         auto order = [&](const QString &supplier) {
