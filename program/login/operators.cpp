@@ -197,7 +197,7 @@ static Result modifyOnce(Db::Connection db, const QString &lookupName, const Row
     // rename when the name differs, and his row.
     Db::Exchange writes(db);
     const auto standing = writes.read({QStringLiteral("select user_name from sys_user where User_id = ?"), {id}});
-    const std::optional<Rename> moved = newName != stored ? std::optional(rename(writes, db, id, stored, newName)) : std::nullopt;
+    const std::optional<Rename> moved = newName != stored ? std::optional(rename(writes, db, id, newName)) : std::nullopt;
     writes.write(row.updateSql({QStringLiteral("User_id = ?"), {id}}));
     const auto why = writes.send();
     if (moved) {
@@ -246,18 +246,16 @@ QList<QPair<QString, QString>> ownerColumns()
     return columns;
 }
 
-Rename rename(Db::Exchange &writes, Db::Connection db, qint64 id, const QString &storedName, const QString &newName)
+Rename rename(Db::Exchange &writes, Db::Connection db, qint64 id, const QString &newName)
 {
     const QString name = ShownName::of(newName);
     Rename out{writes.read(namesSql(db, name, id)), name};
+    // His records: those whose owner names him (every spelling of his name;
+    // while a twin from before names were kept apart reads as it too, his
+    // own spelling alone), carried before his row takes the new name.
+    for (const auto &[t, column] : ownerColumns())
+        writes.write(HeldNames::carrySql(db, NamedEntry::operators(), id, {t, column}, name));
     writes.write({QStringLiteral("update sys_user set user_name = ? where User_id = ?"), {name, id}});
-    for (const auto &[t, column] : ownerColumns()) {
-        // Exactly his: a name that reads as his, held from before names were
-        // kept apart, is another operator's.
-        writes.write({QStringLiteral("update %1 set %2 = ? where %3 = ?")
-                          .arg(Dialect::name(t), Dialect::name(column), Dialect::of(db).exact(Dialect::name(column))),
-                      {name, storedName}});
-    }
     return out;
 }
 

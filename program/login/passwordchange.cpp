@@ -65,7 +65,7 @@ static Outcome applyOnce(Db::Connection db, const Request &request, int attempt 
     const auto standing =
         writes.read({QStringLiteral("select user_name, user_pwd from sys_user where User_id = ?"), {id}});
     const std::optional<Operators::Rename> moved =
-        outcome.renamed ? std::optional(Operators::rename(writes, db, id, outcome.storedName, outcome.newName))
+        outcome.renamed ? std::optional(Operators::rename(writes, db, id, outcome.newName))
                         : std::nullopt;
     writes.write({QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), {hash, id}});
     const auto why = writes.send();

@@ -30,12 +30,15 @@ QString literal(const QString &text)
 // no other character the rule changes is only composed, and one whose only
 // such characters are full-width forms (Chinese punctuation, mostly) takes
 // translate() with the short list of those. The rest is read character by
-// character, the characters that read as nothing removed first.
+// character, the characters that read as nothing removed first. The server
+// composes by the Unicode of its own release: a combining mark newer than
+// that (a handful, on PostgreSQL 15 those of Unicode 15) stands alone there
+// where ICU composes a letter past it.
 struct ServerFold
 {
     QString changed;    // a pattern of a text holding a character the rule changes, beyond ASCII
     QString beyondWide; // the same but for the full-width forms
-    QString wideFrom;   // the full-width forms...
+    QString wideFrom;   // the full-width forms, as a string...
     QString wideTo;     // ...and the characters they read as
     QString dropped;    // a pattern of a character it reads as nothing
     QString each;       // what it makes of every character it does not drop, as a jsonb object
@@ -56,19 +59,13 @@ QString escaped(char32_t c)
                       : QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
 }
 
-// The same as JSON writes it, UTF-16 units each (a pair beyond U+FFFF).
-QString jsonEscaped(char32_t c)
-{
-    if (c <= 0xFFFF)
-        return QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
-    return jsonEscaped(QChar::highSurrogate(c)) + jsonEscaped(QChar::lowSurrogate(c));
-}
-
-QString jsonEscaped(const QString &text)
+// The same as JSON writes it: each UTF-16 unit its escape (a pair beyond
+// U+FFFF).
+QString jsonEscaped(QStringView text)
 {
     QString out;
-    for (const char32_t c : QStringView(text).toUcs4())
-        out += jsonEscaped(c);
+    for (const QChar unit : text)
+        out += QStringLiteral("\\u%1").arg(uint(unit.unicode()), 4, 16, QLatin1Char('0'));
     return out;
 }
 
@@ -109,7 +106,7 @@ const ServerFold &serverFold()
             if (f.isEmpty())
                 dropped << c;
             else
-                each << QStringLiteral("\"%1\":\"%2\"").arg(jsonEscaped(c), jsonEscaped(f));
+                each << QStringLiteral("\"%1\":\"%2\"").arg(jsonEscaped(QChar::fromUcs4(c)), jsonEscaped(f));
             if (wide(c) && f.size() == 1) {
                 wideFrom << c;
                 wideTo << f.at(0).unicode();
