@@ -699,6 +699,25 @@ private slots:
         QCOMPARE(stockOf(db, QStringLiteral("vip")), 104.0);
     }
 
+    // An operator's rename carries his records as the rule names them: every
+    // spelling of his name; while a twin from before reads as it too, his
+    // own spelling alone.
+    void anOperatorsRenameCarriesTheRecordsThatNameHim()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("drop index sys_user_name_key"), {}}));
+        QVERIFY(TableRows::insert(db, QStringLiteral("sys_user"), {{"user_name", "VIP"}}) > 0);
+        for (const QString &owner : {QStringLiteral("other"), QStringLiteral("OTHER"), NameSpellings::u(u"ｏｔｈｅｒ"),
+                                     QStringLiteral("vip"), QStringLiteral("VIP"), QStringLiteral("Vip")})
+            QVERIFY(TableRows::insert(db, QStringLiteral("sales"), {{"sal_CZZ", owner}}) > 0);
+        for (const auto &[from, to] : {std::pair{"other", "other2"}, std::pair{"vip", "vip2"}}) {
+            const PasswordChange::Outcome renamed = PasswordChange::apply(
+                db, {QLatin1String(from), QStringLiteral("pw"), QLatin1String(to), QStringLiteral("pw"), QStringLiteral("pw")});
+            QCOMPARE(renamed.status, PasswordChange::Status::Changed);
+        }
+        QCOMPARE(distinctOf(db, QStringLiteral("sales"), QStringLiteral("sal_CZZ")),
+                 (QStringList{QStringLiteral("VIP"), QStringLiteral("Vip"), QStringLiteral("other2"), QStringLiteral("vip2")}));
+    }
+
     // Every way of writing a name finds the members that hold any way of
     // writing it, by 等于 and 包含 and in 选取客户, and 不等于 lists none of
     // them; the same for the member-number question of 新增客户资料 and the
