@@ -12,6 +12,7 @@
 #include "shared/backup/backupgenerations.h"
 #include "shared/backup/databasebackup.h"
 #include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dialect.h"
 #include "shared/data/files/folders.h"
 
 #include <QDir>
@@ -124,7 +125,7 @@ void analyses(Suite &suite)
     for (auto [name, kind] : {std::pair{"stock report: current stock of every product", StockReport::Kind::Stock},
                               std::pair{"stock report: outgoing totals over all lines", StockReport::Kind::Outgoing}}) {
         const double program = timeMedian(runs, [&] { return StockReport::run(db, kind, all.first, all.last).ok; });
-        const double raw = timeMedian(runs, [&] { return suite.raw->rows(StockReport::sql(kind, all.first, all.last)) >= 0; });
+        const double raw = timeMedian(runs, [&] { return suite.raw->rows(StockReport::sql(Dialect::of(db), kind, all.first, all.last)) >= 0; });
         add(QLatin1String(name), kind == StockReport::Kind::Stock ? Db::scalar(db, {QStringLiteral("select count(*) from product"), {}})->toLongLong() : lines,
             program, raw, QStringLiteral("the same statement"), Target());
     }

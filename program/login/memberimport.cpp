@@ -4,7 +4,8 @@
 
 #include "shared/data/saves/currentoperator.h"
 #include "shared/data/sessions/database.h"
-#include "shared/data/names/heldnames.h"
+#include "shared/data/names/namedentry.h"
+#include "shared/data/names/shownname.h"
 #include "shared/data/saves/rowvalues.h"
 #include "shared/data/names/textfold.h"
 
@@ -200,32 +201,39 @@ Outcome run(Db::Connection db, ImportSource &source, const Request &request, con
 
     // One product and one member type per name: a row named as one the shop
     // holds, or as one imported before it, stays out, counted.
-    auto held = [&](const QString &table) {
-        std::optional<QHash<QString, QString>> names = HeldNames::byKey(db, table, table);
+    auto held = [&](const NamedEntry::List &list) {
+        std::optional<NamedEntry::Chooser> names = NamedEntry::Chooser::read(db, list);
         if (!names)
             outcome.reason = Db::readFailed(db).error;
         return names;
     };
-    auto newName = [](QHash<QString, QString> &names, const QString &column, int &leftOut) {
+    auto newName = [](NamedEntry::Chooser &names, const QString &column, int &leftOut) {
         return [&names, column, &leftOut](const RowValues &row) {
             if (!row.contains(column))
                 return true;
             const QString name = row.value(column).toString();
-            const QString key = TextFold::nameKey(name);
-            if (names.contains(key)) {
+            if (!names.readings(name).isEmpty()) {
                 ++leftOut;
                 return false;
             }
-            names.insert(key, name);
+            names.add(name);
             return true;
         };
     };
-    std::optional<QHash<QString, QString>> types = outcome.ownFormat ? held(clientType->name) : QHash<QString, QString>();
+    // A name is stored as the eye reads it (ShownName).
+    auto shown = [](const QString &column) {
+        return [column](RowValues &row, const QVariantList &) {
+            if (row.contains(column))
+                row.setValue(column, ShownName::of(row.value(column).toString()));
+        };
+    };
+    std::optional<NamedEntry::Chooser> types = outcome.ownFormat ? held(NamedEntry::memberTypes()) : NamedEntry::Chooser();
     bool ok = types.has_value();
     // The member types first: a member brought with a type that reads as
     // one the shop holds takes that type's name, so that it finds its type.
     if (ok && memberTypes)
-        ok = run.append(*memberTypes, *clientType, copiesOf(memberTypes->columns(), sameNames(memberTypeColumns)), {},
+        ok = run.append(*memberTypes, *clientType, copiesOf(memberTypes->columns(), sameNames(memberTypeColumns)),
+                        shown(QStringLiteral("client_type")),
                         outcome.memberTypes, newName(*types, QStringLiteral("client_type"), outcome.memberTypesLeftOut));
 
     const int memberType = outcome.ownFormat ? columnIndex(columns, QStringLiteral("HY_LB")) : -1;
@@ -233,18 +241,24 @@ Outcome run(Db::Connection db, ImportSource &source, const Request &request, con
     auto stampMember = [&](RowValues &row, const QVariantList &values) {
         CurrentOperator::setOwner(row, QStringLiteral("HY_CZZ"), operatorName);
         row.setValue(QStringLiteral("HY_KZT"), QStringLiteral("可用"));
+        shown(QStringLiteral("HY_XM"))(row, values);
         if (memberType >= 0 && memberType < values.size()) {
             QVariant type = ImportValue::forColumn(ColumnKind::Text, values.at(memberType));
-            if (!type.isNull())
-                type = types->value(TextFold::nameKey(type.toString()), type.toString());
+            // The shop's type it names; its own text where it names none,
+            // twins' included: never one of them guessed.
+            if (!type.isNull()) {
+                const QString named = types->named(type.toString());
+                type = named.isEmpty() ? ShownName::of(type.toString()) : named;
+            }
             row.setValue(QStringLiteral("HY_LB"), type);
         }
     };
     ok = ok && run.append(*members, *company, copiesOf(columns, request.mapping), stampMember, outcome.members);
     if (ok && products) {
-        std::optional<QHash<QString, QString>> names = held(product->name);
+        std::optional<NamedEntry::Chooser> names = held(NamedEntry::products());
         ok = names.has_value();
-        ok = ok && run.append(*products, *product, copiesOf(products->columns(), sameNames(productColumns)), {},
+        ok = ok && run.append(*products, *product, copiesOf(products->columns(), sameNames(productColumns)),
+                              shown(QStringLiteral("product")),
                               outcome.products, newName(*names, QStringLiteral("product"), outcome.productsLeftOut));
     }
     if (!ok) {

@@ -6,6 +6,8 @@
 #include "shared/data/sessions/dialect.h"
 #include "shared/data/saves/exchange.h"
 #include "shared/data/names/heldnames.h"
+#include "shared/data/names/namedentry.h"
+#include "shared/data/names/shownname.h"
 #include "shared/data/state/passwords.h"
 #include "shared/data/state/rights.h"
 #include "shared/data/saves/rowvalues.h"
@@ -32,7 +34,7 @@ RowValues columnsOf(const Input &input, bool withName = true)
 {
     RowValues row(table());
     if (withName)
-        row.setValue(QStringLiteral("user_name"), input.name.trimmed());
+        row.setValue(QStringLiteral("user_name"), ShownName::of(input.name));
     row.setValue(QStringLiteral("Uright"), input.scope);
     for (const QString &key : Rights::flagKeys())
         row.setValue(key, input.flags.value(key) ? QStringLiteral("1") : QStringLiteral("0"));
@@ -101,8 +103,7 @@ QString nameEmpty()
 
 BoundSql namesSql(Db::Connection db, const QString &name, qint64 exceptId)
 {
-    return HeldNames::readingAsSql(db, {QStringLiteral("sys_user"), QStringLiteral("user_name"), QStringLiteral("User_id")},
-                                   name, exceptId);
+    return HeldNames::readingAsSql(db, NamedEntry::operators(), name, exceptId);
 }
 
 Result nameFreeAmong(const QList<QVariantList> &names)
@@ -196,7 +197,7 @@ static Result modifyOnce(Db::Connection db, const QString &lookupName, const Row
     // rename when the name differs, and his row.
     Db::Exchange writes(db);
     const auto standing = writes.read({QStringLiteral("select user_name from sys_user where User_id = ?"), {id}});
-    const std::optional<Rename> moved = newName != stored ? std::optional(rename(writes, db, id, stored, newName)) : std::nullopt;
+    const std::optional<Rename> moved = newName != stored ? std::optional(rename(writes, db, id, newName)) : std::nullopt;
     writes.write(row.updateSql({QStringLiteral("User_id = ?"), {id}}));
     const auto why = writes.send();
     if (moved) {
@@ -230,7 +231,7 @@ Result modify(Db::Connection db, const QString &lookupName, const Input &input, 
         if (const Result hashed = setPassword(row, input.password); !hashed)
             return hashed;
     }
-    return Db::retried(db, [&] { return modifyOnce(db, lookupName, row, input.name.trimmed(), renamed); });
+    return Db::retried(db, [&] { return modifyOnce(db, lookupName, row, ShownName::of(input.name), renamed); });
 }
 
 QList<QPair<QString, QString>> ownerColumns()
@@ -245,18 +246,16 @@ QList<QPair<QString, QString>> ownerColumns()
     return columns;
 }
 
-Rename rename(Db::Exchange &writes, Db::Connection db, qint64 id, const QString &storedName, const QString &newName)
+Rename rename(Db::Exchange &writes, Db::Connection db, qint64 id, const QString &newName)
 {
-    const QString name = newName.trimmed();
+    const QString name = ShownName::of(newName);
     Rename out{writes.read(namesSql(db, name, id)), name};
+    // His records: those whose owner names him (every spelling of his name;
+    // while a twin from before names were kept apart reads as it too, his
+    // own spelling alone), carried before his row takes the new name.
+    for (const auto &[t, column] : ownerColumns())
+        writes.write(HeldNames::carrySql(db, NamedEntry::operators(), id, {t, column}, name));
     writes.write({QStringLiteral("update sys_user set user_name = ? where User_id = ?"), {name, id}});
-    for (const auto &[t, column] : ownerColumns()) {
-        // Exactly his: a name that reads as his, held from before names were
-        // kept apart, is another operator's.
-        writes.write({QStringLiteral("update %1 set %2 = ? where %3 = ?")
-                          .arg(Dialect::name(t), Dialect::name(column), Dialect::of(db).exact(Dialect::name(column))),
-                      {name, storedName}});
-    }
     return out;
 }
 

@@ -91,10 +91,11 @@ Result modify(Db::Connection db, const QString &lookupName, const Input &input, 
 // tables whose name ends in "_CZZ", as (table, column).
 QList<QPair<QString, QString>> ownerColumns();
 
-// Renames the operator keyed `id`, whose name is stored as `storedName`, to
-// `newName` (trimmed), with the caller's other writes in `writes`, the
-// exchange that takes the shop's turn: his row, and every owner column that
-// holds his stored name exactly, so that his records stay his; with the
+// Renames the operator keyed `id` to `newName` (as the eye reads it,
+// ShownName), with the caller's other writes in `writes`, the exchange that
+// takes the shop's turn: his row, and every owner column that names him
+// (HeldNames::carrySql: any spelling of his name, his own alone while a twin
+// reads as it too), so that his records stay his; with the
 // check that no other operator holds a name that reads as the new one,
 // which renameAllowed() reads once the exchange is back: refused with
 // nameTaken() then, and the caller's transaction keeps nothing. Every
@@ -104,7 +105,7 @@ struct Rename
     Db::Exchange::Step names;
     QString name;
 };
-Rename rename(Db::Exchange &writes, Db::Connection db, qint64 id, const QString &storedName, const QString &newName);
+Rename rename(Db::Exchange &writes, Db::Connection db, qint64 id, const QString &newName);
 Result renameAllowed(const Db::Exchange &writes, const Rename &rename);
 
 // After a rename: the operator logged in here, if he renamed himself, works

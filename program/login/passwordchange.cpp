@@ -5,6 +5,7 @@
 #include "shared/data/sessions/database.h"
 #include "shared/data/saves/exchange.h"
 #include "shared/data/state/passwords.h"
+#include "shared/data/names/shownname.h"
 #include "shared/data/names/textfold.h"
 
 #include <QSqlRecord>
@@ -30,9 +31,10 @@ static Outcome applyOnce(Db::Connection db, const Request &request, int attempt 
     const QString newPassword = request.newPassword.trimmed();
     if (newPassword != request.repeated.trimmed())
         return stopped(Status::Mismatch);
-    outcome.newName = request.newName.trimmed();
-    if (!outcome.newName.isEmpty() && TextFold::readsAsNothing(outcome.newName))
+    // A new name typed must read as one; it is stored as the eye reads it.
+    if (!request.newName.trimmed().isEmpty() && TextFold::readsAsNothing(request.newName))
         return stopped(Status::EmptyName);
+    outcome.newName = ShownName::of(request.newName);
 
     if (!db.isValid())
         return stopped(Status::Failed, Reason::noDatabase());
@@ -63,7 +65,7 @@ static Outcome applyOnce(Db::Connection db, const Request &request, int attempt 
     const auto standing =
         writes.read({QStringLiteral("select user_name, user_pwd from sys_user where User_id = ?"), {id}});
     const std::optional<Operators::Rename> moved =
-        outcome.renamed ? std::optional(Operators::rename(writes, db, id, outcome.storedName, outcome.newName))
+        outcome.renamed ? std::optional(Operators::rename(writes, db, id, outcome.newName))
                         : std::nullopt;
     writes.write({QStringLiteral("update sys_user set user_pwd = ? where User_id = ?"), {hash, id}});
     const auto why = writes.send();

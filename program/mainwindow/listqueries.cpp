@@ -3,6 +3,7 @@
 #include "shared/data/state/appstate.h"
 #include "shared/data/sessions/database.h"
 #include "shared/data/sessions/dialect.h"
+#include "shared/data/names/namedentry.h"
 #include "shared/data/state/rights.h"
 #include "shared/data/schema/schema.h"
 
@@ -98,8 +99,11 @@ ListQuery list(ListMode mode)
 
 ListQuery membersOfType(const QString &memberType, const QString &userRights, const QString &operatorName)
 {
-    return members(
-        andJoin({{QStringLiteral("HY_LB=?"), {memberType}}, scope(RecordKind::Member, userRights, operatorName)}));
+    // The members whose type names this entry of the list: its own
+    // spelling, or one that reads as it where no other entry does.
+    const BoundSql ofType = NamedEntry::naming(Dialect::inUse(), NamedEntry::memberTypes(), QStringLiteral("HY_LB"),
+                                               memberType);
+    return members(andJoin({ofType, scope(RecordKind::Member, userRights, operatorName)}));
 }
 
 ListQuery membersOfType(const QString &memberType)

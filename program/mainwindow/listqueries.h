@@ -19,7 +19,8 @@ ListQuery list(ListMode mode, const QString &userRights, const QString &operator
 // The same for the logged-in operator.
 ListQuery list(ListMode mode);
 
-// The members of one member type (HY_LB), under the scope.
+// The members of one member type (HY_LB), the list's entry spelled
+// `memberType`, under the scope (NamedEntry::naming).
 ListQuery membersOfType(const QString &memberType, const QString &userRights, const QString &operatorName);
 ListQuery membersOfType(const QString &memberType);
 

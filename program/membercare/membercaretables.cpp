@@ -11,7 +11,7 @@ QList<TableDef> Tables::memberCare()
           col("alert", K::Text, QStringLiteral("0")), col("alerttime", K::DateTime), col("field1", K::Text),
           col("field2", K::Text), col("field3", K::Text), col("field4", K::Text), col("Action_Discription", K::Text),
           col("public", K::Text, QStringLiteral("0")), col("Action_CZZ", K::Text)},
-         {index("KH_ACT_companyid", {"companyid"}), index("KH_ACT_CZZ_alert", {"Action_CZZ", "alert", "alerttime"}),
+         {index("KH_ACT_companyid", {"companyid"}), nameKeyIndex("KH_ACT_CZZ_alert_name", {"Action_CZZ", "alert", "alerttime"}),
           index("KH_ACT_public", {"public"}), index("KH_ACT_scope", {"Action_CZZ", "public", "companyid"}),
           // The quick search on a day, for every operator and for one.
           index("KH_ACT_BeginTime", {"BeginTime"}), index("KH_ACT_CZZ_BeginTime", {"Action_CZZ", "BeginTime"})}},

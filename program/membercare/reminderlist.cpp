@@ -4,6 +4,7 @@
 #include "shared/data/sessions/database.h"
 #include "shared/data/sessions/dialect.h"
 #include "shared/data/schema/drivesettings.h"
+#include "shared/data/names/namedentry.h"
 
 
 namespace ReminderList {
@@ -69,14 +70,16 @@ BoundSql expiries(int daysAhead, const QDate &today)
             {Convert::isoDate(today.addDays(daysAhead))}};
 }
 
+// The operator's own follow-ups: those whose owner names him.
 BoundSql followUps(const Dialect &dialect, const QDateTime &now, const QString &operatorName)
 {
-    return {QStringLiteral("select b.id, a.HY_NO, a.HY_XM, a.HY_DH, a.HY_Mobil, a.HY_SR, a.HY_YE, a.HY_CS,"
-                           " b.Action_Discription, a.HY_CZZ from KH_ACT b, company a"
-                           " where a.HY_ID=b.companyid and b.Action_CZZ=? and b.alert='1'"
-                           " and %1 <= ? order by b.id")
-                .arg(dialect.moment(QStringLiteral("b.alerttime"))),
-            {operatorName, Convert::isoDateTime(now)}};
+    return BoundSql{QStringLiteral("select b.id, a.HY_NO, a.HY_XM, a.HY_DH, a.HY_Mobil, a.HY_SR, a.HY_YE, a.HY_CS,"
+                                   " b.Action_Discription, a.HY_CZZ from KH_ACT b, company a"
+                                   " where a.HY_ID=b.companyid and "),
+                    {}}
+           + NamedEntry::naming(dialect, NamedEntry::operators(), QStringLiteral("b.Action_CZZ"), operatorName)
+           + BoundSql{QStringLiteral(" and b.alert='1' and %1 <= ? order by b.id").arg(dialect.moment(QStringLiteral("b.alerttime"))),
+                      {Convert::isoDateTime(now)}};
 }
 
 } // namespace

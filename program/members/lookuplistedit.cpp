@@ -7,6 +7,7 @@
 #include "shared/data/names/heldnames.h"
 #include "shared/data/saves/numberrange.h"
 #include "shared/data/saves/rowvalues.h"
+#include "shared/data/names/shownname.h"
 #include "shared/data/names/textfold.h"
 
 #include <QSqlError>
@@ -155,7 +156,7 @@ Result add(Db::Connection db, const ListDef &list, const QStringList &typed)
     const TableDef *table = tableOf(list);
     if (!db.isValid() || !table)
         return Result::failed(Reason::noDatabase());
-    const QString name = typed.value(0).trimmed();
+    const QString name = ShownName::of(typed.value(0));
     if (TextFold::readsAsNothing(name))
         return Result::failed(list.emptyName);
     if (TextFold::breaksLine(name))
@@ -179,7 +180,7 @@ Result update(Db::Connection db, const ListDef &list, qint64 id, int column, con
     if (column < 0 || column >= list.columns.size())
         return Result::failed(Reason::writeFailed());
     if (column == 0) {
-        const QString name = typed.trimmed();
+        const QString name = ShownName::of(typed);
         if (TextFold::readsAsNothing(name))
             return Result::failed(list.emptyName);
         if (TextFold::breaksLine(name))

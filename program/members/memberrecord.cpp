@@ -8,6 +8,7 @@
 #include "lookuplists.h"
 #include "shared/data/saves/numberrange.h"
 #include "shared/data/names/textmatch.h"
+#include "shared/data/names/shownname.h"
 
 #include <QSqlError>
 
@@ -62,7 +63,7 @@ QString checkTitle()
 CheckOutcome check(const FormValues &values, const FormValues &loaded)
 {
     auto stop = [](const QString &message) { return CheckOutcome{false, message}; };
-    if (values.value(QStringLiteral("HY_XM")).trimmed().isEmpty())
+    if (ShownName::of(values.value(QStringLiteral("HY_XM"))).isEmpty())
         return stop(QStringLiteral("姓名不能为空"));
     if (!isBlankOrDate(values.value(QStringLiteral("HY_DQRQ"))))
         return stop(QStringLiteral("到期日期非法"));
@@ -90,10 +91,10 @@ CheckOutcome check(const FormValues &values, const FormValues &loaded)
 
 RowValues columnWrite(const FormValues &values, const QString &operatorName, const QDate &today, CardColumns cards)
 {
-    // The member dialogs store each box trimmed.
+    // The member dialogs store each box trimmed, the name as the eye reads it.
     RowValues row(table());
     for (const QString &column : plainColumns())
-        row.setText(column, values.value(column).trimmed());
+        row.setText(column, column == QLatin1String("HY_XM") ? ShownName::of(values.value(column)) : values.value(column).trimmed());
     if (cards == CardColumns::Write) {
         for (const QString &column : cardColumns())
             row.setText(column, values.value(column).trimmed());

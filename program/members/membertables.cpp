@@ -71,7 +71,7 @@ QList<TableDef> Tables::members()
         {
             index("company_HY_CZZ", {"HY_CZZ"}),
             // One's own members alone, read along it in the list's order.
-            index("company_CZZ_key", {"HY_CZZ", "HY_ID"}),
+            nameKeyIndex("company_CZZ_name", {"HY_CZZ", "HY_ID"}),
             index("company_HY_GK", {"HY_GK"}),
             index("company_HY_LB", {"HY_LB"}),
             index("company_HY_NO", {"HY_NO"}),

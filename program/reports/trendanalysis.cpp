@@ -5,6 +5,8 @@
 #include "shared/data/values/conversions.h"
 #include "shared/data/sessions/database.h"
 #include "shared/data/sessions/rowreader.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/names/namedentry.h"
 
 #include <QSqlError>
 
@@ -204,9 +206,11 @@ std::optional<Analysis::Outcome> run(Db::Connection db, Grouping grouping, Scope
     };
 
     if (scope == Scope::OneProduct) {
-        const BoundSql sql = BoundSql{QStringLiteral("select salesdate, price, num, zk from SalesMX where productname = ? and "),
-                                      {product}}
-                             + range.condition(QStringLiteral("salesdate")) + QStringLiteral(" order by salesdate asc");
+        // The lines that name the product chosen from the catalogue.
+        const BoundSql sql = BoundSql{QStringLiteral("select salesdate, price, num, zk from SalesMX where "), {}}
+                             + NamedEntry::naming(Dialect::of(db), NamedEntry::products(), QStringLiteral("productname"), product)
+                             + QStringLiteral(" and ") + range.condition(QStringLiteral("salesdate"))
+                             + QStringLiteral(" order by salesdate asc");
         const bool ok = read(sql, [&](const QList<Cell> &r) {
             analysis.addProductLine({r[0].toString(), r[1].toVariant(), r[2].toVariant(), r[3].toVariant()});
             counted();

@@ -5,6 +5,8 @@
 #include "shared/data/values/conversions.h"
 #include "shared/data/sessions/database.h"
 #include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/names/namedentry.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -16,13 +18,25 @@ std::optional<qint64> memberKey(const QString &text)
     return ok ? std::optional<qint64>(key) : std::nullopt;
 }
 
-BoundSql MemberCard::sql(qint64 memberId)
+BoundSql MemberCard::sql(const Dialect &dialect, qint64 memberId)
 {
-    return {QStringLiteral("select a.HY_NO, a.HY_XM, a.HY_LB, a.HY_KLX, a.HY_KZT, b.zkrate, a.HY_DQRQ,"
-                           " a.HY_ZJE, a.HY_YE, a.HY_JF, a.HY_CS"
-                           " from company a left join client_type b on a.HY_LB = b.client_type"
-                           " where a.HY_ID = ? order by b.id"),
+    // The rate of the type his type names, and how many types it reads as
+    // when none is spelled so.
+    const QString type = QStringLiteral("a.HY_LB");
+    return {QStringLiteral("select a.HY_NO, a.HY_XM, a.HY_LB, a.HY_KLX, a.HY_KZT,"
+                           " (select b.zkrate from client_type b where b.id = %1), a.HY_DQRQ,"
+                           " a.HY_ZJE, a.HY_YE, a.HY_JF, a.HY_CS, %2"
+                           " from company a where a.HY_ID = ?")
+                .arg(NamedEntry::keySql(dialect, NamedEntry::memberTypes(), type),
+                     NamedEntry::readingsSql(dialect, NamedEntry::memberTypes(), type)),
             {memberId}};
+}
+
+QString MemberCard::typeProblem() const
+{
+    if (typeReadings < 2)
+        return {};
+    return NamedEntry::twinsMessage(QStringLiteral("会员类别"), type, typeReadings, QStringLiteral("会员类别设置"));
 }
 
 MemberCard MemberCard::fromRow(const QVariantList &row)
@@ -41,6 +55,7 @@ MemberCard MemberCard::fromRow(const QVariantList &row)
     card.balance = storedText(row.value(8));
     card.points = storedText(row.value(9));
     card.uses = storedText(row.value(10));
+    card.typeReadings = row.value(11).toLongLong();
     return card;
 }
 
@@ -50,7 +65,7 @@ std::optional<MemberCard> MemberCard::find(Db::Connection db, const QString &mem
     if (!key)
         return std::nullopt;
     Db::Query q(db);
-    if (!db.isValid() || !q.exec(sql(*key))) {
+    if (!db.isValid() || !q.exec(sql(Dialect::of(db), *key))) {
         if (error)
             *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return std::nullopt;

@@ -4,6 +4,8 @@
 #include "shared/data/sessions/dialect.h"
 #include "shared/data/saves/exchange.h"
 #include "shared/data/names/heldnames.h"
+#include "shared/data/names/namedentry.h"
+#include "shared/data/names/shownname.h"
 #include "shared/data/saves/numberrange.h"
 #include "shared/data/saves/rowvalues.h"
 #include "shared/data/schema/schema.h"
@@ -102,8 +104,7 @@ void setTyped(RowValues &row, const QString &column, const QString &text)
 
 const HeldNames::List &list()
 {
-    static const HeldNames::List products{QStringLiteral("product"), QStringLiteral("product"), QStringLiteral("id")};
-    return products;
+    return NamedEntry::products();
 }
 
 const QStringList &columns()
@@ -153,7 +154,7 @@ QString Added::message() const
 Added add(Db::Connection db, const NewProduct &product)
 {
     auto outcome = [](Added::Outcome o, const Result &r = Result::done()) { return Added{o, r}; };
-    const QString name = product.name.trimmed();
+    const QString name = ShownName::of(product.name);
     if (TextFold::readsAsNothing(name))
         return outcome(Added::Outcome::NameEmpty);
     if (product.unit.isEmpty())
@@ -210,7 +211,7 @@ Result change(Db::Connection db, qint64 id, const QString &column, const QString
         return Result::failed(Reason::writeFailed());
     // The name and number follow the add's rules.
     if (column == QLatin1String("product")) {
-        const QString name = text.trimmed();
+        const QString name = ShownName::of(text);
         if (TextFold::readsAsNothing(name))
             return Result::failed(Added{Added::Outcome::NameEmpty, {}}.message());
         if (const QString refused = lineRefusal(name, {}); !refused.isEmpty())
@@ -237,7 +238,7 @@ StoredSums::Move stockMove(Db::Connection db, const HeldNames::Picked &product, 
 {
     return {productTable(),
             {{QStringLiteral("kcl"), QStringLiteral("“%1”的库存").arg(product.text), {QStringLiteral("coalesce(kcl, 0) + ?"), {change}}}},
-            HeldNames::pickedRowIs(db, list(), product)};
+            NamedEntry::pickedRowIs(db, list(), product)};
 }
 
 BoundSql heldNameSql(Db::Connection db, const HeldNames::Picked &product)
@@ -246,7 +247,7 @@ BoundSql heldNameSql(Db::Connection db, const HeldNames::Picked &product)
         return HeldNames::currentSql(db, list(), product);
     return BoundSql{QStringLiteral("coalesce((select max(%1) from product where ").arg(Dialect::of(db).exact(QStringLiteral("product"))),
                     {}}
-           + HeldNames::pickedRowIs(db, list(), product) + BoundSql{QStringLiteral("), ?)"), {product.text}};
+           + NamedEntry::pickedRowIs(db, list(), product) + BoundSql{QStringLiteral("), ?)"), {product.text}};
 }
 
 QString lineProduct(int line)

@@ -82,14 +82,15 @@ Removed remove(Db::Connection db, qint64 id, Result *why = nullptr);
 Result change(Db::Connection db, qint64 id, const QString &column, const QString &text);
 
 // Adds `change` to the stock of the product picked (by its key), or for a
-// name typed the product the rule for names reads it as
-// (TextFold::nameKey), inside the caller's transaction (a sale takes, a
-// purchase order adds); a name no product has moves nothing (a picked one
-// gone: the save refuses, PickedNames). Refused, with nothing changed, when
-// a stock would leave its range (naming that product's stock and the
-// range) and when several products read as the name (twinsRefusal): a line
-// could not say which of them it means. A move to be sent with a save's
-// other statements; stockMoved() then says what it did.
+// name typed the product it names (NamedEntry: the product spelled so, else
+// the one the rule for names reads it as), inside the caller's transaction
+// (a sale takes, a purchase order adds); a name no product has moves nothing
+// (a picked one gone: the save refuses, PickedNames). Refused, with nothing
+// changed, when a stock would leave its range (naming that product's stock
+// and the range) and when the name reads as several products, none spelled
+// so (twinsRefusal): a line could not say which of them it means. A move to
+// be sent with a save's other statements; stockMoved() then says what it
+// did.
 StoredSums::Move stockMove(Db::Connection db, const HeldNames::Picked &product, double change);
 // `moved`, refused (twinsRefusal, naming line `line`, 0 the first) when it
 // moved the stock of several products.
@@ -98,8 +99,8 @@ StoredSums::Moved stockMoved(int line, const QString &name, StoredSums::Moved mo
 QString twinsRefusal(int line, const QString &name, qint64 count);
 // The name a line stores for `product`: that of the product picked as it
 // holds it now (HeldNames::currentSql), or for a name typed that of the
-// product the rule reads it as, read by the statement that stores the
-// line; the name itself where no product reads so.
+// product it names, read by the statement that stores the line; the name
+// itself where it names none.
 BoundSql heldNameSql(Db::Connection db, const HeldNames::Picked &product);
 // Where a refusal for a line's product names it: "第1行的产品".
 QString lineProduct(int line);

@@ -378,7 +378,7 @@ void addWrites(SaleWrites &w, Db::Connection db, const SaleEntry &entry, qint64 
     const Dialect &dialect = Dialect::of(db);
     const bool counting = counter.has_value();
     // The member must exist: a sale of nobody books nothing.
-    w.member = w.exchange.read(MemberCard::sql(memberId));
+    w.member = w.exchange.read(MemberCard::sql(dialect, memberId));
     const QList<SaleLines::Stored> stored = SaleLines::stored(entry.lines);
     checkProducts(w.products, w.exchange, entry, stored);
     if (counting)

@@ -96,7 +96,11 @@ SalesAdd::SaveOutcome SalesAdd::save()
     Db::Connection db = Db::inUse(&error);
     SaleSaved saved;
     if (!UnsureSave::run(this, saved,
-                         [&] { return SaleRecord::save(db, entry, appState().OperatorName, Clock::now()); }))
+                         [&] {
+                             if (auto refused = m_form->memberRefusal<SaleSaved>())
+                                 return *refused;
+                             return SaleRecord::save(db, entry, appState().OperatorName, Clock::now());
+                         }))
         return SaveOutcome::Failed;
     switch (saved.outcome) {
     case SaleSaved::Outcome::NoMember:

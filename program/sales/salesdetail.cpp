@@ -138,7 +138,11 @@ SalesDetail::SaveOutcome SalesDetail::save()
     QString error;
     Db::Connection db = Db::inUse(&error);
     SaleEdit::Edited edited;
-    if (!UnsureSave::run(this, edited, [&] { return SaleEdit::save(db, m_saleId, entry, Clock::now()); }))
+    if (!UnsureSave::run(this, edited, [&] {
+            if (auto refused = m_form->memberRefusal<SaleEdit::Edited>())
+                return *refused;
+            return SaleEdit::save(db, m_saleId, entry, Clock::now());
+        }))
         return SaveOutcome::Failed;
     switch (edited.outcome) {
     case SaleEdit::Edited::Outcome::NoMember:

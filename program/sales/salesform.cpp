@@ -217,6 +217,8 @@ void SalesForm::lookUpMember()
     const auto card = MemberCard::find(db, box("KH_ID")->text(), &error);
     if (card) {
         showMember(*card);
+        if (!m_memberProblem.isEmpty())
+            Messages::critical(m_dialog, m_memberProblem, m_dialog->windowTitle());
         return;
     }
     // The member shown before must not stand for the one now chosen.
@@ -244,6 +246,7 @@ void SalesForm::showMember(const MemberCard &card)
 void SalesForm::fillMember(const MemberCard &card, bool isMember)
 {
     m_memberShown = isMember;
+    m_memberProblem = card.typeProblem();
     box("CustName")->setText(card.number);
     box("sales_connect")->setText(card.name);
     const QList<QPair<const char *, QString>> labels = {

@@ -4,6 +4,7 @@
 #include "salerecord.h"
 
 #include <QObject>
+#include <optional>
 
 class QLineEdit;
 class QWidget;
@@ -69,6 +70,21 @@ public:
     bool showsMember() const { return m_memberShown; }
     // Shows no member chosen, and forgets his key.
     void forgetMember();
+    // Why the member shown cannot be charged: his type reads as twins
+    // (MemberCard::typeProblem()); empty otherwise.
+    QString memberProblem() const { return m_memberProblem; }
+    // A save's outcome (SaleSaved, SaleEdit::Edited) refusing the member
+    // shown for memberProblem(), or nothing: a save goes ahead.
+    template <typename Saved>
+    std::optional<Saved> memberRefusal() const
+    {
+        if (m_memberProblem.isEmpty())
+            return std::nullopt;
+        Saved refused;
+        refused.outcome = Saved::Outcome::Refused;
+        refused.refusal = m_memberProblem;
+        return refused;
+    }
 
     // What the dialog holds, for its save.
     SaleEntry entry() const;
@@ -85,4 +101,5 @@ private:
     QWidget *m_dialog;
     SaleLineRows *m_lines = nullptr;
     bool m_memberShown = false;
+    QString m_memberProblem; // MemberCard::typeProblem() of the member shown
 };

@@ -4,6 +4,8 @@
 
 #include "shared/data/values/conversions.h"
 #include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dialect.h"
+#include "shared/data/names/namedentry.h"
 #include "shared/data/values/money.h"
 #include "shared/data/saves/result.h"
 
@@ -31,6 +33,30 @@ BoundSql range(const QString &column, const QDate &from, const QDate &to)
 {
     return {column + QStringLiteral(" >= ? and ") + column + QStringLiteral(" < ?"),
             {Convert::isoDate(from), Convert::isoDate(to.addDays(1))}};
+}
+
+// The sums of `columns` (each summed as its name) over the lines of `table`
+// within `days`, a row a product: the lines that name a product
+// (NamedEntry) under its name, however they spell it, the others under
+// their own text, twins' lines each under their own; in the order of the
+// names by the rule for names. Each text's lines are summed first, so that
+// a text is looked up once.
+BoundSql byProduct(const Dialect &sql, const QString &table, const BoundSql &days,
+                   const QList<std::pair<const char *, const char *>> &columns)
+{
+    const QString text = sql.exact(QStringLiteral("productname"));
+    const QString name = sql.exact(QStringLiteral("x.n"));
+    QStringList byText, byName;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        byText << QStringLiteral("sum(%1) as s%2").arg(QLatin1String(columns.at(i).first)).arg(i);
+        byName << QStringLiteral("sum(x.s%1) as %2").arg(i).arg(QLatin1String(columns.at(i).second));
+    }
+    return BoundSql{QStringLiteral("select %1 as productname, %2 from (select %3 as n, g.* from (select %4 as p, %5 from %6 where ")
+                        .arg(name, byName.join(QStringLiteral(", ")),
+                             NamedEntry::nameOrHeldSql(sql, NamedEntry::products(), QStringLiteral("g.p")), text,
+                             byText.join(QStringLiteral(", ")), table),
+                    {}}
+           + days + QStringLiteral(" group by %1) g) x group by %2 order by %3, %2").arg(text, name, sql.foldKey(name));
 }
 
 } // namespace
@@ -61,20 +87,17 @@ QList<Column> columns(Kind kind)
     return {};
 }
 
-BoundSql sql(Kind kind, const QDate &from, const QDate &to)
+BoundSql sql(const Dialect &dialect, Kind kind, const QDate &from, const QDate &to)
 {
     switch (kind) {
     case Kind::Stock:
         return {QStringLiteral("select product, description, Inprice, kcl from product order by id"), {}};
     case Kind::Outgoing:
-        return BoundSql{QStringLiteral("select productname, sum(unitprice) as unprice, sum(num) as numn from SalesMX where "), {}}
-               + range(QStringLiteral("salesdate"), from, to)
-               + QStringLiteral(" group by productname order by productname");
+        return byProduct(dialect, QStringLiteral("SalesMX"), range(QStringLiteral("salesdate"), from, to),
+                         {{"unitprice", "unprice"}, {"num", "numn"}});
     case Kind::IncomingTotals:
-        return BoundSql{QStringLiteral("select productname, sum(Hpnum) as Khpnum, sum(unitprice) as unprice,"
-                                       " sum(num) as numn from JhMX where "), {}}
-               + range(QStringLiteral("JH_DATE"), from, to)
-               + QStringLiteral(" group by productname order by productname");
+        return byProduct(dialect, QStringLiteral("JhMX"), range(QStringLiteral("JH_DATE"), from, to),
+                         {{"Hpnum", "Khpnum"}, {"unitprice", "unprice"}, {"num", "numn"}});
     case Kind::IncomingDetails:
         return BoundSql{QStringLiteral("select GYS_ID, JH_DATE, Hpnum, productname, unitprice, num from JhMX where "), {}}
                + range(QStringLiteral("JH_DATE"), from, to) + QStringLiteral(" order by JH_DATE desc, id desc");
@@ -90,7 +113,7 @@ Report run(Db::Connection db, Kind kind, const QDate &from, const QDate &to)
         return report;
     }
     Db::Query q(db);
-    if (!q.exec(sql(kind, from, to))) {
+    if (!q.exec(sql(Dialect::of(db), kind, from, to))) {
         report.error = Db::readFailure(db, DbTrouble::said(q.lastError()));
         return report;
     }

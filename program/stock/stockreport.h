@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class Dialect;
+
 // The four stock and purchase reports: current stock per product, outgoing
 // and incoming totals per product over a date range, and the incoming lines
 // of a date range. Ranges run from 00:00 of the first day to before 00:00 of
@@ -28,9 +30,10 @@ struct Column
 // The list's columns, the running number "序号" first.
 QList<Column> columns(Kind kind);
 
-// The statement of a report; the dates matter only for the three movement
-// reports.
-BoundSql sql(Kind kind, const QDate &from, const QDate &to);
+// The statement of a report in the texts of `dialect`; the dates matter only
+// for the three movement reports. The totals of the lines come a row a
+// product they name, however they spell it (NamedEntry).
+BoundSql sql(const Dialect &dialect, Kind kind, const QDate &from, const QDate &to);
 
 struct Report
 {

@@ -5,6 +5,8 @@
 #include "shared/data/sessions/dialect.h"
 #include "shared/data/saves/exchange.h"
 #include "shared/data/names/heldnames.h"
+#include "shared/data/names/namedentry.h"
+#include "shared/data/names/shownname.h"
 #include "shared/data/saves/numberrange.h"
 #include "shared/data/saves/rowvalues.h"
 #include "shared/data/names/textfold.h"
@@ -15,8 +17,7 @@ namespace Suppliers {
 
 const HeldNames::List &list()
 {
-    static const HeldNames::List suppliers{QStringLiteral("GYS"), QStringLiteral("GYS_MC"), QStringLiteral("GYS_ID")};
-    return suppliers;
+    return NamedEntry::suppliers();
 }
 
 namespace {
@@ -41,12 +42,19 @@ bool asLoaded(const FormValues &values, const FormValues &loaded, const QString 
     return loaded.contains(column) && loaded.value(column) == values.value(column);
 }
 
+// The name the dialogs store: the box's text as the eye reads it.
+QString nameOf(const FormValues &values)
+{
+    return ShownName::of(values.value(QStringLiteral("GYS_MC")));
+}
+
 RowValues rowOf(const FormValues &values, const FormValues &loaded = {})
 {
-    // The dialogs store the texts without the blanks around them.
+    // The dialogs store the texts without the blanks around them, the name
+    // as the eye reads it.
     RowValues row(table());
     for (const QString &column : textColumns())
-        row.setText(column, values.value(column).trimmed());
+        row.setText(column, column == QLatin1String("GYS_MC") ? nameOf(values) : values.value(column).trimmed());
     // A total left as loaded is left out: orders on other workstations may
     // have moved it since.
     for (const QString &column : totalColumns()) {
@@ -67,12 +75,6 @@ const QList<HeldNames::Holder> &holders()
     static const QList<HeldNames::Holder> columns = {{QStringLiteral("Jhd"), QStringLiteral("GYS_MC")},
                                                      {QStringLiteral("JhMX"), QStringLiteral("GYS_ID")}};
     return columns;
-}
-
-// The name the dialogs store: the box's text without the blanks around it.
-QString nameOf(const FormValues &values)
-{
-    return values.value(QStringLiteral("GYS_MC")).trimmed();
 }
 
 // Whether no other supplier reads as a save's name.
@@ -225,12 +227,9 @@ Written remove(Db::Connection db, qint64 id, Result *why)
 
 std::optional<Named> named(Db::Connection db, const HeldNames::Picked &supplier)
 {
-    const Dialect &sql = Dialect::of(db);
     Db::Query q(db);
-    if (!q.exec(BoundSql{QStringLiteral("select GYS_ID, GYS_MC, GYS_FKFS, case when %1 = ? then 1 else 0 end from GYS where ")
-                             .arg(sql.exact(QStringLiteral("GYS_MC"))),
-                         {supplier.text}}
-                + HeldNames::pickedRowIs(db, list(), supplier) + QStringLiteral(" order by 4 desc, GYS_ID")))
+    if (!q.exec(BoundSql{QStringLiteral("select GYS_ID, GYS_MC, GYS_FKFS from GYS where "), {}}
+                + NamedEntry::pickedRowIs(db, list(), supplier) + QStringLiteral(" order by GYS_ID")))
         return std::nullopt;
     Named found;
     while (q.next()) {
@@ -238,9 +237,6 @@ std::optional<Named> named(Db::Connection db, const HeldNames::Picked &supplier)
             found.id = q.value(0).toLongLong();
             found.name = q.value(1).toString();
             found.paymentMode = q.value(2).toString();
-            // The supplier of exactly that name is the one meant.
-            if (q.value(3).toInt() == 1)
-                return found;
         }
         ++found.twins;
     }

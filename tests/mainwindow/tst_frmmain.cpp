@@ -537,6 +537,28 @@ private slots:
         QCOMPARE(column(w, 2).size(), 2);
     }
 
+    // An old shop's twin types, "gold" and "GOLD": each has a node, which
+    // lists the members of its own spelling; members of a spelling of
+    // neither are under neither.
+    void memberTypeNodesOfTwins()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("drop index client_type_name_key"), {}}));
+        for (const char *type : {"gold", "GOLD"})
+            QVERIFY(Db::run(db, {QStringLiteral("insert into client_type (client_type) values (?)"), {QLatin1String(type)}}));
+        for (const char *type : {"gold", "GOLD", "Gold"})
+            QVERIFY(TableRows::addMember(db, {{"HY_LB", type}, {"HY_XM", QStringLiteral("of ") + QLatin1String(type)}}) > 0);
+        env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
+        frmMain w;
+        QCOMPARE(childTexts(node(tree(w), QStringLiteral("会员类别"))), (QStringList{"gold", "GOLD"}));
+        for (const char *type : {"gold", "GOLD"}) {
+            const auto found = tree(w)->findItems(QLatin1String(type), Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchCaseSensitive);
+            QCOMPARE(found.size(), 1);
+            emit tree(w)->itemClicked(found.first(), 0);
+            QCOMPARE(w.SelectFun(), QStringLiteral("CustList"));
+            QCOMPARE(column(w, 2), QStringList{QStringLiteral("of ") + QLatin1String(type)});
+        }
+    }
+
     void everyListReachableFromTheTree_data()
     {
         QTest::addColumn<QString>("node");

@@ -150,6 +150,40 @@ private slots:
         QCOMPARE(found, listed);
     }
 
+    // Follow-ups are the operator's whose owner names him: an old shop's twin
+    // operators, "anna" and "ANNA", each get their own spelling's, a third
+    // spelling's are nobody's; an operator without a twin gets every
+    // spelling of his name.
+    void ownFollowUpsOfTwinOperators_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("anna") << "anna" << QStringList{"follow-up a1"};
+        QTest::newRow("ANNA") << "ANNA" << QStringList{"follow-up a2"};
+        QTest::newRow("bob, his name in capitals") << "bob" << QStringList{"follow-up b1", "follow-up b2"};
+    }
+    void ownFollowUpsOfTwinOperators()
+    {
+        QFETCH(QString, op);
+        QFETCH(QStringList, listed);
+        TestEnvironment env;
+        Db::Connection db = env.useLocalDatabase();
+        QVERIFY(DriveInfo::write(db, {{"SRtx", "0"}, {"HYTX", "0"}, {"DQTX", "0"}, {"Sys_alert", "0"}}));
+        QVERIFY(Db::run(db, {QStringLiteral("drop index sys_user_name_key"), {}}));
+        for (const char *name : {"anna", "ANNA", "bob"})
+            QVERIFY(Db::run(db, {QStringLiteral("insert into sys_user (user_name) values (?)"), {QLatin1String(name)}}));
+        for (const auto &[number, owner] : {std::pair{"a1", "anna"}, std::pair{"a2", "ANNA"}, std::pair{"a3", "Anna"},
+                                            std::pair{"b1", "bob"}, std::pair{"b2", "BOB"}}) {
+            const qint64 member = TableRows::addMember(db, {{"HY_NO", number}, {"HY_KZT", "停用"}});
+            QVERIFY(Db::run(db, {QStringLiteral("insert into KH_ACT (companyid, Action_CZZ, alert, alerttime) values (?, ?, '1', ?)"),
+                                 {member, QLatin1String(owner), QStringLiteral("2026-05-30 10:00:00")}}));
+        }
+        QStringList found;
+        for (const ReminderList::Row &r : ReminderList::due(db, QDateTime(QDate(2026, 5, 31), QTime(9, 0)), op))
+            found << shortKind(r.kind) + QLatin1Char(' ') + r.number;
+        QCOMPARE(found, listed);
+    }
+
     void rowsCarryWhatIsShownAndTheirKey()
     {
         TestEnvironment env;

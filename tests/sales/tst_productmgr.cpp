@@ -207,8 +207,9 @@ private slots:
         entry.lines.first().product = QStringLiteral("Latte");
         QVERIFY(Db::run(on, {QStringLiteral("update JSQ set Today = '2026-05-31', LSH = 4"), {}}));
         const SaleSaved sold = SaleRecord::save(on, entry, QStringLiteral("anna"), QDateTime(QDate(2026, 5, 31), QTime(9, 0)));
-        // "Latte" twice, and "latte", which reads as it.
-        QCOMPARE(sold.refusal, ProductCatalogue::twinsRefusal(0, QStringLiteral("Latte"), 3));
+        // "Latte" twice: spelled so, they are the two it could name ("latte",
+        // which reads as it, is not: the exact spelling comes first).
+        QCOMPARE(sold.refusal, ProductCatalogue::twinsRefusal(0, QStringLiteral("Latte"), 2));
         QCOMPARE(value(on, QStringLiteral("select count(*) from sales")).toInt(), 0);
 
         // Renamed apart in 商品设置.

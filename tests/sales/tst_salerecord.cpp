@@ -436,7 +436,7 @@ private slots:
         addProduct(db, QStringLiteral("O'Brien's"), 8, 8, 1, 20);
         const qint64 member = addMember(db, QStringLiteral("储值卡"));
         SaleEntry entry = threeCoffees(member);
-        entry.lines = {lineOf(QStringLiteral("咖啡"), QStringLiteral("3")), lineOf(QStringLiteral("Tea"), QStringLiteral("2")),
+        entry.lines = {lineOf(QStringLiteral("咖啡"), QStringLiteral("3")), lineOf(QStringLiteral("TEA"), QStringLiteral("2")),
                        lineOf(QStringLiteral("O'Brien's"), QStringLiteral("1")), lineOf(QStringLiteral("没有"), QStringLiteral("1")),
                        {}};
         auto coffeeStocks = [&db] {
@@ -464,10 +464,11 @@ private slots:
 
         const qint64 second = value(db, QStringLiteral("select max(id) from product where product = '咖啡'")).toLongLong();
         QVERIFY(ProductCatalogue::change(db, second, QStringLiteral("product"), QStringLiteral(" 咖啡 大杯 ")));
-        // "Tea", "tea" and "Tea " read as one name: three products.
+        // "Tea", "tea" and "Tea " read as one name, "TEA": three products,
+        // none of them spelled so.
         const SaleSaved triplets = save(db, entry);
         QCOMPARE(triplets.outcome, SaleSaved::Outcome::Refused);
-        QCOMPARE(triplets.refusal, ProductCatalogue::twinsRefusal(1, QStringLiteral("Tea"), 3));
+        QCOMPARE(triplets.refusal, ProductCatalogue::twinsRefusal(1, QStringLiteral("TEA"), 3));
         nothingWritten();
 
         const auto idOf = [&db](const char *exactly) {

@@ -253,6 +253,48 @@ private slots:
         QCOMPARE(textOf(dialog, "KH_ID"), QString::number(typeless));
     }
 
+    // An old shop's twin member types, "vip" at 90 % and "VIP" at 80 %: a
+    // member of "VIP" is shown VIP's rate and charged by it; a member of
+    // "Vip", which reads as both, is shown none, and the window says why
+    // and what to do, when he is shown and again at 保存, which books nothing.
+    void aMemberOfTwinTypesIsChargedByHisSpelling()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("drop index client_type_name_key"), {}}));
+        QVERIFY(Db::run(db, {QStringLiteral("insert into client_type (client_type, zkrate) values ('vip', 90), ('VIP', 80)"), {}}));
+        const qint64 ofVip = addMember(db, QStringLiteral("储值卡"), 100, 10, 100, QStringLiteral("VIP"));
+        const qint64 unsure = addMember(db, QStringLiteral("储值卡"), 100, 10, 100, QStringLiteral("Vip"));
+        const QString said = QStringLiteral("有 2 个会员类别的名称都读作“Vip”（只差大小写、全角半角、空格或看不见的字符），"
+                                            "不知道是哪一个；请先在会员类别设置中给其中一个改名");
+
+        appState().CurrentRecordId = {RecordKind::Member, qint32(ofVip)};
+        QPointer<SalesAdd> dialog = WindowRegistry::open<SalesAdd>();
+        QCOMPARE(textOf(dialog, "LB_ZKR"), QStringLiteral("80"));
+        pick(dialog, 0, QStringLiteral("咖啡"));
+        Kit::type(dialog, {{"num_0", "1"}, {"ckflag", false}});
+        QCOMPARE(textOf(dialog, "Text1"), QStringLiteral("8"));
+        Kit::click(dialog, QStringLiteral("command1"));
+        QCOMPARE(env->messages().texts(), QStringList{QStringLiteral("销售记录录入操作成功！\n消费单号：XF260531-0005")});
+        QCOMPARE(value(db, QStringLiteral("select HY_YE from company where HY_ID = ?"), {ofVip}).toDouble(), 92.0);
+        QTest::qWait(0);
+        QVERIFY(!dialog);
+
+        env->messages().clear();
+        appState().CurrentRecordId = {RecordKind::Member, qint32(unsure)};
+        dialog = WindowRegistry::open<SalesAdd>();
+        QCOMPARE(textOf(dialog, "LB_HYJB"), QStringLiteral("Vip"));
+        QCOMPARE(textOf(dialog, "LB_ZKR"), QString());
+        QCOMPARE(env->messages().texts(), QStringList{said});
+        QCOMPARE(env->messages().last().icon, Messages::Icon::Critical);
+        pick(dialog, 0, QStringLiteral("咖啡"));
+        Kit::type(dialog, {{"num_0", "1"}, {"ckflag", false}});
+        Kit::click(dialog, QStringLiteral("command1"));
+        QCOMPARE(env->messages().texts(), (QStringList{said, said}));
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(value(db, QStringLiteral("select count(*) from sales where companyid = ?"), {unsure}).toInt(), 0);
+        QCOMPARE(value(db, QStringLiteral("select HY_YE from company where HY_ID = ?"), {unsure}).toDouble(), 100.0);
+        QCOMPARE(value(db, QStringLiteral("select kcl from product where product = '咖啡'")).toDouble(), 49.0);
+    }
+
     // A member that cannot be read is said, and the member shown before no
     // longer stands for the one chosen.
     void aMemberThatCannotBeReadIsSaid()

@@ -333,6 +333,30 @@ private slots:
         QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sample where name = ''"), {}})->toInt(), 1);
     }
 
+    // A text reads back as it was stored, every character of it: one that
+    // begins with U+FEFF, which a decoder may take for a byte-order mark,
+    // too. Its length on the database says what was stored.
+    void textsReadBackWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("characters");
+        QTest::newRow("U+FEFF before a name") << QStringView(u"\uFEFF李四").toString() << 3;
+        QTest::newRow("U+FEFF twice") << QStringView(u"\uFEFF\uFEFF茶杯").toString() << 4;
+        QTest::newRow("U+FEFF alone") << QStringView(u"\uFEFF").toString() << 1;
+        QTest::newRow("U+FEFF inside") << QStringView(u"茶\uFEFF杯").toString() << 3;
+    }
+    void textsReadBackWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, characters);
+        TestEnvironment env;
+        Db::Connection db = env.scratchDatabase(TestEngines::current(), {sample});
+        QVERIFY(Db::run(db, {QStringLiteral("insert into sample (name) values (?)"), {text}}));
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select length(name) from sample"), {}})->toInt(), characters);
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select name from sample"), {}})->toString(), text);
+        QCOMPARE(Db::scalar(db, {QStringLiteral("select count(*) from sample where name = ?"), {text}})->toInt(), 1);
+    }
+
     void unconvertibleTextKeepsDefaultOrOldValue()
     {
         TestEnvironment env;
@@ -642,13 +666,16 @@ private slots:
                 while (q.next())
                     steps << q.value(server ? 0 : 3).toString();
                 const QString plan = steps.join(QLatin1String(" / "));
-                // Along an index in order, never the whole table read or sorted.
+                // Along an index in order, never the whole table read or
+                // sorted (the operators, a handful, may be read whole: who
+                // else reads as the clerk's name).
                 QVERIFY2(!plan.contains(server ? QStringLiteral("Sort") : QStringLiteral("TEMP B-TREE")), qPrintable(plan));
-                QVERIFY2(!plan.contains(server ? QStringLiteral("Seq Scan") : QStringLiteral("SCAN company")), qPrintable(plan));
-                // Owning none, by the owner's index (the server goes along the
-                // key where most rows are his).
+                QVERIFY2(!plan.contains(server ? QStringLiteral("Seq Scan on company") : QStringLiteral("SCAN company")), qPrintable(plan));
+                // Owning none, by the index of the owners' names (the server
+                // goes along the key where most rows are his).
                 if (clerk == QStringLiteral("新店员"))
-                    QVERIFY2(plan.contains(server ? QStringLiteral("using company_czz_key") : QStringLiteral("(HY_CZZ=?")), qPrintable(plan));
+                    QVERIFY2(plan.contains(server ? QStringLiteral("using company_czz_name") : QStringLiteral("INDEX company_CZZ_name")),
+                             qPrintable(plan));
             }
             // His own, newest first.
             const auto keys = RowReader::keys(db, list.keysAfter(std::nullopt, std::nullopt));

@@ -10,7 +10,38 @@
 #include "support/testengines.h"
 #include "support/testenvironment.h"
 
+#include <QSqlError>
 #include <QTest>
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// A character as its code point's UTF-16 units, by no codec: a codec may
+// take U+FEFF at the start for a byte-order mark and drop it.
+QString character(char32_t c)
+{
+    return QStringView(QChar::fromUcs4(c)).toString();
+}
+
+// The code points the databases are asked about, a statement each run of
+// them: every one but the surrogates, which are no characters; the server's
+// texts cannot hold U+0000 at all.
+QList<std::pair<char32_t, char32_t>> codePointRuns(char32_t first)
+{
+    constexpr char32_t run = 0x20000;
+    QList<std::pair<char32_t, char32_t>> runs;
+    for (const auto &[from, to] : {std::pair<char32_t, char32_t>{first, 0xD7FF}, {0xE000, 0x10FFFF}}) {
+        for (char32_t c = from; c <= to; c += run)
+            runs.append({c, std::min<char32_t>(to, c + run - 1)});
+    }
+    return runs;
+}
+
+} // namespace
 
 static const TableDef probe{QStringLiteral("probe"),
                             {
@@ -41,6 +72,22 @@ class TestDialect : public QObject
     }
 
     const Dialect &dialect() const { return Dialect::of(TestEngines::current()); }
+
+    // The version of Unicode the server composes by (major, minor): its own
+    // word from release 16 on; release 15 knows Unicode 14.
+    std::optional<std::array<uint8_t, 2>> unicodeOfServer()
+    {
+        const auto release = Db::scalar(db, {QStringLiteral("select current_setting('server_version_num')"), {}});
+        if (!release)
+            return std::nullopt;
+        if (release->toInt() < 160000)
+            return std::array<uint8_t, 2>{14, 0};
+        const auto version = Db::scalar(db, {QStringLiteral("select unicode_version()"), {}});
+        if (!version)
+            return std::nullopt;
+        const QStringList parts = version->toString().split(QLatin1Char('.'));
+        return std::array<uint8_t, 2>{uint8_t(parts.value(0).toUInt()), uint8_t(parts.value(1).toUInt())};
+    }
 
 private slots:
     void initTestCase_data() { TestEngines::addRows(); }
@@ -173,9 +220,9 @@ private slots:
         QString dropped; // every character it drops, a letter between them
         for (const auto &[c, f] : TextFold::changes()) {
             if (f.isEmpty())
-                dropped += QString::fromUcs4(&c, 1) + QLatin1Char('X');
+                dropped += character(c) + QLatin1Char('X');
             else
-                changed += QString::fromUcs4(&c, 1);
+                changed += character(c);
         }
         QString plain; // printable ASCII, a Chinese name, a character beyond the basic plane
         for (char c = ' '; c <= '~'; ++c)
@@ -184,7 +231,7 @@ private slots:
         QTest::newRow("every character it changes") << changed;
         QTest::newRow("every character it drops") << dropped;
         QTest::newRow("format characters among others")
-            << QString::fromUtf16(u"\uFEFFＡ\u200Bmy\u200D 张\u200E三\u2066Ｖ\u2069ip\U000E0001");
+            << QStringView(u"\uFEFFＡ\u200Bmy\u200D 张\u200E三\u2066Ｖ\u2069ip\U000E0001").toString();
         QTest::newRow("characters it keeps, ASCII capitals aside") << plain;
         QTest::newRow("mixed") << QString::fromUtf16(u"ＶＩＰ会员 José ＤＭＩＴＲＩЙ　１２");
         QTest::newRow("full-width forms alone") << QString::fromUtf16(u"Ｖip会员，＇１２＼\u3000ok！");
@@ -225,6 +272,103 @@ private slots:
         QCOMPARE(got.toString(), TextFold::key(stored));
         QVERIFY(!got.isNull());
     }
+    // Every code point folds on the database as the program folds it (ICU):
+    // alone, and where the rule reads it with its neighbours: after a letter
+    // it may compose with and before a combining mark, and after a
+    // full-width letter or an ASCII capital, which send a text down the
+    // server's other roads. The database makes each text itself from the
+    // numbers of its code points, and the keys are compared as the bytes of
+    // their UTF-8, so that no text conversion on either side can hide a
+    // character it eats or makes.
+    void everyCodePointFoldsAsTheProgramDoes_data()
+    {
+        QTest::addColumn<QList<uint>>("before");
+        QTest::addColumn<QList<uint>>("after");
+        QTest::newRow("alone") << QList<uint>{} << QList<uint>{};
+        QTest::newRow("after a letter, before a combining mark") << QList<uint>{U'e'} << QList<uint>{0x301};
+        QTest::newRow("after a full-width letter") << QList<uint>{0xFF25} << QList<uint>{};
+        QTest::newRow("between ASCII capitals") << QList<uint>{U'A'} << QList<uint>{U'B'};
+    }
+    void everyCodePointFoldsAsTheProgramDoes()
+    {
+        QFETCH(QList<uint>, before);
+        QFETCH(QList<uint>, after);
+        const bool server = TestEngines::onServer();
+        // The text of code point `n` in its place, made by the database.
+        QStringList parts;
+        for (const uint c : before)
+            parts << QString::number(c);
+        parts << (server ? QStringLiteral("cast(? as integer) + cast(e.i as integer) - 1") : QStringLiteral("? + e.key"));
+        for (const uint c : after)
+            parts << QString::number(c);
+        QString text;
+        if (server) {
+            for (QString &part : parts)
+                part = QStringLiteral("chr(%1)").arg(part);
+            text = parts.join(QStringLiteral(" || "));
+        } else {
+            text = QStringLiteral("char(%1)").arg(parts.join(QStringLiteral(", ")));
+        }
+        const QString folded = dialect().foldKey(text);
+        // The rows whose key differs from the program's, by their place in
+        // the run; the program's keys go in as a JSON array of UTF-8 in hex.
+        const QString sql =
+            server ? QStringLiteral("select e.i - 1, upper(encode(convert_to(%1, 'UTF8'), 'hex')), e.v"
+                                    " from json_array_elements_text(cast(? as json)) with ordinality as e(v, i)"
+                                    " where upper(encode(convert_to(%1, 'UTF8'), 'hex')) <> e.v")
+                         .arg(folded)
+                   : QStringLiteral("select e.key, hex(%1), e.value from json_each(?) e where hex(%1) <> e.value").arg(folded);
+        auto around = [](const QList<uint> &codePoints) {
+            QString out;
+            for (const uint c : codePoints)
+                out += character(char32_t(c));
+            return out;
+        };
+        const QString head = around(before);
+        const QString tail = around(after);
+        // The server composes by the Unicode of its own release, which may
+        // be older than the program's ICU: a combining mark it does not know
+        // yet is a character of its own there, which a letter before it does
+        // not compose past. Those marks alone (a handful) are left out where
+        // they have neighbours; alone they fold alike.
+        const auto serverUnicode = server && !(before.isEmpty() && after.isEmpty()) ? unicodeOfServer() : std::nullopt;
+        auto unknownMark = [&](char32_t c) {
+            if (!serverUnicode || u_getCombiningClass(UChar32(c)) == 0)
+                return false;
+            UVersionInfo age;
+            u_charAge(UChar32(c), age);
+            return std::lexicographical_compare(serverUnicode->begin(), serverUnicode->end(), age, age + 2);
+        };
+        QStringList differing;
+        int unknownMarks = 0;
+        qint64 asked = 0;
+        for (const auto &[from, to] : codePointRuns(server ? 1 : 0)) {
+            QByteArray keys = "[";
+            for (char32_t c = from; c <= to; ++c) {
+                if (c != from)
+                    keys += ',';
+                keys += '"' + TextFold::key(head + character(c) + tail).toUtf8().toHex().toUpper() + '"';
+            }
+            keys += ']';
+            Db::Query q(db);
+            QVERIFY2(q.exec({sql, {qint64(from), QString::fromLatin1(keys), qint64(from)}}), qPrintable(q.lastError().text()));
+            while (q.next() && differing.size() < 20) {
+                const char32_t c = from + q.value(0).toUInt();
+                if (unknownMark(c)) {
+                    ++unknownMarks;
+                    continue;
+                }
+                differing << QStringLiteral("U+%1: %2, the program %3")
+                                 .arg(uint(c), 4, 16, QLatin1Char('0'))
+                                 .arg(q.value(1).toString(), q.value(2).toString());
+            }
+            asked += to - from + 1;
+        }
+        QCOMPARE(asked, qint64(0x110000 - 0x800 - (server ? 1 : 0)));
+        QVERIFY2(unknownMarks <= 16, qPrintable(QString::number(unknownMarks)));
+        QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1String("; "))));
+    }
+
     void foldedNullStaysNull()
     {
         QVERIFY(evaluate(QStringLiteral("t"), QVariant(), dialect().foldKey(QStringLiteral("t"))).isNull());

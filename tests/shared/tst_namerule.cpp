@@ -10,19 +10,23 @@
 #include "login/memorysource.h"
 #include "login/operators.h"
 #include "login/passwordchange.h"
+#include "mainwindow/listqueries.h"
 #include "mainwindow/memberlookup.h"
 #include "mainwindow/quicksearch.h"
 #include "members/lookuplistedit.h"
 #include "members/memberpicker.h"
 #include "members/memberrecord.h"
+#include "sales/membercard.h"
 #include "sales/productcatalogue.h"
 #include "sales/salerecord.h"
 #include "stock/purchaseorder.h"
+#include "stock/stockreport.h"
 #include "stock/suppliers.h"
 
 #include "shared/data/sessions/database.h"
 #include "shared/data/sessions/dialect.h"
 #include "shared/data/schema/schema.h"
+#include "shared/data/names/namedentry.h"
 #include "shared/data/names/textfold.h"
 
 #include "sales/salefixture.h"
@@ -51,7 +55,7 @@ QList<Spelling> spellings()
     for (const NameSpellings::Spelling &s : NameSpellings::ofVip())
         out.append({QString::fromLatin1(s.label), QStringLiteral("vip"), s.text});
     out.append({QStringLiteral("decomposed"), NameSpellings::joseComposed(), NameSpellings::joseDecomposed()});
-    out.append({QStringLiteral("decomposed capitals"), NameSpellings::joseComposed(), QString::fromUtf16(u"JOSE\u0301")});
+    out.append({QStringLiteral("decomposed capitals"), NameSpellings::joseComposed(), NameSpellings::u(u"JOSE\u0301")});
     return out;
 }
 
@@ -228,6 +232,23 @@ QStringList distinctOf(Db::Connection db, const QString &table, const QString &c
     return texts;
 }
 
+// Twins as an old shop holds them: names of one list that read as one,
+// written straight in past the index that now keeps them apart.
+void holdTwins(Db::Connection db, const QString &table, const QList<QVariantMap> &rows)
+{
+    QVERIFY(Db::run(db, {QStringLiteral("drop index %1").arg(Dialect::name(table + QStringLiteral("_name_key"))), {}}));
+    for (const QVariantMap &row : rows)
+        QVERIFY(TableRows::insert(db, table, row) > 0);
+}
+
+// The member keys a list of members of a type holds, newest first.
+QStringList membersOfType(Db::Connection db, const QString &type)
+{
+    return TableRows::column(db, ListQueries::membersOfType(type, TestEnvironment::rights(QStringLiteral("1")),
+                                                            QStringLiteral("anna"))
+                                     .keysSql());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -303,6 +324,52 @@ private slots:
         // Renamed to another spelling of its own name, or to a free one.
         QCOMPARE(renameOther(db, kind, QStringLiteral("ＯＴＨＥＲ")), QString());
         QCOMPARE(renameOther(db, kind, QStringLiteral("vip2")), QString());
+    }
+
+    // A name is stored as the eye reads it: an add or a rename with
+    // characters that show nothing stores it without them; an emoji keeps
+    // the joiners and selectors that make it the picture it shows.
+    void addsAndRenamesStoreTheNameAsShown_data() { addKinds(); }
+    void addsAndRenamesStoreTheNameAsShown()
+    {
+        QFETCH(Kind, kind);
+        const QString family = NameSpellings::u(u"\U0001F468\u200D\U0001F469\u200D\U0001F467店");
+        QCOMPARE(add(db, kind, NameSpellings::u(u"\uFEFFne\u200Bw\u2060 ")), QString());
+        QCOMPARE(add(db, kind, QStringLiteral("\u2764\uFE0F") + family), QString());
+        QCOMPARE(renameOther(db, kind, NameSpellings::u(u"oth\u00ADer\u200B2")), QString());
+        const QStringList names = namesOf(db, kind);
+        QVERIFY2(names.contains(QStringLiteral("new")), qPrintable(names.join(QLatin1Char(','))));
+        QVERIFY2(names.contains(QStringLiteral("\u2764\uFE0F") + family), qPrintable(names.join(QLatin1Char(','))));
+        QVERIFY2(names.contains(QStringLiteral("other2")), qPrintable(names.join(QLatin1Char(','))));
+        for (const QString &name : names) {
+            for (const QChar c : name)
+                QVERIFY2(c.unicode() != 0x200B && c.unicode() != 0xFEFF && c.unicode() != 0x2060 && c.unicode() != 0xAD,
+                         qPrintable(name));
+        }
+    }
+
+    // 用户管理 looks the operator up by the rule for names: his name typed
+    // with a character that shows nothing is his name, and renames nothing.
+    void anOperatorTypedWithAnInvisibleIsNotRenamed()
+    {
+        const Operators::Input input{QStringLiteral("vip\u200B"), {}, QStringLiteral("3"), {}};
+        Operators::Renamed renamed;
+        QVERIFY(Operators::modify(db, QStringLiteral("vip\u200B"), input, &renamed));
+        QCOMPARE(namesOf(db, Kind::Operator).filter(QStringLiteral("vip")), QStringList{QStringLiteral("vip")});
+        QCOMPARE(renamed.from, QString());
+    }
+
+    // A member's name is stored as the eye reads it; one of nothing but
+    // such characters is no name.
+    void memberNamesAreStoredAsShown()
+    {
+        FormValues values{{"HY_XM", NameSpellings::u(u"\uFEFF李\u200B四 ")}, {"HY_NO", "A9"}, {"HY_YE", "0"},
+                          {"HY_JF", "0"}, {"HY_ZJE", "0"}, {"HY_CS", "0"}};
+        QVERIFY2(MemberRecord::check(values).passed, qPrintable(MemberRecord::check(values).message));
+        const RowValues row = MemberRecord::columnWrite(values, QStringLiteral("anna"), QDate(2026, 5, 31), MemberRecord::CardColumns::Write);
+        QCOMPARE(row.value(QStringLiteral("HY_XM")).toString(), NameSpellings::u(u"李四"));
+        values.insert(QStringLiteral("HY_XM"), QStringLiteral("\u200B\u2060"));
+        QCOMPARE(MemberRecord::check(values).message, QStringLiteral("姓名不能为空"));
     }
 
     // The import leaves out the products and member types of names the shop
@@ -484,6 +551,171 @@ private slots:
         QCOMPARE(rename(upper, QStringLiteral("gold2")), QString());
         for (const QString &holder : holders)
             QCOMPARE(texts(holder), (QStringList{QStringLiteral("gold1"), QStringLiteral("gold2"), QStringLiteral("other")}));
+    }
+
+    // An old shop's twin member types, 金卡 at 90 % spelled "gold" and at
+    // 80 % spelled "GOLD": a member of "GOLD" has GOLD's rate, is listed
+    // under GOLD's node and is imported under it; a member of "Gold" (or of
+    // another spelling of both) has no rate and the card says why and what
+    // to do, and is listed under neither; a type without a twin takes every
+    // spelling of it.
+    void oldTwinMemberTypes()
+    {
+        holdTwins(db, QStringLiteral("client_type"),
+                  {{{"client_type", "gold"}, {"zkrate", 90}}, {{"client_type", "GOLD"}, {"zkrate", 80}},
+                   {{"client_type", "silver"}, {"zkrate", 70}}});
+        QHash<QString, qint64> member;
+        for (const QString &type : {QStringLiteral("gold"), QStringLiteral("GOLD"), QStringLiteral("Gold"),
+                                    NameSpellings::u(u"ＧＯＬＤ"), QStringLiteral("silver"), QStringLiteral("SILVER")})
+            member.insert(type, TableRows::addMember(db, {{"HY_LB", type}, {"HY_XM", type}}));
+        struct Card
+        {
+            const char *type;
+            const char *rate;
+            qint64 readings;
+        };
+        for (const Card &expected : {Card{"gold", "90", 1}, Card{"GOLD", "80", 1}, Card{"Gold", "", 2}, Card{"silver", "70", 1},
+                                     Card{"SILVER", "70", 1}}) {
+            QString error;
+            const auto card = MemberCard::find(db, QString::number(member.value(QLatin1String(expected.type))), &error);
+            QVERIFY2(card, qPrintable(error));
+            QCOMPARE(card->discountRate, QLatin1String(expected.rate));
+            QCOMPARE(card->typeReadings, expected.readings);
+            QCOMPARE(card->typeProblem().isEmpty(), expected.readings < 2);
+        }
+        const auto twin = MemberCard::find(db, QString::number(member.value(NameSpellings::u(u"ＧＯＬＤ"))));
+        QVERIFY(twin);
+        QCOMPARE(twin->discountRate, QString());
+        QCOMPARE(twin->typeProblem(), NameSpellings::u(u"有 2 个会员类别的名称都读作“ＧＯＬＤ”（只差大小写、全角半角、空格或看不见的字符），"
+                                                       u"不知道是哪一个；请先在会员类别设置中给其中一个改名"));
+
+        // The navigation tree's nodes.
+        QCOMPARE(membersOfType(db, QStringLiteral("gold")), QStringList{QString::number(member.value("gold"))});
+        QCOMPARE(membersOfType(db, QStringLiteral("GOLD")), QStringList{QString::number(member.value("GOLD"))});
+        QCOMPARE(membersOfType(db, QStringLiteral("silver")),
+                 (QStringList{QString::number(member.value("SILVER")), QString::number(member.value("silver"))}));
+
+        // Members imported with a type: the one it names, else as brought.
+        MemorySource source;
+        MemorySource::Table members{{"HY_XM", "HY_LB", "HY_KLX"}, {}};
+        for (const QString &type : {QStringLiteral("GOLD"), QStringLiteral("Gold"), QStringLiteral("Silver")})
+            members.rows.append({QStringLiteral("imported ") + type, type, QStringLiteral("储值卡")});
+        source.add(QStringLiteral("company"), members);
+        const MemberImport::Outcome imported =
+            MemberImport::run(db, source, {QStringLiteral("company"), {{"HY_XM", "HY_XM"}}, QStringLiteral("anna")});
+        QCOMPARE(imported.status, MemberImport::Status::Imported);
+        for (const auto &[type, stored] : {std::pair{"GOLD", "GOLD"}, std::pair{"Gold", "Gold"}, std::pair{"Silver", "silver"}})
+            QCOMPARE(SaleFixture::value(db, QStringLiteral("select %1 from company where %2 = ?")
+                                                .arg(Dialect::of(db).exact(QStringLiteral("HY_LB")),
+                                                     Dialect::of(db).exact(QStringLiteral("HY_XM"))),
+                                        {QStringLiteral("imported ") + QLatin1String(type)})
+                         .toString(),
+                     QLatin1String(stored));
+    }
+
+    // An old shop's twin products, "cup" and "CUP": a line spelled as one of
+    // them moves that one's stock and is stored under it; a line spelled as
+    // neither is refused naming the line, nothing moved. The stock report
+    // sums each twin's lines apart, and a product's lines of every spelling
+    // together under its name.
+    void oldTwinProducts()
+    {
+        holdTwins(db, QStringLiteral("product"),
+                  {{{"product", "cup"}, {"dw", "个"}, {"kcl", 100}}, {{"product", "CUP"}, {"dw", "个"}, {"kcl", 100}}});
+        SaleFixture::shop(db);
+        const qint64 member = SaleFixture::addMember(db, QStringLiteral("储值卡"), 10000);
+        int n = 0;
+        auto sell = [&](const QString &product, const QString &quantity) {
+            SaleEntry entry = SaleFixture::threeCoffees(member);
+            entry.number = QStringLiteral("T%1").arg(++n);
+            entry.proposedNumber.clear();
+            entry.lines = {{product, {}, QStringLiteral("12"), QStringLiteral("10"), quantity, QStringLiteral("0")}, {}};
+            return SaleRecord::save(db, entry, QStringLiteral("anna"), QDateTime(QDate(2026, 5, 31), QTime(9, 0)));
+        };
+        QCOMPARE(sell(QStringLiteral("CUP"), QStringLiteral("2")).outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(stockOf(db, QStringLiteral("CUP")), 98.0);
+        QCOMPARE(stockOf(db, QStringLiteral("cup")), 100.0);
+        QCOMPARE(sell(QStringLiteral("cup"), QStringLiteral("1")).outcome, SaleSaved::Outcome::Saved);
+        QCOMPARE(stockOf(db, QStringLiteral("cup")), 99.0);
+        for (const QString &neither : {QStringLiteral("Cup"), NameSpellings::u(u"ｃｕｐ"), NameSpellings::u(u"CUP\u200B ")}) {
+            const SaleSaved refused = sell(neither, QStringLiteral("1"));
+            if (neither.startsWith(QLatin1String("CUP"))) {
+                // Typed with an invisible character, it is spelled as the eye reads it.
+                QCOMPARE(refused.outcome, SaleSaved::Outcome::Saved);
+                continue;
+            }
+            QCOMPARE(refused.outcome, SaleSaved::Outcome::Refused);
+            QCOMPARE(refused.refusal, ProductCatalogue::twinsRefusal(0, neither, 2));
+        }
+        QCOMPARE(stockOf(db, QStringLiteral("CUP")), 97.0);
+        QCOMPARE(stockOf(db, QStringLiteral("cup")), 99.0);
+        QCOMPARE(distinctOf(db, QStringLiteral("SalesMX"), QStringLiteral("productname")),
+                 (QStringList{QStringLiteral("CUP"), QStringLiteral("cup")}));
+
+        // Lines of an old spelling of a product without a twin, and of twins
+        // spelled as neither, as an old shop holds them.
+        for (const auto &[product, quantity] : {std::pair{"VIP", 4}, std::pair{"Cup", 8}})
+            QVERIFY(TableRows::insert(db, QStringLiteral("SalesMX"),
+                                      {{"productname", product}, {"num", quantity}, {"salesdate", "2026-05-31"}}));
+        const StockReport::Report report =
+            StockReport::run(db, StockReport::Kind::Outgoing, QDate(2026, 5, 31), QDate(2026, 5, 31));
+        QVERIFY2(report.ok, qPrintable(report.error));
+        QCOMPARE(report.rows, (QList<QStringList>{{"CUP", "3"}, {"Cup", "8"}, {"cup", "1"}, {"vip", "4"}}));
+    }
+
+    // An old shop's twin suppliers, "acme" and "ACME": an order spelled as
+    // one of them is that one's, its totals and the order's name follow it;
+    // an order spelled as neither is refused, nothing written.
+    void oldTwinSuppliers()
+    {
+        holdTwins(db, QStringLiteral("GYS"),
+                  {{{"GYS_MC", "acme"}, {"GYS_ZJE", 0}}, {{"GYS_MC", "ACME"}, {"GYS_ZJE", 0}}});
+        int n = 0;
+        auto order = [&](const QString &supplier) {
+            PurchaseEntry entry;
+            entry.number = QStringLiteral("JH%1").arg(++n);
+            entry.supplier = supplier;
+            entry.date = QStringLiteral("2024/3/5");
+            entry.paid = QStringLiteral("0");
+            entry.lines = {{QStringLiteral("vip"), {}, QStringLiteral("1.5"), QStringLiteral("2"), QStringLiteral("3")}, {}};
+            entry.total = QStringLiteral("3");
+            return PurchaseOrder::save(db, entry);
+        };
+        auto bought = [&](const QString &supplier) {
+            return SaleFixture::value(db, QStringLiteral("select GYS_ZJE from GYS where %1 = ?").arg(Dialect::of(db).exact(QStringLiteral("GYS_MC"))),
+                                      {supplier})
+                .toDouble();
+        };
+        QCOMPARE(order(QStringLiteral("ACME")).outcome, PurchaseOrder::Outcome::Saved);
+        QCOMPARE(bought(QStringLiteral("ACME")), 3.0);
+        QCOMPARE(bought(QStringLiteral("acme")), 0.0);
+        QCOMPARE(order(QStringLiteral("acme")).outcome, PurchaseOrder::Outcome::Saved);
+        QCOMPARE(bought(QStringLiteral("acme")), 3.0);
+        const PurchaseOrder::Saved refused = order(QStringLiteral("Acme"));
+        QVERIFY(refused.outcome != PurchaseOrder::Outcome::Saved);
+        QCOMPARE(refused.refusal, Suppliers::twinsRefusal(QStringLiteral("Acme"), 2));
+        QCOMPARE(bought(QStringLiteral("ACME")) + bought(QStringLiteral("acme")), 6.0);
+        QCOMPARE(distinctOf(db, QStringLiteral("Jhd"), QStringLiteral("GYS_MC")), (QStringList{QStringLiteral("ACME"), QStringLiteral("acme")}));
+        QCOMPARE(stockOf(db, QStringLiteral("vip")), 104.0);
+    }
+
+    // An operator's rename carries his records as the rule names them: every
+    // spelling of his name; while a twin from before reads as it too, his
+    // own spelling alone.
+    void anOperatorsRenameCarriesTheRecordsThatNameHim()
+    {
+        QVERIFY(Db::run(db, {QStringLiteral("drop index sys_user_name_key"), {}}));
+        QVERIFY(TableRows::insert(db, QStringLiteral("sys_user"), {{"user_name", "VIP"}}) > 0);
+        for (const QString &owner : {QStringLiteral("other"), QStringLiteral("OTHER"), NameSpellings::u(u"ｏｔｈｅｒ"),
+                                     QStringLiteral("vip"), QStringLiteral("VIP"), QStringLiteral("Vip")})
+            QVERIFY(TableRows::insert(db, QStringLiteral("sales"), {{"sal_CZZ", owner}}) > 0);
+        for (const auto &[from, to] : {std::pair{"other", "other2"}, std::pair{"vip", "vip2"}}) {
+            const PasswordChange::Outcome renamed = PasswordChange::apply(
+                db, {QLatin1String(from), QStringLiteral("pw"), QLatin1String(to), QStringLiteral("pw"), QStringLiteral("pw")});
+            QCOMPARE(renamed.status, PasswordChange::Status::Changed);
+        }
+        QCOMPARE(distinctOf(db, QStringLiteral("sales"), QStringLiteral("sal_CZZ")),
+                 (QStringList{QStringLiteral("VIP"), QStringLiteral("Vip"), QStringLiteral("other2"), QStringLiteral("vip2")}));
     }
 
     // Every way of writing a name finds the members that hold any way of

@@ -71,6 +71,43 @@ private slots:
         QCOMPARE(list(sql), names);
     }
 
+    // An old shop's twin operators, "amy" and "AMY": each sees the records
+    // spelled his own way; records of a third spelling are nobody's own.
+    // An operator without a twin owns every spelling of his name. The same
+    // for a joined list's records.
+    void ownRecordsOfTwins_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("uright");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("amy's own") << "amy" << "3" << QStringList{"amy-own"};
+        QTest::newRow("AMY's own") << "AMY" << "3" << QStringList{"AMY-own"};
+        QTest::newRow("AMY's own and public") << "AMY" << "2" << QStringList{"Amy-public", "AMY-own", "bob-public", "anna-public"};
+        QTest::newRow("bob's own, his name in capitals") << "bob" << "3" << QStringList{"BOB-own", "bob-public", "bob-own"};
+    }
+    void ownRecordsOfTwins()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, uright);
+        QFETCH(QStringList, names);
+        QVERIFY(Db::run(db, {QStringLiteral("drop index sys_user_name_key"), {}}));
+        for (const char *name : {"amy", "AMY", "bob"})
+            QVERIFY(Db::run(db, {QStringLiteral("insert into sys_user (user_name) values (?)"), {QLatin1String(name)}}));
+        addMember(QStringLiteral("amy-own"), QStringLiteral("amy"), QStringLiteral("0"));
+        addMember(QStringLiteral("AMY-own"), QStringLiteral("AMY"), QStringLiteral("0"));
+        addMember(QStringLiteral("Amy-own"), QStringLiteral("Amy"), QStringLiteral("0"));
+        addMember(QStringLiteral("Amy-public"), QStringLiteral("Amy"), QStringLiteral("1"));
+        addMember(QStringLiteral("BOB-own"), QStringLiteral("BOB"), QStringLiteral("0"));
+        for (const auto &[kind, sql] :
+             {std::pair{RecordKind::Member, QStringLiteral("select HY_XM from company")},
+              std::pair{RecordKind::Sale, QStringLiteral("select a.HY_XM from sales b, company a where a.HY_ID = b.companyid")}}) {
+            const BoundSql scope = MemberScopeClause(kind, TestEnvironment::rights(uright), op);
+            const BoundSql listed = BoundSql{sql, {}} + (kind == RecordKind::Member ? whereClause(scope) : BoundSql{QStringLiteral(" and "), {}} + scope)
+                                    + (kind == RecordKind::Member ? QStringLiteral(" order by HY_ID desc") : QStringLiteral(" order by b.Sal_ID desc"));
+            QCOMPARE(list(listed), names);
+        }
+    }
+
     void searchStaysInsideTheScope()
     {
         // anna, own and public, searching "own": bob's public member does not

@@ -1,4 +1,6 @@
 #include "shared/data/state/rights.h"
+#include "shared/data/names/namedentry.h"
+#include "shared/data/sessions/dialect.h"
 
 #include "support/testenvironment.h"
 
@@ -73,30 +75,43 @@ private slots:
         QVERIFY(Rights::has(QStringLiteral("x;d_cust=1;"), QStringLiteral("d_cust")));
     }
 
+    // The owner's test is the name rule's (NamedEntry::naming), on the
+    // owner column of each kind; scope 2 adds the public flag.
     void scopeConditions_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("uright");
-        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("owner");    // empty: no owner's test
+        QTest::addColumn<QString>("isPublic"); // empty: his own alone
+        QTest::addColumn<QString>("sql");      // where there is no owner's test
         const int member = int(RecordKind::Member), sale = int(RecordKind::Sale);
-        QTest::newRow("members all") << member << "1" << "";
-        QTest::newRow("members own and public") << member << "2" << "(HY_CZZ=? or HY_GK='1')";
-        QTest::newRow("members own") << member << "3" << "HY_CZZ=?";
-        QTest::newRow("members unknown scope") << member << "4" << "1=0";
-        QTest::newRow("interactions") << int(RecordKind::Interaction) << "2" << "(b.action_CZZ=? or b.public='1')";
-        QTest::newRow("exchanges") << int(RecordKind::PointsExchange) << "2" << "(b.Chance_CZZ=? or b.Chance_GK='1')";
-        QTest::newRow("sales") << sale << "3" << "b.Sal_CZZ=?";
-        QTest::newRow("feedback") << int(RecordKind::Feedback) << "2" << "(b.service_CZZ=? or b.service_GK='1')";
+        QTest::newRow("members all") << member << "1" << "" << "" << "";
+        QTest::newRow("members own and public") << member << "2" << "HY_CZZ" << "HY_GK" << "";
+        QTest::newRow("members own") << member << "3" << "HY_CZZ" << "" << "";
+        QTest::newRow("members unknown scope") << member << "4" << "" << "" << "1=0";
+        QTest::newRow("interactions") << int(RecordKind::Interaction) << "2" << "b.action_CZZ" << "b.public" << "";
+        QTest::newRow("exchanges") << int(RecordKind::PointsExchange) << "2" << "b.Chance_CZZ" << "b.Chance_GK" << "";
+        QTest::newRow("sales") << sale << "3" << "b.Sal_CZZ" << "" << "";
+        QTest::newRow("feedback") << int(RecordKind::Feedback) << "2" << "b.service_CZZ" << "b.service_GK" << "";
     }
     void scopeConditions()
     {
         QFETCH(int, kind);
         QFETCH(QString, uright);
+        QFETCH(QString, owner);
+        QFETCH(QString, isPublic);
         QFETCH(QString, sql);
         const QString op = QStringLiteral("O'Brien");
         const BoundSql clause = MemberScopeClause(RecordKind(kind), TestEnvironment::rights(uright), op);
-        QCOMPARE(clause.sql, sql);
-        QCOMPARE(clause.values, sql.contains(QLatin1Char('?')) ? QVariantList{op} : QVariantList{});
+        if (owner.isEmpty()) {
+            QCOMPARE(clause.sql, sql);
+            QCOMPARE(clause.values, QVariantList{});
+            return;
+        }
+        const BoundSql own = NamedEntry::naming(Dialect::inUse(), NamedEntry::operators(), owner, op);
+        QCOMPARE(clause.sql, isPublic.isEmpty() ? own.sql : QStringLiteral("((%1) or %2='1')").arg(own.sql, isPublic));
+        QCOMPARE(clause.values, own.values);
+        QVERIFY(clause.values.contains(op));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "shared/data/names/shownname.h"
 #include "shared/data/names/textfold.h"
 
 #include "support/namespellings.h"
@@ -12,14 +13,16 @@
 
 namespace {
 
+// Texts and characters by no codec, which may take U+FEFF at the start for
+// a byte-order mark and drop it.
 QString u(const char16_t *text)
 {
-    return QString::fromUtf16(text);
+    return QStringView(text).toString();
 }
 
 QString character(char32_t c)
 {
-    return QString::fromUcs4(&c, 1);
+    return QStringView(QChar::fromUcs4(c)).toString();
 }
 
 // A text composed (NFC) by ICU.
@@ -205,6 +208,68 @@ private slots:
             }
             QCOMPARE(composed(pieces), TextFold::key(text));
         }
+    }
+
+    // A name is stored as the eye reads it: without the characters that
+    // show nothing, and without the blanks around it; an emoji keeps what
+    // makes it the picture it shows.
+    void shownName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a zero-width space after") << u(u"amy\u200B") << "amy";
+        QTest::newRow("a byte order mark before") << u(u"\uFEFF茶杯") << u(u"茶杯");
+        QTest::newRow("a byte order mark inside") << u(u"茶\uFEFF杯") << u(u"茶杯");
+        QTest::newRow("blanks it hid") << u(u" \u200B amy\u2060 ") << "amy";
+        QTest::newRow("a blank inside stays") << u(u"金\u200B 卡") << u(u"金 卡");
+        QTest::newRow("direction marks") << u(u"\u200E张三\u200F") << u(u"张三");
+        QTest::newRow("a soft hyphen") << u(u"am\u00ADy") << "amy";
+        QTest::newRow("a combining grapheme joiner") << u(u"v\u034Fip") << "vip";
+        QTest::newRow("a Hangul filler") << u(u"vi\u3164p") << "vip";
+        QTest::newRow("a selector after a letter") << u(u"vip\uFE0F") << "vip";
+        QTest::newRow("a selector after a digit") << u(u"vip1\uFE0F") << "vip1";
+        QTest::newRow("a tag after a letter") << u(u"vip\U000E0041") << "vip";
+        QTest::newRow("a joiner between letters") << u(u"a\u200Dmy") << "amy";
+        QTest::newRow("a joiner after a picture, before a letter") << u(u"\U0001F469\u200Dmy") << u(u"\U0001F469my");
+        QTest::newRow("a joiner after a letter, before a picture") << u(u"amy\u200D\U0001F469") << u(u"amy\U0001F469");
+        QTest::newRow("nothing but them") << u(u"\u200B\uFEFF\u2060") << "";
+        QTest::newRow("plain") << u(u"  金卡会员 ") << u(u"金卡会员");
+        // Emoji as they show.
+        QTest::newRow("a red heart") << u(u"\u2764\uFE0F会员") << u(u"\u2764\uFE0F会员");
+        QTest::newRow("a heart as text") << u(u"\u2764\uFE0E会员") << u(u"\u2764\uFE0E会员");
+        QTest::newRow("a family") << u(u"\U0001F468\u200D\U0001F469\u200D\U0001F467店")
+                                   << u(u"\U0001F468\u200D\U0001F469\u200D\U0001F467店");
+        QTest::newRow("a skin tone, then a joiner")
+            << u(u"\U0001F469\U0001F3FD\u200D\U0001F4BB") << u(u"\U0001F469\U0001F3FD\u200D\U0001F4BB");
+        QTest::newRow("the rainbow flag") << u(u"\U0001F3F3\uFE0F\u200D\U0001F308") << u(u"\U0001F3F3\uFE0F\u200D\U0001F308");
+        QTest::newRow("a keycap") << u(u"1\uFE0F\u20E3号") << u(u"1\uFE0F\u20E3号");
+        QTest::newRow("a subdivision flag")
+            << u(u"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F")
+            << u(u"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F");
+        QTest::newRow("a zero-width space beside an emoji")
+            << u(u"\u200B\U0001F468\u200D\U0001F469\u200B") << u(u"\U0001F468\u200D\U0001F469");
+    }
+    void shownName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QCOMPARE(ShownName::of(typed), stored);
+        // Stored so, it reads as what was typed.
+        QCOMPARE(TextFold::nameKey(ShownName::of(typed)), TextFold::nameKey(typed));
+    }
+
+    // Every way of writing a name the windows try stores what it shows:
+    // nothing invisible is left in it.
+    void shownNamesHoldNothingInvisible()
+    {
+        for (const NameSpellings::Spelling &spelling : NameSpellings::ofVip()) {
+            const QString stored = ShownName::of(spelling.text);
+            for (const QChar c : stored)
+                QVERIFY2(!u_hasBinaryProperty(c.unicode(), UCHAR_DEFAULT_IGNORABLE_CODE_POINT), spelling.label);
+            QCOMPARE(TextFold::nameKey(stored), QStringLiteral("vip"));
+        }
+        for (const NameSpellings::Spelling &spelling : NameSpellings::ofNothing())
+            QVERIFY2(ShownName::of(spelling.text).isEmpty(), spelling.label);
     }
 
     // A one-line name or number: blanks around it are no break, a line

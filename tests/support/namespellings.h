@@ -14,9 +14,11 @@ struct Spelling
     QString text;
 };
 
+// The text as written, by no codec: QString::fromUtf16() would take a
+// U+FEFF at the start for a byte-order mark and drop it.
 inline QString u(const char16_t *text)
 {
-    return QString::fromUtf16(text);
+    return QStringView(text).toString();
 }
 
 // The ways of writing "vip".

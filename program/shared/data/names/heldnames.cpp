@@ -67,40 +67,9 @@ BoundSql currentSql(Db::Connection db, const List &list, const Picked &picked)
             {picked.key, picked.text}};
 }
 
-BoundSql pickedRowIs(Db::Connection db, const List &list, const Picked &picked)
-{
-    if (picked.isPicked())
-        return {QStringLiteral("%1 = ?").arg(Dialect::name(list.key)), {picked.key}};
-    return readsAs(db, Dialect::name(list.column), picked.text);
-}
-
-BoundSql pickedRowSql(Db::Connection db, const List &list, const Picked &picked)
-{
-    return BoundSql{QStringLiteral("select %1 from %2 where ")
-                        .arg(Dialect::of(db).exact(Dialect::name(list.column)), Dialect::name(list.table)),
-                    {}}
-           + pickedRowIs(db, list, picked);
-}
-
 QString goneRefusal(const QString &what, const QString &name)
 {
     return QStringLiteral("%1“%2”已在其他工作站删除，没有保存；请重新选择").arg(what, name);
-}
-
-std::optional<QHash<QString, QString>> byKey(Db::Connection db, const QString &table, const QString &column)
-{
-    Db::Query q(db);
-    const QString name = Dialect::name(column);
-    if (!q.exec({QStringLiteral("select %1 from %2 where %1 is not null").arg(name, Dialect::name(table)), {}}))
-        return std::nullopt;
-    QHash<QString, QString> names;
-    while (q.next()) {
-        const QString held = q.value(0).toString();
-        const QString key = TextFold::nameKey(held);
-        if (!names.contains(key))
-            names.insert(key, held);
-    }
-    return names;
 }
 
 } // namespace HeldNames

@@ -50,16 +50,9 @@ QList<Picked> offered(Db::Connection db, const List &list, QString *error = null
 // The name a save writes for the row `picked` names: the name the row holds
 // now, read by its key in the statement that writes it, so that a rename
 // made at another counter since the pick is followed (the text picked where
-// the row is gone: pickedRowSql() then refuses the save). Only for a
+// the row is gone: NamedEntry::pickedRowSql() then refuses the save). Only for a
 // picked name.
 BoundSql currentSql(Db::Connection db, const List &list, const Picked &picked);
-// The condition that a row of the list (of the statement's table) is the one
-// `picked` names: by its key when picked, else the names `picked.text`
-// reads as (readsAs()).
-BoundSql pickedRowIs(Db::Connection db, const List &list, const Picked &picked);
-// The read, sent with a save's writes, of the name the picked row holds now:
-// no row once it is gone.
-BoundSql pickedRowSql(Db::Connection db, const List &list, const Picked &picked);
 // What a save refused for a picked row gone says, naming the box or line
 // (`what`: "第1行的产品", "会员类别") and the name picked:
 // "第1行的产品“茶杯”已在其他工作站删除，没有保存；请重新选择".
@@ -86,9 +79,5 @@ Result freeAmong(const QList<QVariantList> &rows, const QString &refusal);
 // exchange under the shop's turn. A name that reads as nothing, which
 // records without a value share, is carried nowhere.
 BoundSql carrySql(Db::Connection db, const List &list, qint64 id, const Holder &holder, const QString &name);
-
-// Every name of `column` in `table` by its key (TextFold::nameKey), one
-// stored text a key. Nothing when they cannot be read.
-std::optional<QHash<QString, QString>> byKey(Db::Connection db, const QString &table, const QString &column);
 
 } // namespace HeldNames

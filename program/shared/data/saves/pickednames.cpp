@@ -1,5 +1,7 @@
 #include "shared/data/saves/pickednames.h"
 
+#include "shared/data/names/namedentry.h"
+
 #include "shared/data/saves/rowvalues.h"
 
 void PickedNames::check(Db::Exchange &exchange, const HeldNames::List &list, const HeldNames::Picked &picked,
@@ -7,7 +9,7 @@ void PickedNames::check(Db::Exchange &exchange, const HeldNames::List &list, con
 {
     Checked checked{picked, what, ifGone, {}};
     if (picked.isPicked())
-        checked.row = exchange.read(HeldNames::pickedRowSql(exchange.connection(), list, picked));
+        checked.row = exchange.read(NamedEntry::pickedRowSql(exchange.connection(), list, picked));
     m_checked.append(checked);
 }
 

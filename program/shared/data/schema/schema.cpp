@@ -60,6 +60,13 @@ IndexDef substringIndex(const char *name, const char *column, const char *key)
     return def;
 }
 
+IndexDef nameKeyIndex(const char *name, std::initializer_list<const char *> columns)
+{
+    IndexDef made = index(name, columns);
+    made.nameKeyed = true;
+    return made;
+}
+
 namespace Schema {
 
 static QList<TableDef> &installed()
@@ -95,7 +102,7 @@ bool leadsAnIndex(const QString &table, const QString &column)
         return false;
     for (const IndexDef &index : def->indexes) {
         // A folded index serves no comparison of the column itself.
-        if (!index.folded && !index.substrings && !index.columns.isEmpty()
+        if (!index.folded && !index.substrings && !index.nameKeyed && !index.columns.isEmpty()
             && index.columns.first().compare(column, Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -243,7 +250,7 @@ static bool makeFoldKey(const Db::Connection &db, QString *error)
 static bool hasFoldIndex(const TableDef &table)
 {
     for (const IndexDef &index : table.indexes) {
-        if (index.folded || index.uniqueName || index.substrings)
+        if (index.folded || index.uniqueName || index.substrings || index.nameKeyed)
             return true;
     }
     return false;
@@ -345,7 +352,11 @@ static QStringList createIndexSql(const Db::Connection &db, const TableDef &tabl
                     .arg(sql.declared(index.name), sql.declared(table.name), nameKeySql(db, index))};
     QStringList cols;
     for (const QString &c : index.columns) {
-        const QString part = index.folded && cols.isEmpty() ? sql.foldKey(sql.declared(c)) : sql.declared(c);
+        QString part = sql.declared(c);
+        if (cols.isEmpty() && index.folded)
+            part = sql.foldKey(part);
+        else if (cols.isEmpty() && index.nameKeyed)
+            part = sql.nameKey(part);
         cols << (index.folded || index.descending ? sql.indexedDescending(part) : part);
     }
     return {QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")

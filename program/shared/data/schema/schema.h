@@ -53,6 +53,10 @@ struct IndexDef
     // step with the table by the database itself. Where the database cannot
     // make it, the table goes without it and the searches read every row.
     bool substrings = false;
+    // Its first column by a name's key as the program reads names (blanks
+    // around removed, then TextFold), then the rest as stored: the records
+    // that hold a name, found by it (NamedEntry::naming()).
+    bool nameKeyed = false;
 };
 
 struct TableDef
@@ -76,13 +80,15 @@ struct TableDef
 //   col("HY_YE", ColumnKind::Money, 0), index("company_HY_NO", {"HY_NO"}),
 //   foldedIndex("company_HY_XM_folded", {"HY_XM", "HY_ID"}),
 //   descendingIndex("company_HY_YE_desc", {"HY_YE", "HY_ID"}),
-//   substringIndex("company_HY_XM_substrings", "HY_XM", "HY_ID")
+//   substringIndex("company_HY_XM_substrings", "HY_XM", "HY_ID"),
+//   nameKeyIndex("company_CZZ_name", {"HY_CZZ", "HY_ID"})
 ColumnDef col(const char *name, ColumnKind kind = ColumnKind::Text, const QVariant &defaultValue = {});
 IndexDef index(const char *name, std::initializer_list<const char *> columns);
 IndexDef foldedIndex(const char *name, std::initializer_list<const char *> columns);
 IndexDef descendingIndex(const char *name, std::initializer_list<const char *> columns);
 IndexDef uniqueNameIndex(const char *name, const char *column);
 IndexDef substringIndex(const char *name, const char *column, const char *key);
+IndexDef nameKeyIndex(const char *name, std::initializer_list<const char *> columns);
 
 namespace Schema {
 

@@ -1,6 +1,7 @@
 #include "shared/data/sessions/dialect.h"
 
 #include "shared/data/sessions/connection.h"
+#include "shared/data/sessions/database.h"
 
 const Dialect &Dialect::of(const Db::Connection &db)
 {
@@ -15,6 +16,11 @@ const Dialect &Dialect::of(Engine engine)
     }
     Q_UNREACHABLE();
     return sqlite();
+}
+
+const Dialect &Dialect::inUse()
+{
+    return of(Db::inUseIsOnServer() ? Engine::Postgres : Engine::Sqlite);
 }
 
 QString Dialect::name(const QString &name)

@@ -35,6 +35,8 @@ public:
     // The texts for the engine of `db`.
     static const Dialect &of(const Db::Connection &db);
     static const Dialect &of(Engine engine);
+    // The texts of the database in use, known without opening it.
+    static const Dialect &inUse();
 
     // A table or column name, quoted and in lower case: SQLite matches names
     // without regard to case, and the server keeps its names in lower case.

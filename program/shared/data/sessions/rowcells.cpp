@@ -1,9 +1,24 @@
 #include "shared/data/sessions/rowcells.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <bit>
 
 namespace RowReader {
+namespace {
+
+// A stored text, every character of it: fromUtf8() alone would take a
+// U+FEFF at its start for a byte-order mark and drop it.
+QString stored(QByteArrayView bytes)
+{
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder whole(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return whole(bytes);
+}
+
+} // namespace
 
 QVariant Cell::toVariant() const
 {
@@ -11,7 +26,7 @@ QVariant Cell::toVariant() const
     case Kind::Null: return QVariant(QMetaType::fromType<QString>());
     case Kind::Integer: return qlonglong(integer);
     case Kind::Real: return real;
-    case Kind::Text: return QString::fromUtf8(bytes);
+    case Kind::Text: return stored(bytes);
     case Kind::Blob: return bytes.toByteArray();
     }
     return {};
@@ -21,7 +36,7 @@ QString Cell::toString() const
 {
     switch (kind) {
     case Kind::Null: return {};
-    case Kind::Text: return QString::fromUtf8(bytes);
+    case Kind::Text: return stored(bytes);
     default: return toVariant().toString();
     }
 }

@@ -3,8 +3,7 @@
 #include "shared/data/schema/schema.h"
 #include "shared/data/names/textfold.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QStringList>
 
 namespace {
 
@@ -31,12 +30,15 @@ QString literal(const QString &text)
 // no other character the rule changes is only composed, and one whose only
 // such characters are full-width forms (Chinese punctuation, mostly) takes
 // translate() with the short list of those. The rest is read character by
-// character, the characters that read as nothing removed first.
+// character, the characters that read as nothing removed first. The server
+// composes by the Unicode of its own release: a combining mark newer than
+// that (a handful, on PostgreSQL 15 those of Unicode 15) stands alone there
+// where ICU composes a letter past it.
 struct ServerFold
 {
     QString changed;    // a pattern of a text holding a character the rule changes, beyond ASCII
     QString beyondWide; // the same but for the full-width forms
-    QString wideFrom;   // the full-width forms...
+    QString wideFrom;   // the full-width forms, as a string...
     QString wideTo;     // ...and the characters they read as
     QString dropped;    // a pattern of a character it reads as nothing
     QString each;       // what it makes of every character it does not drop, as a jsonb object
@@ -47,9 +49,24 @@ bool wide(char32_t c)
     return c == 0x3000 || (c >= 0xFF01 && c <= 0xFF5E);
 }
 
-QString character(char32_t c)
+// A character as the escape of its code point, as the server's regular
+// expressions and its E'' strings read it (\uFEFF, \U0001F600): the table
+// is written from code points alone, so no text conversion on the way can
+// take a character for something else (U+FEFF for a byte-order mark).
+QString escaped(char32_t c)
 {
-    return QString::fromUcs4(&c, 1);
+    return c > 0xFFFF ? QStringLiteral("\\U%1").arg(uint(c), 8, 16, QLatin1Char('0'))
+                      : QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+}
+
+// The same as JSON writes it: each UTF-16 unit its escape (a pair beyond
+// U+FFFF).
+QString jsonEscaped(QStringView text)
+{
+    QString out;
+    for (const QChar unit : text)
+        out += QStringLiteral("\\u%1").arg(uint(unit.unicode()), 4, 16, QLatin1Char('0'));
+    return out;
 }
 
 // A bracket expression of `characters` (in order), runs written as ranges.
@@ -60,20 +77,28 @@ QString bracket(const QList<char32_t> &characters)
         qsizetype last = i;
         while (last + 1 < characters.size() && characters.at(last + 1) == characters.at(last) + 1)
             ++last;
-        out += character(characters.at(i));
+        out += escaped(characters.at(i));
         if (last > i)
-            out += QLatin1Char('-') + character(characters.at(last));
+            out += QLatin1Char('-') + escaped(characters.at(last));
         i = last;
     }
     return out + QLatin1Char(']');
 }
 
+// A string of `characters` as the server reads an E'' string: each its escape.
+QString escapedString(const QList<char32_t> &characters)
+{
+    QString out = QStringLiteral("E'");
+    for (const char32_t c : characters)
+        out += escaped(c);
+    return out + QLatin1Char('\'');
+}
+
 const ServerFold &serverFold()
 {
     static const ServerFold fold = [] {
-        QList<char32_t> changed, beyondWide, dropped;
-        QString wideFrom, wideTo;
-        QJsonObject each;
+        QList<char32_t> changed, beyondWide, dropped, wideFrom, wideTo;
+        QStringList each;
         for (const auto &[c, f] : TextFold::changes()) {
             if (c < 0x80)
                 continue; // lower() has them
@@ -81,29 +106,34 @@ const ServerFold &serverFold()
             if (f.isEmpty())
                 dropped << c;
             else
-                each.insert(character(c), f);
+                each << QStringLiteral("\"%1\":\"%2\"").arg(jsonEscaped(QChar::fromUcs4(c)), jsonEscaped(f));
             if (wide(c) && f.size() == 1) {
-                wideFrom += character(c);
-                wideTo += f;
+                wideFrom << c;
+                wideTo << f.at(0).unicode();
             } else {
                 beyondWide << c;
             }
         }
-        const QString eachJson = QString::fromUtf8(QJsonDocument(each).toJson(QJsonDocument::Compact));
-        return ServerFold{literal(bracket(changed)), literal(bracket(beyondWide)), literal(wideFrom), literal(wideTo),
-                          literal(bracket(dropped)), QStringLiteral("cast(%1 as jsonb)").arg(literal(eachJson))};
+        const QString eachJson = QLatin1Char('{') + each.join(QLatin1Char(',')) + QLatin1Char('}');
+        return ServerFold{literal(bracket(changed)), literal(bracket(beyondWide)), escapedString(wideFrom),
+                          escapedString(wideTo), literal(bracket(dropped)),
+                          QStringLiteral("cast(%1 as jsonb)").arg(literal(eachJson))};
     }();
     return fold;
 }
 
-// The server's functions of the fold rule, named after the rule's version:
+// The server's functions of the fold rule, named after the rule's version
+// and the revision of the way the server's table is written from it:
 // indexes made of an earlier one keep calling that one until they are made
-// anew.
+// anew. Revision 2 holds U+FEFF, which the first took for a byte-order mark
+// and left out.
 constexpr const char *foldFunctionStem = "clhy_textfold";
+constexpr int tableRevision = 2;
 
 QString foldFunction()
 {
-    return QLatin1String(foldFunctionStem) + QString::number(TextFold::version);
+    return QLatin1String(foldFunctionStem) + QString::number(TextFold::version) + QStringLiteral("r")
+           + QString::number(tableRevision);
 }
 
 // The one for texts that need the rule's table, character by character.

@@ -1,5 +1,7 @@
 #include "shared/data/state/rights.h"
 
+#include "shared/data/names/namedentry.h"
+#include "shared/data/sessions/dialect.h"
 #include "shared/data/state/appstate.h"
 
 #include <QSqlField>
@@ -96,14 +98,15 @@ BoundSql MemberScopeClause(RecordKind kind, const QString &userRights, const QSt
     Q_ASSERT_X(c.owner, "MemberScopeClause", "records of this kind have no scope");
     if (!c.owner)
         return {QStringLiteral("1=0"), {}};
-    const QString owner = QLatin1String(c.owner);
-    const QString isPublic = QLatin1String(c.isPublic);
     if (Rights::has(userRights, QStringLiteral("Uright")))
         return {};
+    // His records: those whose owner names him among the operators, his own
+    // spelling first; a twin's, or twins' spelled neither way, are not his.
+    const BoundSql own = NamedEntry::naming(Dialect::inUse(), NamedEntry::operators(), QLatin1String(c.owner), operatorName);
     if (userRights.contains(QStringLiteral("Uright=2;")))
-        return {QStringLiteral("(%1=? or %2='1')").arg(owner, isPublic), {operatorName}};
+        return BoundSql{QStringLiteral("(("), {}} + own + QStringLiteral(") or %1='1')").arg(QLatin1String(c.isPublic));
     if (Rights::ownRecordsOnly(userRights))
-        return {owner + QStringLiteral("=?"), {operatorName}};
+        return own;
     return {QStringLiteral("1=0"), {}};
 }
 

@@ -36,8 +36,11 @@ bool has(const QString &key);
 
 // The condition that narrows a list of `kind` records to the operator's record
 // scope: nothing for scope 1, own or public rows for 2, own rows for 3, and no
-// rows at all for a rights string that names none of the three. The member
-// list uses bare column names; the other lists alias their table as "b".
+// rows at all for a rights string that names none of the three. Own rows are
+// those whose owner names him among the operators (NamedEntry::naming: his
+// spelling first, the rule for names where no operator is so spelled), on
+// the database in use. The member list uses bare column names; the other
+// lists alias their table as "b".
 BoundSql MemberScopeClause(RecordKind kind, const QString &userRights, const QString &operatorName);
 // The same for the logged-in operator.
 BoundSql MemberScopeClause(RecordKind kind);
