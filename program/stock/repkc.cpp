@@ -88,6 +88,8 @@ repKC::repKC(QWidget *parent)
     m_list->setFont(QFont(QStringLiteral("MS Sans Serif"), 12));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows of one line each: the list lays out none it does not show.
+    m_list->setUniformRowHeights(true);
     m_list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0;"
                                          " border-bottom: 1px solid #d0d0d0; }"));
     m_list->header()->setSectionsClickable(true);
