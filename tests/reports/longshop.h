@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -132,6 +133,16 @@ inline Window::Shown marchAndApril(Kind kind)
 {
     return kind == Kind::Report ? Window::Shown{sales + marchSales, QString::number(10 * sales + 21)}
                                 : Window::Shown{members, QStringLiteral("总金额：") + QString::number(qint64(19) * sales / 2 + 21)};
+}
+
+// Lets the window's events run until `work` has read rows, and no longer:
+// a stop then lands while it still works. False when it ended first.
+inline bool reading(const std::shared_ptr<AsideWork> &work)
+{
+    QDeadlineTimer patience(60000);
+    while (work->done() == 0 && !work->hasEnded() && !patience.hasExpired())
+        QTest::qWait(1);
+    return work->done() > 0 && !work->hasEnded();
 }
 
 // Lets what the window was sent run: nothing is on its way after.

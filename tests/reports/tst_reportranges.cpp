@@ -66,8 +66,7 @@ private slots:
         w.run();
         const std::shared_ptr<AsideWork> work = w.work()->last();
         QVERIFY(work && w.work()->isRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(work->done() > 0, 60000);
-        QVERIFY(!work->hasEnded());
+        QVERIFY(reading(work));
         w.work()->stop();
         QVERIFY(!w.work()->isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(work->hasEnded(), 60000);
@@ -88,7 +87,7 @@ private slots:
         w.run();
         const std::shared_ptr<AsideWork> changed = w.work()->last();
         QVERIFY(changed != work && w.work()->isRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(changed->done() > 0, 60000);
+        QVERIFY(reading(changed));
         w.setRange(QDate(2026, 3, 1), QDate(2026, 4, 29));
         QVERIFY(!w.work()->isRunning());
         QTRY_VERIFY_WITH_TIMEOUT(changed->hasEnded(), 60000);
