@@ -2,8 +2,9 @@
 // screen after a click on its header and Ctrl+End in that order, each against
 // its statement run directly, and the longest time the window's thread is held
 // from the click until the list knows its count; the same hold for the
-// openings of 会员列表 and 消费记录列表. The window's side runs in a fresh
-// process of this program: the main window shown under the offscreen
+// openings of 会员列表 and 消费记录列表, with the machine's load then. The
+// window's side runs in a fresh process of this program on two cores, as a
+// shop's counter runs it: the main window shown under the offscreen
 // platform, its grid painted, a timer on its thread ticking every millisecond.
 
 #include "listscreen.h"
@@ -85,6 +86,7 @@ int run(int argc, char *argv[])
     // The session's first list, once the window has painted it (its first
     // paint is the start's): the first million rows a grid takes.
     main->repaint();
+    say("load.start", loadAverage());
     const double start = longestHold([&] { return settle(model); });
     if (start < 0)
         return 1;
@@ -93,6 +95,7 @@ int run(int argc, char *argv[])
     // The machine's own: the thread with nothing to do for as long as a
     // column takes.
     QList<double> idle;
+    say("load.idle", loadAverage());
     for (int i = 0; i < runs; ++i) {
         idle << longestHold([&] {
             QElapsedTimer clock;
@@ -110,6 +113,7 @@ int run(int argc, char *argv[])
         QAction *action = main->findChild<QAction *>(QLatin1String(item));
         QAction *other = main->findChild<QAction *>(QLatin1String(before));
         QList<double> first, held;
+        say(QByteArray("load.") + name, loadAverage());
         for (int i = 0; i < runs && action && other; ++i) {
             other->trigger();
             settle(model);
@@ -131,6 +135,7 @@ int run(int argc, char *argv[])
     for (int column : ListQueries::sortableMemberColumns()) {
         QList<double> first, end, held, endHeld;
         bool atTheEnd = true;
+        say(nameOf("load", column), loadAverage());
         for (int i = 0; i < runs; ++i) {
             // A click, then the rest of its keys.
             held << longestHold([&] {
@@ -176,10 +181,12 @@ void columns(Suite &suite)
                 {QStringLiteral("list"), QStringLiteral("first screen"), QStringLiteral("raw first page"),
                  QStringLiteral("Ctrl+End"), QStringLiteral("raw last page"),
                  QStringLiteral("longest hold: click to count"), QStringLiteral("longest hold: Ctrl+End to count"),
-                 QStringLiteral("worst hold"), QStringLiteral("target"), QString()},
+                 QStringLiteral("worst hold"), QStringLiteral("load"), QStringLiteral("target"), QString()},
                 QStringLiteral(
-                    "Milliseconds, scope 1, in a fresh process of this suite with the main window shown under the "
-                    "offscreen platform, median of %1 runs (*worst hold*: the worst run). *First screen*: a click on "
+                    "Milliseconds, scope 1, in a fresh process of this suite kept to two cores (as `taskset -c 0,1` "
+                    "starts it, a shop's counter PC) with the main window shown under the offscreen platform, median "
+                    "of %1 runs (*worst hold*: the worst run; *load*: the machine's load average over the minute "
+                    "before the row's runs). *First screen*: a click on "
                     "the column's header (the member list sorted by it, texts by the fold rule) until the grid has "
                     "painted its first screen, against the same first-page statement run directly. *Ctrl+End*: the "
                     "key pressed on that first screen, the rest of the keys being read, until the grid has painted "
@@ -190,8 +197,9 @@ void columns(Suite &suite)
                     "to do, the machine's own. 会员列表 and 消费记录列表: the menu item chosen while the other list "
                     "is shown; *at the start*: the main window's first list, from its first screen until its "
                     "count is shown, once (the first million rows a grid takes in a session). The target: each "
-                    "time and each hold within 50 ms.")
-                    .arg(suite.runs));
+                    "time within 50 ms, the worst hold within %2 ms.")
+                    .arg(suite.runs)
+                    .arg(windowHoldMs));
     suite.progress(QStringLiteral("every column of the member list, in a window"));
     const QHash<QByteArray, double> probe = suite.runProbe(
         {QStringLiteral("--probe-columns"), appState().ConnectionString, QString::number(suite.runs)}, 3600000);
@@ -203,30 +211,27 @@ void columns(Suite &suite)
         const double v = probe.value(name, -1);
         return v < 0 ? failed : v;
     };
-    const auto judged = [&](std::initializer_list<double> within) {
-        for (double v : within) {
-            if (!(v <= 50)) {
-                ++suite.missed;
-                return QStringLiteral("**missed**");
-            }
-        }
-        ++suite.met;
-        return QStringLiteral("met");
+    // Each time within 50 ms, the worst hold within the window's.
+    const auto judged = [&](std::initializer_list<double> times, double worst) {
+        const bool met = std::all_of(times.begin(), times.end(), [](double v) { return v <= 50; }) && worst <= windowHoldMs;
+        return suite.judged(met);
     };
+    const auto loadOf = [&](const QByteArray &name) { return load(probe.value("load." + name, -1)); };
     const QString none = QStringLiteral("–");
-    const QString target = QStringLiteral("≤ 50 ms");
+    const QString target = QStringLiteral("≤ 50 ms, hold ≤ %1 ms").arg(windowHoldMs);
     const int runs = suite.runsFor(1);
     const double start = value("starthold");
     table.add({QStringLiteral("会员列表 at the start: the session's first list"), none, none, none, none, ms(start), none,
-               ms(start), target, judged({start})});
+               ms(start), loadOf("start"), target, judged({}, start)});
     for (const auto &[name, mode, caption] : {std::tuple{"members", ListMode::Members, "会员列表 opened"},
                                               std::tuple{"sales", ListMode::Sales, "消费记录列表 opened"}}) {
         const BoundSql page = ListScreen::firstPage(ListQueries::list(mode));
         const double raw = timeMedian(runs, [&] { return suite.raw->rows(page) >= 0; });
         const double first = value(QByteArray("open.") + name);
         const double held = value(QByteArray("openhold.") + name);
-        table.add({QString::fromUtf8(caption), ms(first), ms(raw), none, none, ms(held), none,
-                   ms(value(QByteArray("openworst.") + name)), target, judged({first, held})});
+        const double worst = value(QByteArray("openworst.") + name);
+        table.add({QString::fromUtf8(caption), ms(first), ms(raw), none, none, ms(held), none, ms(worst), loadOf(name),
+                   target, judged({first}, worst)});
     }
     const auto &captions = ListModes::columns(ListMode::Members);
     for (int column : ListQueries::sortableMemberColumns()) {
@@ -236,11 +241,12 @@ void columns(Suite &suite)
         const double rawLast = timeMedian(runs, [&] { return suite.raw->rows(lastPage) >= 0; });
         const double first = value(nameOf("first", column)), end = value(nameOf("end", column));
         const double held = value(nameOf("hold", column)), endHeld = value(nameOf("endhold", column));
+        const double worst = value(nameOf("worst", column));
         table.add({QStringLiteral("by %1 (%2)").arg(captions.at(column).caption, ListQueries::memberColumn(column)),
-                   ms(first), ms(rawFirst), ms(end), ms(rawLast), ms(held), ms(endHeld),
-                   ms(value(nameOf("worst", column))), target, judged({first, end, held, endHeld})});
+                   ms(first), ms(rawFirst), ms(end), ms(rawLast), ms(held), ms(endHeld), ms(worst),
+                   load(probe.value(nameOf("load", column), -1)), target, judged({first, end}, worst)});
     }
-    table.add({QStringLiteral("idle"), none, none, none, none, ms(value("idle")), none, none, none, none});
+    table.add({QStringLiteral("idle"), none, none, none, none, ms(value("idle")), none, none, loadOf("idle"), none, none});
     suite.tables << table;
 }
 

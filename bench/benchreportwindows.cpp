@@ -1,9 +1,10 @@
 // Every report, analysis, printout and export over the whole shop, in its
-// window: from the click until its rows are shown, and the longest time the
-// window's thread is held meanwhile. The windows run in a fresh process of
-// this program under the offscreen platform, a timer on their thread ticking
-// every millisecond; the work itself is done away from that thread, on a
-// session of its own.
+// window: from the click until its whole result is shown, and the longest
+// time the window's thread is held meanwhile, with the machine's load then.
+// The windows run in a fresh process of this program under the offscreen
+// platform, on two cores as a shop's counter runs them, a timer on their
+// thread ticking every millisecond; the work itself is done away from that
+// thread, on a session of its own.
 
 #include "suite.h"
 
@@ -22,6 +23,7 @@
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
+#include "shared/ui/timeslices.h"
 #include "shared/ui/windowregistry.h"
 #include "shared/ui/windowwork.h"
 
@@ -67,12 +69,16 @@ public:
     bool openFile(const QString &) override { return true; }
 };
 
+// Whether the window still works at its result: away from its thread, or
+// handing the rows to its lists a slice at a time.
 bool working(QWidget *window)
 {
     if (!window)
         return false;
     const QList<WindowWork *> works = window->findChildren<WindowWork *>();
-    return std::any_of(works.cbegin(), works.cend(), [](const WindowWork *w) { return w->isRunning(); });
+    const QList<TimeSlices *> slices = window->findChildren<TimeSlices *>();
+    return std::any_of(works.cbegin(), works.cend(), [](const WindowWork *w) { return w->isRunning(); })
+           || std::any_of(slices.cbegin(), slices.cend(), [](const TimeSlices *s) { return s->isRunning(); });
 }
 
 // A moment for what follows the rows (their paint, freeing what went before).
@@ -236,14 +242,16 @@ int run(int argc, char *argv[])
         return 1;
 
     // The machine's own: the thread with nothing to do.
+    say("load.idle", loadAverage());
     say("idle", longestHold([] {
             settle();
             return true;
         }));
     for (int c = 0; c < cases.size(); ++c) {
         const Case &k = cases.at(c);
-        QList<double> shown, held;
+        QList<double> shown, held, loads;
         for (int i = 0; i < runs; ++i) {
+            loads << loadAverage();
             k.ready();
             settle();
             double took = -1;
@@ -266,6 +274,7 @@ int run(int argc, char *argv[])
             shown << (hold < 0 ? failed : took);
             held << (hold < 0 ? failed : hold);
         }
+        say(QByteArray("load.") + QByteArray::number(c), *std::max_element(loads.begin(), loads.end()));
         say(QByteArray("rows.") + QByteArray::number(c), median(shown));
         say(QByteArray("hold.") + QByteArray::number(c), median(held));
         say(QByteArray("worst.") + QByteArray::number(c), *std::max_element(held.begin(), held.end()));
@@ -281,21 +290,25 @@ namespace Sections {
 
 void reportWindows(Suite &suite)
 {
-    Table table(QStringLiteral("Every report, analysis, printout and export in its window, over the whole shop"),
-                {QStringLiteral("report"), QStringLiteral("rows shown"), QStringLiteral("longest hold"),
-                 QStringLiteral("worst hold"), QStringLiteral("target"), QString()},
+    Table table(QStringLiteral("Every report, analysis, printout and export in its window, over the whole shop, on two cores"),
+                {QStringLiteral("report"), QStringLiteral("whole result shown"), QStringLiteral("longest hold"),
+                 QStringLiteral("worst hold"), QStringLiteral("load"), QStringLiteral("target"), QString()},
                 QStringLiteral(
-                    "Milliseconds, in a fresh process of this suite with the windows shown under the offscreen "
-                    "platform, median of %1 runs (*worst hold*: the worst run), each over every record from %2 to %3. "
-                    "*Rows shown*: from the click on the window's run button (the menu item for a printout, the "
-                    "command for the export) until its rows are shown and painted (a printout's first page; the "
-                    "export's workbook written); the work is done away from the window's thread on a session of "
-                    "its own. *Longest hold*: the longest time a timer on the window's thread ticking every "
-                    "millisecond waited meanwhile, until a moment after the rows were shown. 消费趋势分析 and "
-                    "消费构成分析 over all products; 库存报表 chosen by its option; the export writes every member. "
-                    "The target: the hold within 50 ms.")
+                    "Milliseconds, in a fresh process of this suite kept to two cores (as `taskset -c 0,1` starts "
+                    "it, a shop's counter PC) with the windows shown under the offscreen platform, median of %1 runs "
+                    "(*worst hold*: the worst run), each over every record from %2 to %3. *Whole result shown*: "
+                    "from the click on the window's run button (the menu item for a printout, the command for the "
+                    "export) until its whole result is shown and painted: every row handed to the list, every line "
+                    "of an analysis's table (a printout's first page; the export's workbook written); the work is "
+                    "done away from the window's thread on a session of its own. *Longest hold*: the longest time "
+                    "a timer on the window's thread ticking every millisecond waited meanwhile, until a moment after "
+                    "the whole result was shown. *Load*: the machine's load average over the minute before the "
+                    "row's runs (the highest of them), the processes running or waiting for a core. 消费趋势分析 "
+                    "and 消费构成分析 over all products; 库存报表 chosen by its option; the export writes every "
+                    "member. The target: the worst hold within %4 ms.")
                     .arg(suite.runs)
-                    .arg(Shop::firstDay(suite.size).toString(Qt::ISODate), Shop::lastDay().toString(Qt::ISODate)));
+                    .arg(Shop::firstDay(suite.size).toString(Qt::ISODate), Shop::lastDay().toString(Qt::ISODate))
+                    .arg(windowHoldMs));
     suite.progress(QStringLiteral("every report in its window"));
     const QHash<QByteArray, double> probe =
         suite.runProbe({QStringLiteral("--probe-reports"), appState().ConnectionString, QString::number(suite.runs),
@@ -309,16 +322,16 @@ void reportWindows(Suite &suite)
         const double v = probe.value(name, -1);
         return v < 0 ? failed : v;
     };
-    const QString target = QStringLiteral("≤ 50 ms");
+    const Target target = Target::millis(windowHoldMs);
     const QStringList &names = ReportsProbe::names();
     for (int c = 0; c < names.size(); ++c) {
         const QByteArray n = QByteArray::number(c);
         const double rows = value("rows." + n), hold = value("hold." + n), worst = value("worst." + n);
-        const QString verdict = suite.judge(Target::millis(50), isFailed(rows) ? failed : hold, 0);
-        table.add({names.at(c), ms(rows), ms(hold), ms(worst), target, verdict});
+        const QString verdict = suite.judge(target, isFailed(rows) ? failed : worst, 0);
+        table.add({names.at(c), ms(rows), ms(hold), ms(worst), load(probe.value("load." + n, -1)), target.text(), verdict});
     }
-    table.add({QStringLiteral("idle"), QStringLiteral("–"), ms(value("idle")), QStringLiteral("–"), QStringLiteral("–"),
-               QStringLiteral("–")});
+    table.add({QStringLiteral("idle"), QStringLiteral("–"), ms(value("idle")), QStringLiteral("–"),
+               load(probe.value("load.idle", -1)), QStringLiteral("–"), QStringLiteral("–")});
     suite.tables << table;
 }
 

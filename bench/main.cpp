@@ -40,6 +40,7 @@
 #include "shared/data/sessions/database.h"
 #include "shared/data/sessions/serveraddress.h"
 #include "shared/ui/appsetup.h"
+#include "support/twocores.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -144,14 +145,6 @@ QString cpuName()
     return QSysInfo::currentCpuArchitecture();
 }
 
-// The machine's load: the processes running or waiting for a core, averaged
-// over the last minute.
-QString loadAverage()
-{
-    QFile load(QStringLiteral("/proc/loadavg"));
-    return load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll().split(' ').value(0)) : QStringLiteral("?");
-}
-
 // Exit code of a run skipped for want of a server (ctest's SKIP_RETURN_CODE).
 constexpr int skipped = 77;
 
@@ -169,9 +162,14 @@ int usage()
 
 int main(int argc, char *argv[])
 {
-    // A probe's settings stay in the run's home, as the run's own do.
-    if (argc > 1 && std::strncmp(argv[1], "--probe-", 8) == 0)
+    // A probe's settings stay in the run's home, as the run's own do; a
+    // window's probe runs as a shop's counter does, on two cores (the
+    // counters of a shop are machines of their own).
+    if (argc > 1 && std::strncmp(argv[1], "--probe-", 8) == 0) {
         Suite::keepSettingsIn(QDir(qEnvironmentVariable("CLCRM_HOME")).filePath(QStringLiteral("probe-settings")));
+        if (std::strcmp(argv[1], "--probe-counter") != 0 && !TwoCores::pin())
+            std::fprintf(stderr, "the probe could not be kept to two cores\n");
+    }
     if (argc > 1 && std::strcmp(argv[1], "--probe-program") == 0)
         return StartProbe::program(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--probe-bare") == 0)
@@ -247,7 +245,7 @@ int main(int argc, char *argv[])
     Suite::keepSettingsIn(QDir(suite.home).filePath(QStringLiteral("settings")));
 
     MainSchema::install();
-    const QString loadAtStart = loadAverage();
+    const QString loadAtStart = Bench::load(Bench::loadAverage());
     QString error;
     QElapsedTimer clock;
     clock.start();
@@ -311,7 +309,7 @@ int main(int argc, char *argv[])
                 "start, %s at the end), %s, %s, Qt %s, %d runs a slow operation.\n\n",
                 z.members, z.sales, z.lines, z.recharges, z.calls, z.interactions, z.exchanges, z.feedback, z.products,
                 QFile(shop).size() / 1048576.0, suite.onServer ? " as a file" : "", qPrintable(cpuName()), QThread::idealThreadCount(),
-                qPrintable(loadAtStart), qPrintable(loadAverage()), qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd"))), qPrintable(run.engine()),
+                qPrintable(loadAtStart), qPrintable(Bench::load(Bench::loadAverage())), qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd"))), qPrintable(run.engine()),
                 qVersion(), suite.runs);
     for (const Bench::Table &t : suite.tables)
         std::printf("%s", qPrintable(t.markdown()));

@@ -1,5 +1,7 @@
 #include "measure.h"
 
+#include <QFile>
+
 namespace Bench {
 
 double median(QList<double> ms)
@@ -22,6 +24,19 @@ double percentile(QList<double> ms, double share)
     std::sort(ms.begin(), ms.end());
     const qsizetype at = qBound<qsizetype>(0, qsizetype(std::ceil(share * double(ms.size()))) - 1, ms.size() - 1);
     return ms.at(at);
+}
+
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    bool ok = false;
+    const double average = file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble(&ok) : 0;
+    return ok ? average : -1;
+}
+
+QString load(double average)
+{
+    return average < 0 ? QStringLiteral("?") : QString::number(average, 'f', 1);
 }
 
 QString ms(double value)

@@ -72,6 +72,15 @@ double longestHold(Work work)
     return ok ? longest : -1;
 }
 
+// The machine's load: the processes running or waiting for a core, averaged
+// over the last minute; -1 when it cannot be read.
+double loadAverage();
+// It as the tables show it.
+QString load(double average);
+
+// The longest a window's thread may be held, the program on two cores.
+inline constexpr double windowHoldMs = 100;
+
 // Milliseconds as the tables show them; "failed" for a failed operation.
 QString ms(double value);
 // program / raw, as "1.23×"; "–" without a raw time or when either failed.

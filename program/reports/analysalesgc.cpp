@@ -53,6 +53,7 @@ AnalySalesGc::AnalySalesGc(QWidget *parent)
     : AnalysisWindow(QStringLiteral("消费构成分析"), 6945, 4620, controls(), parent)
 {
     findChild<QRadioButton *>(QStringLiteral("Option1_0"))->setChecked(true);
+    askBy({findChild<QRadioButton *>(QStringLiteral("Option1_0")), findChild<QRadioButton *>(QStringLiteral("Option1_1"))});
     // Products and members have no order to read unnamed bars by.
     chart()->setNamesEveryGroup(true);
 }

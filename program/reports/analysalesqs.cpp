@@ -62,6 +62,10 @@ AnalySalesQs::AnalySalesQs(QWidget *parent)
     findChild<QRadioButton *>(QStringLiteral("Option1_0"))->setChecked(true);
     findChild<QRadioButton *>(QStringLiteral("Option2_0"))->setChecked(true);
     findChild<QComboBox *>(QStringLiteral("Combo1"))->hide();
+    QList<QWidget *> options;
+    for (const char *name : {"Option1_0", "Option1_1", "Option1_2", "Option2_0", "Option2_1", "Combo1"})
+        options << findChild<QWidget *>(QLatin1String(name));
+    askBy(options);
     for (const char *name : {"Option2_0", "Option2_1"})
         connect(findChild<QRadioButton *>(QLatin1String(name)), &QRadioButton::clicked, this,
                 &AnalySalesQs::productScopeChosen);

@@ -3,6 +3,8 @@
 #include "analysisvalues.h"
 #include "chartlabels.h"
 
+#include "shared/ui/letgo.h"
+
 #include <QCursor>
 #include <QGraphicsLayout>
 #include <QFontMetrics>
@@ -10,7 +12,6 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
-#include <QThreadPool>
 #include <QToolTip>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -133,7 +134,7 @@ void AnalysisChart::feed(const QString &title, const QList<Analysis::Point> &poi
 {
     chart()->setTitle(title);
     // A million groups before are let go away from the window's thread.
-    QThreadPool::globalInstance()->start([gone = std::exchange(m_points, points)] {});
+    letGo(std::exchange(m_points, points));
     if (partings && partings->size() == points.size()) {
         m_partings = std::move(*partings);
     } else {

@@ -6,12 +6,14 @@
 #include "shared/data/values/clock.h"
 #include "shared/data/sessions/database.h"
 #include "shared/ui/imagebutton.h"
+#include "shared/ui/letgo.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/shownrun.h"
+#include "shared/ui/timeslices.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowwork.h"
 
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -24,7 +26,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThreadPool>
-#include <QTimer>
 
 namespace {
 
@@ -77,6 +78,12 @@ AnalysisWindow::AnalysisWindow(const QString &caption, int clientWidthTwips, int
     m_last->setDate(Clock::today());
 
     m_work = new WindowWork(this);
+    m_filling = new TimeSlices(this);
+    // The chart, the table and the totals show what the range and the
+    // options say.
+    m_askedBy = {m_first, m_last};
+    m_shown = new ShownRun(m_work, [this] { return ShownRun::askedBy(m_askedBy); }, [this] { showNothing(); });
+    m_shown->watch(m_askedBy);
     connect(findChild<ImageButton *>(QStringLiteral("Command3")), &ImageButton::clicked, this,
             &AnalysisWindow::runAnalysis);
     for (const char *close : {"Command4", "Command5", "Command6"})
@@ -150,6 +157,12 @@ void AnalysisWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+void AnalysisWindow::askBy(const QList<QWidget *> &options)
+{
+    m_askedBy << options;
+    m_shown->watch(options);
+}
+
 int AnalysisWindow::selectedOption(const QString &arrayName) const
 {
     for (int i = 0;; ++i) {
@@ -187,7 +200,7 @@ void AnalysisWindow::runAnalysis()
         QString error;
         Shown shown;
     };
-    m_work->start<Done>(
+    m_shown->start<Done>(
         db,
         [run = analysis({first, last}), openError](AsideWork::Control &control) {
             Done done;
@@ -207,7 +220,7 @@ void AnalysisWindow::runAnalysis()
         });
 }
 
-AnalysisWindow::Shown AnalysisWindow::prepared(const Analysis::Outcome &outcome)
+AnalysisWindow::Shown AnalysisWindow::prepared(Analysis::Outcome &outcome)
 {
     Shown shown;
     QStringList labels;
@@ -215,17 +228,19 @@ AnalysisWindow::Shown AnalysisWindow::prepared(const Analysis::Outcome &outcome)
     for (const Analysis::Point &p : outcome.points)
         labels << p.label;
     shown.partings = ChartLabels::partings(labels);
-    // The box keeps lines apart by its own line breaks.
-    shown.table = outcome.table;
+    // The box keeps lines apart by its own line breaks; the outcome's lines
+    // are taken, not copied.
+    shown.table = std::exchange(outcome.table, QString());
     shown.table.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return shown;
 }
 
-void AnalysisWindow::showOutcome(const Analysis::Outcome &outcome, Shown shown)
+void AnalysisWindow::freshTable()
 {
     // A fresh document: the lines shown before, a million perhaps, are let
     // go away from the window's thread.
     // (The box's own first document goes with the change itself.)
+    m_filling->stop();
     QTextDocument *before = m_table->document();
     const bool ours = before && before->parent() == m_table;
     auto *fresh = new QTextDocument(m_table);
@@ -238,40 +253,56 @@ void AnalysisWindow::showOutcome(const Analysis::Outcome &outcome, Shown shown)
         before->moveToThread(nullptr);
         QThreadPool::globalInstance()->start([before] { delete before; });
     }
-    m_tableText = std::move(shown.table);
+    letGo(std::exchange(m_tableText, QString()));
     m_tableFilled = 0;
-    fillTable();
+}
+
+void AnalysisWindow::showNothing()
+{
+    freshTable();
+    m_total1->clear();
+    m_total2->clear();
+    m_chart->feed({}, {});
+}
+
+void AnalysisWindow::showOutcome(const Analysis::Outcome &outcome, Shown shown)
+{
+    freshTable();
+    m_tableText = std::move(shown.table);
+    // A line a group, a million for the members of a large shop: the box
+    // takes them a few milliseconds' worth at a time, the window answering
+    // between.
+    m_filling->start([this](qsizetype lines) { return fillTable(lines); });
     m_total1->setText(outcome.total1);
     m_total2->setText(outcome.total2);
     m_chart->feed(outcome.chartTitle, outcome.points, std::move(shown.partings));
     m_tabs->setCurrentIndex(1);
 }
 
-void AnalysisWindow::fillTable()
+qsizetype AnalysisWindow::fillTable(qsizetype lines)
 {
-    // A line a group, a million for the members of a large shop: the box
-    // takes them a moment's worth at a time, the window answering between.
-    constexpr qint64 sliceNs = 4'000'000;
-    constexpr int linesAtOnce = 200;
-    QElapsedTimer slice;
-    slice.start();
+    if (m_tableFilled >= m_tableText.size()) {
+        // All in: the text is let go away from the window's thread.
+        letGo(std::exchange(m_tableText, QString()));
+        m_tableFilled = 0;
+        return 0;
+    }
+    qsizetype to = m_tableFilled;
+    qsizetype taken = 0;
+    for (; taken < lines && to < m_tableText.size(); ++taken) {
+        const qsizetype next = m_tableText.indexOf(QLatin1Char('\n'), to + 1);
+        to = next < 0 ? m_tableText.size() : next;
+    }
     QTextCursor end(m_table->document());
     end.movePosition(QTextCursor::End);
-    while (m_tableFilled < m_tableText.size() && slice.nsecsElapsed() < sliceNs) {
-        qsizetype to = m_tableFilled;
-        for (int n = 0; n < linesAtOnce && to < m_tableText.size(); ++n) {
-            const qsizetype next = m_tableText.indexOf(QLatin1Char('\n'), to + 1);
-            to = next < 0 ? m_tableText.size() : next;
-        }
-        end.insertText(QStringView(m_tableText).sliced(m_tableFilled, to - m_tableFilled).toString());
-        m_tableFilled = to;
-    }
-    if (m_tableFilled < m_tableText.size()) {
-        QTimer::singleShot(0, this, &AnalysisWindow::fillTable);
-        return;
-    }
-    m_tableText.clear();
-    m_tableFilled = 0;
+    end.insertText(QStringView(m_tableText).sliced(m_tableFilled, to - m_tableFilled).toString());
+    m_tableFilled = to;
+    return taken;
+}
+
+bool AnalysisWindow::tableFilled() const
+{
+    return !m_filling->isRunning();
 }
 
 QFont AnalysisWindow::tableFont()

@@ -14,6 +14,8 @@
 
 class AnalysisChart;
 class QDateEdit;
+class ShownRun;
+class TimeSlices;
 class WindowWork;
 class QLabel;
 class QPlainTextEdit;
@@ -24,7 +26,10 @@ class QTabWidget;
 // Command3, the chart MSChart1 with its five type buttons Option3..Option7,
 // the text table Text3 with the totals Label3 and Label4, and the close
 // buttons Command4..Command6. An analysis gives its controls as a layout
-// table (the pages named Tab0, Tab1, Tab2) and what one run computes.
+// table (the pages named Tab0, Tab1, Tab2), the options it runs by, and what
+// one run computes. The chart, the table and the totals show only what the
+// range and the options say (ShownRun); the table takes its lines a few
+// milliseconds' worth at a time.
 class AnalysisWindow : public QWidget, public OpeningReads::Window
 {
     Q_OBJECT
@@ -32,6 +37,8 @@ public:
     AnalysisChart *chart() const { return m_chart; }
     // The analysis's run, away from the window's thread.
     WindowWork *work() const { return m_work; }
+    // Whether the text table holds every line of what shows.
+    bool tableFilled() const;
     // An analysis stores nothing.
     QList<QWidget *> saveButtons() const override { return {}; }
 
@@ -50,6 +57,9 @@ protected:
                                                                QString *error)>;
     virtual Run analysis(const DateRange &range) const = 0;
 
+    // The options a run is made by, beside the range: what shows goes when
+    // one of them changes.
+    void askBy(const QList<QWidget *> &options);
     // The checked button of an option array (name_0, name_1, ...), or -1.
     int selectedOption(const QString &arrayName) const;
 
@@ -64,10 +74,13 @@ private:
         QList<qsizetype> partings;
         QString table;
     };
-    static Shown prepared(const Analysis::Outcome &outcome);
+    static Shown prepared(Analysis::Outcome &outcome);
     static QFont tableFont();
     void showOutcome(const Analysis::Outcome &outcome, Shown shown);
-    void fillTable();
+    void showNothing();
+    void freshTable();
+    // Puts up to `lines` more lines into the table; how many it put.
+    qsizetype fillTable(qsizetype lines);
     void lineUpChartTypes();
 
     // A control that follows the window's size: it grows with it, or keeps
@@ -90,6 +103,9 @@ private:
     QDateEdit *m_first = nullptr;
     QDateEdit *m_last = nullptr;
     WindowWork *m_work = nullptr;
+    ShownRun *m_shown = nullptr;
+    QList<QWidget *> m_askedBy; // the boxes a run is made by
+    TimeSlices *m_filling = nullptr;
     // The lines of the text table still to go into the box, from m_tableFilled.
     QString m_tableText;
     qsizetype m_tableFilled = 0;

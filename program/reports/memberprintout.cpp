@@ -5,6 +5,7 @@
 
 #include "shared/data/sessions/database.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/shownrun.h"
 #include "shared/ui/windowregistry.h"
 #include "shared/ui/windowwork.h"
 
@@ -134,6 +135,11 @@ MemberPrintout::MemberPrintout(const Band::Report &report, ReadRows read, QWidge
     layout->addWidget(tools);
     layout->addWidget(m_scroll);
     showPages(m_rows, m_pages);
+    // Every member, whatever the window: a reading shows nothing until its
+    // pages come.
+    m_shown = new ShownRun(m_work, [] { return QString(); }, [this] {
+        showPages(std::make_shared<const Band::Rows>(), std::make_shared<const QList<Band::Page>>());
+    });
 
     // Stopped while it reads, the printout has nothing to show.
     connect(m_work, &WindowWork::stopped, this, [this] {
@@ -154,14 +160,13 @@ void MemberPrintout::readRows()
     QString openError;
     const Db::Connection db = Db::inUse(&openError);
     const int paper = qRound(m_layout.fullRectPoints().height() * 20.0);
-    m_reading = true;
     struct Read
     {
         std::shared_ptr<const Band::Rows> rows;
         std::shared_ptr<const QList<Band::Page>> pages;
         QString error;
     };
-    m_work->start<Read>(
+    m_reading = m_shown->start<Read>(
         db,
         [read = m_read, report = &m_report, paper, openError](AsideWork::Control &control) {
             Read out;

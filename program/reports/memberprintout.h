@@ -17,6 +17,7 @@ class QLabel;
 class QPrinter;
 class QScrollArea;
 class QSpinBox;
+class ShownRun;
 class WindowWork;
 
 // The print preview of a member printout; the operator pages through it and
@@ -68,6 +69,7 @@ private:
     int m_current = 0;
     bool m_reading = false; // the members are being read
     WindowWork *m_work;
+    ShownRun *m_shown;
     PageView *m_view;
     QScrollArea *m_scroll;
     QSpinBox *m_pageBox;

@@ -1,52 +1,51 @@
 #include "reportlistview.h"
 
+#include "shared/ui/letgo.h"
+#include "shared/ui/timeslices.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowwork.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
-#include <QThreadPool>
-#include <QTimer>
 
 #include <numeric>
 
 // The rows of a report in the order shown. The table is shared with the
 // work that sorts it, so that a new report may replace it meanwhile. A view
-// keeps a place for each row it is given: millions come a few hundred
-// thousand at a time, the window answering between.
+// keeps a place for each row it is given: they are given a few milliseconds'
+// worth at a time, the window answering between, however many there are.
 class ReportModel final : public QAbstractTableModel
 {
 public:
     explicit ReportModel(QObject *parent)
         : QAbstractTableModel(parent)
+        , m_more(new TimeSlices(this))
     {
-        m_more.setSingleShot(true);
-        connect(&m_more, &QTimer::timeout, this, &ReportModel::showMore);
     }
 
+    // `order`: indexes into the table's rows; empty, the rows in their own order.
     void show(QStringList captions, std::shared_ptr<const ListReports::Table> table, std::vector<qsizetype> order)
     {
-        beginResetModel();
-        m_captions = std::move(captions);
-        // The rows shown before are let go away from the window's thread.
-        QThreadPool::globalInstance()->start(
-            [gone = std::exchange(m_table, std::move(table)), goneOrder = std::exchange(m_order, std::move(order))] {});
-        m_shown = std::min<qsizetype>(qsizetype(m_order.size()), rowsAtOnce);
-        endResetModel();
-        if (m_shown < qsizetype(m_order.size()))
-            m_more.start(0);
+        replace(std::move(captions), std::move(table), std::move(order));
+        m_more->start([this](qsizetype rows) { return showMore(rows); });
     }
+    // Shows nothing, with the columns it has.
+    void clear() { replace(m_captions, nullptr, {}); }
     void setOrder(std::vector<qsizetype> order)
     {
-        if (order.size() != m_order.size())
+        if (qsizetype(order.size()) != rows())
             return;
-        QThreadPool::globalInstance()->start([gone = std::exchange(m_order, std::move(order))] {});
+        letGo(std::exchange(m_order, std::move(order)));
         if (m_shown > 0)
             emit dataChanged(index(0, 0), index(int(m_shown) - 1, columnCount() - 1));
     }
     const std::shared_ptr<const ListReports::Table> &table() const { return m_table; }
     const std::vector<qsizetype> &order() const { return m_order; }
-    bool complete() const { return m_shown == qsizetype(m_order.size()); }
+    // Every row of the report, given to the view or not.
+    qsizetype rows() const { return m_table ? m_table->rows.size() : 0; }
+    bool complete() const { return m_shown == rows(); }
+    // The row of the table shown at `row`.
+    qsizetype rowAt(qsizetype row) const { return m_order.empty() ? row : m_order[size_t(row)]; }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -60,7 +59,7 @@ public:
     {
         if (role != Qt::DisplayRole || !index.isValid() || !m_table)
             return {};
-        return m_table->rows.cell(m_order[size_t(index.row())], index.column());
+        return m_table->rows.cell(rowAt(index.row()), index.column());
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -70,24 +69,35 @@ public:
     }
 
 private:
-    // A few milliseconds' work for a view.
-    static constexpr qsizetype rowsAtOnce = 200000;
-
-    void showMore()
+    void replace(QStringList captions, std::shared_ptr<const ListReports::Table> table, std::vector<qsizetype> order)
     {
-        const qsizetype to = std::min<qsizetype>(qsizetype(m_order.size()), m_shown + rowsAtOnce);
-        beginInsertRows({}, int(m_shown), int(to - 1));
+        m_more->stop();
+        beginResetModel();
+        m_captions = std::move(captions);
+        // The rows shown before are let go away from the window's thread.
+        letGo(std::exchange(m_table, std::move(table)));
+        letGo(std::exchange(m_order, std::move(order)));
+        m_shown = 0;
+        endResetModel();
+    }
+
+    qsizetype showMore(qsizetype rows)
+    {
+        const qsizetype from = m_shown;
+        const qsizetype to = std::min(this->rows(), from + rows);
+        if (to == from)
+            return 0;
+        beginInsertRows({}, int(from), int(to - 1));
         m_shown = to;
         endInsertRows();
-        if (m_shown < qsizetype(m_order.size()))
-            m_more.start(0);
+        return to - from;
     }
 
     QStringList m_captions = {QString()};
     std::shared_ptr<const ListReports::Table> m_table;
     std::vector<qsizetype> m_order;
     qsizetype m_shown = 0; // the rows the view has been given
-    QTimer m_more;
+    TimeSlices *m_more;
 };
 
 ReportListView::ReportListView(QWidget *parent)
@@ -124,10 +134,8 @@ void ReportListView::showReport(const ListReports::Definition &definition, ListR
     QStringList captions;
     for (const ListReports::Column &c : definition.columns)
         captions << c.caption;
-    if (order.size() != size_t(table.rows.size())) {
-        order.resize(size_t(table.rows.size()));
-        std::iota(order.begin(), order.end(), qsizetype(0));
-    }
+    if (order.size() != size_t(table.rows.size()))
+        order.clear(); // the rows in their own order
     m_model->show(captions, std::make_shared<const ListReports::Table>(std::move(table)), std::move(order));
     for (int i = 0; i < definition.columns.size(); ++i)
         setColumnWidth(i, Twips::px(definition.columns.at(i).widthTwips));
@@ -154,6 +162,10 @@ void ReportListView::sortByHeader(int column)
     m_sorting->start<std::vector<qsizetype>>(
         Db::Connection(),
         [table, order = std::move(order), column, direction](AsideWork::Control &) mutable {
+            if (order.empty()) {
+                order.resize(size_t(table->rows.size()));
+                std::iota(order.begin(), order.end(), qsizetype(0));
+            }
             return ListReports::sorted(table->rows, std::move(order), column, direction);
         },
         [this](std::vector<qsizetype> sorted) { m_model->setOrder(std::move(sorted)); });
@@ -166,9 +178,16 @@ std::optional<ReportListView::Sort> ReportListView::sort() const
     return Sort{m_sortColumn, m_order};
 }
 
+void ReportListView::clear()
+{
+    // A sort of the rows shown would bring them back.
+    m_sorting->stop();
+    m_model->clear();
+}
+
 int ReportListView::rowCount() const
 {
-    return int(m_model->order().size());
+    return int(m_model->rows());
 }
 
 bool ReportListView::complete() const
@@ -179,10 +198,9 @@ bool ReportListView::complete() const
 QString ReportListView::text(int row, int column) const
 {
     const auto &table = m_model->table();
-    const auto &order = m_model->order();
-    if (!table || row < 0 || size_t(row) >= order.size())
+    if (!table || row < 0 || row >= m_model->rows())
         return {};
-    return table->rows.cell(order[size_t(row)], column);
+    return table->rows.cell(m_model->rowAt(row), column);
 }
 
 QString ReportListView::caption(int column) const

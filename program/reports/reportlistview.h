@@ -18,6 +18,7 @@ class WindowWork;
 // others. The sort stays for later runs. A report of millions of rows shows
 // at once (a table lays out no row it does not show), and is sorted away from
 // the window's thread (a click while it sorts starts nothing).
+// The view is given the rows a few milliseconds' worth at a time.
 class ReportListView : public QTableView
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
     // (indexes into its rows; all of them in their own order when empty).
     void showReport(const ListReports::Definition &definition, ListReports::Table table,
                     std::vector<qsizetype> order = {});
+    // Shows no row (the columns stay).
+    void clear();
     void sortByHeader(int column);
 
     // The sort the header clicks chose, which the next report takes: none
@@ -41,7 +44,7 @@ public:
 
     // What the list shows: its rows, a row's cell and a column's caption.
     int rowCount() const;
-    // Whether the view has been given every row (millions come a part at a time).
+    // Whether the view has been given every row (they come a part at a time).
     bool complete() const;
     QString text(int row, int column) const;
     QString caption(int column) const;

@@ -8,6 +8,7 @@
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
+#include "shared/ui/shownrun.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowwork.h"
 
@@ -91,6 +92,12 @@ ReportWindow::ReportWindow(const QString &caption, int clientWidthTwips, int cli
     m_last->setDate(Clock::today());
     connect(findChild<ImageButton *>(QStringLiteral("command3")), &ImageButton::clicked, this, &ReportWindow::runReport);
     m_work = new WindowWork(this);
+    // The list shows the rows of what the range (and the filter) say.
+    QList<QWidget *> boxes{m_first, m_last};
+    if (auto *filter = findChild<QLineEdit *>(QStringLiteral("Text3")))
+        boxes << filter;
+    m_shown = new ShownRun(m_work, [boxes] { return ShownRun::askedBy(boxes); }, [this] { m_list->clear(); });
+    m_shown->watch(boxes);
 }
 
 DateRange ReportWindow::range() const
@@ -113,7 +120,7 @@ void ReportWindow::runReport()
         std::vector<qsizetype> order;
         QString error;
     };
-    m_work->start<Read>(
+    m_shown->start<Read>(
         db,
         [definition, sql, sort, openError](AsideWork::Control &control) {
             Read read;

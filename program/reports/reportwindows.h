@@ -7,11 +7,13 @@
 
 class QDateEdit;
 class ReportListView;
+class ShownRun;
 class WindowWork;
 
 // What the two report windows share: the skinned dialog of the design's
 // inner size, the date pickers text1 and text2 (today when the window opens),
-// the button command3 that runs the report and the list ListView1.
+// the button command3 that runs the report and the list ListView1, which
+// shows only rows of what the boxes say (ShownRun).
 class ReportWindow : public SkinnedDialog
 {
     Q_OBJECT
@@ -38,6 +40,7 @@ private:
     QDateEdit *m_first = nullptr;
     QDateEdit *m_last = nullptr;
     WindowWork *m_work = nullptr;
+    ShownRun *m_shown = nullptr;
 };
 
 // The recharge report "充值报表": the recharges of the range, newest first.

@@ -7,7 +7,10 @@
 #include "shared/data/sessions/database.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
+#include "shared/ui/letgo.h"
 #include "shared/ui/messages.h"
+#include "shared/ui/shownrun.h"
+#include "shared/ui/timeslices.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowwork.h"
 
@@ -50,6 +53,14 @@ QRadioButton *option(const QWidget *window, int index)
     return window->findChild<QRadioButton *>(Layout::arrayName(QStringLiteral("Option1"), index));
 }
 
+QList<QWidget *> options(const QWidget *window)
+{
+    QList<QWidget *> out;
+    for (int i = 0; i < 4; ++i)
+        out << option(window, i);
+    return out;
+}
+
 } // namespace
 
 repKC::repKC(QWidget *parent)
@@ -77,6 +88,8 @@ repKC::repKC(QWidget *parent)
     m_list->setFont(QFont(QStringLiteral("MS Sans Serif"), 12));
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows of one line each: the list lays out none it does not show.
+    m_list->setUniformRowHeights(true);
     m_list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0;"
                                          " border-bottom: 1px solid #d0d0d0; }"));
     m_list->header()->setSectionsClickable(true);
@@ -85,6 +98,28 @@ repKC::repKC(QWidget *parent)
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &repKC::sortBy);
     connect(findChild<ImageButton *>(QStringLiteral("command1")), &ImageButton::clicked, this, &repKC::RunStockReport);
     m_work = new WindowWork(this);
+    m_adding = new TimeSlices(this);
+    // The list and its totals show the report the options and the range say
+    // (the current stock whatever the range).
+    const QList<QWidget *> dates{findChild<QDateEdit *>(QStringLiteral("text1")), findChild<QDateEdit *>(QStringLiteral("text2"))};
+    m_shown = new ShownRun(
+        m_work,
+        [this, dates] {
+            const bool ranged = !option(this, int(StockReport::Kind::Stock))->isChecked();
+            return ShownRun::askedBy(options(this) + (ranged ? dates : QList<QWidget *>()));
+        },
+        [this] {
+            m_adding->stop();
+            letGo(std::exchange(m_rows, {}));
+            m_list->clear();
+            findChild<QLabel *>(QStringLiteral("Label3"))->clear();
+        });
+    m_shown->watch(options(this) + dates);
+    connect(m_adding, &TimeSlices::finished, this, [this] {
+        letGo(std::exchange(m_rows, {}));
+        if (m_sortedBy >= 0)
+            m_list->sortItems(m_sortedBy, m_order);
+    });
 
     // Load: the proportions, today's range, then the report asked for.
     ResizeInit(this);
@@ -117,6 +152,7 @@ void repKC::showColumns(StockReport::Kind kind)
         m_list->setColumnWidth(i, Twips::px(columns.at(i).widthTwips));
     // A new run shows the rows in the order of the report.
     m_list->header()->setSortIndicatorShown(false);
+    m_sortedBy = -1;
 }
 
 void repKC::RunStockReport()
@@ -144,13 +180,11 @@ void repKC::RunStockReport()
         return;
 
     showColumns(kind);
-    auto *totals = findChild<QLabel *>(QStringLiteral("Label3"));
-    totals->clear();
     // The movement reports sum a range's lines, millions at a large shop:
     // away from the window's thread.
     QString openError;
     const Db::Connection db = Db::inUse(&openError);
-    m_work->start<StockReport::Report>(
+    m_shown->start<StockReport::Report>(
         db,
         [kind, from, to, openError](AsideWork::Control &control) {
             QString why = openError;
@@ -160,18 +194,28 @@ void repKC::RunStockReport()
                 report.error = Db::readFailure(aside, {}, why);
             return report;
         },
-        [this, totals](StockReport::Report report) {
+        [this](StockReport::Report report) {
             if (!report.ok) {
                 Messages::critical(this, report.error, windowTitle());
                 return;
             }
-            QList<QTreeWidgetItem *> items;
-            items.reserve(report.rows.size());
-            for (const QStringList &cells : report.rows)
-                items.append(new QTreeWidgetItem(QStringList{QString::number(items.size() + 1)} + cells));
-            m_list->addTopLevelItems(items);
-            totals->setText(report.totalsLine);
+            findChild<QLabel *>(QStringLiteral("Label3"))->setText(report.totalsLine);
+            // The rows go in a few milliseconds' worth at a time.
+            m_rows = std::move(report.rows);
+            m_adding->start([this](qsizetype count) { return addRows(count); });
         });
+}
+
+qsizetype repKC::addRows(qsizetype count)
+{
+    const qsizetype from = m_list->topLevelItemCount();
+    const qsizetype to = std::min(m_rows.size(), from + count);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(to - from);
+    for (qsizetype r = from; r < to; ++r)
+        items.append(new QTreeWidgetItem(QStringList{QString::number(r + 1)} + m_rows.at(r)));
+    m_list->addTopLevelItems(items);
+    return to - from;
 }
 
 void repKC::sortBy(int column)
@@ -179,6 +223,8 @@ void repKC::sortBy(int column)
     // One order for all columns, flipped at every click; cells compare as text.
     m_order = m_order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     m_list->header()->setSortIndicatorShown(true);
+    m_sortedBy = column;
+    // Rows still on their way are sorted with the others once they are in.
     m_list->sortItems(column, m_order);
 }
 

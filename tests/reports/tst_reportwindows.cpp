@@ -15,7 +15,9 @@
 
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -221,6 +223,39 @@ private slots:
         runReport(w);
         QCOMPARE(column(w->list(), 3), (QStringList{"O'Brien", ""}));
         QVERIFY(env.messages().shown().isEmpty());
+    }
+
+    // A long report goes into its list while the window's event loop goes
+    // on: at some of its turns the view holds part of the rows.
+    void aLongReportGoesInWithTheWindowTicking()
+    {
+        TestEnvironment env;
+        constexpr qsizetype rows = 3000000;
+        ListReports::Table table;
+        const QStringList row{QStringLiteral("1"), QStringLiteral("2026/4/30")};
+        for (qsizetype r = 0; r < rows; ++r)
+            table.rows << row;
+        ReportListView list;
+        list.resize(600, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+        QSet<int> partway; // the rows the view held at turns of the loop before it held all
+        QTimer tick;
+        tick.setInterval(0);
+        connect(&tick, &QTimer::timeout, [&] {
+            const int given = list.model()->rowCount();
+            if (given > 0 && given < rows)
+                partway.insert(given);
+        });
+        tick.start();
+        list.showReport(ListReports::memberSales(), std::move(table));
+        QTRY_VERIFY_WITH_TIMEOUT(list.complete(), 60000);
+        tick.stop();
+        QCOMPARE(list.model()->rowCount(), rows);
+        QCOMPARE(list.rowCount(), rows);
+        // Given over several slices, the loop turning between them.
+        QVERIFY2(partway.size() >= 2, qPrintable(QString::number(partway.size())));
     }
 
     void aFailedQuerySaysWhy()

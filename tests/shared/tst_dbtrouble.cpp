@@ -11,6 +11,7 @@
 #include "shared/data/sessions/serveraddress.h"
 
 #include "support/fixturefiles.h"
+#include "support/othercounter.h"
 #include "support/tablerows.h"
 #include "support/testengines.h"
 #include "support/testenvironment.h"
@@ -19,11 +20,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -293,6 +298,10 @@ private slots:
         QTest::newRow("not a database any more, file") << "garbage" << DbTrouble::reason(Kind::Damaged);
         QTest::newRow("table gone, server") << "table" << "数据库无法执行查询（";
         QTest::newRow("session ended, server") << "session" << DbTrouble::reason(Kind::ConnectionLost);
+        // Another counter holds the table past the wait: said as the shop
+        // reads it, the database's own words kept after it.
+        QTest::newRow("held by another counter, file") << "held" << DbTrouble::reason(Kind::Busy) + QStringLiteral("（");
+        QTest::newRow("held by another counter, server") << "held" << DbTrouble::reason(Kind::Busy) + QStringLiteral("（");
     }
     void failedReadSaysSo()
     {
@@ -307,14 +316,33 @@ private slots:
             QVERIFY(Db::run(db, {QStringLiteral("alter table company rename to company_gone"), {}}));
         } else if (how == QLatin1String("garbage")) {
             FixtureFiles::write(db.databaseName(), QByteArray(8192, 'x'));
-        } else {
+        } else if (how == QLatin1String("session")) {
             QVERIFY(endSessions());
+        }
+        // Another counter's session holding the members' table: a
+        // transaction that locks out readers on either engine.
+        std::unique_ptr<OtherCounter> counter;
+        sqlite3 *file = nullptr;
+        const auto closed = qScopeGuard([&] {
+            if (file)
+                sqlite3_close(file); // its transaction rolled back
+        });
+        if (how == QLatin1String("held") && server) {
+            counter = std::make_unique<OtherCounter>(appState().ConnectionString);
+            QVERIFY(counter->run("begin") && counter->run("lock table company in access exclusive mode"));
+        } else if (how == QLatin1String("held")) {
+            QCOMPARE(sqlite3_open_v2(db.databaseName().toUtf8().constData(), &file, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(file, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
         }
         Db::Query q(db);
         QVERIFY(!q.exec({QStringLiteral("select HY_ID from company where HY_NO = ?"), {QStringLiteral("1")}}));
         const QString said = Db::readFailure(db, DbTrouble::said(q.lastError()));
         QVERIFY2(said.startsWith(QStringLiteral("读取数据失败：") + reason), qPrintable(said));
         QVERIFY2(said.count(QStringLiteral("（")) <= 1, qPrintable(said));
+        if (how == QLatin1String("held")) {
+            QVERIFY2(said.contains(server ? QLatin1String("lock timeout") : QLatin1String("locked")), qPrintable(said));
+            QVERIFY(!said.contains(QStringLiteral("数据库无法执行查询")));
+        }
 
         if (how == QLatin1String("session")) {
             // The server is back: the next use of the database talks to it again.

@@ -1,6 +1,7 @@
 // The stock report window: the report it opens on, its columns, rows and
-// totals line, running again, sorting by a column, a failed query, and the
-// proportional resize.
+// totals line, running again, sorting by a column, a failed query, the
+// proportional resize, a report of another range never shown, and long
+// reports going into the list with the window ticking.
 
 #include "stockfixture.h"
 
@@ -18,7 +19,9 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QRadioButton>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace StockFixture;
@@ -196,6 +199,69 @@ private slots:
         QCOMPARE(box.icon, Messages::Icon::Critical);
         QCOMPARE(listOf(window)->topLevelItemCount(), 0);
         QCOMPARE(Kit::textOf(window, "Label3"), QString());
+    }
+
+    // A movement report is of its range: a date changed empties the list
+    // and its totals; the current stock is of no range and stays.
+    void aChangedRangeEmptiesAMovementReport()
+    {
+        repKC *window = openFrom("mnuckmx");
+        QCOMPARE(listOf(window)->topLevelItemCount(), 2);
+        QCOMPARE(Kit::textOf(window, "Label3"), QStringLiteral("小计：1"));
+        Kit::type(window, {{"text1", moment.date().addDays(-1)}});
+        QCOMPARE(listOf(window)->topLevelItemCount(), 0);
+        QCOMPARE(Kit::textOf(window, "Label3"), QString());
+        // Run again, it shows the new range's.
+        option(window, 1)->click();
+        QVERIFY(shown(window));
+        QCOMPARE(rowsOf(window), (QList<QStringList>{{"1", "P", "0.5"}, {"2", "Q", "0.5"}}));
+
+        option(window, 0)->click();
+        QVERIFY(shown(window));
+        QCOMPARE(listOf(window)->topLevelItemCount(), 2);
+        Kit::type(window, {{"text2", moment.date().addDays(1)}});
+        QCOMPARE(listOf(window)->topLevelItemCount(), 2);
+        QCOMPARE(Kit::textOf(window, "Label3"), QStringLiteral("总金额:25  总数量:10"));
+        QVERIFY(env->messages().shown().isEmpty());
+    }
+
+    // A long report's rows go into the list while the window's event loop
+    // goes on: at some of its turns the list holds part of them; a column
+    // clicked meanwhile sorts them all.
+    void rowsGoInWithTheWindowTicking()
+    {
+        constexpr int lines = 30000;
+        QVERIFY(Db::run(db, {QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                                            "insert into JhMX (productname, GYS_ID, price, num, unitprice, JH_DATE, indexflag) "
+                                            "select 'P' || i, '甲', 1, 1, 1, '2024-03-05', 'k' from n"),
+                             {lines}}));
+        repKC *window = openFrom("mnukcrep");
+        const int whole = lines + 3; // and the day's three
+        QSet<int> partway; // the rows the list held at turns of the loop before it held all
+        bool sorted = false;
+        QTimer tick;
+        tick.setInterval(0);
+        connect(&tick, &QTimer::timeout, [&] {
+            const int in = listOf(window)->topLevelItemCount();
+            if (in > 0 && in < whole) {
+                partway.insert(in);
+                if (!sorted) {
+                    sorted = true;
+                    emit listOf(window)->header()->sectionClicked(3); // 产品, descending
+                }
+            }
+        });
+        tick.start();
+        option(window, 3)->click();
+        QVERIFY(shown(window));
+        QTRY_COMPARE_WITH_TIMEOUT(listOf(window)->topLevelItemCount(), whole, 60000);
+        tick.stop();
+        QVERIFY2(partway.size() >= 2, qPrintable(QString::number(partway.size())));
+        QVERIFY(sorted);
+        // By the product's text, descending: "Q" first, every row among them.
+        QTRY_COMPARE(listOf(window)->topLevelItem(0)->text(3), QStringLiteral("Q"));
+        QCOMPARE(listOf(window)->topLevelItem(1)->text(3), QStringLiteral("P9999"));
+        QCOMPARE(listOf(window)->topLevelItem(whole - 1)->text(3), QStringLiteral("P"));
     }
 
     void shrinkAndGrowRestoreTheControls()

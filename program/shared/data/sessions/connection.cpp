@@ -691,8 +691,14 @@ QString whyReadFailed(const Connection &db, const QString &statementError, const
         }
         if (DbTrouble::pooledByTransaction(db.lastError()))
             return Result::failed(DbTrouble::reason(Kind::PoolerMode), statementError.simplified()).error;
-        return Result::failed(QStringLiteral("数据库无法执行查询"), statementError.simplified()).error;
     }
+    // A lock another counter held past the wait (the server's lock_timeout,
+    // the file's busy time-out): said as the shop reads it, the database's
+    // words after it.
+    if (isConflict(db.engine(), db.lastError()))
+        return Result::failed(DbTrouble::reason(Kind::Busy), statementError.simplified()).error;
+    if (db.engine() == Dialect::Engine::Postgres)
+        return Result::failed(QStringLiteral("数据库无法执行查询"), statementError.simplified()).error;
     // Whether the file still answers at all tells a damaged file from a
     // statement that failed on its own.
     const Outcome probe = execute(db, {QStringLiteral("select count(*) from sqlite_master"), {}});
