@@ -287,7 +287,7 @@ void start(Suite &suite)
     // away from it, on the two cores of a shop's counter PC.
     QList<double> holds;
     for (int i = 0; i < qMin(runs, 5) + 1; ++i)
-        holds << suite.runProbe({QStringLiteral("--probe-program")}, 60000, true).value("held", failed);
+        holds << suite.runProbe({QStringLiteral("--probe-program")}, 60000).value("held", failed);
     holds.removeFirst(); // warms the disk cache
     const double held = median(holds), worst = *std::max_element(holds.cbegin(), holds.cend());
     table.add({QStringLiteral("login: the window thread's longest hold from 登录 to the main window shown, two cores "

@@ -93,23 +93,20 @@ void Suite::progress(const QString &what) const
     std::fprintf(stderr, "  %s\n", qPrintable(what));
 }
 
-void Suite::startProbe(QProcess &process, const QStringList &args, const QString &folder, bool twoCores) const
+void Suite::startProbe(QProcess &process, const QStringList &args, const QString &folder) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CLCRM_HOME"), folder.isEmpty() ? home : folder);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (twoCores)
-        process.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), QStringLiteral("0,1"), executable} + args);
-    else
-        process.start(executable, args);
+    process.start(executable, args);
 }
 
-QHash<QByteArray, double> Suite::runProbe(const QStringList &args, int timeoutMs, bool twoCores) const
+QHash<QByteArray, double> Suite::runProbe(const QStringList &args, int timeoutMs) const
 {
     QProcess process;
-    startProbe(process, args, {}, twoCores);
+    startProbe(process, args, {});
     process.waitForFinished(timeoutMs);
     QHash<QByteArray, double> values;
     for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {

@@ -47,13 +47,13 @@ struct Suite
     // Logs progress on stderr.
     void progress(const QString &what) const;
     // Starts this program again as a probe with `args`, under the offscreen
-    // platform on the run's shop (or the data folder `home`), with `twoCores`
-    // pinned to the first two (`taskset -c 0,1`) as a shop's counter PC has
-    // them; its errors go to ours.
-    void startProbe(QProcess &process, const QStringList &args, const QString &home = {}, bool twoCores = false) const;
+    // platform on the run's shop (or the data folder `home`); a window's
+    // probe keeps itself to two cores (TwoCores::pin()), as a shop's counter
+    // PC has them; its errors go to ours.
+    void startProbe(QProcess &process, const QStringList &args, const QString &home = {}) const;
     // The same probe run until it ends (at most `timeoutMs`): the values of
     // the lines "name value" it printed, by name.
-    QHash<QByteArray, double> runProbe(const QStringList &args, int timeoutMs, bool twoCores = false) const;
+    QHash<QByteArray, double> runProbe(const QStringList &args, int timeoutMs) const;
     // The server database a run's copy of a shop of `size` goes into.
     static QString serverName(const Shop::Size &size);
     // Keeps this process's per-user settings in `folder`, never the
