@@ -7,6 +7,7 @@
 #include "shared/data/values/conversions.h"
 #include "shared/data/sessions/database.h"
 #include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/names/namedentry.h"
 #include "shared/data/sessions/dialect.h"
 #include "shared/data/schema/drivesettings.h"
 #include "shared/data/saves/exchange.h"
@@ -37,18 +38,17 @@ std::optional<QList<SaleLine>> storedLines(Db::Connection db, const QString &key
 {
     // Each stored row once, in the order it was written; the model
     // from the first catalogue product of that name, when there is one; and
-    // the key of the product the rule reads the name as, when one alone
-    // does, by which the save finds it again.
+    // the key of the product the name names (NamedEntry: the one spelled so,
+    // else the one it alone reads as), by which the save finds it again.
     const Dialect &sql = Dialect::of(db);
     Db::Query q(db);
     QList<SaleLine> lines;
     if (!q.exec({QStringLiteral("select b.productname,"
                                 " (select a.description from product a where a.product = b.productname"
                                 " order by a.id limit 1),"
-                                " b.price, b.Yfprice, b.num, b.jifen,"
-                                " (select case when count(*) = 1 then min(a.id) end from product a where %1 = %2)"
+                                " b.price, b.Yfprice, b.num, b.jifen, %1"
                                 " from SalesMX b where b.indexflag = ? order by b.id")
-                     .arg(sql.nameKey(QStringLiteral("a.product")), sql.nameKey(QStringLiteral("b.productname"))),
+                     .arg(NamedEntry::keySql(sql, NamedEntry::products(), QStringLiteral("b.productname"))),
                  {key}})) {
         if (error)
             *error = readFailure(db, q);
