@@ -1,0 +1,1 @@
+// The precompiled Qt headers the tests share are made from this unit.
