@@ -1,13 +1,11 @@
 #include "sysalert.h"
 
-#include "reminderlist.h"
-
 #include "shared/data/state/appstate.h"
 #include "shared/data/values/clock.h"
 #include "shared/data/values/conversions.h"
-#include "shared/data/sessions/database.h"
 #include "shared/data/state/notifier.h"
 #include "shared/ui/layouttable.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/twips.h"
 
@@ -83,6 +81,7 @@ sysalert::sysalert(QWidget *parent)
             &sysalert::stopReminders);
 
     m_list = findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+    m_reading = new WindowWork(this);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSortingEnabled(false);
     m_list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0;"
@@ -107,7 +106,24 @@ void sysalert::load()
     for (int i = 0; i < headers.size(); ++i)
         m_list->setColumnWidth(i, Twips::px(columns[i].widthTwips));
 
-    const auto rows = ReminderList::due(Db::inUse(), Clock::now(), appState().OperatorName);
+    m_key.clear();
+    m_kind.clear();
+    readOrSayAside<QList<ReminderList::Row>>(
+        m_reading, this,
+        [now = Clock::now(), operatorName = appState().OperatorName](const Db::Connection &db, QString *error)
+            -> std::optional<QList<ReminderList::Row>> {
+            QList<ReminderList::Row> rows = ReminderList::due(db, now, operatorName, error);
+            if (!error->isEmpty())
+                return std::nullopt;
+            return rows;
+        },
+        [this](QList<ReminderList::Row> rows) { showRows(rows); },
+        // Chosen again, it reads again.
+        [this] { OpeningReads::failedAside(this); });
+}
+
+void sysalert::showRows(const QList<ReminderList::Row> &rows)
+{
     for (const ReminderList::Row &r : rows) {
         const QStringList cells = {QString::number(m_list->topLevelItemCount() + 1),
                                    ReminderList::kindText(r.kind),
@@ -123,8 +139,6 @@ void sysalert::load()
                                    QString::number(r.key)};
         m_list->addTopLevelItem(new QTreeWidgetItem(cells));
     }
-    m_key.clear();
-    m_kind.clear();
 }
 
 void sysalert::keep(QTreeWidgetItem *row)

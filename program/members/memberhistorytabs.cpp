@@ -3,13 +3,12 @@
 #include "memberhistory.h"
 
 #include "shared/data/state/appstate.h"
-#include "shared/data/sessions/database.h"
-#include "shared/data/sessions/dbtrouble.h"
 #include "shared/data/schema/schema.h"
 #include "shared/ui/formrecord.h"
-#include "shared/ui/messages.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/windowwork.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -97,6 +96,7 @@ MemberHistoryTabs::MemberHistoryTabs(QWidget *parent)
     : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("SSTab1"));
+    m_reading = new WindowWork(this);
     const QList<MemberHistory::TabDef> &tabs = MemberHistory::tabs();
     for (int i = 0; i < tabs.size(); ++i) {
         QTreeWidget *list = makeList(i + 1, this);
@@ -137,7 +137,6 @@ void MemberHistoryTabs::fill(int tab)
     if (!list || m_memberId == 0)
         return;
     const MemberHistory::TabDef &def = MemberHistory::tabs().at(tab);
-    const TableDef *table = Schema::mainTable(def.table);
 
     QStringList captions;
     for (const MemberHistory::Column &c : def.columns)
@@ -152,18 +151,25 @@ void MemberHistoryTabs::fill(int tab)
             list->setColumnWidth(c, Twips::px(width));
     }
 
-    // A list that cannot be read stays empty under its headers, and says why.
-    QString openError;
-    Db::Connection db = Db::inUse(&openError);
-    QString error;
-    const auto rows = MemberHistory::rows(db, def.tab, m_memberId, &error);
-    if (!rows) {
-        Messages::critical(this, Db::readFailureToShow(db, error, openError), window()->windowTitle());
-        return;
-    }
+    // Away from the window: a member's history grows with his visits. A list
+    // that cannot be read stays empty under its headers, and says why.
+    m_reading->stop();
+    readOrSayAside<QList<QVariantList>>(
+        m_reading, window(),
+        [which = def.tab, member = m_memberId](const Db::Connection &db, QString *error) {
+            return MemberHistory::rows(db, which, member, error);
+        },
+        [this, tab](QList<QVariantList> rows) { showRows(tab, rows); });
+}
+
+void MemberHistoryTabs::showRows(int tab, const QList<QVariantList> &rows)
+{
+    QTreeWidget *list = m_lists.value(tab);
+    const MemberHistory::TabDef &def = MemberHistory::tabs().at(tab);
+    const TableDef *table = Schema::mainTable(def.table);
     QList<QTreeWidgetItem *> items;
-    items.reserve(rows->size());
-    for (const QVariantList &values : *rows) {
+    items.reserve(rows.size());
+    for (const QVariantList &values : rows) {
         auto *item = new HistoryItem;
         const int number = int(items.size()) + 1;
         item->setText(0, QString::number(number));

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QList>
 #include <QTabWidget>
+#include <QVariant>
 
 class QTreeWidget;
 class QTreeWidgetItem;
+class WindowWork;
 
 // The member detail dialog's six history lists (SSTab1 with ListView1 to
-// ListView6). A list is read again each time its tab is chosen; a click on a
-// column header sorts it; a double-click opens the row's record where the
-// list has a detail dialog.
+// ListView6). A list is read again, away from the window, each time its tab
+// is chosen (a read under way gives way to it); a click on a column header
+// sorts it; a double-click opens the row's record where the list has a
+// detail dialog.
 class MemberHistoryTabs : public QTabWidget
 {
     Q_OBJECT
@@ -31,6 +35,8 @@ protected:
 
 private:
     void fill(int tab);
+    // Shows the rows read for `tab`.
+    void showRows(int tab, const QList<QVariantList> &rows);
     void sortByHeader(int tab, int column);
     void openRow(int tab, QTreeWidgetItem *item);
 
@@ -43,5 +49,6 @@ private:
 
     qint64 m_memberId = 0;
     QList<QTreeWidget *> m_lists;
+    WindowWork *m_reading = nullptr;
     QList<SortState> m_sort;
 };

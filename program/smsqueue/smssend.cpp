@@ -111,6 +111,7 @@ SMSsend::SMSsend(QWidget *parent)
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_model = new MemberGridModel(this);
     m_reading = new WindowWork(this, QStringLiteral("正在查询…"));
+    m_gathering = new WindowWork(this);
     sayListReadFailures(m_model, this);
     m_grid->setModel(m_model);
 
@@ -210,19 +211,15 @@ void SMSsend::addAll()
         SmsRecipients::selectAllQuery(appState().UserRights, appState().OperatorName, m_field->currentText(), m_key->text());
     if (!query)
         return;
-    QString openError;
-    Db::Connection db = Db::inUse(&openError);
-    QString error;
-    const auto mobiles = SmsRecipients::mobilesOf(db, *query, &error);
-    if (!mobiles) {
-        // Never a list of recipients quietly cut short.
-        if (!error.isEmpty())
-            Messages::critical(this, Db::readFailureToShow(db, error, openError), windowTitle());
-        return;
-    }
-    if (mobiles->isEmpty())
-        return;
-    setBoxText(m_recipients, SmsRecipients::withNumbers(m_recipients->toPlainText(), *mobiles));
+    // Every member the boxes select: away from the window. Never a list of
+    // recipients quietly cut short: one that cannot be read is said.
+    readOrSayAside<QStringList>(
+        m_gathering, this,
+        [query = *query](const Db::Connection &db, QString *error) { return SmsRecipients::mobilesOf(db, query, error); },
+        [this](QStringList mobiles) {
+            if (!mobiles.isEmpty())
+                setBoxText(m_recipients, SmsRecipients::withNumbers(m_recipients->toPlainText(), mobiles));
+        });
 }
 
 void SMSsend::countMessage()
