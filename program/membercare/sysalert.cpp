@@ -5,8 +5,10 @@
 #include "shared/data/values/conversions.h"
 #include "shared/data/state/notifier.h"
 #include "shared/ui/layouttable.h"
+#include "shared/ui/letgo.h"
 #include "shared/ui/listfailures.h"
 #include "shared/ui/openers.h"
+#include "shared/ui/timeslices.h"
 #include "shared/ui/twips.h"
 
 #include <QEvent>
@@ -15,6 +17,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -82,6 +87,8 @@ sysalert::sysalert(QWidget *parent)
 
     m_list = findChild<QTreeWidget *>(QStringLiteral("ListView1"));
     m_reading = new WindowWork(this);
+    m_adding = new TimeSlices(this);
+    connect(m_adding, &TimeSlices::finished, this, [this] { letGo(std::exchange(m_rows, {})); });
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSortingEnabled(false);
     m_list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0;"
@@ -117,28 +124,30 @@ void sysalert::load()
                 return std::nullopt;
             return rows;
         },
-        [this](QList<ReminderList::Row> rows) { showRows(rows); },
+        [this](QList<ReminderList::Row> rows) {
+            // Every member of a large shop may be due (a low threshold): the
+            // rows go in a few milliseconds' worth at a time.
+            m_rows = std::move(rows);
+            m_adding->start([this](qsizetype count) { return addRows(count); });
+        },
         // Chosen again, it reads again.
         [this] { OpeningReads::failedAside(this); });
 }
 
-void sysalert::showRows(const QList<ReminderList::Row> &rows)
+qsizetype sysalert::addRows(qsizetype count)
 {
-    for (const ReminderList::Row &r : rows) {
-        const QStringList cells = {QString::number(m_list->topLevelItemCount() + 1),
-                                   ReminderList::kindText(r.kind),
-                                   r.number,
-                                   r.name,
-                                   r.phone,
-                                   r.mobile,
-                                   r.birthday,
-                                   r.balance,
-                                   r.count,
-                                   r.expiry,
-                                   r.owner,
-                                   QString::number(r.key)};
-        m_list->addTopLevelItem(new QTreeWidgetItem(cells));
+    const qsizetype from = m_list->topLevelItemCount();
+    const qsizetype to = std::min(m_rows.size(), from + count);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(to - from);
+    for (qsizetype i = from; i < to; ++i) {
+        const ReminderList::Row &r = m_rows.at(i);
+        items << new QTreeWidgetItem(QStringList{QString::number(i + 1), ReminderList::kindText(r.kind), r.number,
+                                                 r.name, r.phone, r.mobile, r.birthday, r.balance, r.count, r.expiry,
+                                                 r.owner, QString::number(r.key)});
     }
+    m_list->addTopLevelItems(items);
+    return to - from;
 }
 
 void sysalert::keep(QTreeWidgetItem *row)

@@ -8,6 +8,7 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
+class TimeSlices;
 class WindowWork;
 
 // The reminder window: every reminder due when it opens, of the four kinds,
@@ -32,11 +33,14 @@ protected:
 
 private:
     void load();
-    void showRows(const QList<ReminderList::Row> &rows);
+    // Adds up to `count` rows of those read; how many it added.
+    qsizetype addRows(qsizetype count);
     void keep(QTreeWidgetItem *row);
 
     QTreeWidget *m_list;
     WindowWork *m_reading;
+    TimeSlices *m_adding;
+    QList<ReminderList::Row> m_rows; // read, on their way into the list
     QString m_key;
     QString m_kind;
 };

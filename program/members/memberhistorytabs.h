@@ -6,6 +6,7 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
+class TimeSlices;
 class WindowWork;
 
 // The member detail dialog's six history lists (SSTab1 with ListView1 to
@@ -35,8 +36,11 @@ protected:
 
 private:
     void fill(int tab);
-    // Shows the rows read for `tab`.
-    void showRows(int tab, const QList<QVariantList> &rows);
+    // Shows the rows read for `tab`, a slice at a time (addRows()), sorted
+    // as the tab's header asked once they are in (rowsIn()).
+    void showRows(int tab, QList<QVariantList> rows);
+    qsizetype addRows(qsizetype count);
+    void rowsIn();
     void sortByHeader(int tab, int column);
     void openRow(int tab, QTreeWidgetItem *item);
 
@@ -50,5 +54,8 @@ private:
     qint64 m_memberId = 0;
     QList<QTreeWidget *> m_lists;
     WindowWork *m_reading = nullptr;
+    TimeSlices *m_adding = nullptr;
+    QList<QVariantList> m_rows; // read, on their way into the list of m_rowsTab
+    int m_rowsTab = 0;
     QList<SortState> m_sort;
 };

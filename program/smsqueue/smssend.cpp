@@ -211,14 +211,30 @@ void SMSsend::addAll()
         SmsRecipients::selectAllQuery(appState().UserRights, appState().OperatorName, m_field->currentText(), m_key->text());
     if (!query)
         return;
-    // Every member the boxes select: away from the window. Never a list of
+    // Every member the boxes select: away from the window, and so the box's
+    // text with their numbers (a shop's worth of them). Never a list of
     // recipients quietly cut short: one that cannot be read is said.
-    readOrSayAside<QStringList>(
+    struct Gathered
+    {
+        QStringList mobiles;
+        QString box; // the box's text with them, as it was at the click
+    };
+    const QString box = m_recipients->toPlainText();
+    readOrSayAside<Gathered>(
         m_gathering, this,
-        [query = *query](const Db::Connection &db, QString *error) { return SmsRecipients::mobilesOf(db, query, error); },
-        [this](QStringList mobiles) {
-            if (!mobiles.isEmpty())
-                setBoxText(m_recipients, SmsRecipients::withNumbers(m_recipients->toPlainText(), mobiles));
+        [query = *query, box](const Db::Connection &db, QString *error) -> std::optional<Gathered> {
+            auto mobiles = SmsRecipients::mobilesOf(db, query, error);
+            if (!mobiles)
+                return std::nullopt;
+            const QString added = mobiles->isEmpty() ? box : SmsRecipients::withNumbers(box, *mobiles);
+            return Gathered{std::move(*mobiles), added};
+        },
+        [this, box](Gathered gathered) {
+            if (gathered.mobiles.isEmpty())
+                return;
+            // Typed into meanwhile: the numbers go after what it holds now.
+            const QString now = m_recipients->toPlainText();
+            setBoxText(m_recipients, now == box ? gathered.box : SmsRecipients::withNumbers(now, gathered.mobiles));
         });
 }
 
