@@ -11,7 +11,6 @@
 #include "shared/ui/layouttable.h"
 #include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
-#include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
 #include "shared/ui/windowwork.h"
 
@@ -106,14 +105,7 @@ void frmGYS::DataGridFresh()
                 OpeningReads::failedAside(this);
                 return;
             }
-            const QList<int> widths = Suppliers::widthsTwips();
-            for (int i = 0; i < widths.size(); ++i) {
-                m_grid->setColumnHidden(i, widths.at(i) == 0);
-                if (widths.at(i) > 0)
-                    m_grid->setColumnWidth(i, Twips::px(widths.at(i)));
-            }
-            if (m_model->rowCount() > 0)
-                m_grid->setCurrentIndex(m_model->index(0, 1));
+            Layout::showColumns(m_grid, Suppliers::widthsTwips());
             showTotals(listed.totals);
         },
         // Nothing to change or delete by: chosen again, it reads again.

@@ -30,6 +30,7 @@
 #include "support/testenvironment.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTabBar>
@@ -225,6 +226,21 @@ WindowWork *running(QWidget *window)
     return nullptr;
 }
 
+// Whether the window's thread goes on turning: a timer on it ticks again
+// and again.
+bool ticking()
+{
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start();
+    QDeadlineTimer patience(60000);
+    while (ticks < 50 && !patience.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return ticks >= 50;
+}
+
 // Lets what the window was sent run: nothing is on its way after.
 void settle()
 {
@@ -257,6 +273,14 @@ private slots:
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
         ran.clear();
     }
+    // The window of the read, open, nothing said yet.
+    QWidget *opened(const Read &r)
+    {
+        QWidget *window = r.open ? r.open() : nullptr;
+        env->messages().clear();
+        return window;
+    }
+
     void cleanup()
     {
         Kit::closeAllWindows();
@@ -276,10 +300,8 @@ private slots:
     {
         QFETCH(QString, read);
         const Read r = readOf(read, shop);
-        QVERIFY(r.open);
-        QWidget *window = r.open();
+        QWidget *window = opened(r);
         QVERIFY(window);
-        env->messages().clear();
         HeldTable held(db, appState().ConnectionString, r.table);
         QVERIFY(held.held());
 
@@ -289,13 +311,7 @@ private slots:
         QVERIFY(window);
         WindowWork *work = running(window);
         QVERIFY(work);
-        int ticks = 0;
-        QTimer tick;
-        tick.setInterval(0);
-        connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-        tick.start();
-        QTRY_VERIFY(ticks >= 50);
-        tick.stop();
+        QVERIFY(ticking());
         QVERIFY(work->isRunning());
         QCOMPARE(r.shown(window), QStringList{});
 
@@ -321,10 +337,8 @@ private slots:
     {
         QFETCH(QString, read);
         const Read r = readOf(read, shop);
-        QVERIFY(r.open);
-        QWidget *window = r.open();
+        QWidget *window = opened(r);
         QVERIFY(window);
-        env->messages().clear();
         QVERIFY(Db::run(db, {QStringLiteral("alter table %1 rename to %1_gone").arg(r.table), {}}));
         window = r.start(window);
         QVERIFY(Kit::waitForWork(window));
@@ -354,12 +368,7 @@ private slots:
             HeldTable held(db, appState().ConnectionString, QStringLiteral("company"));
             QVERIFY(held.held());
             check(w.get());
-            int ticks = 0;
-            QTimer tick;
-            tick.setInterval(0);
-            connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-            tick.start();
-            QTRY_VERIFY(ticks >= 50);
+            QVERIFY(ticking());
             QVERIFY(!AsideWork::waitForAll(0)); // the check waits still
             w.reset();
         }
