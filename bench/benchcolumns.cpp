@@ -32,16 +32,13 @@ using namespace Bench;
 
 namespace {
 
-// Runs the window's events until the list knows its count, and a moment more
-// for what follows it (the count shown, the rows painted); false when the
-// count did not come within a few minutes.
-bool settle(const SnapshotModel *model)
+// Runs the window's events until its list is read and knows its count, and
+// a moment more for what follows it (the count shown, the rows painted);
+// false when the count did not come within a few minutes.
+bool settle(const QWidget *window, const SnapshotModel *model)
 {
+    const bool complete = ListScreen::settle(window, model);
     QElapsedTimer clock;
-    clock.start();
-    while (!model->isComplete() && clock.elapsed() < 300000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const bool complete = model->isComplete();
     clock.start();
     while (clock.elapsed() < 200)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
@@ -59,13 +56,16 @@ QByteArray nameOf(const char *what, int column)
     return QByteArray(what) + '.' + QByteArray::number(column);
 }
 
-// What the window does, timed: `act` until its screen is painted.
+// What the window does, timed: `act` until its screen is painted, the list
+// it reads away from the window's thread shown.
 template<typename Act>
-double timed(QTableView *grid, Act act)
+double timed(QWidget *window, QTableView *grid, Act act)
 {
     QElapsedTimer clock;
     clock.start();
     act();
+    if (!ListScreen::firstShown(window))
+        return -1;
     grid->viewport()->repaint();
     return clock.nsecsElapsed() / 1e6;
 }
@@ -87,7 +87,7 @@ int run(int argc, char *argv[])
     // paint is the start's): the first million rows a grid takes.
     main->repaint();
     say("load.start", loadAverage());
-    const double start = longestHold([&] { return settle(model); });
+    const double start = longestHold([&] { return settle(main, model); });
     if (start < 0)
         return 1;
     say("starthold", start);
@@ -116,10 +116,10 @@ int run(int argc, char *argv[])
         say(QByteArray("load.") + name, loadAverage());
         for (int i = 0; i < runs && action && other; ++i) {
             other->trigger();
-            settle(model);
+            settle(main, model);
             held << longestHold([&] {
-                first << timed(grid, [&] { action->trigger(); });
-                return settle(model);
+                first << timed(main, grid, [&] { action->trigger(); });
+                return settle(main, model);
             });
         }
         if (held.isEmpty() || held.contains(-1))
@@ -130,7 +130,7 @@ int run(int argc, char *argv[])
     }
 
     main->findChild<QAction *>(QStringLiteral("mnuCustList"))->trigger();
-    settle(model);
+    settle(main, model);
     QHeaderView *header = grid->horizontalHeader();
     for (int column : ListQueries::sortableMemberColumns()) {
         QList<double> first, end, held, endHeld;
@@ -139,20 +139,22 @@ int run(int argc, char *argv[])
         for (int i = 0; i < runs; ++i) {
             // A click, then the rest of its keys.
             held << longestHold([&] {
-                first << timed(grid, [&] { emit header->sectionClicked(column); });
-                return settle(model);
+                first << timed(main, grid, [&] { emit header->sectionClicked(column); });
+                return settle(main, model);
             });
 
             // A click, then Ctrl+End on its first screen, then the rest.
             emit header->sectionClicked(column);
+            if (!ListScreen::firstShown(main))
+                return 1;
             grid->viewport()->repaint();
             QCoreApplication::processEvents(); // the rest of the keys begin
             endHeld << longestHold([&] {
-                end << timed(grid, [&] {
+                end << timed(main, grid, [&] {
                     QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
                     QApplication::sendEvent(grid, &press);
                 });
-                return settle(model);
+                return settle(main, model);
             });
             atTheEnd = atTheEnd && grid->currentIndex().row() == model->rowCount() - 1;
         }

@@ -41,23 +41,6 @@ void say(const QByteArray &name, double value)
     std::fflush(stdout);
 }
 
-bool working(const QWidget *window)
-{
-    const QList<WindowWork *> works = window->findChildren<WindowWork *>();
-    return std::any_of(works.cbegin(), works.cend(), [](const WindowWork *w) { return w->isRunning(); });
-}
-
-// Runs the window's events until its work is done and its list whole, at
-// most a few minutes; false when it did not end.
-bool settle(const QWidget *window, const SnapshotModel *model)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while ((working(window) || !model->isComplete()) && clock.elapsed() < 300000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return !working(window) && model->isComplete();
-}
-
 QByteArray nameOf(const char *what, int text)
 {
     return QByteArray(what) + '.' + QByteArray::number(text);
@@ -100,13 +83,13 @@ int run(int argc, char *argv[])
     if (!value || !members)
         return 1;
     main->repaint();
-    if (!settle(main, model))
+    if (!ListScreen::settle(main, model))
         return 1;
     for (int t = 4; t < argc; ++t) {
         QList<double> took, held;
         for (int i = 0; i < runs; ++i) {
             members->trigger();
-            if (!settle(main, model))
+            if (!ListScreen::settle(main, model))
                 return 1;
             main->findChild<QComboBox *>(QStringLiteral("ComboSearch"))->setCurrentText(QStringLiteral("会员姓名"));
             main->findChild<QComboBox *>(QStringLiteral("Combo2"))->setCurrentText(QStringLiteral("包含"));
@@ -115,7 +98,7 @@ int run(int argc, char *argv[])
                 QElapsedTimer clock;
                 clock.start();
                 emit value->returnPressed();
-                const bool whole = settle(main, model);
+                const bool whole = ListScreen::settle(main, model);
                 window.grid->viewport()->repaint();
                 took << clock.nsecsElapsed() / 1e6;
                 return whole;

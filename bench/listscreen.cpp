@@ -6,11 +6,14 @@
 #include "mainwindow/listqueries.h"
 
 #include "shared/data/state/appstate.h"
+#include "shared/ui/windowwork.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace ListScreen {
 
@@ -123,6 +126,30 @@ QList<HeaderClick> headerClicks()
     for (int column : ListQueries::sortableMemberColumns())
         out << HeaderClick{ListModes::columns(ListMode::Members).at(column).caption, ListQueries::membersSortedBy(column)};
     return out;
+}
+
+bool working(const QWidget *window)
+{
+    const QList<WindowWork *> works = window->findChildren<WindowWork *>();
+    return std::any_of(works.cbegin(), works.cend(), [](const WindowWork *w) { return w->isRunning(); });
+}
+
+bool settle(const QWidget *window, const SnapshotModel *model)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while ((working(window) || !model->isComplete()) && clock.elapsed() < 300000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return !working(window) && model->isComplete();
+}
+
+bool firstShown(const QWidget *window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (working(window) && clock.elapsed() < 300000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+    return !working(window);
 }
 
 std::optional<MainWindow> showMainWindow(const QString &address)

@@ -68,6 +68,15 @@ struct HeaderClick
 // A click on every column a header sorts, for the operator logged in.
 QList<HeaderClick> headerClicks();
 
+// Whether a work of the window runs away from its thread (WindowWork): a
+// list it reads.
+bool working(const QWidget *window);
+// Runs the window's events until its works are done and its list whole, at
+// most a few minutes; false when they did not end.
+bool settle(const QWidget *window, const SnapshotModel *model);
+// Runs them until its works are done: a list read shows its first screen.
+bool firstShown(const QWidget *window);
+
 // The main window of a probe's process, on the shop at `address`, logged in
 // with the record scope 1 and shown: the window, its grid and the grid's
 // list; none when it lacks them.

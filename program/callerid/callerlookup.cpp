@@ -132,11 +132,6 @@ QString walkInCaller()
     return QStringLiteral("临时客户");
 }
 
-QString memberName(Db::Connection db, const QString &callerId)
-{
-    return shownMember(memberFor(db, callerId.trimmed()), callerId);
-}
-
 QString shownMember(const std::optional<Member> &member, const QString &callerId)
 {
     if (member)

@@ -29,11 +29,9 @@ struct Member
 // "读取数据失败：…"; it is left as it is otherwise).
 std::optional<Member> memberFor(Db::Connection db, const QString &number, QString *error = nullptr);
 
-// The text shown for a logged call's member: the name of the member its
-// number belongs to now, or "临时客户".
-QString memberName(Db::Connection db, const QString &callerId);
-// The same for a call whose member was looked up: none is "临时客户", but a
-// caller whose number did not come is no one to take as a walk-in customer.
+// The text shown for a call's member as looked up: his name; none is
+// "临时客户", but a caller whose number did not come is no one to take as a
+// walk-in customer.
 QString shownMember(const std::optional<Member> &member, const QString &callerId);
 QString walkInCaller();
 

@@ -30,10 +30,12 @@
 #include "shared/data/state/rights.h"
 #include "shared/ui/imagebutton.h"
 #include "shared/ui/layouttable.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
+#include "shared/ui/windowwork.h"
 
 #include <QCloseEvent>
 #include <algorithm>
@@ -244,6 +246,7 @@ void KvMain::buildControls()
     m_statusGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     m_timer = new QTimer(this);
+    m_dayReading = new WindowWork(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(50);
 
@@ -442,26 +445,40 @@ void KvMain::FillDayCallList(const QString &day)
 {
     logModemCalls();
     m_list->clear();
-    QString openError;
-    Db::Connection db = Db::inUse(&openError);
+    // Never the count of another day meanwhile (the box is a number's
+    // width), nor when the day cannot be read (its message says why).
+    m_count.setCaption(QString());
+    m_countBox->clear();
+    m_readAgain = false;
+    m_dayReading->stop();
     const auto date = CallDates::readDay(day);
+    if (!date)
+        return showDayCalls({});
+    // Away from the window: each call's member is looked up among them all.
+    readOrSayAside<QList<DayCallList::Row>>(
+        m_dayReading, this,
+        [date = *date](const Db::Connection &db, QString *error) { return DayCallList::read(db, date, error); },
+        [this, day](QList<DayCallList::Row> rows) {
+            // Callers the line listed meanwhile are in the log by now, and
+            // read with the day once more.
+            logModemCalls();
+            if (std::exchange(m_readAgain, false))
+                return FillDayCallList(day);
+            showDayCalls(rows);
+        });
+}
+
+void KvMain::showDayCalls(const QList<DayCallList::Row> &rows)
+{
+    m_list->clear();
     const bool recordings = Rights::has(QStringLiteral("a_conn"));
-    QString readError;
-    const QList<CallLog::Call> calls = date ? CallLog::dayCalls(db, *date, &readError) : QList<CallLog::Call>();
-    if (!readError.isEmpty()) {
-        // Never an empty day with a count of 0: no count at all (the box
-        // is a number's width; the message says why).
-        m_count.setCaption(QString());
-        m_countBox->clear();
-        Messages::critical(this, Db::readFailureToShow(db, readError, openError), windowTitle());
-        return;
-    }
     QList<QTreeWidgetItem *> items;
-    for (const CallLog::Call &call : calls) {
+    for (const DayCallList::Row &row : rows) {
+        const CallLog::Call &call = row.call;
         QStringList cells = {CallDates::ordinal(int(items.size()) + 1),
                              call.callerId,
                              call.time.isValid() ? CallDates::listTime(call.time) : QString(),
-                             CallerLookup::memberName(db, call.callerId),
+                             row.member,
                              call.userNo,
                              call.note,
                              call.cidName};
@@ -593,6 +610,8 @@ void KvMain::tapiline_InfoCallerID(const QString &cid)
     item->setText(3, readError.isEmpty() ? CallerLookup::shownMember(member, cid) : Reason::readFailed());
     if (m_unlogged.calls.isEmpty())
         QTimer::singleShot(0, this, [this] { logModemCalls(); });
+    // A day read now may miss this caller: it is read again.
+    m_readAgain = m_readAgain || m_dayReading->isRunning();
     m_unlogged.rows.append(item);
     m_unlogged.calls.append({now, cid});
     if (m_unloggedReadTrouble.isEmpty())

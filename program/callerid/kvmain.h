@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calllog.h"
+#include "daycalllist.h"
 #include "mclcd.h"
 
 #include "shared/data/saves/result.h"
@@ -22,6 +23,7 @@ class QTableWidget;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class WindowWork;
 
 // The caller-ID window: a small borderless window listing the calls of one
 // day, with the month, the day and the day's number of calls on
@@ -41,7 +43,9 @@ public:
     QList<QWidget *> saveButtons() const override { return {}; }
 
     // Refills the list, the count box and the count display with the calls of
-    // the day `day` names (in the day box's form).
+    // the day `day` names (in the day box's form), read away from the window:
+    // empty, without a count, meanwhile (and when stopped), and a read under
+    // way gives way to it.
     void FillDayCallList(const QString &day);
 
     // A caller-ID reading of the call box: logs the call, pops up the member
@@ -109,6 +113,7 @@ private:
     void startModem();
     void stopDetection(const QString &reason);
     void showDayOffset(int days);
+    void showDayCalls(const QList<DayCallList::Row> &rows);
     void sortByColumn(int column);
     void fitCallColumns();
     // The note on a line that does not listen; a modem that refuses caller
@@ -151,6 +156,9 @@ private:
     };
     Unlogged m_unlogged;
     QString m_unloggedReadTrouble; // the first of them whose member could not be read
+
+    WindowWork *m_dayReading = nullptr;
+    bool m_readAgain = false; // a caller came while the day was read
 
     int m_sortColumn = -1;
     bool m_descending = false;

@@ -19,7 +19,6 @@
 #include "shared/data/sessions/database.h"
 #include "shared/data/sessions/serverwait.h"
 #include "shared/data/state/notifier.h"
-#include "shared/ui/busyindicator.h"
 #include "shared/ui/desktop.h"
 #include "shared/ui/layouttable.h"
 #include "shared/ui/listfailures.h"
@@ -235,6 +234,7 @@ void frmMain::buildControls()
     m_dragBar->hide();
 
     m_model = new ListModel(this);
+    m_listing = new WindowWork(this);
     m_searching = new WindowWork(this, QStringLiteral("正在查询…"));
     m_lookingUp = new WindowWork(this, QStringLiteral("正在查询…"));
     m_grid = qobject_cast<QTableView *>(find("DataGrid1"));
@@ -513,8 +513,9 @@ void frmMain::switchList(ListMode mode, bool withCustomField2)
 
 void frmMain::showList(ListMode mode, const ListQuery &query)
 {
-    // A search under way gives way to the list chosen now.
+    // A list or a search under way gives way to the list chosen now.
     m_searching->stop();
+    m_listing->stop();
     // The mode always names the list the grid shows, so that the commands
     // that read it (open, delete) act on the right table.
     setSelectFun(ListModes::text(mode));
@@ -523,42 +524,41 @@ void frmMain::showList(ListMode mode, const ListQuery &query)
         m_model->clear();
         return;
     }
-    bool shown = false;
-    if (query.readByPages()) {
-        shown = m_model->show(mode, query);
-    } else {
-        // Any other order reads the whole list before its first row: the
-        // wait cursor at once, the box if it takes long.
-        BusyIndicator busy(this);
-        shown = m_model->show(mode, query, busy.progress());
-    }
-    if (!shown) {
-        listReadFailed(m_model->failure());
-        return;
-    }
-    listShown(mode);
+    m_count->clear();
+    readList(m_listing, mode, query, ListReading::FirstPage);
 }
 
 void frmMain::showFound(ListMode mode, const ListQuery &query)
 {
     if (m_searching->isRunning())
         return;
+    m_listing->stop();
     setSelectFun(ListModes::text(mode));
     m_model->clear();
     m_count->clear();
     if (!Rights::hasScope(appState().UserRights))
         return;
-    readListAside(m_searching, query, [this, mode, query](const Db::Connection &db, SnapshotModel::Read read,
-                                                          const QString &openError) {
-        if (!m_model->showRead(mode, query, db, std::move(read), openError)) {
-            listReadFailed(m_model->failure());
-            return;
-        }
-        // What the export takes is the member list shown.
-        if (mode == ListMode::Members)
-            appState().LastMemberQuery = query;
-        listShown(mode);
-    });
+    readList(m_searching, mode, query, ListReading::Whole);
+}
+
+void frmMain::readList(WindowWork *work, ListMode mode, const ListQuery &query, ListReading reading)
+{
+    // Never the rows of another list while this one is read, nor after a stop.
+    m_model->clear();
+    const bool search = work == m_searching;
+    readListAside(
+        work, query,
+        [this, mode, query, search](const Db::Connection &db, SnapshotModel::Read read, const QString &openError) {
+            if (!m_model->showRead(mode, query, db, std::move(read), openError)) {
+                listReadFailed(m_model->failure());
+                return;
+            }
+            // What the export takes is the member list shown.
+            if (search && mode == ListMode::Members)
+                appState().LastMemberQuery = query;
+            listShown(mode);
+        },
+        reading);
 }
 
 void frmMain::listShown(ListMode mode)
@@ -674,9 +674,25 @@ void frmMain::remind()
 {
     if (Db::ServerWait::waiting())
         return Db::ServerWait::afterWaits(this, [this] { remind(); });
-    // The reminder window lists every due reminder itself.
-    if (ReminderChecks::firstDue(Db::inUse(), Clock::now(), appState().OperatorName))
-        Openers::run(QStringLiteral("sysalert"));
+    // One check at a time; a window that goes stops its check.
+    if (m_reminding && !m_reminding->hasEnded())
+        return;
+    // The checks look at every member: away from the window, without a word
+    // (nobody asked for them); the reminder window lists every due reminder
+    // itself, and says what it cannot read.
+    QString openError;
+    m_reminding = AsideWork::start<bool>(
+        Db::inUse(&openError),
+        [now = Clock::now(), operatorName = appState().OperatorName, openError](AsideWork::Control &control) {
+            QString why;
+            const Db::Connection aside = AsideReads::open(control, openError, &why);
+            return aside.isValid() && ReminderChecks::firstDue(aside, now, operatorName).has_value();
+        },
+        this,
+        [this](bool due) {
+            if (due)
+                Db::ServerWait::afterWaits(this, [] { Openers::run(QStringLiteral("sysalert")); });
+        });
 }
 
 int frmMain::outerWidthTwips() const

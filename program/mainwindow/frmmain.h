@@ -3,6 +3,7 @@
 #include "listmodes.h"
 
 #include "shared/data/aside/listquery.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/openingreads.h"
 
 #include <QMainWindow>
@@ -91,11 +92,16 @@ private:
     // Switches the grid to a list as the menus and the tree do: mode, list and
     // the quick-search fields together.
     void switchList(ListMode mode, bool withCustomField2 = false);
+    // A list: its first page read away from the window, the rest of its keys
+    // (and so its count) following once it shows; a list or search under
+    // way gives way to it.
     void showList(ListMode mode, const ListQuery &query);
-    // A search's list: read whole away from the window, the grid empty
-    // meanwhile; stopped, it stays empty. A second search while one works
-    // starts nothing; any other list shown stops it.
+    // A search's list: read whole away from the window. A second search
+    // while one works starts nothing; any other list shown stops it.
     void showFound(ListMode mode, const ListQuery &query);
+    // Reads a list by `work`, the grid empty meanwhile; stopped, it stays
+    // empty.
+    void readList(WindowWork *work, ListMode mode, const ListQuery &query, ListReading reading);
     // The grid's columns as `mode` shows them, its count, its first row.
     void listShown(ListMode mode);
     // The count under the grid, once the list knows it.
@@ -138,8 +144,10 @@ private:
     QWidget *m_dragBar = nullptr;
     QTableView *m_grid = nullptr;
     ListModel *m_model = nullptr;
+    WindowWork *m_listing = nullptr;
     WindowWork *m_searching = nullptr;
     WindowWork *m_lookingUp = nullptr; // the member-number box's
+    std::shared_ptr<AsideWork> m_reminding; // the reminder timer's check
     QLineEdit *m_selectFun = nullptr;
     QComboBox *m_searchFields = nullptr;
     QLabel *m_operator = nullptr;

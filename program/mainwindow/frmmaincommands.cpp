@@ -22,6 +22,7 @@
 #include "shared/data/state/rights.h"
 #include "shared/ui/desktop.h"
 #include "shared/ui/filepicker.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
 #include "shared/ui/openers.h"
 #include "shared/ui/twips.h"
@@ -194,39 +195,21 @@ void frmMain::lookUpMemberNumber()
     auto *box = m_canvas->findChild<QLineEdit *>(QStringLiteral("Text2"));
     const QString typed = box->text();
     box->clear();
-    struct Found
-    {
-        std::optional<qint32> member;
-        QString readError;
-    };
-    QString openError;
-    const Db::Connection db = Db::inUse(&openError);
     // Away from the window, as every search.
-    m_lookingUp->start<Found>(
-        db,
-        [typed, openError](AsideWork::Control &control) {
-            Found found;
-            found.readError = openError;
-            const Db::Connection aside = control.open(Db::Access::ReadOnly, &found.readError);
-            if (aside.isValid()) {
-                found.readError.clear();
-                found.member = MemberLookup::find(aside, typed, &found.readError);
-            } else {
-                found.readError = Reason::readFailed() + QStringLiteral("：") + found.readError;
-            }
-            return found;
+    readOrSayAside<std::optional<qint32>>(
+        m_lookingUp, this,
+        [typed](const Db::Connection &db, QString *error) -> std::optional<std::optional<qint32>> {
+            const std::optional<qint32> member = MemberLookup::find(db, typed, error);
+            if (!member && !error->isEmpty())
+                return std::nullopt;
+            return member;
         },
-        [this, openError](Found found) {
-            if (!found.readError.isEmpty()) {
-                Messages::critical(this, Db::readFailureToShow(Db::inUse(), found.readError, openError),
-                                   ProgramInfo::title());
-                return;
-            }
-            if (!found.member) {
+        [this](std::optional<qint32> member) {
+            if (!member) {
                 Messages::information(this, QStringLiteral("此客户没找到"));
                 return;
             }
-            appState().CurrentRecordId = {RecordKind::Member, qint32(*found.member)};
+            appState().CurrentRecordId = {RecordKind::Member, *member};
             Openers::run(QStringLiteral("frmCustDetail"));
         });
 }

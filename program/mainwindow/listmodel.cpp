@@ -5,11 +5,11 @@
 #include "shared/data/sessions/dbtrouble.h"
 #include "shared/data/values/money.h"
 
-bool ListModel::show(ListMode mode, const ListQuery &query, const std::function<void(qint64)> &progress)
+bool ListModel::show(ListMode mode, const ListQuery &query)
 {
     QString openError;
     Db::Connection db = Db::inUse(&openError);
-    return shown(mode, setQueryByPages(db, query, progress), db, openError);
+    return shown(mode, setQueryByPages(db, query), db, openError);
 }
 
 bool ListModel::showRead(ListMode mode, const ListQuery &query, const Db::Connection &db, Read read,

@@ -14,13 +14,13 @@ class ListModel : public SnapshotModel
 public:
     using SnapshotModel::SnapshotModel;
 
-    // Shows the rows of `query` under the captions of `mode`. False, with no
-    // rows shown and the reason in lastError(), when the statement cannot
-    // run. A list in another order than its key's is read whole; `progress`
-    // hears how far.
-    bool show(ListMode mode, const ListQuery &query, const std::function<void(qint64)> &progress = {});
-    // The same for a list read whole away from the window (readWhole()) from
-    // `db`; `openError` says why the database could not be opened, if so.
+    // Shows the rows of `query` under the captions of `mode`, read here. False,
+    // with no rows shown and the reason in lastError(), when the statement
+    // cannot run. A list in another order than its key's is read whole.
+    bool show(ListMode mode, const ListQuery &query);
+    // The same for a list read away from the window (readFirst(),
+    // readWhole()) from `db`; `openError` says why the database could not be
+    // opened, if so.
     bool showRead(ListMode mode, const ListQuery &query, const Db::Connection &db, Read read,
                   const QString &openError);
     // Why the last show() failed, "读取数据失败：…", with why the database

@@ -2,6 +2,7 @@
 
 #include "shared/data/values/conversions.h"
 #include "shared/data/sessions/database.h"
+#include "shared/data/sessions/dbtrouble.h"
 #include "shared/data/sessions/dialect.h"
 #include "shared/data/schema/drivesettings.h"
 #include "shared/data/names/namedentry.h"
@@ -27,11 +28,14 @@ QString shownNumber(const QVariant &stored)
     return stored.isNull() || !ok ? stored.toString() : Convert::plainNumber(n);
 }
 
-void append(QList<Row> &rows, Db::Connection db, ReminderKind kind, const BoundSql &sql)
+bool append(QList<Row> &rows, Db::Connection db, ReminderKind kind, const BoundSql &sql, QString *error)
 {
     Db::Query q(db);
-    if (!q.exec(sql))
-        return;
+    if (!q.exec(sql)) {
+        if (error)
+            *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
+        return false;
+    }
     while (q.next()) {
         Row row;
         row.kind = kind;
@@ -47,6 +51,7 @@ void append(QList<Row> &rows, Db::Connection db, ReminderKind kind, const BoundS
         row.owner = q.value(9).toString();
         rows.append(row);
     }
+    return true;
 }
 
 BoundSql birthdays(const Dialect &dialect, int daysBefore, const QDate &today)
@@ -95,22 +100,31 @@ QString kindText(ReminderKind kind)
     return {};
 }
 
-QList<Row> due(Db::Connection db, const QDateTime &now, const QString &operatorName)
+QList<Row> due(Db::Connection db, const QDateTime &now, const QString &operatorName, QString *error)
 {
     QList<Row> rows;
-    if (!db.isValid())
+    if (!db.isValid()) {
+        if (error)
+            *error = Db::readFailure(db);
         return rows;
+    }
     const QDate today = now.date();
     const Dialect &dialect = Dialect::of(db);
+    // A kind that cannot be read lists none of the others either: never a
+    // list that looks complete.
     if (const auto settings = DriveInfo::settings(db)) {
-        if (settings->birthdayReminder && settings->birthdayDaysBefore)
-            append(rows, db, ReminderKind::Birthday, birthdays(dialect, *settings->birthdayDaysBefore, today));
-        if (settings->lowBalanceReminder && settings->lowBalanceThreshold)
-            append(rows, db, ReminderKind::LowBalance, lowBalances(*settings->lowBalanceThreshold));
-        if (settings->expiryReminder && settings->expiryDaysAhead)
-            append(rows, db, ReminderKind::Expiry, expiries(*settings->expiryDaysAhead, today));
+        if (settings->birthdayReminder && settings->birthdayDaysBefore
+            && !append(rows, db, ReminderKind::Birthday, birthdays(dialect, *settings->birthdayDaysBefore, today), error))
+            return {};
+        if (settings->lowBalanceReminder && settings->lowBalanceThreshold
+            && !append(rows, db, ReminderKind::LowBalance, lowBalances(*settings->lowBalanceThreshold), error))
+            return {};
+        if (settings->expiryReminder && settings->expiryDaysAhead
+            && !append(rows, db, ReminderKind::Expiry, expiries(*settings->expiryDaysAhead, today), error))
+            return {};
     }
-    append(rows, db, ReminderKind::FollowUp, followUps(dialect, now, operatorName));
+    if (!append(rows, db, ReminderKind::FollowUp, followUps(dialect, now, operatorName), error))
+        return {};
     return rows;
 }
 

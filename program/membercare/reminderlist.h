@@ -38,6 +38,8 @@ struct Row
 // day is 29 February, in leap years of birth only); expiries are the cards
 // expiring the day count ahead of today; low balances are stored-value cards
 // at or below the threshold; follow-ups are due once their time has come.
-QList<Row> due(Db::Connection db, const QDateTime &now, const QString &operatorName);
+// None when they cannot be read (the settings row or a kind's rows); `error`
+// then says why ("读取数据失败：…").
+QList<Row> due(Db::Connection db, const QDateTime &now, const QString &operatorName, QString *error = nullptr);
 
 } // namespace ReminderList

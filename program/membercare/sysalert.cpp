@@ -1,14 +1,14 @@
 #include "sysalert.h"
 
-#include "reminderlist.h"
-
 #include "shared/data/state/appstate.h"
 #include "shared/data/values/clock.h"
 #include "shared/data/values/conversions.h"
-#include "shared/data/sessions/database.h"
 #include "shared/data/state/notifier.h"
 #include "shared/ui/layouttable.h"
+#include "shared/ui/letgo.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/openers.h"
+#include "shared/ui/timeslices.h"
 #include "shared/ui/twips.h"
 
 #include <QEvent>
@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -83,6 +86,9 @@ sysalert::sysalert(QWidget *parent)
             &sysalert::stopReminders);
 
     m_list = findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+    m_reading = new WindowWork(this);
+    m_adding = new TimeSlices(this);
+    connect(m_adding, &TimeSlices::finished, this, [this] { letGo(std::exchange(m_rows, {})); });
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSortingEnabled(false);
     m_list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0;"
@@ -107,24 +113,41 @@ void sysalert::load()
     for (int i = 0; i < headers.size(); ++i)
         m_list->setColumnWidth(i, Twips::px(columns[i].widthTwips));
 
-    const auto rows = ReminderList::due(Db::inUse(), Clock::now(), appState().OperatorName);
-    for (const ReminderList::Row &r : rows) {
-        const QStringList cells = {QString::number(m_list->topLevelItemCount() + 1),
-                                   ReminderList::kindText(r.kind),
-                                   r.number,
-                                   r.name,
-                                   r.phone,
-                                   r.mobile,
-                                   r.birthday,
-                                   r.balance,
-                                   r.count,
-                                   r.expiry,
-                                   r.owner,
-                                   QString::number(r.key)};
-        m_list->addTopLevelItem(new QTreeWidgetItem(cells));
-    }
     m_key.clear();
     m_kind.clear();
+    readOrSayAside<QList<ReminderList::Row>>(
+        m_reading, this,
+        [now = Clock::now(), operatorName = appState().OperatorName](const Db::Connection &db, QString *error)
+            -> std::optional<QList<ReminderList::Row>> {
+            QList<ReminderList::Row> rows = ReminderList::due(db, now, operatorName, error);
+            if (!error->isEmpty())
+                return std::nullopt;
+            return rows;
+        },
+        [this](QList<ReminderList::Row> rows) {
+            // Every member of a large shop may be due (a low threshold): the
+            // rows go in a few milliseconds' worth at a time.
+            m_rows = std::move(rows);
+            m_adding->start([this](qsizetype count) { return addRows(count); });
+        },
+        // Chosen again, it reads again.
+        [this] { OpeningReads::failedAside(this); });
+}
+
+qsizetype sysalert::addRows(qsizetype count)
+{
+    const qsizetype from = m_list->topLevelItemCount();
+    const qsizetype to = std::min(m_rows.size(), from + count);
+    QList<QTreeWidgetItem *> items;
+    items.reserve(to - from);
+    for (qsizetype i = from; i < to; ++i) {
+        const ReminderList::Row &r = m_rows.at(i);
+        items << new QTreeWidgetItem(QStringList{QString::number(i + 1), ReminderList::kindText(r.kind), r.number,
+                                                 r.name, r.phone, r.mobile, r.birthday, r.balance, r.count, r.expiry,
+                                                 r.owner, QString::number(r.key)});
+    }
+    m_list->addTopLevelItems(items);
+    return to - from;
 }
 
 void sysalert::keep(QTreeWidgetItem *row)

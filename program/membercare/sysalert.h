@@ -1,15 +1,20 @@
 #pragma once
 
+#include "reminderlist.h"
+
 #include "shared/ui/skinneddialog.h"
 
 #include <QString>
 
 class QTreeWidget;
 class QTreeWidgetItem;
+class TimeSlices;
+class WindowWork;
 
-// The reminder window: every reminder due when it opens, of the four kinds.
-// A double-click opens the member or the interaction of the row last
-// clicked; one command stops the reminders until the next start.
+// The reminder window: every reminder due when it opens, of the four kinds,
+// read away from the window (they look at every member). A double-click
+// opens the member or the interaction of the row last clicked; one command
+// stops the reminders until the next start.
 class sysalert : public SkinnedDialog
 {
     Q_OBJECT
@@ -28,9 +33,14 @@ protected:
 
 private:
     void load();
+    // Adds up to `count` rows of those read; how many it added.
+    qsizetype addRows(qsizetype count);
     void keep(QTreeWidgetItem *row);
 
     QTreeWidget *m_list;
+    WindowWork *m_reading;
+    TimeSlices *m_adding;
+    QList<ReminderList::Row> m_rows; // read, on their way into the list
     QString m_key;
     QString m_kind;
 };

@@ -3,18 +3,22 @@
 #include "memberhistory.h"
 
 #include "shared/data/state/appstate.h"
-#include "shared/data/sessions/database.h"
-#include "shared/data/sessions/dbtrouble.h"
 #include "shared/data/schema/schema.h"
 #include "shared/ui/formrecord.h"
-#include "shared/ui/messages.h"
+#include "shared/ui/letgo.h"
+#include "shared/ui/listfailures.h"
 #include "shared/ui/openers.h"
+#include "shared/ui/timeslices.h"
 #include "shared/ui/twips.h"
+#include "shared/ui/windowwork.h"
 
 #include <QEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -97,6 +101,9 @@ MemberHistoryTabs::MemberHistoryTabs(QWidget *parent)
     : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("SSTab1"));
+    m_reading = new WindowWork(this);
+    m_adding = new TimeSlices(this);
+    connect(m_adding, &TimeSlices::finished, this, &MemberHistoryTabs::rowsIn);
     const QList<MemberHistory::TabDef> &tabs = MemberHistory::tabs();
     for (int i = 0; i < tabs.size(); ++i) {
         QTreeWidget *list = makeList(i + 1, this);
@@ -137,7 +144,6 @@ void MemberHistoryTabs::fill(int tab)
     if (!list || m_memberId == 0)
         return;
     const MemberHistory::TabDef &def = MemberHistory::tabs().at(tab);
-    const TableDef *table = Schema::mainTable(def.table);
 
     QStringList captions;
     for (const MemberHistory::Column &c : def.columns)
@@ -152,20 +158,44 @@ void MemberHistoryTabs::fill(int tab)
             list->setColumnWidth(c, Twips::px(width));
     }
 
-    // A list that cannot be read stays empty under its headers, and says why.
-    QString openError;
-    Db::Connection db = Db::inUse(&openError);
-    QString error;
-    const auto rows = MemberHistory::rows(db, def.tab, m_memberId, &error);
-    if (!rows) {
-        Messages::critical(this, Db::readFailureToShow(db, error, openError), window()->windowTitle());
-        return;
-    }
+    // Away from the window: a member's history grows with his visits. A list
+    // that cannot be read stays empty under its headers, and says why.
+    m_reading->stop();
+    // Never part of a list: one whose rows were still going in goes empty.
+    if (m_adding->isRunning())
+        m_lists.at(m_rowsTab)->clear();
+    m_adding->stop();
+    letGo(std::exchange(m_rows, {}));
+    readOrSayAside<QList<QVariantList>>(
+        m_reading, window(),
+        [which = def.tab, member = m_memberId](const Db::Connection &db, QString *error) {
+            return MemberHistory::rows(db, which, member, error);
+        },
+        [this, tab](QList<QVariantList> rows) { showRows(tab, std::move(rows)); });
+}
+
+void MemberHistoryTabs::showRows(int tab, QList<QVariantList> rows)
+{
+    // A member of many visits: the rows go in a few milliseconds' worth at a
+    // time, the window answering between.
+    m_rows = std::move(rows);
+    m_rowsTab = tab;
+    m_adding->start([this](qsizetype count) { return addRows(count); });
+}
+
+qsizetype MemberHistoryTabs::addRows(qsizetype count)
+{
+    QTreeWidget *list = m_lists.value(m_rowsTab);
+    const MemberHistory::TabDef &def = MemberHistory::tabs().at(m_rowsTab);
+    const TableDef *table = Schema::mainTable(def.table);
+    const qsizetype from = list->topLevelItemCount();
+    const qsizetype to = std::min(m_rows.size(), from + count);
     QList<QTreeWidgetItem *> items;
-    items.reserve(rows->size());
-    for (const QVariantList &values : *rows) {
+    items.reserve(to - from);
+    for (qsizetype r = from; r < to; ++r) {
+        const QVariantList &values = m_rows.at(r);
         auto *item = new HistoryItem;
-        const int number = int(items.size()) + 1;
+        const int number = int(r) + 1;
         item->setText(0, QString::number(number));
         item->setData(0, sortRole, number);
         for (int i = 0; i < values.size(); ++i) {
@@ -177,9 +207,16 @@ void MemberHistoryTabs::fill(int tab)
         items << item;
     }
     list->addTopLevelItems(items);
-    const SortState &sort = m_sort.at(tab);
+    return to - from;
+}
+
+void MemberHistoryTabs::rowsIn()
+{
+    letGo(std::exchange(m_rows, {}));
+    // Rows sorted by a header click meanwhile are sorted with the others now.
+    const SortState &sort = m_sort.at(m_rowsTab);
     if (sort.on)
-        list->sortItems(sort.column, sort.order);
+        m_lists.at(m_rowsTab)->sortItems(sort.column, sort.order);
 }
 
 void MemberHistoryTabs::sortByHeader(int tab, int column)

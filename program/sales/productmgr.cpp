@@ -10,7 +10,6 @@
 #include "shared/ui/messages.h"
 #include "shared/ui/productpicktarget.h"
 #include "shared/ui/rightcheck.h"
-#include "shared/ui/twips.h"
 #include "shared/ui/unsuresave.h"
 #include "shared/ui/windowwork.h"
 
@@ -110,14 +109,7 @@ void productmgr::showRows(const Db::Connection &db, std::optional<ProductListMod
 {
     const bool read = rows.has_value();
     m_model->setRows(db, std::move(rows).value_or(ProductListModel::Rows()));
-    const QList<int> widths = ProductCatalogue::widthsTwips();
-    for (int i = 0; i < widths.size(); ++i) {
-        m_grid->setColumnHidden(i, widths.at(i) == 0);
-        if (widths.at(i) > 0)
-            m_grid->setColumnWidth(i, Twips::px(widths.at(i)));
-    }
-    if (m_model->rowCount() > 0)
-        m_grid->setCurrentIndex(m_model->index(0, 1));
+    Layout::showColumns(m_grid, ProductCatalogue::widthsTwips());
     if (!read)
         Messages::critical(this, why, windowTitle());
 }

@@ -111,6 +111,7 @@ SMSsend::SMSsend(QWidget *parent)
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_model = new MemberGridModel(this);
     m_reading = new WindowWork(this, QStringLiteral("正在查询…"));
+    m_gathering = new WindowWork(this);
     sayListReadFailures(m_model, this);
     m_grid->setModel(m_model);
 
@@ -210,19 +211,31 @@ void SMSsend::addAll()
         SmsRecipients::selectAllQuery(appState().UserRights, appState().OperatorName, m_field->currentText(), m_key->text());
     if (!query)
         return;
-    QString openError;
-    Db::Connection db = Db::inUse(&openError);
-    QString error;
-    const auto mobiles = SmsRecipients::mobilesOf(db, *query, &error);
-    if (!mobiles) {
-        // Never a list of recipients quietly cut short.
-        if (!error.isEmpty())
-            Messages::critical(this, Db::readFailureToShow(db, error, openError), windowTitle());
-        return;
-    }
-    if (mobiles->isEmpty())
-        return;
-    setBoxText(m_recipients, SmsRecipients::withNumbers(m_recipients->toPlainText(), *mobiles));
+    // Every member the boxes select: away from the window, and so the box's
+    // text with their numbers (a shop's worth of them). Never a list of
+    // recipients quietly cut short: one that cannot be read is said.
+    struct Gathered
+    {
+        QStringList mobiles;
+        QString box; // the box's text with them, as it was at the click
+    };
+    const QString box = m_recipients->toPlainText();
+    readOrSayAside<Gathered>(
+        m_gathering, this,
+        [query = *query, box](const Db::Connection &db, QString *error) -> std::optional<Gathered> {
+            auto mobiles = SmsRecipients::mobilesOf(db, query, error);
+            if (!mobiles)
+                return std::nullopt;
+            const QString added = mobiles->isEmpty() ? box : SmsRecipients::withNumbers(box, *mobiles);
+            return Gathered{std::move(*mobiles), added};
+        },
+        [this, box](Gathered gathered) {
+            if (gathered.mobiles.isEmpty())
+                return;
+            // Typed into meanwhile: the numbers go after what it holds now.
+            const QString now = m_recipients->toPlainText();
+            setBoxText(m_recipients, now == box ? gathered.box : SmsRecipients::withNumbers(now, gathered.mobiles));
+        });
 }
 
 void SMSsend::countMessage()

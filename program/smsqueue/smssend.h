@@ -39,7 +39,8 @@ public slots:
     void search();
     // Adds the number of the current member (">>", double-click).
     void addCurrent();
-    // Adds the numbers of every member the search boxes select ("全选").
+    // Adds the numbers of every member the search boxes select ("全选"), read
+    // away from the window; a second click while they are read adds nothing.
     void addAll();
     SendOutcome send();
     void clear();
@@ -56,6 +57,7 @@ private:
     QTableView *m_grid = nullptr;
     MemberGridModel *m_model = nullptr;
     WindowWork *m_reading = nullptr;
+    WindowWork *m_gathering = nullptr; // 全选's numbers
     QPlainTextEdit *m_recipients = nullptr;
     QPlainTextEdit *m_content = nullptr;
     QLabel *m_counter = nullptr;

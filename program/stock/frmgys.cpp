@@ -3,7 +3,6 @@
 #include "frmgysadd.h"
 #include "frmgysedit.h"
 #include "stocksums.h"
-#include "suppliers.h"
 
 #include "shared/data/sessions/database.h"
 #include "shared/data/state/rights.h"
@@ -12,8 +11,8 @@
 #include "shared/ui/layouttable.h"
 #include "shared/ui/listfailures.h"
 #include "shared/ui/messages.h"
-#include "shared/ui/twips.h"
 #include "shared/ui/windowregistry.h"
+#include "shared/ui/windowwork.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -56,6 +55,7 @@ frmGYS::frmGYS(QWidget *parent)
 {
     Layout::build(this, controls());
     m_grid = findChild<QTableView *>(QStringLiteral("DataGrid1"));
+    m_reading = new WindowWork(this);
     sayListReadFailures(m_model, this);
     m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -74,26 +74,51 @@ frmGYS::frmGYS(QWidget *parent)
 
 void frmGYS::DataGridFresh()
 {
-    readListOrSay(m_model, Suppliers::listQuery(), this);
-    const QList<int> widths = Suppliers::widthsTwips();
-    for (int i = 0; i < widths.size(); ++i) {
-        m_grid->setColumnHidden(i, widths.at(i) == 0);
-        if (widths.at(i) > 0)
-            m_grid->setColumnWidth(i, Twips::px(widths.at(i)));
-    }
-    if (m_model->rowCount() > 0)
-        m_grid->setCurrentIndex(m_model->index(0, 1));
-    showTotals();
+    // A read under way gives way to this one: a save since is in it.
+    m_reading->stop();
+    m_model->clear();
+    showTotals(std::nullopt);
+    struct Listed
+    {
+        SnapshotModel::Read list;
+        Suppliers::Totals totals;
+    };
+    const ListQuery query = Suppliers::listQuery();
+    readOrSayAside<Listed>(
+        m_reading, this,
+        [query](const Db::Connection &db, QString *error) -> std::optional<Listed> {
+            Listed listed{SnapshotModel::readWhole(db, query), {}};
+            // A list that could not be read is said as the list says it.
+            if (!listed.list.ok)
+                return listed;
+            const auto totals = Suppliers::totals(db, error);
+            if (!totals)
+                return std::nullopt;
+            listed.totals = *totals;
+            return listed;
+        },
+        [this, query](Listed listed) {
+            QString openError;
+            const Db::Connection db = Db::inUse(&openError);
+            if (!m_model->setRead(db, query, std::move(listed.list))) {
+                Messages::critical(this, Db::readFailureToShow(db, m_model->lastError(), openError), windowTitle());
+                OpeningReads::failedAside(this);
+                return;
+            }
+            Layout::showColumns(m_grid, Suppliers::widthsTwips());
+            showTotals(listed.totals);
+        },
+        // Nothing to change or delete by: chosen again, it reads again.
+        [this] { OpeningReads::failedAside(this); });
 }
 
-void frmGYS::showTotals()
+void frmGYS::showTotals(const std::optional<Suppliers::Totals> &totals)
 {
-    Suppliers::Totals totals;
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        totals.add(m_model->value(row, 5), m_model->value(row, 6), m_model->value(row, 7));
-    findChild<QLabel *>(QStringLiteral("Label3"))->setText(totals.unpaid.toString());
-    findChild<QLabel *>(QStringLiteral("Label4"))->setText(totals.purchases.toString());
-    findChild<QLabel *>(QStringLiteral("Label5"))->setText(totals.quantity.text());
+    // None while the list is read, and when it could not be: never totals
+    // of no list.
+    findChild<QLabel *>(QStringLiteral("Label3"))->setText(totals ? totals->unpaid.toString() : QString());
+    findChild<QLabel *>(QStringLiteral("Label4"))->setText(totals ? totals->purchases.toString() : QString());
+    findChild<QLabel *>(QStringLiteral("Label5"))->setText(totals ? totals->quantity.text() : QString());
 }
 
 qint64 frmGYS::currentSupplierId() const

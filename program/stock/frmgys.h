@@ -1,14 +1,17 @@
 #pragma once
 
+#include "suppliers.h"
+
 #include "shared/ui/skinneddialog.h"
 
 class QTableView;
 class SupplierListModel;
+class WindowWork;
 
 // The supplier list "供应商管理": every supplier with the totals of the
-// unpaid amounts, purchases and quantities under the grid; adding, editing
-// (with the right e_conn, by button or double-click) and deleting (with the
-// right d_conn).
+// unpaid amounts, purchases and quantities under the grid, read away from
+// the window; adding, editing (with the right e_conn, by button or
+// double-click) and deleting (with the right d_conn).
 class frmGYS : public SkinnedDialog
 {
     Q_OBJECT
@@ -16,7 +19,9 @@ public:
     explicit frmGYS(QWidget *parent = nullptr);
     QList<QWidget *> saveButtons() const override;
 
-    // Reads the suppliers again and recomputes the totals.
+    // Reads the suppliers again and recomputes the totals, away from the
+    // window: the list and the totals stay empty meanwhile, and so when the
+    // read is stopped or fails (which is said).
     void DataGridFresh();
 
     // The key of the current row; 0 when the list has none.
@@ -28,8 +33,9 @@ public slots:
     void deleteSupplier();
 
 private:
-    void showTotals();
+    void showTotals(const std::optional<Suppliers::Totals> &totals);
 
     SupplierListModel *m_model;
     QTableView *m_grid;
+    WindowWork *m_reading;
 };

@@ -150,6 +150,20 @@ void Totals::add(const QVariant &unpaidValue, const QVariant &purchasesValue, co
     quantity.add(quantityValue);
 }
 
+std::optional<Totals> totals(Db::Connection db, QString *error)
+{
+    Db::Query q(db);
+    if (!db.isValid() || !q.exec({QStringLiteral("select GYS_WFJE, GYS_ZJE, GYS_ZSL from GYS"), {}})) {
+        if (error)
+            *error = Db::readFailure(db, DbTrouble::said(q.lastError()));
+        return std::nullopt;
+    }
+    Totals sums;
+    while (q.next())
+        sums.add(q.value(0), q.value(1), q.value(2));
+    return sums;
+}
+
 QString nameMissingMessage()
 {
     return QStringLiteral("供应商名称不能为空");

@@ -39,6 +39,9 @@ struct Totals
     // One row's stored values; an empty value adds nothing.
     void add(const QVariant &unpaidValue, const QVariant &purchasesValue, const QVariant &quantityValue);
 };
+// The totals of every supplier; nothing when they cannot be read (`error`
+// then says why: "读取数据失败：…").
+std::optional<Totals> totals(Db::Connection db, QString *error = nullptr);
 
 QString nameMissingMessage(); // 供应商名称不能为空
 QString savedMessage();       // 供应商资料已保存

@@ -144,7 +144,7 @@ private slots:
             QCOMPARE(found->id, ids[member - 1]);
             QCOMPARE(found->name, QString(QChar('A' + member - 1)));
         }
-        QCOMPARE(CallerLookup::memberName(db, number), member ? QString(QChar('A' + member - 1)) : QStringLiteral("临时客户"));
+        QCOMPARE(CallerLookup::shownMember(found, number), member ? QString(QChar('A' + member - 1)) : QStringLiteral("临时客户"));
     }
 
     void indexedLookupFindsWhatAScanFinds()

@@ -152,6 +152,7 @@ private slots:
         addDayOfCalls();
         KvMain *kv = load(true);
         Kit::click(kv, QStringLiteral("image12"));
+        QVERIFY(Kit::waitForWork(kv));
         QCOMPARE(list(kv)->columnCount(), 8);
         QCOMPARE(list(kv)->headerItem()->text(7), QStringLiteral("录音文件"));
         QCOMPARE(list(kv)->topLevelItemCount(), 3);
@@ -180,6 +181,7 @@ private slots:
         addCall(db, Convert::isoDate(*CallDates::readDay(shown)) + QStringLiteral(" 09:30:00"), QStringLiteral("12345"));
         KvMain *kv = load(false);
         Kit::click(kv, button);
+        QVERIFY(Kit::waitForWork(kv));
         QCOMPARE(Kit::textOf(kv, QStringLiteral("brDay")), shown);
         QCOMPARE(column(kv, 1), QStringList{"12345"});
         // The month and day displays keep the day the window loaded.
@@ -193,8 +195,10 @@ private slots:
         addDayOfCalls();
         KvMain *kv = load(false);
         Kit::click(kv, QStringLiteral("image12"));
+        QVERIFY(Kit::waitForWork(kv));
         kv->findChild<QLineEdit *>(QStringLiteral("brDay"))->setText(QStringLiteral("garbage"));
         Kit::click(kv, QStringLiteral("image16"));
+        QVERIFY(Kit::waitForWork(kv));
         QCOMPARE(Kit::textOf(kv, QStringLiteral("brDay")), QStringLiteral("garbage"));
         QCOMPARE(list(kv)->topLevelItemCount(), 0);
         QCOMPARE(Kit::textOf(kv, QStringLiteral("ldian")), QStringLiteral("0"));
@@ -220,6 +224,7 @@ private slots:
         addDayOfCalls();
         KvMain *kv = load(false);
         Kit::click(kv, QStringLiteral("image12"));
+        QVERIFY(Kit::waitForWork(kv));
         QCOMPARE(list(kv)->topLevelItemCount(), 3);
         if (server) {
             const QString name = db.databaseName();
@@ -233,6 +238,7 @@ private slots:
         for (const char *button : {"image12", "image14"}) {
             env->messages().clear();
             Kit::click(kv, QLatin1String(button));
+            QVERIFY(Kit::waitForWork(kv));
             QCOMPARE(env->messages().shown().size(), 1);
             const Messages::Box box = env->messages().last();
             QVERIFY2(saysWhyNot(box.text), qPrintable(box.text));
@@ -255,11 +261,13 @@ private slots:
         KvMain *kv = WindowRegistry::open<KvMain>();
         QVERIFY(QTest::qWaitForWindowExposed(kv));
         Kit::click(kv, QStringLiteral("image12"));
+        QVERIFY(Kit::waitForWork(kv));
         clickHeader(kv, 1);
         QCOMPARE(column(kv, 1), (QStringList{"13912345678", "13800001111", "02012345678"}));
         clickHeader(kv, 2);
         QCOMPARE(column(kv, 2), (QStringList{"2026/05/31 00:00:00", "2026/05/31 08:00:00", "2026/05/31 10:30:00"}));
         Kit::click(kv, QStringLiteral("image12"));
+        QVERIFY(Kit::waitForWork(kv));
         QCOMPARE(column(kv, 2), (QStringList{"2026/05/31 00:00:00", "2026/05/31 08:00:00", "2026/05/31 10:30:00"}));
         // Rows keep the numbers they were listed with, newest first.
         QCOMPARE(column(kv, 0), (QStringList{"03.", "02.", "01."}));
@@ -274,6 +282,7 @@ private slots:
         KvMain *kv = WindowRegistry::open<KvMain>();
         QVERIFY(QTest::qWaitForWindowExposed(kv));
         Kit::click(kv, QStringLiteral("image12"));
+        QVERIFY(Kit::waitForWork(kv));
         QCOMPARE(list(kv)->topLevelItem(99)->text(0), QStringLiteral("100."));
         clickHeader(kv, 0); // descending
         clickHeader(kv, 0); // ascending
@@ -289,6 +298,7 @@ private slots:
         KvMain *kv = WindowRegistry::open<KvMain>();
         QVERIFY(QTest::qWaitForWindowExposed(kv));
         Kit::click(kv, QStringLiteral("image12"));
+        QVERIFY(Kit::waitForWork(kv));
         QTreeWidgetItem *item = list(kv)->topLevelItem(1);
         const QPoint at = list(kv)->visualItemRect(item).center();
         QTest::mouseClick(list(kv)->viewport(), Qt::LeftButton, {}, at);
@@ -329,6 +339,7 @@ private slots:
         KvMain *kv = WindowRegistry::open<KvMain>();
         QVERIFY(QTest::qWaitForWindowExposed(kv));
         Kit::click(kv, QStringLiteral("image12"));
+        QVERIFY(Kit::waitForWork(kv));
         const QStringList numbers = column(kv, 1);
         QCOMPARE(column(kv, 2), (QStringList{"2026/05/31 08:00:00", "2026/05/31 08:00:00"}));
         QTreeWidgetItem *item = list(kv)->topLevelItem(int(numbers.indexOf(number)));
@@ -376,6 +387,7 @@ private slots:
         QTRY_COMPARE(callCount(db), 1);
         QCOMPARE(Db::scalar(db, {QStringLiteral("select CallerID from CL_Cidlist"), {}})->toString(), words);
         Kit::click(kv, QStringLiteral("image12"));
+        QVERIFY(Kit::waitForWork(kv));
         QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{words, "2026/05/31 09:07:02", ""}));
     }
 
@@ -385,6 +397,7 @@ private slots:
         addDayOfCalls();
         KvMain *kv = WindowRegistry::open<KvMain>();
         Kit::click(kv, QStringLiteral("image12"));
+        QVERIFY(Kit::waitForWork(kv));
         Kit::click(kv, QStringLiteral("Command1"));
         QVERIFY(!kv->isVisible());
         QVERIFY(WindowRegistry::isOpen<KvMain>());

@@ -471,6 +471,7 @@ private slots:
 
         // The day's list finds the call.
         Kit::click(kv, QStringLiteral("image12"));
+        QVERIFY(Kit::waitForWork(kv));
         QCOMPARE(list(kv)->topLevelItemCount(), 1);
         QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{"13912345678", "2026/05/31 09:07:02", "张三"}));
 
@@ -552,6 +553,7 @@ private slots:
         QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{"1'3", "2026/05/31 09:07:02", "临时客户"}));
         QTRY_COMPARE(stored("CallerID"), QStringLiteral("1'3"));
         Kit::click(kv, QStringLiteral("image12"));
+        QVERIFY(Kit::waitForWork(kv));
         QCOMPARE(row(kv, 0).mid(1, 3), (QStringList{"1'3", "2026/05/31 09:07:02", "临时客户"}));
     }
 

@@ -132,6 +132,7 @@ private slots:
         Clock::Pinned now(QDateTime(QDate(2026, 5, 31), QTime(9, 0)));
         env->loginAs(QStringLiteral("system"), TestEnvironment::rights("1", {}, true));
         frmMain w;
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(w.windowTitle(), QStringLiteral("澄岚会员管理系统"));
         QVERIFY(w.windowState() & Qt::WindowMaximized);
         QCOMPARE(w.SelectFun(), QStringLiteral("CustList"));
@@ -204,6 +205,7 @@ private slots:
         frmMain w;
         w.findChild<QAction *>(item)->trigger();
         w.findChild<QAction *>(item)->trigger(); // twice: the chooser is refilled, not added to
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(w.SelectFun(), mode);
         QCOMPARE(::captions(grid(w)->model()), captions);
         QVERIFY(grid(w)->isColumnHidden(0));
@@ -256,6 +258,7 @@ private slots:
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
         frmMain w;
         w.findChild<QAction *>(item)->trigger();
+        QVERIFY(Kit::waitForWork(&w));
         QTableView *view = grid(w);
         const QStringList shown = ::captions(view->model());
         for (const QString &caption : columns) {
@@ -278,8 +281,10 @@ private slots:
         Fixture::fill(db);
         env->loginAs(QStringLiteral("O'Brien"), TestEnvironment::rights("2"));
         frmMain w;
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(column(w, 2), (QStringList{"quote-own", "bob-public", "anna-public"}));
         w.findChild<QAction *>(QStringLiteral("mnuSalesList"))->trigger();
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(column(w, 3), (QStringList{"r5", "r2"}));
         QCOMPARE(column(w, 2), (QStringList{"quote-own", "anna-own"}));
         // The hidden first column holds each record's key.
@@ -526,6 +531,7 @@ private slots:
 
         w.findChild<QAction *>(QStringLiteral("mnuActionList"))->trigger();
         click(w, QStringLiteral("金卡"));
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(w.SelectFun(), QStringLiteral("CustList"));
         QCOMPARE(column(w, 2), (QStringList{"bob-public", "anna-own"}));
         QCOMPARE(appState().LastMemberQuery, ListQueries::membersOfType(QStringLiteral("金卡")));
@@ -554,6 +560,7 @@ private slots:
             const auto found = tree(w)->findItems(QLatin1String(type), Qt::MatchExactly | Qt::MatchRecursive | Qt::MatchCaseSensitive);
             QCOMPARE(found.size(), 1);
             emit tree(w)->itemClicked(found.first(), 0);
+            QVERIFY(Kit::waitForWork(&w));
             QCOMPARE(w.SelectFun(), QStringLiteral("CustList"));
             QCOMPARE(column(w, 2), QStringList{QStringLiteral("of ") + QLatin1String(type)});
         }
@@ -582,6 +589,7 @@ private slots:
         frmMain w;
         w.setSelectFun(QStringLiteral("ChanceList"));
         click(w, node);
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(w.SelectFun(), mode);
         QCOMPARE(grid(w)->model()->rowCount(), rows);
         auto *chooser = w.findChild<QComboBox *>(QStringLiteral("ComboSearch"));
@@ -602,10 +610,12 @@ private slots:
         // The new-member dialog's refresh: the mode is members whatever the
         // caller set, and the chooser keeps the fields it had.
         w.CompanyList();
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(w.SelectFun(), QStringLiteral("CustList"));
         QCOMPARE(column(w, 2).size(), 5);
         QCOMPARE(items(w.findChild<QComboBox *>(QStringLiteral("ComboSearch"))), feedbackFields);
         w.SalesList(ListQueries::list(ListMode::Sales));
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(w.SelectFun(), QStringLiteral("SalesList"));
         QCOMPARE(column(w, 3), (QStringList{"r6", "r5", "r3", "r2", "r1"}));
     }
@@ -620,9 +630,11 @@ private slots:
         // In its key's order, read a page at a time, and in another, read whole.
         for (const QString &order : {QStringLiteral("nothing desc"), QStringLiteral("somewhere")}) {
             Kit::click(&w, QStringLiteral("mnuCustList"));
+            QVERIFY(Kit::waitForWork(&w));
             QCOMPARE(label(w, "Label2"), QStringLiteral("5 条记录"));
             env->messages().clear();
             w.ActionList({QStringLiteral("nothing"), QStringLiteral("nowhere"), {}, order, QStringLiteral("nothing")});
+            QVERIFY(Kit::waitForWork(&w));
             QCOMPARE(grid(w)->model()->rowCount(), 0);
             QCOMPARE(label(w, "Label2"), QStringLiteral("读取数据失败"));
             QCOMPARE(env->messages().shown().size(), 1);
@@ -673,6 +685,8 @@ private slots:
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
         QVERIFY(TableRows::addNumberedMembers(db, 300));
         frmMain w;
+        // Its first page, the rest of the keys not begun.
+        QVERIFY(Kit::takeWork(&w));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QAbstractItemModel *m = grid(w)->model();
@@ -718,6 +732,7 @@ private slots:
         Fixture::fill(db);
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
         frmMain w;
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(label(w, "Label2"), QStringLiteral("5 条记录"));
         appState().UserRights = QStringLiteral("per=0;Uright=0;");
         Kit::click(&w, QStringLiteral("mnuSalesList"));
@@ -732,6 +747,7 @@ private slots:
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
         frmMain w;
         notifier().listRequested(QStringLiteral("ServiceList"), {});
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(w.SelectFun(), QStringLiteral("ServiceList"));
         QCOMPARE(grid(w)->model()->rowCount(), 5);
         notifier().incomingCall(QStringLiteral("13800001111"), QStringLiteral("09:05"), QStringLiteral("张三"));

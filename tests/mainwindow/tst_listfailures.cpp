@@ -66,6 +66,7 @@ private slots:
         QTRY_COMPARE(count(w), QStringLiteral("300 条记录"));
         stopAnswering();
         Kit::click(&w, QStringLiteral("mnuSalesList"));
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(grid(w)->model()->rowCount(), 0);
         QCOMPARE(count(w), QStringLiteral("读取数据失败"));
         QCOMPARE(env->messages().shown().size(), 1);
@@ -77,6 +78,7 @@ private slots:
         // other window says it (a server that takes no new session, as a lost
         // connection).
         Kit::click(&w, QStringLiteral("mnuActionList"));
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(env->messages().shown().size(), 2);
         const QString again = env->messages().last().text;
         QVERIFY2(saysWhyNot(again) && again != QStringLiteral("读取数据失败：数据库无法打开"), qPrintable(again));

@@ -119,6 +119,7 @@ private slots:
         Fixture::fill(db);
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("2"));
         frmMain w;
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(column(w, 2), (QStringList{"bob-public", "anna-public", "anna-own"}));
         const QStringList designFields = Kit::items(&w, QStringLiteral("ComboSearch"));
 
@@ -159,6 +160,7 @@ private slots:
         Fixture::fill(db);
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("2"));
         frmMain w;
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(column(w, 2), (QStringList{"bob-public", "anna-public", "anna-own"}));
         Kit::type(&w, {{QStringLiteral("ComboSearch"), QStringLiteral("会员姓名")}, {QStringLiteral("Combo2"), QStringLiteral("包含")},
                        {QStringLiteral("Text1"), QStringLiteral("public")}});
@@ -308,6 +310,7 @@ private slots:
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
         frmMain w;
         Kit::click(&w, list);
+        QVERIFY(Kit::waitForWork(&w));
         QAbstractItemModel *m = grid(w)->model();
         const int row = 2;
         const qint32 key = m->index(row, 0).data().toInt();
@@ -323,6 +326,7 @@ private slots:
         recordOpeners({"frmCustDetail"});
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1"));
         frmMain w;
+        QVERIFY(Kit::waitForWork(&w));
         appState().CurrentRecordId = {RecordKind::Member, 7};
         emit grid(w)->doubleClicked(grid(w)->model()->index(0, 1));
         QCOMPARE(appState().CurrentRecordId.id, 0);
@@ -339,16 +343,20 @@ private slots:
         QCOMPARE(column(w, 2), QStringList{"anna-public"});
         // The search is dropped: all of the scope, by name, descending.
         emit grid(w)->horizontalHeader()->sectionClicked(2);
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(column(w, 2), (QStringList{"zed", "anna-public", "anna-own"}));
         QCOMPARE(appState().LastMemberQuery, ListQueries::membersSortedBy(2));
         emit grid(w)->horizontalHeader()->sectionClicked(2);
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(column(w, 2), (QStringList{"zed", "anna-public", "anna-own"}));
         emit grid(w)->horizontalHeader()->sectionClicked(0);
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(column(w, 2), (QStringList{"zed", "anna-public", "anna-own"}));
         QCOMPARE(appState().LastMemberQuery, ListQueries::list(ListMode::Members));
 
         // The other lists are not re-sorted.
         Kit::click(&w, QStringLiteral("mnuSalesList"));
+        QVERIFY(Kit::waitForWork(&w));
         const QStringList sales = column(w, 3);
         emit grid(w)->horizontalHeader()->sectionClicked(3);
         QCOMPARE(column(w, 3), sales);
@@ -415,6 +423,7 @@ private slots:
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", granted));
         frmMain w;
         Kit::click(&w, list);
+        QVERIFY(Kit::waitForWork(&w));
         Kit::click(&w, QStringLiteral("Label9"));
         QCOMPARE(env->messages().texts(), (QStringList{"真要删除当前记录吗？", refusal}));
         QCOMPARE(env->messages().shown().first().buttons, Messages::Buttons::YesNo);
@@ -425,6 +434,7 @@ private slots:
         // With the right the same click deletes the row shown.
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", granted + QStringList{right}));
         Kit::click(&w, QStringLiteral("image16"));
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(count(table), 5);
         QCOMPARE(column(w, 0).size(), 4);
     }
@@ -434,6 +444,7 @@ private slots:
         Fixture::fill(db);
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("2", {"d_cust"}));
         frmMain w;
+        QVERIFY(Kit::waitForWork(&w));
         QSignalSpy changed(&notifier(), &Notifier::memberChanged);
         search(w, QStringLiteral("会员姓名"), QStringLiteral("包含"), QStringLiteral("public"));
         QCOMPARE(column(w, 2), (QStringList{"bob-public", "anna-public"}));
@@ -451,6 +462,7 @@ private slots:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.first().first().toLongLong(), key);
         // The whole list of the scope again, newest first.
+        QVERIFY(Kit::waitForWork(&w));
         QCOMPARE(column(w, 2), (QStringList{"bob-public", "anna-own"}));
         QCOMPARE(appState().LastMemberQuery, ListQueries::list(ListMode::Members));
         QCOMPARE(env->messages().texts(), (QStringList{"真要删除当前记录吗？", "真要删除当前记录吗？"}));
@@ -462,6 +474,7 @@ private slots:
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {"d_cust", "d_serv"}));
         frmMain w;
         Kit::click(&w, QStringLiteral("mnuServiceList"));
+        QVERIFY(Kit::waitForWork(&w));
         // Another workstation deleted the first row's record meanwhile.
         QVERIFY(Db::run(db, {QStringLiteral("delete from service where id = ?"), {column(w, 0).first().toInt()}}));
         Kit::click(&w, QStringLiteral("Label9"));
@@ -472,6 +485,7 @@ private slots:
         env->messages().clear();
         QVERIFY(Db::run(db, {QStringLiteral("delete from service"), {}}));
         Kit::click(&w, QStringLiteral("mnuServiceList"));
+        QVERIFY(Kit::waitForWork(&w));
         Kit::click(&w, QStringLiteral("Label9"));
         QCOMPARE(env->messages().texts(), (QStringList{"真要删除当前记录吗？", "记录不存在,可能已经被删除"}));
     }
@@ -482,6 +496,7 @@ private slots:
         TableRows::refuse(db, QStringLiteral("service"), QStringLiteral("delete"), QStringLiteral("held"));
         env->loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {"d_cust"}));
         frmMain w;
+        QVERIFY(Kit::waitForWork(&w));
         selectRowNamed(w, 2, QStringLiteral("anna-own"));
         Kit::click(&w, QStringLiteral("Label9"));
         QVERIFY(env->messages().last().text.startsWith(QStringLiteral("删除失败：")));
@@ -871,7 +886,12 @@ private slots:
         auto *timer = w.findChild<QTimer *>(QStringLiteral("Timer1"));
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 60000);
-        auto tick = [timer] { QVERIFY(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection)); };
+        // Its checks read away from the window: what one found comes once it ends.
+        auto tick = [timer] {
+            QVERIFY(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
+            QVERIFY(AsideWork::waitForAll(60000));
+            QCoreApplication::processEvents();
+        };
         tick();
         QCOMPARE(ran, QStringList{"sysalert"});
         tick();

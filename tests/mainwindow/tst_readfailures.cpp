@@ -101,6 +101,7 @@ private slots:
         QVERIFY(Db::run(db, {QStringLiteral("insert into service (companyid, service_type) values (1, '投诉')"), {}}));
         env.loginAs(QStringLiteral("anna"), TestEnvironment::rights("1", {}, true));
         frmMain w;
+        QVERIFY(Kit::waitForWork(&w));
         env.messages().clear();
 
         if (how == QLatin1String("tables")) {

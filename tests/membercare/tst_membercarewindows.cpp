@@ -734,6 +734,8 @@ private slots:
                                                   {{"companyid", s.member}, {"Action_CZZ", "anna"}, {"alert", "1"},
                                                    {"alerttime", "2026-05-31 09:00:00"}, {"Action_Discription", "回访"}});
         auto *window = openShown<sysalert>();
+        // Its reminders are read away from the window.
+        QVERIFY(Kit::waitForWork(window));
         QCOMPARE(window->windowTitle(), QStringLiteral("系统提醒"));
         QCOMPARE(window->size(), Twips::innerSize(8430, 5445));
         auto *list = window->findChild<QTreeWidget *>("ListView1");

@@ -324,6 +324,7 @@ private slots:
         QCOMPARE(main->SelectFun(), QStringLiteral("CustList"));
         auto *grid = main->findChild<QTableView *>(QStringLiteral("DataGrid1"));
         QVERIFY(grid && grid->model());
+        QVERIFY(Kit::waitForWork(main));
         QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("新会员"));
     }

@@ -1,6 +1,7 @@
 #include "members/frmcustdetail.h"
 #include "members/memberhistory.h"
 
+#include "support/formdriver.h"
 #include "support/tablerows.h"
 #include "openers.h"
 #include "shared/data/state/appstate.h"
@@ -119,6 +120,9 @@ QTreeWidget *showTab(frmCustDetail *dialog, int tab)
     auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("SSTab1"));
     QTabBar *bar = tabs->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    // Its rows are read away from the window.
+    if (!Kit::waitForWork(dialog))
+        return nullptr;
     return dialog->findChild<QTreeWidget *>(QStringLiteral("ListView%1").arg(tab + 1));
 }
 

@@ -397,6 +397,7 @@ private slots:
         if (fromList) {
             auto *main = WindowRegistry::load<frmMain>();
             Kit::click(main, QStringLiteral("mnuSalesList"));
+            QVERIFY(Kit::waitForWork(main));
             auto *grid = main->findChild<QTableView *>(QStringLiteral("DataGrid1"));
             QCOMPARE(grid->model()->rowCount(), 2);
             emit grid->doubleClicked(grid->model()->index(1, 2));
@@ -407,6 +408,7 @@ private slots:
             QVERIFY(detail);
             auto *tabs = detail->findChild<QTabWidget *>(QStringLiteral("SSTab1"));
             QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+            QVERIFY(Kit::waitForWork(detail));
             auto *list = detail->findChild<QTreeWidget *>(QStringLiteral("ListView2"));
             QCOMPARE(list->topLevelItemCount(), 2);
             const QRect rect = list->visualItemRect(list->topLevelItem(1));

@@ -290,6 +290,8 @@ Drive supplierEdit(const char *box, const char *column)
 {
     return [=](TestEnvironment &env, Shop &shop, const QString &typed) {
         frmGYS *list = WindowRegistry::open<frmGYS>();
+        // Its suppliers are read away from the window; the edit takes the row picked there.
+        Kit::waitForWork(list);
         auto *grid = list->findChild<QTableView *>(QStringLiteral("DataGrid1"));
         grid->setCurrentIndex(grid->model()->index(0, 1));
         Kit::click(list, QStringLiteral("command2"));

@@ -146,8 +146,10 @@ private slots:
         const QAbstractItemModel *model = grid(dialog)->model();
         emit grid(dialog)->doubleClicked(model->index(0, 2));
         QCOMPARE(Kit::textOf(dialog, QStringLiteral("Text1")), QStringLiteral("13800000001;13700000003"));
-        // "全选" appends every number in scope, each followed by ";".
+        // "全选" appends every number in scope, each followed by ";", read
+        // away from the window.
         Kit::click(dialog, QStringLiteral("Command6"));
+        QVERIFY(Kit::waitForWork(dialog));
         QCOMPARE(Kit::textOf(dialog, QStringLiteral("Text1")),
                  QStringLiteral("13800000001;1370000000313700000003;13800000001;"));
     }
@@ -190,6 +192,7 @@ private slots:
         QVERIFY2(saysWhyNot(env->messages().last().text), qPrintable(env->messages().last().text));
         QCOMPARE(gridNames(dialog), (QStringList{"赵六", "李四", "张三"}));
         Kit::click(dialog, QStringLiteral("Command6"));
+        QVERIFY(Kit::waitForWork(dialog));
         QCOMPARE(env->messages().shown().size(), 2);
         QVERIFY2(saysWhyNot(env->messages().last().text), qPrintable(env->messages().last().text));
         QCOMPARE(Kit::textOf(dialog, QStringLiteral("Text1")), QStringLiteral("13800000001;"));

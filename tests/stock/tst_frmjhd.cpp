@@ -355,6 +355,7 @@ private slots:
 
         run("mnugyslist");
         frmGYS *list = WindowRegistry::find<frmGYS>();
+        QVERIFY(Kit::waitForWork(list));
         QCOMPARE(Kit::textOf(list, "Label3"), QStringLiteral("104"));
         QCOMPARE(Kit::textOf(list, "Label4"), QStringLiteral("1010"));
 

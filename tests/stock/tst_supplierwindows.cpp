@@ -80,6 +80,7 @@ private slots:
     void listShowsSuppliersAndTotals()
     {
         frmGYS *empty = WindowRegistry::open<frmGYS>();
+        QVERIFY(Kit::waitForWork(empty));
         QCOMPARE(empty->windowTitle(), QStringLiteral("供应商管理"));
         QCOMPARE(totalsOf(empty), (QStringList{"0", "0", "0"}));
         QCOMPARE(Kit::textOf(empty, "Label1"), QStringLiteral("总计："));
@@ -88,6 +89,7 @@ private slots:
         addSupplier(db, QStringLiteral("乙"), QStringLiteral("现金"), QVariant(), 0.5, 30000);
         const qint64 blank = addSupplier(db, QStringLiteral("丙"), QString(), 1, QVariant(), QVariant());
         empty->DataGridFresh();
+        QVERIFY(Kit::waitForWork(empty));
         frmGYS *list = empty;
         QTableView *grid = gridOf(list);
         QVERIFY(grid->isColumnHidden(0));
@@ -112,6 +114,7 @@ private slots:
         QCOMPARE(PurchaseOrder::save(db, order).outcome, PurchaseOrder::Outcome::Saved);
         QCOMPARE(totalsOf(list), (QStringList{"101.25", "1000.5", "60000"}));
         list->DataGridFresh();
+        QVERIFY(Kit::waitForWork(list));
         QCOMPARE(column(list, 6).at(2), QStringLiteral("20"));
         QCOMPARE(column(list, 7).at(2), QStringLiteral("2"));
         QCOMPARE(totalsOf(list), (QStringList{"101.25", "1020.5", "60002"}));
@@ -136,6 +139,7 @@ private slots:
         login(granted);
         addSupplier(db, QStringLiteral("甲"));
         frmGYS *list = WindowRegistry::open<frmGYS>();
+        QVERIFY(Kit::waitForWork(list));
         QCOMPARE(list->findChild<ImageButton *>(QStringLiteral("command1"))->isEnabled(), true);
         QCOMPARE(list->findChild<ImageButton *>(QStringLiteral("command2"))->isEnabled(), mayEdit);
         QCOMPARE(list->findChild<ImageButton *>(QStringLiteral("command3"))->isEnabled(), mayDelete);
@@ -150,6 +154,7 @@ private slots:
         if (mayDelete) {
             QCOMPARE(env->messages().last().text, QStringLiteral("真要删除当前记录吗？"));
             QCOMPARE(count(db, QStringLiteral("GYS")), 0);
+            QVERIFY(Kit::waitForWork(list));
             QCOMPARE(gridOf(list)->model()->rowCount(), 0);
         } else {
             const Messages::Box box = env->messages().last();
@@ -180,6 +185,7 @@ private slots:
         if (withRow)
             addSupplier(db, QStringLiteral("甲"));
         frmGYS *list = WindowRegistry::open<frmGYS>();
+        QVERIFY(Kit::waitForWork(list));
         env->messages().answerNext(answer);
         Kit::click(list, QStringLiteral("command3"));
         QCOMPARE(env->messages().texts(), said);
@@ -237,6 +243,7 @@ private slots:
         QCOMPARE(value(db, QStringLiteral("select GYS_FKFS from GYS")).toString(), QStringLiteral("支票"));
         QCOMPARE(value(db, QStringLiteral("select GYS_WFJE from GYS")).toDouble(), 0.0);
         frmGYS *list = WindowRegistry::find<frmGYS>();
+        QVERIFY(Kit::waitForWork(list));
         QCOMPARE(column(list, 1), QStringList{"甲 乙"});
         QCOMPARE(totalsOf(list), (QStringList{"0", "30000", "30000"}));
     }
@@ -246,6 +253,7 @@ private slots:
         addSupplier(db, QStringLiteral("甲"));
         const qint64 second = addSupplier(db, QStringLiteral("乙"), QStringLiteral("现金"), QVariant(), 7, 8);
         frmGYS *list = WindowRegistry::open<frmGYS>();
+        QVERIFY(Kit::waitForWork(list));
         selectRow(list, 1);
         Kit::click(list, QStringLiteral("command2"));
         frmGysEdit *editor = WindowRegistry::find<frmGysEdit>();
@@ -273,6 +281,7 @@ private slots:
         QCOMPARE(editor->save(), frmGysEdit::SaveOutcome::Saved);
         QCOMPARE(env->messages().last().text, QStringLiteral("供应商资料已保存"));
         QVERIFY(!WindowRegistry::isOpen<frmGysEdit>());
+        QVERIFY(Kit::waitForWork(list));
         QCOMPARE(column(list, 1), (QStringList{"甲", "乙二"}));
         QCOMPARE(column(list, 7), (QStringList{"50", "8"}));
     }
@@ -306,6 +315,7 @@ private slots:
         QFETCH(double, after);
         const qint64 id = addSupplier(db, QStringLiteral("甲"), QStringLiteral("月结"), 100, stored, 50);
         frmGYS *list = WindowRegistry::open<frmGYS>();
+        QVERIFY(Kit::waitForWork(list));
         Kit::click(list, QStringLiteral("command2"));
         frmGysEdit *editor = WindowRegistry::find<frmGysEdit>();
         QVERIFY(editor);
@@ -338,6 +348,7 @@ private slots:
         QFETCH(bool, goneBeforeLoad);
         const qint64 id = addSupplier(db, QStringLiteral("甲"));
         frmGYS *list = WindowRegistry::open<frmGYS>();
+        QVERIFY(Kit::waitForWork(list));
         auto remove = [&] { QVERIFY(Db::run(db, {QStringLiteral("delete from GYS where GYS_ID = ?"), {id}})); };
         if (goneBeforeLoad) {
             remove();
@@ -354,12 +365,13 @@ private slots:
         QCOMPARE(editor->save(), frmGysEdit::SaveOutcome::Stopped);
         QCOMPARE(env->messages().texts(), QStringList{"记录不存在，请刷新列表"});
         QCOMPARE(count(db, QStringLiteral("GYS")), 0);
+        QVERIFY(Kit::waitForWork(list));
         QCOMPARE(gridOf(list)->model()->rowCount(), 0);
     }
 
     void editWithoutRowsSaysSo()
     {
-        WindowRegistry::open<frmGYS>();
+        QVERIFY(Kit::waitForWork(WindowRegistry::open<frmGYS>()));
         frmGysEdit::openCurrent();
         QCOMPARE(env->messages().texts(), QStringList{"记录不存在，请刷新列表"});
         QVERIFY(!WindowRegistry::isOpen<frmGysEdit>());

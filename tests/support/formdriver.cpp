@@ -111,6 +111,18 @@ bool waitForWork(QWidget *window, int timeoutMs)
     return !running();
 }
 
+bool takeWork(QWidget *window)
+{
+    for (WindowWork *work : window->findChildren<WindowWork *>()) {
+        if (!work->isRunning())
+            continue;
+        work->last()->waitForEnd();
+        QCoreApplication::sendPostedEvents(work, QEvent::MetaCall);
+    }
+    const QList<WindowWork *> works = window->findChildren<WindowWork *>();
+    return std::none_of(works.cbegin(), works.cend(), [](const WindowWork *w) { return w->isRunning(); });
+}
+
 void closeAllWindows()
 {
     WindowRegistry::closeAll();

@@ -32,6 +32,12 @@ QStringList items(const QWidget *window, const QString &name);
 // still runs then.
 bool waitForWork(QWidget *window, int timeoutMs = 120000);
 
+// Waits for the works of the window under way to end and hands over what
+// they gave, nothing else of its events running meanwhile: a list read by
+// its first page shows that page, the rest of its keys not begun. False when
+// a work still runs then (one started by what was handed over).
+bool takeWork(QWidget *window);
+
 // Closes every window the program opened and lets Qt delete them, so that
 // nothing reads the database after a test closes it.
 void closeAllWindows();

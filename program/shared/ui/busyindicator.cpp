@@ -26,14 +26,10 @@ BusyIndicator::~BusyIndicator()
         m_owner->unsetCursor();
 }
 
-std::function<void(qint64)> BusyIndicator::progress()
+void BusyIndicator::showWhenDue()
 {
-    return [this](qint64 rowsRead) { tick(rowsRead); };
-}
-
-std::function<void()> BusyIndicator::working()
-{
-    return [this] { tick(-1); };
+    if (!m_dialog && m_clock.elapsed() >= showAfterMs)
+        showBox(Qt::WindowModal);
 }
 
 void BusyIndicator::waitInBackground()
@@ -103,15 +99,4 @@ void BusyIndicator::showBox(Qt::WindowModality modality)
         QObject::connect(m_dialog, &QProgressDialog::canceled, m_dialog, [stop = m_stop] { stop(); });
     m_dialog->show();
     reached(m_done, m_total);
-}
-
-void BusyIndicator::tick(qint64 rowsRead)
-{
-    if (!m_dialog) {
-        if (m_clock.elapsed() < showAfterMs)
-            return;
-        showBox(Qt::WindowModal);
-    }
-    m_dialog->setLabelText(rowsRead >= 0 && m_text.contains(QLatin1String("%1")) ? m_text.arg(rowsRead) : m_text);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -10,9 +10,9 @@ class QTimer;
 class QWidget;
 
 // Shows that a long run is at work: the wait cursor at once and, after a
-// moment, a box that says what is being done (and counts the rows read, for a
-// run that counts them). While it shows, the windows go on painting; the
-// operator's input waits until the run ends.
+// moment, a box that says what is being done (and how far it got, for a run
+// that says so). While it shows, the windows go on painting; the operator's
+// input waits until the run ends.
 class BusyIndicator
 {
 public:
@@ -26,10 +26,10 @@ public:
     BusyIndicator(const BusyIndicator &) = delete;
     BusyIndicator &operator=(const BusyIndicator &) = delete;
 
-    // What a run that counts calls with the rows read so far.
-    std::function<void(qint64 rowsRead)> progress();
-    // What a run that does not count calls now and then.
-    std::function<void()> working();
+    // For a wait on this thread in an event loop of its own (a server's
+    // answer): the box, holding the other windows' input, once the moment
+    // has passed since the indicator began.
+    void showWhenDue();
 
     // For a run on another thread while this thread's own event loop goes
     // on: the box comes by itself after the same moment and blocks no
@@ -49,7 +49,6 @@ public:
     void reached(qint64 done, qint64 total);
 
 private:
-    void tick(qint64 rowsRead);
     QString counted(qint64 done) const;
     void showBox(Qt::WindowModality modality);
 

@@ -171,4 +171,15 @@ Table array(const Control &first, int count, int stepLeft, int stepTop)
     return out;
 }
 
+void showColumns(QTableView *grid, const QList<int> &widthsTwips)
+{
+    for (int i = 0; i < widthsTwips.size(); ++i) {
+        grid->setColumnHidden(i, widthsTwips.at(i) == 0);
+        if (widthsTwips.at(i) > 0)
+            grid->setColumnWidth(i, Twips::px(widthsTwips.at(i)));
+    }
+    if (grid->model() && grid->model()->rowCount() > 0)
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+}
+
 } // namespace Layout

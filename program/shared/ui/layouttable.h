@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+class QTableView;
+
 // A window's controls declared as a table, in the design's twips:
 //
 //   const Layout::Table controls = {
@@ -66,5 +68,9 @@ QString arrayName(const QString &name, int index);
 
 // Places a control at a rectangle given in twips.
 void place(QWidget *control, int left, int top, int width, int height);
+
+// Gives a grid's columns their widths in twips: 0 hides a column, -1 keeps
+// the grid's default. Its first row becomes current, when it has one.
+void showColumns(QTableView *grid, const QList<int> &widthsTwips);
 
 } // namespace Layout

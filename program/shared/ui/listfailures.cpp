@@ -5,9 +5,11 @@
 
 #include "shared/data/sessions/database.h"
 #include "shared/data/sessions/dbtrouble.h"
+#include "shared/data/saves/result.h"
 #include "shared/data/aside/snapshotmodel.h"
 
 #include <QPointer>
+#include <QSqlError>
 #include <QWidget>
 
 bool readListOrSay(SnapshotModel *model, const ListQuery &query, QWidget *window)
@@ -20,7 +22,26 @@ bool readListOrSay(SnapshotModel *model, const ListQuery &query, QWidget *window
     return false;
 }
 
-bool readListAside(WindowWork *work, const ListQuery &query, const ListRead &done)
+namespace AsideReads {
+
+Db::Connection open(AsideWork::Control &control, const QString &openError, QString *error)
+{
+    QString why = openError;
+    const Db::Connection aside = control.open(Db::Access::ReadOnly, &why);
+    if (!aside.isValid())
+        *error = Db::readFailure(aside, {}, why);
+    return aside;
+}
+
+void sayFailed(QWidget *window, const QString &error)
+{
+    if (window)
+        Messages::critical(window, error.isEmpty() ? Reason::readFailed() : error, window->windowTitle());
+}
+
+} // namespace AsideReads
+
+bool readListAside(WindowWork *work, const ListQuery &query, const ListRead &done, ListReading reading)
 {
     if (work->isRunning())
         return false;
@@ -35,13 +56,22 @@ bool readListAside(WindowWork *work, const ListQuery &query, const ListRead &don
     }
     return work->start<SnapshotModel::Read>(
         db,
-        [query, openError](AsideWork::Control &control) {
+        [query, openError, reading, server = db.engine() == Dialect::Engine::Postgres](AsideWork::Control &control) {
             SnapshotModel::Read read;
             read.error = openError;
-            const Db::Connection aside = control.open(Db::Access::ReadOnly, &read.error);
-            if (!aside.isValid())
+            QSqlError said;
+            const Db::Connection aside = control.open(Db::Access::ReadOnly, &read.error, &said);
+            if (!aside.isValid()) {
+                // A server that takes no session: said as a lost connection,
+                // as the list's own would be.
+                if (said.isValid()) {
+                    read.error = DbTrouble::said(said);
+                    read.lost = server;
+                }
                 return read;
-            return SnapshotModel::readWhole(aside, query);
+            }
+            return reading == ListReading::FirstPage ? SnapshotModel::readFirst(aside, query)
+                                                     : SnapshotModel::readWhole(aside, query);
         },
         [done, openError](SnapshotModel::Read read) {
             // Its rows are read by the window from the database in use.

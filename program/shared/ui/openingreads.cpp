@@ -31,6 +31,18 @@ public:
     }
 };
 
+// Marks the window as one whose opening reads failed, its save buttons off
+// for good.
+void markFailed(const Made &made)
+{
+    made.widget->setProperty(failedProperty, true);
+    auto *keeper = new KeptOff(made.widget);
+    for (QWidget *button : made.window->saveButtons()) {
+        button->setEnabled(false);
+        button->installEventFilter(keeper);
+    }
+}
+
 } // namespace
 
 QWidget *make(const std::function<Made()> &create)
@@ -45,12 +57,7 @@ QWidget *make(const std::function<Made()> &create)
     }
     if (!made.widget || failure.isEmpty())
         return made.widget;
-    made.widget->setProperty(failedProperty, true);
-    auto *keeper = new KeptOff(made.widget);
-    for (QWidget *button : made.window->saveButtons()) {
-        button->setEnabled(false);
-        button->installEventFilter(keeper);
-    }
+    markFailed(made);
     // Once: a window that said it itself (a list that says why it is empty
     // whenever it is read) is not told again.
     if (!made.window->saysItsOpeningTrouble() && Messages::readFailuresSaid() == said)
@@ -62,6 +69,13 @@ void readFailed(QWidget *window, const QString &why)
 {
     if (!Db::ReadWatch::failedWith(why))
         Messages::critical(window, why, window->windowTitle());
+}
+
+void failedAside(QWidget *window)
+{
+    auto *declared = dynamic_cast<Window *>(window);
+    if (declared && !failed(window))
+        markFailed({window, declared});
 }
 
 bool failed(const QWidget *window)

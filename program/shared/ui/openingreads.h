@@ -46,6 +46,11 @@ QWidget *make(const std::function<Made()> &create);
 // Whether the reads of the window's opening failed.
 bool failed(const QWidget *window);
 
+// A read of the window's opening done away from its thread failed, and was
+// said: the window goes the road as one whose reads failed as it was made
+// (its save buttons off, made anew when chosen again).
+void failedAside(QWidget *window);
+
 // A read of the window being made failed in a way no statement shows (what
 // it read could not be taken): `why` ("读取数据失败：…") goes the road as a
 // statement's failure does. A window made outside the registry says it.

@@ -55,7 +55,7 @@ bool WindowWait::until(int socket, bool write, int ms)
             busy = std::make_unique<BusyIndicator>(QApplication::activeWindow(), QStringLiteral("正在等待数据库服务器…"));
             moment.setInterval(100);
         }
-        busy->working()();
+        busy->showWhenDue();
     });
     moment.start(showAfterMs - quick);
     HeldCloses closes;

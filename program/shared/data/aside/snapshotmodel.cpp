@@ -12,7 +12,9 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <numeric>
 #include <limits>
+#include <mutex>
 
 namespace {
 // Pages kept in memory; the rest are read again when scrolled back to.
@@ -44,22 +46,49 @@ QString spelledAsListed(const QString &field, const QString &columns)
 // The names of a list's columns. They depend on its columns and tables only,
 // so a search or a new scope of the same list reuses them rather than
 // preparing the statement once more.
+// Lists are read on works' threads as well as on the window's.
 std::optional<QStringList> headersOf(const Db::Connection &db, const ListQuery &query, QString *error)
 {
+    static std::mutex lock;
     static QHash<QString, QStringList> known;
     const QString key = db.location() + QChar(0) + query.columns + QChar(0) + query.from;
-    if (const auto found = known.constFind(key); found != known.constEnd())
-        return *found;
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        if (const auto found = known.constFind(key); found != known.constEnd())
+            return *found;
+    }
     const auto columns = RowReader::columnNames(db, query.sql(), error);
     if (!columns)
         return std::nullopt;
     QStringList headers;
     for (const QString &name : *columns)
         headers << spelledAsListed(name, query.columns);
+    const std::lock_guard<std::mutex> held(lock);
     if (known.size() >= 64) // a handful of lists; never grows without bound
         known.clear();
     known.insert(key, headers);
     return headers;
+}
+
+// Reads the rows of `sql` into `block`: `columns` of them, as the list's
+// headers name. False, with why in `error`, when the statement fails.
+bool readColumns(const Db::Connection &db, const BoundSql &sql, int columns, RowReader::Block &block, QString *error)
+{
+    if (!RowReader::readBlock(db, sql, block, error))
+        return false;
+    if (block.columns != columns && block.rows > 0) {
+        if (error)
+            *error = QStringLiteral("columns changed");
+        return false;
+    }
+    block.columns = columns;
+    return true;
+}
+
+// Whether a read failed because the server's connection went away.
+bool lostOn(const Db::Connection &db)
+{
+    return db.engine() == Dialect::Engine::Postgres && !db.isOpen();
 }
 
 // Why keys read on a connection of their own could not be read: one that
@@ -117,7 +146,7 @@ void SnapshotModel::reset(Db::Connection db, const ListQuery &query, QStringList
     endResetModel();
 }
 
-bool SnapshotModel::setQuery(Db::Connection db, const ListQuery &query, const std::function<void(qint64)> &progress)
+bool SnapshotModel::setQuery(Db::Connection db, const ListQuery &query)
 {
     m_error.clear();
     QString why;
@@ -130,7 +159,7 @@ bool SnapshotModel::setQuery(Db::Connection db, const ListQuery &query, const st
         // Read before the reset: a busy box that paints meanwhile sees the
         // list as it was.
         if (auto headers = headersOf(db, query, &why)) {
-            if (auto keys = RowReader::keys(db, query.keysSql(), &why, progress)) {
+            if (auto keys = RowReader::keys(db, query.keysSql(), &why)) {
                 m_rowsRead += qint64(keys->size());
                 reset(db, query, std::move(*headers), std::move(*keys), true);
                 return true;
@@ -140,51 +169,28 @@ bool SnapshotModel::setQuery(Db::Connection db, const ListQuery &query, const st
     return setFailed(db, why);
 }
 
-bool SnapshotModel::setQueryByPages(Db::Connection db, const ListQuery &query,
-                                    const std::function<void(qint64)> &progress)
+bool SnapshotModel::setQueryByPages(Db::Connection db, const ListQuery &query)
 {
     if (!query.readByPages())
-        return setQuery(db, query, progress);
+        return setQuery(db, query);
     m_error.clear();
-    QString why;
-    if (db.isValid()) {
-        if (auto headers = headersOf(db, query, &why)) {
-            Page first;
-            std::vector<qint64> keys;
-            if (readRows(db, query.rowsAfter(std::nullopt, pageSize), int(headers->size()), pageSize, nullptr, first,
-                         &keys, &why)) {
-                const bool complete = keys.size() < size_t(pageSize);
-                reset(db, query, std::move(*headers), std::move(keys), complete);
-                keep(0, std::move(first));
-                if (!complete) {
-                    // Once the first screen is shown, which needs every bit
-                    // of the machine until then.
-                    const quint64 generation = m_generation;
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, generation] {
-                            if (generation == m_generation)
-                                readRest();
-                        },
-                        Qt::QueuedConnection);
-                }
-                return true;
-            }
-        }
-    }
-    return setFailed(db, why);
+    if (!db.isValid())
+        return setFailed(db, {});
+    Read read = readFirst(db, query);
+    if (!read.ok)
+        return setFailed(db, read.error);
+    return setRead(db, query, std::move(read));
 }
 
 SnapshotModel::Read SnapshotModel::readWhole(const Db::Connection &db, const ListQuery &query)
 {
     Read read;
-    const auto columns = RowReader::columnNames(db, query.sql(), &read.error);
-    if (!columns) {
-        read.lost = db.engine() == Dialect::Engine::Postgres && !db.isOpen();
+    auto headers = headersOf(db, query, &read.error);
+    if (!headers) {
+        read.lost = lostOn(db);
         return read;
     }
-    for (const QString &name : *columns)
-        read.headers << spelledAsListed(name, query.columns);
+    read.headers = std::move(*headers);
     // As the rest of a list read by pages is read; a list in another order
     // in one statement.
     BackgroundKeys::Outcome keys;
@@ -196,8 +202,29 @@ SnapshotModel::Read SnapshotModel::readWhole(const Db::Connection &db, const Lis
     }
     read.ok = keys.ok;
     read.error = keys.error;
-    read.lost = keys.lost || (!keys.ok && db.engine() == Dialect::Engine::Postgres && !db.isOpen());
+    read.lost = keys.lost || (!keys.ok && lostOn(db));
     read.keys = std::move(keys.keys);
+    return read;
+}
+
+SnapshotModel::Read SnapshotModel::readFirst(const Db::Connection &db, const ListQuery &query)
+{
+    if (!query.readByPages())
+        return readWhole(db, query);
+    Read read;
+    auto headers = headersOf(db, query, &read.error);
+    RowReader::Block page;
+    if (!headers
+        || !readColumns(db, query.rowsAfter(std::nullopt, pageSize), int(headers->size()), page, &read.error)) {
+        read.lost = lostOn(db);
+        return read;
+    }
+    read.headers = std::move(*headers);
+    for (int r = 0; r < qMin(page.rows, pageSize); ++r)
+        read.keys.push_back(page.key(r));
+    read.complete = read.keys.size() < size_t(pageSize);
+    read.firstPage = std::move(page);
+    read.ok = true;
     return read;
 }
 
@@ -210,7 +237,28 @@ bool SnapshotModel::setRead(Db::Connection db, const ListQuery &query, Read read
         return false;
     }
     m_rowsRead += qint64(read.keys.size());
-    reset(db, query, std::move(read.headers), std::move(read.keys), true);
+    reset(db, query, std::move(read.headers), std::move(read.keys), read.complete);
+    if (read.firstPage) {
+        Page first;
+        first.block = std::move(*read.firstPage);
+        first.rowOf.resize(qsizetype(m_keys.size()));
+        std::iota(first.rowOf.begin(), first.rowOf.end(), 0);
+        first.shown.resize(m_keys.size() * size_t(m_headers.size()));
+        m_textPerPage = qMax(m_textPerPage, first.block.text.size());
+        keep(0, std::move(first));
+    }
+    if (!m_complete) {
+        // Once the first screen is shown, which needs every bit of the
+        // machine until then.
+        const quint64 generation = m_generation;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == m_generation)
+                    readRest();
+            },
+            Qt::QueuedConnection);
+    }
     return true;
 }
 
@@ -544,16 +592,10 @@ bool SnapshotModel::readRows(const Db::Connection &db, const BoundSql &sql, int 
     block.values.reserve(qsizetype(count) * columns);
     // Grown rarely: as much as the largest page so far held.
     block.text.reserve(qMax(qsizetype(count) * 256, m_textPerPage));
-    if (!RowReader::readBlock(db, sql, block, error))
+    if (!readColumns(db, sql, columns, block, error))
         return false;
     m_rowsRead += block.rows;
     m_textPerPage = qMax(m_textPerPage, block.text.size());
-    if (block.columns != columns && block.rows > 0) {
-        if (error)
-            *error = QStringLiteral("columns changed");
-        return false;
-    }
-    block.columns = columns;
     if (placeOf) {
         // The rows come in any order; each goes to its key's place. A key
         // whose row is gone keeps an empty place.

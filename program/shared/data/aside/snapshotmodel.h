@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BackgroundKeys;
@@ -24,7 +25,8 @@ class BackgroundKeys;
 //
 // setQuery() reads every key of the list before it shows a row. A list ordered
 // by its key, or sorted by a value, can instead show its first page at once
-// (setQueryByPages()): the pages that follow are read after the last key
+// (setQueryByPages(), or readFirst() away from the window and setRead()): the
+// pages that follow are read after the last key
 // shown (after as many rows, sorted by a value), and the rest of the keys on a
 // connection of their own meanwhile, after which the list knows its count and
 // a view can jump anywhere in it. Its last page can be shown before that
@@ -41,21 +43,19 @@ public:
     explicit SnapshotModel(QObject *parent = nullptr);
     ~SnapshotModel() override;
 
-    // Takes the snapshot of `query`, every key at once; `progress`, when
-    // given, hears the keys read so far now and then. False, with no rows and
-    // the reason in lastError(), when it cannot run.
-    bool setQuery(Db::Connection db, const ListQuery &query, const std::function<void(qint64)> &progress = {});
+    // Takes the snapshot of `query`, every key at once. False, with no rows
+    // and the reason in lastError(), when it cannot run.
+    bool setQuery(Db::Connection db, const ListQuery &query);
     // Shows `query` from its first page, read at once; the list grows as the
     // rest is known (see isComplete()). A list neither ordered by its key nor
     // sorted by a value is read whole, as by setQuery().
-    bool setQueryByPages(Db::Connection db, const ListQuery &query,
-                         const std::function<void(qint64)> &progress = {});
+    bool setQueryByPages(Db::Connection db, const ListQuery &query);
     void clear();
 
-    // A list read whole away from the window (on a session of a work's own,
+    // A list read away from the window (on a session of a work's own,
     // AsideWork), to be shown by setRead(): the names of its columns and
-    // every key, in its order. A search that reads every row it cannot find
-    // through an index is read so, never on the window's thread.
+    // its keys in its order, every one, or those of its first page with
+    // that page's rows.
     struct Read
     {
         bool ok = false;
@@ -63,11 +63,21 @@ public:
         bool lost = false; // the connection went away
         QStringList headers;
         std::vector<qint64> keys;
+        // The rows of the keys read, when only the first page was (readFirst()).
+        std::optional<RowReader::Block> firstPage;
+        // Whether the keys are every key of the list.
+        bool complete = true;
     };
+    // Every key. A search that reads every row it cannot find through an
+    // index is read so, never on the window's thread.
     static Read readWhole(const Db::Connection &db, const ListQuery &query);
-    // Shows the list of `query` on `db` as `read` found it, every row known;
-    // its rows are read by their keys as a view asks for them. False, with
-    // no rows and the reason in lastError(), when it could not be read.
+    // The first page, as setQueryByPages() reads it: the rest of the keys
+    // are read once it is shown. A list of any other order is read whole.
+    static Read readFirst(const Db::Connection &db, const ListQuery &query);
+    // Shows the list of `query` on `db` as `read` found it; its rows are
+    // read by their keys as a view asks for them, and the rest of its keys,
+    // if any, away from the window's thread. False, with no rows and the
+    // reason in lastError(), when it could not be read.
     bool setRead(Db::Connection db, const ListQuery &query, Read read);
 
     const ListQuery &query() const { return m_query; }
