@@ -4,7 +4,8 @@
 // The windows run in a fresh process of this program under the offscreen
 // platform, on two cores as a shop's counter runs them, a timer on their
 // thread ticking every millisecond; the work itself is done away from that
-// thread, on a session of its own.
+// thread, on a session of its own. Each report's worst run names on stderr
+// the longest event the window's thread handled then.
 
 #include "suite.h"
 
@@ -32,11 +33,14 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMetaEnum>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 
 using namespace Bench;
 
@@ -59,6 +63,66 @@ public:
         return Messages::Answer::Ok;
     }
     bool said = false;
+};
+
+// Times every event the window's loop hands out, so that a long hold can be
+// told by what the window was doing: the longest one since reset(), with its
+// receiver's class and those of two of its parents (named before it runs: it
+// may go meanwhile).
+class TimedApplication final : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0) {
+            ++m_depth;
+            const bool done = QApplication::notify(receiver, event);
+            --m_depth;
+            return done;
+        }
+        const char *classes[3] = {};
+        QObject *o = receiver;
+        for (const char *&name : classes) {
+            name = o ? o->metaObject()->className() : nullptr;
+            o = o ? o->parent() : nullptr;
+        }
+        const int type = event->type();
+        QElapsedTimer clock;
+        clock.start();
+        ++m_depth;
+        const bool done = QApplication::notify(receiver, event);
+        --m_depth;
+        const double took = clock.nsecsElapsed() / 1e6;
+        if (took > m_longest) {
+            m_longest = took;
+            m_type = type;
+            std::copy(std::begin(classes), std::end(classes), std::begin(m_classes));
+        }
+        return done;
+    }
+
+    void reset() { m_longest = 0; }
+    double longest() const { return m_longest; }
+    // "QEvent::Timer to QTimer in TimeSlices in RepHYSal", say.
+    QString longestEvent() const
+    {
+        const char *type = QMetaEnum::fromType<QEvent::Type>().valueToKey(m_type);
+        QString out = QStringLiteral("%1 to ").arg(type ? QLatin1String(type) : QLatin1String(QByteArray::number(m_type)));
+        QStringList chain;
+        for (const char *name : m_classes) {
+            if (name)
+                chain << QLatin1String(name);
+        }
+        return out + chain.join(QStringLiteral(" in "));
+    }
+
+private:
+    int m_depth = 0;
+    double m_longest = 0;
+    int m_type = 0;
+    const char *m_classes[3] = {};
 };
 
 // Opening a file goes nowhere.
@@ -164,7 +228,7 @@ int run(int argc, char *argv[])
 {
     if (argc < 5)
         return 2;
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     StartProbe::setUp(app);
     appState().ConnectionString = QString::fromLocal8Bit(argv[2]);
     const int runs = qMax(1, QByteArray(argv[3]).toInt());
@@ -250,16 +314,19 @@ int run(int argc, char *argv[])
     for (int c = 0; c < cases.size(); ++c) {
         const Case &k = cases.at(c);
         QList<double> shown, held, loads;
+        QString worstEvent; // the worst run's longest event, and its click
         for (int i = 0; i < runs; ++i) {
             loads << loadAverage();
             k.ready();
             settle();
-            double took = -1;
+            double took = -1, click = -1;
             quiet->said = false;
+            app.reset();
             const double hold = longestHold([&] {
                 QElapsedTimer clock;
                 clock.start();
                 QWidget *window = k.act();
+                click = clock.nsecsElapsed() / 1e6;
                 while (working(window) && clock.elapsed() < 1800000)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
                 if (!window || working(window))
@@ -271,9 +338,16 @@ int run(int argc, char *argv[])
             });
             if (hold < 0)
                 std::fprintf(stderr, "  %s failed\n", qPrintable(names().at(c)));
+            if (held.isEmpty() || hold > *std::max_element(held.begin(), held.end()))
+                worstEvent = QStringLiteral("%1 ms, %2; the click itself %3 ms")
+                                 .arg(app.longest(), 0, 'f', 1)
+                                 .arg(app.longestEvent())
+                                 .arg(click, 0, 'f', 1);
             shown << (hold < 0 ? failed : took);
             held << (hold < 0 ? failed : hold);
         }
+        std::fprintf(stderr, "  %s: worst hold %.1f ms; its longest event %s\n", qPrintable(names().at(c)),
+                     *std::max_element(held.begin(), held.end()), qPrintable(worstEvent));
         say(QByteArray("load.") + QByteArray::number(c), *std::max_element(loads.begin(), loads.end()));
         say(QByteArray("rows.") + QByteArray::number(c), median(shown));
         say(QByteArray("hold.") + QByteArray::number(c), median(held));

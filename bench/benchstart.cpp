@@ -1,9 +1,10 @@
 // Program start to the login window shown, and login to the main window shown
 // with its member list. Each is measured in a fresh process of this program
 // that runs what Cl_HY's main() runs, under the offscreen platform, on the
-// working copy of the shop; the process start itself (loading the libraries)
-// is included. And the first start after an update, on a copy of the shop
-// without the member list's indexes, which that start builds.
+// working copy of the shop (on a server, as a counter whose settings point at
+// it); the process start itself (loading the libraries) is included. And, on
+// the file, the first start after an update, on a copy of the shop without the
+// member list's indexes, which that start builds.
 
 #include "suite.h"
 
@@ -19,6 +20,7 @@
 #include "mainwindow/listqueries.h"
 #include "rawsqlite.h"
 
+#include "shared/data/schema/drivesettings.h"
 #include "shared/data/state/appstate.h"
 #include "shared/data/state/notifier.h"
 #include "shared/data/sessions/database.h"
@@ -142,6 +144,27 @@ bool shopWithoutTheIndexes(const Suite &suite, const QString &path)
     return raw.exec({QStringLiteral("VACUUM"), {}});
 }
 
+// A counter's data folder, in the run's home, whose own database (the
+// shipped one) points it at the server in use, as 联网设置 does: the folder,
+// empty when it cannot be made.
+QString counterOfTheServer(const Suite &suite)
+{
+    const QString home = QDir(suite.home).filePath(QStringLiteral("counter"));
+    const QString file = QDir(home).filePath(QStringLiteral("clcrm/clcrm.db"));
+    QDir(home).removeRecursively();
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return {};
+    bool ok = false;
+    {
+        const Db::Connection local = Db::open(file, Schema::mainTables(), Db::Create::IfMissing);
+        ok = local.isValid()
+             && DriveInfo::write(local, {{QStringLiteral("WorkModel"), QStringLiteral("1")},
+                                         {QStringLiteral("WorkPath"), appState().ConnectionString}});
+    }
+    Db::close(file);
+    return ok ? home : QString();
+}
+
 } // namespace
 
 namespace StartProbe {
@@ -185,6 +208,7 @@ int program(int argc, char *argv[])
         return 1;
     say("main", clock.nsecsElapsed() / 1e6);
     say("held", held);
+    say("server", Db::inUseIsOnServer() ? 1 : 0);
     // Ends at once: the close sequence would ask about the backup.
     std::_Exit(0);
 }
@@ -238,24 +262,29 @@ namespace Sections {
 void start(Suite &suite)
 {
     suite.progress(QStringLiteral("program start"));
+    // On a server every probe is a counter of it.
+    const QString counter = suite.onServer ? counterOfTheServer(suite) : QString();
     Table table(QStringLiteral("Start"),
                 {QStringLiteral("operation"), QStringLiteral("program"), QStringLiteral("raw"), QStringLiteral("ratio"),
                  QStringLiteral("raw is"), QStringLiteral("target"), QStringLiteral("")},
                 QStringLiteral("Milliseconds, median of the runs, each a fresh process under the offscreen platform on "
-                               "the shop's file: this suite started again in a mode that runs what `main()` of Cl_HY "
+                               "the shop's file (on a server: a counter's own database whose work mode points at the "
+                               "server, as 联网设置 saves it): this suite started again in a mode that runs what `main()` of Cl_HY "
                                "runs (AppSetup, the schema, the openers, the login window) and reports the login "
                                "window's first paint; the time runs from starting the process to that report. Login "
                                "is the shipped operator \"system\" with its empty password, checked against its "
                                "libsodium hash; it ends when the main window's grid has painted the member list. Its longest hold of "
                                "the window's thread is measured in processes of their own pinned to two cores "
-                               "(`taskset -c 0,1`), with a 1 ms timer on the window's thread. "
-                               "*First start after an update*: the same start on a copy of the shop without the member "
+                               "(`taskset -c 0,1`), with a 1 ms timer on the window's thread, the load average at "
+                               "their start beside it. "
+                               "*First start after an update* (the file only): the same start on a copy of the shop without the member "
                                "list's indexes, as the version before them left it, a fresh copy each run: the window "
                                "saying that the database is being prepared at its first paint, the login window once "
                                "the indexes are built, and the longest the window's thread was held until then."));
     const int runs = suite.runsFor(300);
     Started program, bare;
-    if (!startProcesses(suite, QStringLiteral("--probe-program"), runs + 1, program)
+    if ((suite.onServer && counter.isEmpty())
+        || !startProcesses(suite, QStringLiteral("--probe-program"), runs + 1, program, counter)
         || !startProcesses(suite, QStringLiteral("--probe-bare"), runs + 1, bare) || program.afterLogin.isEmpty()) {
         suite.failSection(table, QStringLiteral("a start-up probe failed"), QStringLiteral("program start"));
         return;
@@ -285,16 +314,28 @@ void start(Suite &suite)
                QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–"), QStringLiteral("–")});
     // The window's thread from 登录 to the main window, the password checked
     // away from it, on the two cores of a shop's counter PC.
+    const double loadThen = loadAverage();
     QList<double> holds;
-    for (int i = 0; i < qMin(runs, 5) + 1; ++i)
-        holds << suite.runProbe({QStringLiteral("--probe-program")}, 60000).value("held", failed);
+    for (int i = 0; i < qMin(runs, 5) + 1; ++i) {
+        const QHash<QByteArray, double> probe = suite.runProbe({QStringLiteral("--probe-program")}, 60000, counter);
+        // A login that reached another database than the suite's measures nothing of it.
+        const bool there = probe.value("server", -1) == (suite.onServer ? 1 : 0);
+        holds << (there ? probe.value("held", failed) : failed);
+    }
     holds.removeFirst(); // warms the disk cache
     const double held = median(holds), worst = *std::max_element(holds.cbegin(), holds.cend());
     table.add({QStringLiteral("login: the window thread's longest hold from 登录 to the main window shown, two cores "
-                              "(`taskset -c 0,1`), median (worst of %1)")
-                   .arg(holds.size()),
+                              "(`taskset -c 0,1`), median (worst of %1), load %2")
+                   .arg(holds.size())
+                   .arg(load(loadThen)),
                QStringLiteral("%1 (%2)").arg(ms(held), ms(worst)), QStringLiteral("–"), QStringLiteral("–"),
                QStringLiteral("–"), Target::millis(100).text(), suite.judge(Target::millis(100), held, 0)});
+    if (suite.onServer) {
+        // The first start's build is of the file's indexes.
+        QDir(counter).removeRecursively();
+        suite.tables << table;
+        return;
+    }
 
     // The first start after an update: each run on a fresh copy of the shop without the indexes.
     suite.progress(QStringLiteral("first start after an update"));

@@ -22,7 +22,9 @@
 //   --server the lists, the quick searches, the consumption saves and the
 //            operations that must not grow with the shop on a copy of the
 //            shop on a PostgreSQL server instead, beside the same statements
-//            sent through libpq, and ten counters saving at once (counters).
+//            sent through libpq, ten counters saving at once (counters),
+//            and the start and login of a counter whose settings point at
+//            the server (start).
 //            ADDRESS: a superuser's address of the
 //            server's maintenance database (default: the variable
 //            CLHY_TEST_POSTGRES). The copy is made for the run and dropped
@@ -103,10 +105,10 @@ void Suite::startProbe(QProcess &process, const QStringList &args, const QString
     process.start(executable, args);
 }
 
-QHash<QByteArray, double> Suite::runProbe(const QStringList &args, int timeoutMs) const
+QHash<QByteArray, double> Suite::runProbe(const QStringList &args, int timeoutMs, const QString &home) const
 {
     QProcess process;
-    startProbe(process, args, {});
+    startProbe(process, args, home);
     process.waitForFinished(timeoutMs);
     QHash<QByteArray, double> values;
     for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
@@ -151,7 +153,7 @@ int usage()
                          "[--server [ADDRESS]] [--tenfold]\n"
                          "sections: lists, sorts, columns, searches, writes, growth, analyses, backup, start, calls, "
                          "reports, namesearch, memory (on a server: lists, sorts, columns, searches, writes, growth, "
-                         "counters, waits, reports, namesearch, memory)\n");
+                         "counters, waits, start, reports, namesearch, memory)\n");
     return 2;
 }
 
@@ -280,6 +282,7 @@ int main(int argc, char *argv[])
                                         {"columns", Sections::columns}, {"searches", Sections::searches},
                                         {"writes", Sections::saleSaves}, {"growth", Sections::growth},
                                         {"counters", Sections::counters}, {"waits", Sections::waits},
+                                        {"start", Sections::start},
                                         {"reports", Sections::reportWindows}, {"namesearch", Sections::nameSearches},
                                         {"memory", Sections::memory, false}}
                        : QList<Section>{

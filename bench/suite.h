@@ -53,7 +53,7 @@ struct Suite
     void startProbe(QProcess &process, const QStringList &args, const QString &home = {}) const;
     // The same probe run until it ends (at most `timeoutMs`): the values of
     // the lines "name value" it printed, by name.
-    QHash<QByteArray, double> runProbe(const QStringList &args, int timeoutMs) const;
+    QHash<QByteArray, double> runProbe(const QStringList &args, int timeoutMs, const QString &home = {}) const;
     // The server database a run's copy of a shop of `size` goes into.
     static QString serverName(const Shop::Size &size);
     // Keeps this process's per-user settings in `folder`, never the

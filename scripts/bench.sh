@@ -12,7 +12,8 @@
 # list at 1,000,000 members)
 # --server: the lists, the quick searches, the consumption saves, the
 # operations that must not grow with the shop and several counters saving at once
-# instead on a copy of the shop on a throwaway PostgreSQL server, started here
+# instead, with the start and login of a counter whose settings point at the
+# server (start), on a copy of the shop on a throwaway PostgreSQL server, started here
 # (scripts/test-postgres.sh) and stopped again however the run ends.
 # --tenfold: those operations measured on a shop ten times as large as well
 # (3,000,000 consumptions, 3.8 GB; generated once, about five minutes; on a
