@@ -4,9 +4,8 @@
 // found through the index of the names' substrings, a shorter one by the fold
 // rule on every name; either runs away from the window. The window's side
 // runs in a fresh process of this program (the main window shown under the
-// offscreen platform, a timer on its thread ticking every millisecond), on
-// the cores this one was given: run the suite under `taskset -c 0,1` for a
-// shop's counter PC.
+// offscreen platform, a timer on its thread ticking every millisecond), kept
+// to two cores as a shop's counter PC has them.
 
 #include "listscreen.h"
 #include "suite.h"
@@ -25,7 +24,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTableView>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -126,14 +124,14 @@ void nameSearches(Suite &suite)
     QFile load(QStringLiteral("/proc/loadavg"));
     const QString loadAverage = load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll().split(' ').value(0))
                                                                : QStringLiteral("?");
-    Table table(QStringLiteral("包含 on 会员姓名 at %1 members, on %2 cores").arg(members).arg(QThread::idealThreadCount()),
+    Table table(QStringLiteral("包含 on 会员姓名 at %1 members, on two cores").arg(members),
                 {QStringLiteral("typed"), QStringLiteral("search"), QStringLiteral("rows"),
                  QStringLiteral("to the whole result"), QStringLiteral("longest hold"), QStringLiteral("worst hold"),
                  QStringLiteral("target"), QString()},
                 QStringLiteral(
                     "Milliseconds, scope 1, median of %1 runs (*worst hold*: the worst run), load average %2 at the "
                     "start, in a fresh process of this suite with the main window shown under the offscreen platform, "
-                    "on the cores the suite was given (`taskset -c 0,1` for a shop's counter PC). *To the whole "
+                    "kept to two cores (as `taskset -c 0,1` starts it, a shop's counter PC; the suite does it itself). *To the whole "
                     "result*: Enter in the value box, the member list shown before, until every row of the search is "
                     "known, its count shown and its first screen painted. *Longest hold*: the longest time a timer on "
                     "the window's thread ticking every millisecond waited meanwhile. The target: every hold within "

@@ -8,6 +8,7 @@
 // the longest event the window's thread handled then.
 
 #include "suite.h"
+#include "timedapplication.h"
 
 #include "mainwindow/listqueries.h"
 #include "mainwindow/memberexport.h"
@@ -33,14 +34,12 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMetaEnum>
 #include <QRadioButton>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <iterator>
 
 using namespace Bench;
 
@@ -63,66 +62,6 @@ public:
         return Messages::Answer::Ok;
     }
     bool said = false;
-};
-
-// Times every event the window's loop hands out, so that a long hold can be
-// told by what the window was doing: the longest one since reset(), with its
-// receiver's class and those of two of its parents (named before it runs: it
-// may go meanwhile).
-class TimedApplication final : public QApplication
-{
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (m_depth > 0) {
-            ++m_depth;
-            const bool done = QApplication::notify(receiver, event);
-            --m_depth;
-            return done;
-        }
-        const char *classes[3] = {};
-        QObject *o = receiver;
-        for (const char *&name : classes) {
-            name = o ? o->metaObject()->className() : nullptr;
-            o = o ? o->parent() : nullptr;
-        }
-        const int type = event->type();
-        QElapsedTimer clock;
-        clock.start();
-        ++m_depth;
-        const bool done = QApplication::notify(receiver, event);
-        --m_depth;
-        const double took = clock.nsecsElapsed() / 1e6;
-        if (took > m_longest) {
-            m_longest = took;
-            m_type = type;
-            std::copy(std::begin(classes), std::end(classes), std::begin(m_classes));
-        }
-        return done;
-    }
-
-    void reset() { m_longest = 0; }
-    double longest() const { return m_longest; }
-    // "QEvent::Timer to QTimer in TimeSlices in RepHYSal", say.
-    QString longestEvent() const
-    {
-        const char *type = QMetaEnum::fromType<QEvent::Type>().valueToKey(m_type);
-        QString out = QStringLiteral("%1 to ").arg(type ? QLatin1String(type) : QLatin1String(QByteArray::number(m_type)));
-        QStringList chain;
-        for (const char *name : m_classes) {
-            if (name)
-                chain << QLatin1String(name);
-        }
-        return out + chain.join(QStringLiteral(" in "));
-    }
-
-private:
-    int m_depth = 0;
-    double m_longest = 0;
-    int m_type = 0;
-    const char *m_classes[3] = {};
 };
 
 // Opening a file goes nowhere.

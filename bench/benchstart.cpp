@@ -7,6 +7,7 @@
 // member list's indexes, which that start builds.
 
 #include "suite.h"
+#include "timedapplication.h"
 
 #include "login/frmlogin.h"
 #include "login/loginservice.h"
@@ -165,13 +166,10 @@ QString counterOfTheServer(const Suite &suite)
     return ok ? home : QString();
 }
 
-} // namespace
-
-namespace StartProbe {
-
-bool logIn(frmLogin *login)
+// Waits in the event loop, once 登录 was clicked, until the main window's
+// grid has painted its member list; false when it never did.
+bool mainWindowShown()
 {
-    login->login();
     // The password is checked away from the window: its outcome comes in the event loop.
     QEventLoop loop;
     const QMetaObject::Connection entered = QObject::connect(&notifier(), &Notifier::loggedIn, &loop, &QEventLoop::quit);
@@ -183,6 +181,16 @@ bool logIn(frmLogin *login)
     return in && grid && waitForPaint(grid->viewport());
 }
 
+} // namespace
+
+namespace StartProbe {
+
+bool logIn(frmLogin *login)
+{
+    login->login();
+    return mainWindowShown();
+}
+
 void setUp(QApplication &app)
 {
     ProgramStart::setUp(app);
@@ -192,7 +200,7 @@ int program(int argc, char *argv[])
 {
     // What main() of Cl_HY does, then the login window's first paint.
     AppSetup::chooseSystemLocale();
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     setUp(app);
     WindowRegistry::open<frmLogin>();
     frmLogin *login = WindowRegistry::find<frmLogin>();
@@ -201,13 +209,25 @@ int program(int argc, char *argv[])
     say("shown", 0);
 
     // The login, and the longest the window's thread was held meanwhile.
+    // What held it longest is told on stderr: the longest event, or the
+    // click itself (the login's own call, no event).
     QElapsedTimer clock;
     clock.start();
-    const double held = longestHold([login] { return logIn(login); });
+    app.reset();
+    double click = 0;
+    const double held = longestHold([&] {
+        QElapsedTimer own;
+        own.start();
+        login->login();
+        click = own.nsecsElapsed() / 1e6;
+        return mainWindowShown();
+    });
     if (held < 0)
         return 1;
     say("main", clock.nsecsElapsed() / 1e6);
     say("held", held);
+    std::fprintf(stderr, "  login: longest hold %.1f ms; its longest event %.1f ms, %s; the click itself %.1f ms\n", held,
+                 app.longest(), qPrintable(app.longestEvent()), click);
     say("server", Db::inUseIsOnServer() ? 1 : 0);
     // Ends at once: the close sequence would ask about the backup.
     std::_Exit(0);
@@ -216,7 +236,7 @@ int program(int argc, char *argv[])
 int firstStart(int argc, char *argv[])
 {
     AppSetup::chooseSystemLocale();
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     setUp(app);
     // The window that says the database is being prepared, at its first paint.
     struct Watch final : QObject
@@ -276,7 +296,7 @@ void start(Suite &suite)
                                "libsodium hash; it ends when the main window's grid has painted the member list. Its longest hold of "
                                "the window's thread is measured in processes of their own pinned to two cores "
                                "(`taskset -c 0,1`), with a 1 ms timer on the window's thread, the load average at "
-                               "their start beside it. "
+                               "their start beside it; the target: the worst of them within 100 ms. "
                                "*First start after an update* (the file only): the same start on a copy of the shop without the member "
                                "list's indexes, as the version before them left it, a fresh copy each run: the window "
                                "saying that the database is being prepared at its first paint, the login window once "
@@ -329,7 +349,7 @@ void start(Suite &suite)
                    .arg(holds.size())
                    .arg(load(loadThen)),
                QStringLiteral("%1 (%2)").arg(ms(held), ms(worst)), QStringLiteral("–"), QStringLiteral("–"),
-               QStringLiteral("–"), Target::millis(100).text(), suite.judge(Target::millis(100), held, 0)});
+               QStringLiteral("–"), Target::millis(100).text(), suite.judge(Target::millis(100), worst, 0)});
     if (suite.onServer) {
         // The first start's build is of the file's indexes.
         QDir(counter).removeRecursively();

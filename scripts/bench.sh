@@ -4,8 +4,8 @@
 # Arguments go to the suite: --runs N,
 # --only lists,sorts,columns,searches,writes,growth,analyses,backup,start,calls,reports,namesearch
 # (reports: every report, analysis, printout and export in its window; namesearch:
-# 包含 on 会员姓名 in the main window, to be run under `taskset -c 0,1` as a
-# shop's counter PC has two cores), or memory
+# 包含 on 会员姓名 in the main window; both kept to two cores as a shop's
+# counter PC has them), or memory
 # (thousands of saves and the memory they leave; only when named, best with
 # --size small), --size tenfold (every section named on the shop of
 # --tenfold: --size tenfold --only columns times every column of the member
