@@ -16,8 +16,6 @@ pg_folder=${started%% *}
 trap 'bash scripts/test-postgres.sh stop "$pg_folder"' EXIT
 export CLHY_TEST_POSTGRES=${started#* }
 echo "==> Running every test headless."
-# Two more at once than there are cores: most tests spend their time waiting
-# (on the server, on timers, on the stand-in devices), not computing.
-QT_QPA_PLATFORM=offscreen ctest --test-dir build-tests --output-on-failure -j"$(( $(nproc) + 2 ))"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build-tests --output-on-failure -j"$(nproc)"
 echo "==> Fuzzing the gateway library's answer reader."
 bash scripts/fuzz-gateway.sh
