@@ -394,6 +394,9 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("knownAtOnce");
         QTest::newRow("the connection is dropped") << "drop" << true;
+        // Asked about before the server has read the COMMIT: the answer
+        // waits until that session has ended.
+        QTest::newRow("the server reads it late") << "late" << true;
         QTest::newRow("the path dies") << "cut" << false;
     }
     void aSaleWhoseAnswerWasLostIsStoredOnce()
@@ -432,7 +435,7 @@ private slots:
         took.start();
         Kit::click(dialog, QStringLiteral("command1"));
         QVERIFY2(took.elapsed() < allowedMs, qPrintable(QString::number(took.elapsed())));
-        QCOMPARE(forwarderSays(0), how == QLatin1String("drop") ? QByteArray("dropped") : QByteArray("cut"));
+        QCOMPARE(forwarderSays(0), how == QLatin1String("drop") ? QByteArray("dropped") : how.toLatin1());
         QCOMPARE(stored(), once);
         if (!knownAtOnce) {
             QCOMPARE(env->messages().shown().size(), 1);

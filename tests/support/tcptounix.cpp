@@ -11,7 +11,12 @@
 //          either way, and the program hears nothing at all.
 //   stall  the path holds (below): the connection stays up, acknowledged by
 //          this end, and nothing of the server's comes back.
-// It answers "armed" and, when the path has failed, "dropped", "cut" or "stalled".
+//   late   the connection to the program is closed as with drop, and what
+//          it sent last (the COMMIT with what came with it) reaches the
+//          server only a second later, the server's side closed after it:
+//          a server that has not read its input yet when the program asks
+//          what became of it.
+// It answers "armed" and, when the path has failed, "dropped", "late", "cut" or "stalled".
 // "build" arms it for the next statement that builds an index: it passes
 // that on whole, then holds (below) as a server silent while it builds, and
 // answers "building"; everything passes again at "release".
@@ -34,7 +39,7 @@
 
 namespace {
 
-enum class Failure { None, Drop, Cut, Stall, Build };
+enum class Failure { None, Drop, Late, Cut, Stall, Build };
 
 Failure armed = Failure::None;
 QString linkName;
@@ -157,6 +162,22 @@ void toServer(const Path &path)
         say("building");
         return;
     }
+    if (armed == Failure::Late) {
+        // The server's side outlives the program's, and gets the COMMIT late.
+        armed = Failure::None;
+        outside->setProperty("failed", true);
+        inside->setParent(nullptr);
+        const QByteArray last = bytes.left(commitEnd);
+        outside->abort();
+        say("late");
+        QTimer::singleShot(1000, inside, [inside, last] {
+            inside->write(last);
+            inside->flush();
+            inside->disconnectFromServer();
+            inside->deleteLater();
+        });
+        return;
+    }
     // The COMMIT reaches the server whole; nothing after it does, and
     // nothing of the server's comes back.
     inside->write(bytes.left(commitEnd));
@@ -247,8 +268,10 @@ int main(int argc, char *argv[])
             return;
         }
         const QByteArray command = QByteArray(line, n).trimmed();
-        if (command == "drop" || command == "stall" || command == "build" || (command == "cut" && !linkName.isEmpty())) {
+        if (command == "drop" || command == "late" || command == "stall" || command == "build"
+            || (command == "cut" && !linkName.isEmpty())) {
             armed = command == "drop"    ? Failure::Drop
+                    : command == "late"  ? Failure::Late
                     : command == "stall" ? Failure::Stall
                     : command == "build" ? Failure::Build
                                          : Failure::Cut;

@@ -11,6 +11,28 @@ namespace {
 // What the server says when a key is written twice.
 const QLatin1String uniqueViolation("23505");
 
+// Waits, on the server, up to two seconds for the process `process` to end,
+// then ends it and waits as long again; fails when it is still there. The
+// process is a number the server gave, never typed.
+BoundSql endOf(qint64 process)
+{
+    return {QStringLiteral("do $$ declare gone boolean := false; begin"
+                           " for round in 1..2 loop"
+                           "  for i in 1..40 loop"
+                           "   perform pg_catalog.pg_stat_clear_snapshot();"
+                           "   gone := not exists (select 1 from pg_catalog.pg_stat_activity where pid = %1);"
+                           "   exit when gone;"
+                           "   perform pg_catalog.pg_sleep(0.05);"
+                           "  end loop;"
+                           "  exit when gone;"
+                           "  begin perform pg_catalog.pg_terminate_backend(%1); exception when others then null; end;"
+                           " end loop;"
+                           " if not gone then raise exception 'the session of process % has not ended', %1; end if;"
+                           " end $$")
+                .arg(process),
+            {}};
+}
+
 } // namespace
 
 QString make()
@@ -52,8 +74,15 @@ BoundSql written(const QString &key)
     return {QStringLiteral("insert into commitkeys (commitkey) values (?)"), {key}};
 }
 
-Db::Stored ask(Db::Session &session, const QString &key, QSqlError *why)
+Db::Stored ask(Db::Session &session, const QString &key, QSqlError *why, qint64 formerProcess)
 {
+    if (formerProcess > 0) {
+        if (const Db::Outcome ended = session.run(endOf(formerProcess)); !ended.ok()) {
+            if (why)
+                *why = ended.error;
+            return Db::Stored::Unknown;
+        }
+    }
     // Writing the key again, and keeping nothing: a key written by a
     // transaction still open makes the server wait for its end; then it is
     // refused if that transaction was stored, and taken if not.

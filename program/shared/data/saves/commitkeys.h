@@ -42,6 +42,10 @@ BoundSql written(const QString &key);
 // (another than the one it ran on). While that transaction is still open on
 // the server, the question waits for its end, up to the session's lock
 // time-out; Unknown then, and when the session fails, with why in `why`.
-Db::Stored ask(Db::Session &session, const QString &key, QSqlError *why);
+// Given the server's process of the session it ran on (`formerProcess`),
+// asked only once that process has ended: its COMMIT may still wait, unread,
+// with the key before it, which the question would otherwise take first.
+// It is waited for a moment, then ended; Unknown when it never ends.
+Db::Stored ask(Db::Session &session, const QString &key, QSqlError *why, qint64 formerProcess = 0);
 
 } // namespace CommitKeys

@@ -302,13 +302,13 @@ Opener Connection::opener() const
     return m_slot ? m_slot->opener : Opener();
 }
 
-Stored Connection::stored(const QString &key, QSqlError *why) const
+Stored Connection::stored(const QString &key, QSqlError *why, qint64 formerProcess) const
 {
     QSqlError error = noDatabaseError();
     Stored stored = Stored::Unknown;
     if (isValid() && !m_slot->pinned) {
         if (Session *session = sessionFor(*m_slot, &error))
-            stored = CommitKeys::ask(*session, key, &error);
+            stored = CommitKeys::ask(*session, key, &error, formerProcess);
         m_slot->lastError = stored == Stored::Unknown ? error : QSqlError();
     }
     if (why)
@@ -883,6 +883,7 @@ Transaction::Ending Transaction::finish()
     }
     noteFailure(slot, out.error);
     const bool lost = m_session->isLost();
+    const qint64 serverProcess = m_session->serverProcess();
     // SQLite keeps a transaction whose commit waited in vain; it is rolled back.
     if (!lost)
         m_session->run({QStringLiteral("ROLLBACK"), {}});
@@ -897,7 +898,7 @@ Transaction::Ending Transaction::finish()
     QElapsedTimer asking;
     asking.start();
     QSqlError askError;
-    const Stored stored = key.isEmpty() ? Stored::Unknown : m_db.stored(key, &askError);
+    const Stored stored = key.isEmpty() ? Stored::Unknown : m_db.stored(key, &askError, serverProcess);
     if (stored == Stored::Yes) {
         ++slot.attempts.commits;
         return {Stored::Yes, {}, false, {}};

@@ -66,8 +66,9 @@ public:
     Opener opener() const;
     // Whether the transaction that wrote the commit key `key` is stored,
     // asked on a sound session (opened again when lost; never inside a
-    // transaction); see CommitKeys::ask().
-    Stored stored(const QString &key, QSqlError *why = nullptr) const;
+    // transaction), once the server's process `formerProcess` (the lost
+    // session's, when known) has ended; see CommitKeys::ask().
+    Stored stored(const QString &key, QSqlError *why = nullptr, qint64 formerProcess = 0) const;
     // On a server: whether it has no table of commit keys, which its role
     // may not make, so that a commit whose answer is lost cannot be found out.
     bool lacksCommitKeys() const;

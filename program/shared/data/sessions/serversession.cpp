@@ -447,6 +447,7 @@ ServerSession::ServerSession(pg_conn *connection, QString where, QString name)
     , m_name(std::move(name))
     , m_socket(PQsocket(connection))
     , m_cancel(PQgetCancel(connection), PQfreeCancel)
+    , m_serverProcess(PQbackendPID(connection))
 {
 }
 

@@ -88,6 +88,7 @@ public:
     // Inside a transaction, in libpq's pipeline: one round trip for all.
     QList<Outcome> runTogether(const QList<BoundSql> &statements, const QList<RowSink *> &sinks = {}) override;
     quint64 roundTrips() const override { return m_roundTrips; }
+    qint64 serverProcess() const override { return m_serverProcess; }
     bool isLost() const override { return m_lost; }
     bool stillThere() override;
     void interrupt() override;
@@ -134,6 +135,7 @@ private:
     std::atomic<bool> m_interrupted{false};
     // What a cancel request of this session needs, for any thread.
     std::shared_ptr<pg_cancel> m_cancel;
+    qint64 m_serverProcess; // read at the start: libpq forgets it once lost
     bool m_lost = false;
     bool m_inFlight = false; // a statement waits for its answer
     QDeadlineTimer m_answerBy; // when the awaited answer is given up

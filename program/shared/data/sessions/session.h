@@ -63,6 +63,9 @@ public:
     virtual QList<Outcome> runTogether(const QList<BoundSql> &statements, const QList<RowSink *> &sinks = {});
     // Round trips to the server so far; none for a file.
     virtual quint64 roundTrips() const { return 0; }
+    // The server's process that serves this session, known still after the
+    // session is lost; 0 for a file.
+    virtual qint64 serverProcess() const { return 0; }
 
     // Whether the session is gone: the server ended it or the network path
     // to it failed. A lost session never comes back; every statement on it
