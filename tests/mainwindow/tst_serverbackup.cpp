@@ -112,7 +112,7 @@ Pasted pasteOnServer(const QString &steps, const QString &folder)
     QStringList commands;
     for (const QString &line : steps.split(QLatin1Char('\n'))) {
         if (line.startsWith(QStringLiteral("    ")))
-            commands << line.mid(4).remove(QRegularExpression(QStringLiteral("^sudo -u postgres ")));
+            commands << line.mid(4).remove(QStringLiteral("sudo -u postgres "));
     }
     QProcess shell;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -343,8 +343,10 @@ private slots:
         // The server as this counter reaches it, and no other database.
         const QString at = QStringLiteral(" -h %1 -p %2").arg(address->host).arg(address->port);
         QVERIFY2(steps.contains(QStringLiteral("\n    cp %1 ").arg(before)), qPrintable(steps));
-        QVERIFY2(steps.contains(QStringLiteral("\n    sudo -u postgres psql%1 -d postgres -c \"select ").arg(at)), qPrintable(steps));
-        QVERIFY2(steps.contains(QStringLiteral("where datname = '%1'\"\n").arg(address->database)), qPrintable(steps));
+        QVERIFY2(steps.contains(QStringLiteral("\n    echo \"select ")), qPrintable(steps));
+        QVERIFY2(steps.contains(QStringLiteral("where datname = :'db'\" | sudo -u postgres psql%1 -d postgres -v db=%2\n")
+                                    .arg(at, address->database)),
+                 qPrintable(steps));
         QVERIFY2(steps.contains(QStringLiteral("\n    sudo -u postgres sh -e -c '\n")), qPrintable(steps));
         QVERIFY2(steps.contains(QStringLiteral("\n    ' 放回备份 %1 %2%3 < %1.dump\n").arg(address->database, owner, at)), qPrintable(steps));
         QVERIFY2(steps.contains(QStringLiteral("runuser -u postgres --")), qPrintable(steps));

@@ -200,9 +200,10 @@ private slots:
             // The file as the earlier rule left it: its keys kept the format
             // characters, and its version says nothing of the rule.
             FixtureFiles::writeUnderEarlierFold(
-                where, {QStringLiteral("PRAGMA user_version = 0; insert into company (HY_XM) values ('%1');"
-                                       " insert into sys_user (user_name) values ('amy'), ('%2');")
-                            .arg(member, amy)});
+                where,
+                {QStringLiteral("PRAGMA user_version = 0; insert into company (HY_XM) values (?);"
+                                " insert into sys_user (user_name) values ('amy'), (?);")},
+                {member, amy});
         }
 
         Db::Connection db = Db::inUse();

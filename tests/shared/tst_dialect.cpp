@@ -294,13 +294,12 @@ private slots:
         QFETCH(QList<uint>, before);
         QFETCH(QList<uint>, after);
         const bool server = TestEngines::onServer();
-        // The text of code point `n` in its place, made by the database.
-        QStringList parts;
-        for (const uint c : before)
-            parts << QString::number(c);
+        // The text of code point `n` in its place, made by the database from
+        // the code points bound around the run's first one.
+        const QString point = server ? QStringLiteral("cast(? as integer)") : QStringLiteral("?");
+        QStringList parts(before.size(), point);
         parts << (server ? QStringLiteral("cast(? as integer) + cast(e.i as integer) - 1") : QStringLiteral("? + e.key"));
-        for (const uint c : after)
-            parts << QString::number(c);
+        parts << QStringList(after.size(), point);
         QString text;
         if (server) {
             for (QString &part : parts)
@@ -309,6 +308,16 @@ private slots:
         } else {
             text = QStringLiteral("char(%1)").arg(parts.join(QStringLiteral(", ")));
         }
+        // The values of the text's placeholders, the run's first code point among them.
+        const auto textValues = [&](char32_t first) {
+            QVariantList values;
+            for (const uint c : before)
+                values << qint64(c);
+            values << qint64(first);
+            for (const uint c : after)
+                values << qint64(c);
+            return values;
+        };
         const QString folded = dialect().foldKey(text);
         // The rows whose key differs from the program's, by their place in
         // the run; the program's keys go in as a JSON array of UTF-8 in hex.
@@ -351,7 +360,8 @@ private slots:
             }
             keys += ']';
             Db::Query q(db);
-            QVERIFY2(q.exec({sql, {qint64(from), QString::fromLatin1(keys), qint64(from)}}), qPrintable(q.lastError().text()));
+            QVERIFY2(q.exec({sql, textValues(from) + QVariantList{QString::fromLatin1(keys)} + textValues(from)}),
+                     qPrintable(q.lastError().text()));
             while (q.next() && differing.size() < 20) {
                 const char32_t c = from + q.value(0).toUInt();
                 if (unknownMark(c)) {

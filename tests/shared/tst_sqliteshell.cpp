@@ -33,14 +33,16 @@ struct Ran
 };
 
 // The stock shell on `database`, with the extension loaded unless told
-// otherwise; `input` goes to its standard input.
-Ran shell(const QString &database, const QByteArray &input, bool withExtension = true)
+// otherwise; `input` goes to its standard input, its relative paths from
+// `folder` (this program's own when empty).
+Ran shell(const QString &database, const QByteArray &input, bool withExtension = true, const QString &folder = {})
 {
     QStringList arguments;
     if (withExtension)
         arguments << QStringLiteral("-cmd") << QStringLiteral(".load %1").arg(QStringLiteral(TEXTFOLD_EXTENSION));
     arguments << database;
     QProcess process;
+    process.setWorkingDirectory(folder);
     process.start(QStandardPaths::findExecutable(QStringLiteral("sqlite3")), arguments);
     if (!process.waitForStarted(30000))
         return {};
@@ -318,20 +320,22 @@ private slots:
         // The newest backup, then the shop goes on: a member renamed, two added.
         const QString backup = env->path(QStringLiteral("bak/clcrm.db"));
         QVERIFY(QDir().mkpath(QFileInfo(backup).absolutePath()));
-        QCOMPARE(shell(database, "vacuum into '" + QFile::encodeName(backup) + "';\n").err, QByteArray());
+        // The statements name it as the page does, from the data folder.
+        const QString home = env->home();
+        QCOMPARE(shell(database, "vacuum into 'bak/clcrm.db';\n", true, home).err, QByteArray());
         QCOMPARE(shell(database, "update company set HY_XM = 'renamed' where HY_ID = 1;\n"
                                  "insert into company (HY_NO, HY_XM) values ('N1', 'new one'), ('N2', 'new two');\n")
                      .err,
                  QByteArray());
 
         const int pageSize = shell(database, "pragma page_size;\n").out.trimmed().toInt();
-        QList<QByteArray> pages;
-        for (const char *table : {"sales", "SalesMX", "charge", "KH_ACT"}) {
-            pages << shell(database, QByteArray("select pageno from dbstat where name = '") + table
-                                         + "' and pagetype = 'leaf' order by pageno limit 2 offset 2;\n")
-                         .out.trimmed()
-                         .split('\n');
-        }
+        // The third and fourth leaf page of each.
+        QList<QByteArray> pages = shell(database, "select pageno from (select pageno, row_number() over"
+                                                  " (partition by name order by pageno) as n from dbstat"
+                                                  " where name in ('sales', 'SalesMX', 'charge', 'KH_ACT')"
+                                                  " and pagetype = 'leaf') where n in (3, 4);\n")
+                                      .out.trimmed()
+                                      .split('\n');
         pages << shell(database, rootPage ? "select rootpage from sqlite_schema where name = 'company';\n"
                                           : "select pageno from dbstat where name = 'company' and pagetype = 'leaf' "
                                             "order by pageno limit 3 offset 5;\n")
@@ -358,13 +362,13 @@ private slots:
         QCOMPARE(placed.exitCode, 0);
         if (!rootPage)
             QVERIFY2(placed.out.contains("no lost_and_found"), placed.out.constData());
-        const QByteArray attached = "attach '" + QFile::encodeName(backup) + "' as b;\n";
+        const QByteArray attached = "attach 'bak/clcrm.db' as b;\n";
         const QByteArray missing = "select (select count(*) from b.company where HY_ID not in (select HY_ID from main.company))"
                                    " + (select count(*) from b.sales where Sal_ID not in (select Sal_ID from main.sales))"
                                    " + (select count(*) from b.SalesMX where id not in (select id from main.SalesMX))"
                                    " + (select count(*) from b.charge where ID not in (select ID from main.charge))"
                                    " + (select count(*) from b.KH_ACT where id not in (select id from main.KH_ACT));\n";
-        QVERIFY(shell(recovered, attached + missing).out.trimmed().toInt() > 0);
+        QVERIFY(shell(recovered, attached + missing, true, home).out.trimmed().toInt() > 0);
 
         const Ran copied = follow("attach 'bak/clcrm.db' as b; begin;");
         QCOMPARE(copied.err, QByteArray());
@@ -372,12 +376,16 @@ private slots:
         QCOMPARE(shell(recovered, "pragma integrity_check;\n").out, QByteArray("ok\n"));
         // Every row of the backup is there, as the backup holds it, but the
         // member changed since; what came after it and survived stays.
-        for (const char *table : {"company", "sales", "SalesMX", "charge", "KH_ACT", "service", "chance", "chanceMX"}) {
-            const QByteArray differing = shell(recovered, attached + "select count(*) from (select * from b." + table
-                                                              + " except select * from main." + table + ");\n")
-                                             .out;
-            QCOMPARE(differing, QByteArray(qstrcmp(table, "company") == 0 ? "1\n" : "0\n"));
-        }
+        const QByteArray differing = "select 'company', count(*) from (select * from b.company except select * from main.company);\n"
+                                     "select 'sales', count(*) from (select * from b.sales except select * from main.sales);\n"
+                                     "select 'SalesMX', count(*) from (select * from b.SalesMX except select * from main.SalesMX);\n"
+                                     "select 'charge', count(*) from (select * from b.charge except select * from main.charge);\n"
+                                     "select 'KH_ACT', count(*) from (select * from b.KH_ACT except select * from main.KH_ACT);\n"
+                                     "select 'service', count(*) from (select * from b.service except select * from main.service);\n"
+                                     "select 'chance', count(*) from (select * from b.chance except select * from main.chance);\n"
+                                     "select 'chanceMX', count(*) from (select * from b.chanceMX except select * from main.chanceMX);\n";
+        QCOMPARE(shell(recovered, attached + differing, true, home).out,
+                 QByteArray("company|1\nsales|0\nSalesMX|0\ncharge|0\nKH_ACT|0\nservice|0\nchance|0\nchanceMX|0\n"));
         QCOMPARE(shell(recovered, "select HY_XM from company where HY_ID = 1;\n").out, QByteArray("renamed\n"));
         const QByteArray counts = "select count(*) from company; select count(*) from sales; select count(*) from SalesMX;\n";
         QCOMPARE(shell(recovered, counts).out, QByteArray("1502\n1501\n3002\n"));

@@ -45,7 +45,8 @@ namespace {
 
 // Through SQLite itself: another program's file, never one the program
 // opened; with `earlierFold`, its textfold() takes every text as it is.
-void runOnFile(const QString &path, const QStringList &statements, bool earlierFold)
+// `texts` are bound, in order, to the statements' placeholders.
+void runOnFile(const QString &path, const QStringList &statements, bool earlierFold, const QStringList &texts = {})
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     sqlite3 *db = nullptr;
@@ -58,15 +59,31 @@ void runOnFile(const QString &path, const QStringList &statements, bool earlierF
         QVERIFY(sqlite3_create_function_v2(db, "textfold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, asItIs, nullptr,
                                            nullptr, nullptr)
                 == SQLITE_OK);
+    qsizetype bound = 0;
     for (const QString &sql : statements) {
-        char *error = nullptr;
-        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
-        const QString said = QString::fromUtf8(error ? error : "");
-        sqlite3_free(error);
+        const QByteArray text = sql.toUtf8();
+        const char *next = text.constData();
+        int rc = SQLITE_OK;
+        while (rc == SQLITE_OK && *next) {
+            sqlite3_stmt *statement = nullptr;
+            rc = sqlite3_prepare_v2(db, next, -1, &statement, &next);
+            if (rc != SQLITE_OK || !statement)
+                break;
+            for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
+                const QByteArray value = texts.value(bound++).toUtf8();
+                sqlite3_bind_text(statement, i, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+            }
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            }
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+            sqlite3_finalize(statement);
+        }
+        const QString said = QString::fromUtf8(sqlite3_errmsg(db));
         if (rc != SQLITE_OK)
             sqlite3_close(db);
         QVERIFY2(rc == SQLITE_OK, qPrintable(said));
     }
+    QCOMPARE(bound, texts.size());
     sqlite3_close(db);
 }
 
@@ -77,9 +94,9 @@ void writeSqlite(const QString &path, const QStringList &statements)
     runOnFile(path, statements, false);
 }
 
-void writeUnderEarlierFold(const QString &path, const QStringList &statements)
+void writeUnderEarlierFold(const QString &path, const QStringList &statements, const QStringList &texts)
 {
-    runOnFile(path, statements, true);
+    runOnFile(path, statements, true, texts);
 }
 
 void writeSqliteLeftMidWrite(const QString &path, const QStringList &statements)

@@ -21,8 +21,9 @@ QStringList filesIn(const QString &folder);
 void writeSqlite(const QString &path, const QStringList &statements);
 // Runs `statements` on the shop file at `path` as an earlier version of the
 // program did, whose fold rule (textfold()) took every text as it is: the
-// file's keys and indexes as that version left them.
-void writeUnderEarlierFold(const QString &path, const QStringList &statements);
+// file's keys and indexes as that version left them. `texts` are bound, in
+// order, to the statements' placeholders.
+void writeUnderEarlierFold(const QString &path, const QStringList &statements, const QStringList &texts = {});
 // The same with a journal beside it, as a writer leaves it when it is
 // killed in the middle of a transaction that already reached the file: the
 // next writer (or reader) of the file would play the journal back.

@@ -251,11 +251,9 @@ QString forServer(const Backup &backup, const ServerDatabase &database)
     at << QStringLiteral("-p") << QString::number(database.port);
     const QString where = here ? QStringLiteral("本机（%1）").arg(database.host.isEmpty() ? QStringLiteral("localhost") : database.host)
                                : database.host;
-    QString literal = database.database;
-    literal = QLatin1Char('\'') + literal.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    // The database's name goes in as psql's variable, which psql quotes.
     const QString connected = QStringLiteral("select client_addr, application_name, backend_start from pg_stat_activity"
-                                             " where datname = %1")
-                                  .arg(literal);
+                                             " where datname = :'db'");
     QStringList script;
     for (const char *line : putBackScript)
         script << QStringLiteral("      ") + QString::fromUtf8(line);
@@ -272,7 +270,8 @@ QString forServer(const Backup &backup, const ServerDatabase &database)
         QStringLiteral("3. 在服务器上查看还有哪些收银机连着数据库 %1：列出的每一行是一个连接，client_addr 是那台收银机的地址"
                        "（空的是服务器本机），application_name 是 Cl_HY 的是本程序。一行也没有，才能放回：")
             .arg(database.database),
-        QStringLiteral("    sudo -u postgres psql %1 -d postgres -c %2").arg(at.join(QLatin1Char(' ')), shellSql(connected)),
+        QStringLiteral("    echo %1 | sudo -u postgres psql %2 -d postgres -v db=%3")
+            .arg(shellSql(connected), at.join(QLatin1Char(' ')), db),
         QStringLiteral("4. 在服务器上，在 %1 所在的文件夹中，执行下面这一条命令（从 sudo 到 < %1 是一条命令，要整段一起复制）。"
                        "它先确认没有连接连着数据库 %2，有就停下，什么都不改动；再重新建立数据库 %2，以它的所有者 %3 恢复备份"
                        "（只动这一个数据库，同一台服务器上的其他数据库不受影响）。任何一步失败，它都停在那一步，不接着做后面的：")
@@ -285,7 +284,7 @@ QString forServer(const Backup &backup, const ServerDatabase &database)
         QStringLiteral("   备份文件用 < 交给 pg_restore：postgres 账户不能读取别的账户权限 0600 的文件。"),
         QStringLiteral("   不加 --role=%1，数据表就属于 postgres，各收银机都会被拒绝访问（permission denied）。").arg(database.owner),
         QStringLiteral("   服务器上没有 sudo 时：先用 su 成为 root（只输入 su，不加 -，以便留在这个文件夹中），"
-                       "再执行第 3 步和第 4 步的命令，把开头的 sudo -u postgres 换成 runuser -u postgres --。"),
+                       "再执行第 3 步和第 4 步的命令，把其中的 sudo -u postgres 换成 runuser -u postgres --。"),
         QStringLiteral("5. 再启动各收银机上的程序。"),
     }).join(QLatin1Char('\n'));
 }

@@ -11,27 +11,24 @@ namespace {
 // What the server says when a key is written twice.
 const QLatin1String uniqueViolation("23505");
 
-// Waits, on the server, up to two seconds for the process `process` to end,
-// then ends it and waits as long again; fails when it is still there. The
-// process is a number the server gave, never typed.
-BoundSql endOf(qint64 process)
-{
-    return {QStringLiteral("do $$ declare gone boolean := false; begin"
-                           " for round in 1..2 loop"
-                           "  for i in 1..40 loop"
-                           "   perform pg_catalog.pg_stat_clear_snapshot();"
-                           "   gone := not exists (select 1 from pg_catalog.pg_stat_activity where pid = %1);"
-                           "   exit when gone;"
-                           "   perform pg_catalog.pg_sleep(0.05);"
-                           "  end loop;"
-                           "  exit when gone;"
-                           "  begin perform pg_catalog.pg_terminate_backend(%1); exception when others then null; end;"
-                           " end loop;"
-                           " if not gone then raise exception 'the session of process % has not ended', %1; end if;"
-                           " end $$")
-                .arg(process),
-            {}};
-}
+// Waits, on the server, up to two seconds for the process named by the
+// session's setting clhy.former_process (bound there first: a block takes no
+// parameters) to end, then ends it and waits as long again; fails when it is
+// still there.
+const QString endOf = QStringLiteral(
+    "do $$ declare process int := pg_catalog.current_setting('clhy.former_process')::int; gone boolean := false; begin"
+    " for round in 1..2 loop"
+    "  for i in 1..40 loop"
+    "   perform pg_catalog.pg_stat_clear_snapshot();"
+    "   gone := not exists (select 1 from pg_catalog.pg_stat_activity where pid = process);"
+    "   exit when gone;"
+    "   perform pg_catalog.pg_sleep(0.05);"
+    "  end loop;"
+    "  exit when gone;"
+    "  begin perform pg_catalog.pg_terminate_backend(process); exception when others then null; end;"
+    " end loop;"
+    " if not gone then raise exception 'the session of process % has not ended', process; end if;"
+    " end $$");
 
 } // namespace
 
@@ -77,9 +74,12 @@ BoundSql written(const QString &key)
 Db::Stored ask(Db::Session &session, const QString &key, QSqlError *why, qint64 formerProcess)
 {
     if (formerProcess > 0) {
-        if (const Db::Outcome ended = session.run(endOf(formerProcess)); !ended.ok()) {
+        const QList<Db::Outcome> ended = session.runTogether(
+            {{QStringLiteral("select pg_catalog.set_config('clhy.former_process', ?, false)"), {QString::number(formerProcess)}},
+             {endOf, {}}});
+        if (ended.size() != 2 || !ended.constLast().ok()) {
             if (why)
-                *why = ended.error;
+                *why = ended.isEmpty() ? QSqlError() : ended.constLast().error;
             return Db::Stored::Unknown;
         }
     }
